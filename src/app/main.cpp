@@ -1,0 +1,244 @@
+// miravel [options] [GAME_DIR]: plays a game in a window, or headless for
+// tests and automation.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/sjis.h"
+#include "platform/headless/headless.h"
+#include "platform/sdl/sdl_platform.h"
+
+namespace fs = std::filesystem;
+using namespace mrv;
+
+namespace {
+
+const char kUsage[] =
+    "usage: miravel [options] [GAME_DIR]\n"
+    "Plays the game in GAME_DIR (the current folder if it holds a script,\n"
+    "otherwise the bundled demo).\n"
+    "\n"
+    "  --headless          no window or sound device; a virtual clock\n"
+    "  --events FILE       scripted input, one \"<ms> <verb> [args]\" a line\n"
+    "  --dump FILE         at exit write the run's state as JSON\n"
+    "  --screenshot FILE   at exit write what the window shows as PNG\n"
+    "  --frames DIR        write every presented frame as PNG\n"
+    "  --audio-out FILE    write the mixed sound as a WAV file\n"
+    "  --max-ms N          headless: stop after N virtual milliseconds\n"
+    "  -h, --help          show this help\n";
+
+struct Options {
+  bool headless = false;
+  std::string events, dump, screenshot, frames, audioOut, game;
+  long long maxMs = -1;
+};
+
+[[noreturn]] void UsageError(const std::string& what) {
+  std::fprintf(stderr, "miravel: %s\n%s", what.c_str(), kUsage);
+  std::exit(2);
+}
+
+Options ParseArgs(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) UsageError(a + " needs a value");
+      return argv[++i];
+    };
+    if (a == "-h" || a == "--help") {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--events") {
+      o.events = value();
+    } else if (a == "--dump") {
+      o.dump = value();
+    } else if (a == "--screenshot") {
+      o.screenshot = value();
+    } else if (a == "--frames") {
+      o.frames = value();
+    } else if (a == "--audio-out") {
+      o.audioOut = value();
+    } else if (a == "--max-ms") {
+      std::string v = value();
+      char* end = nullptr;
+      o.maxMs = std::strtoll(v.c_str(), &end, 10);
+      if (!end || *end || o.maxMs < 0) UsageError("--max-ms needs a number of milliseconds");
+    } else if (a.size() > 1 && a[0] == '-') {
+      UsageError("unknown option " + a);
+    } else if (o.game.empty()) {
+      o.game = a;
+    } else {
+      UsageError("only one GAME_DIR may be given");
+    }
+  }
+  return o;
+}
+
+bool HasScript(const fs::path& dir) {
+  for (const char* n : {"0.txt", "00.txt", "mrscene.dat", "mrscene.zat"})
+    if (fs::exists(dir / n)) return true;
+  return false;
+}
+
+std::string FindGame(const Options& o) {
+  if (!o.game.empty()) return o.game;
+  if (HasScript(fs::current_path())) return fs::current_path().string();
+  // The bundled demo: beside the program's build folder in a checkout.
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path();
+       dir = dir.parent_path()) {
+    if (HasScript(dir / "examples" / "demo")) return (dir / "examples" / "demo").string();
+  }
+  return fs::current_path().string();
+}
+
+std::string JsonString(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+void WriteDump(const std::string& path, const Engine& e, const RunResult& r, uint64_t timeMs,
+               const std::vector<ShownMessage>& messages) {
+  std::ostringstream j;
+  const char* exitName = r.kind == RunResult::End       ? "end"
+                         : r.kind == RunResult::Error   ? "error"
+                         : r.kind == RunResult::Timeout ? "timeout"
+                                                        : "close";
+  j << "{\n  \"exit\": \"" << exitName << "\",\n";
+  if (r.kind == RunResult::Error)
+    j << "  \"error\": {\"caption\": " << JsonString(r.errorCaption)
+      << ", \"message\": " << JsonString(r.errorMessage) << "},\n";
+  j << "  \"numeric\": {";
+  bool first = true;
+  for (int i = 0; i < limits::kVariables; ++i) {
+    if (!e.vars.num[i]) continue;
+    j << (first ? "" : ", ") << "\"" << i << "\": " << e.vars.num[i];
+    first = false;
+  }
+  j << "},\n  \"string\": {";
+  first = true;
+  for (int i = 0; i < limits::kVariables; ++i) {
+    if (e.vars.str[i].empty()) continue;
+    j << (first ? "" : ", ") << "\"" << i << "\": " << JsonString(SjisToUtf8(e.vars.str[i]));
+    first = false;
+  }
+  j << "},\n  \"time_ms\": " << timeMs << ",\n  \"messages\": [";
+  first = true;
+  for (const auto& m : messages) {
+    j << (first ? "" : ", ") << "{\"caption\": " << JsonString(m.caption)
+      << ", \"text\": " << JsonString(m.text) << "}";
+    first = false;
+  }
+  j << "],\n  \"lines\": [";
+  first = true;
+  for (const auto& l : e.printedLines) {
+    j << (first ? "" : ", ") << JsonString(l);
+    first = false;
+  }
+  j << "]\n}\n";
+  std::ofstream out(path, std::ios::binary);
+  out << j.str();
+  if (!out) std::fprintf(stderr, "miravel: cannot write the dump %s\n", path.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o = ParseArgs(argc, argv);
+  std::string game = fs::absolute(FindGame(o)).lexically_normal().string();
+  if (!fs::is_directory(game)) {
+    std::fprintf(stderr, "miravel: %s is not a folder\n", game.c_str());
+    return 2;
+  }
+  auto abs = [](const std::string& p) { return p.empty() ? p : fs::absolute(p).string(); };
+  o.dump = abs(o.dump);
+  o.screenshot = abs(o.screenshot);
+  o.frames = abs(o.frames);
+  o.audioOut = abs(o.audioOut);
+
+  std::unique_ptr<Platform> platform;
+  HeadlessPlatform* headless = nullptr;
+  if (o.headless) {
+    HeadlessOptions ho;
+    ho.framesDir = o.frames;
+    ho.audioOut = o.audioOut;
+    ho.maxMs = o.maxMs;
+    auto h = std::make_unique<HeadlessPlatform>(ho);
+    if (!o.events.empty()) {
+      std::ifstream in(o.events, std::ios::binary);
+      if (!in) {
+        std::fprintf(stderr, "miravel: cannot read the events file %s\n", o.events.c_str());
+        return 2;
+      }
+      std::stringstream ss;
+      ss << in.rdbuf();
+      std::vector<ScriptedEvent> events;
+      std::string error;
+      if (!ParseEventScript(ss.str(), &events, &error)) {
+        std::fprintf(stderr, "miravel: %s: %s\n", o.events.c_str(), error.c_str());
+        return 2;
+      }
+      h->AddEvents(events);
+    }
+    headless = h.get();
+    platform = std::move(h);
+  } else {
+    if (!o.events.empty() || o.maxMs >= 0)
+      UsageError("--events and --max-ms need --headless");
+    platform = CreateSdlPlatform(o.frames);
+    if (!platform) return 1;
+  }
+  if (!o.frames.empty()) fs::create_directories(o.frames);
+
+  auto engine = std::make_unique<Engine>(*platform);
+  RunResult r = RunEngine(*engine, game);
+
+  if (r.kind == RunResult::Error)
+    std::fprintf(stderr, "%s\n%s\n", r.errorCaption.c_str(), r.errorMessage.c_str());
+  if (!o.screenshot.empty()) {
+    int w, h;
+    std::vector<uint8_t> rgb = platform->CurrentPicture(&w, &h);
+    if (!WritePng(o.screenshot, rgb.data(), w, h))
+      std::fprintf(stderr, "miravel: cannot write the screenshot %s\n", o.screenshot.c_str());
+  }
+  if (!o.dump.empty()) {
+    uint64_t t = headless ? headless->Now() : platform->Ticks();
+    static const std::vector<ShownMessage> none;
+    WriteDump(o.dump, *engine, r, t, headless ? headless->Messages() : none);
+  }
+  if (!o.headless) return 0;
+  switch (r.kind) {
+    case RunResult::Error: return 1;
+    case RunResult::Timeout: return 3;
+    default: return 0;
+  }
+}

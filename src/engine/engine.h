@@ -1,0 +1,120 @@
+// The engine object and the run: start-up, the initialisation pass, the
+// define and game phases, the statement loop and the game reset.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/dispatch.h"
+#include "engine/limits.h"
+#include "engine/plugins.h"
+#include "engine/random.h"
+#include "engine/script.h"
+#include "engine/variables.h"
+#include "graphics/graphics.h"
+#include "host/host.h"
+#include "persist/persist.h"
+#include "resource/resource.h"
+#include "sound/sound.h"
+#include "text/text.h"
+
+namespace mrv {
+
+class Platform;
+
+// The call stack shared by gosub frames (one entry: the return position,
+// >= 0) and for frames (four entries: variable, end, step, -start on top).
+struct CallStack {
+  int32_t entries[limits::kCallStack] = {};
+  int depth = 0;
+};
+
+// The hook subroutines the engine calls by itself.
+struct Hooks {
+  bool preText = false;     std::string preTextLabel;   // pretextgosub
+  bool text = false;        std::string textLabel;      // textgosub
+  bool load = false;        std::string loadLabel;      // loadgosub
+  bool rclick = false;      std::string rclickLabel;    // rgosub
+};
+
+// How a run ended.
+struct RunResult {
+  enum Kind { End, Error, Timeout, Close } kind = End;
+  std::string errorCaption, errorMessage;  // UTF-8, for Error
+};
+
+struct Engine {
+  explicit Engine(Platform& platform);
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  Platform& platform;
+
+  // --- program and window ------------------------------------------------------
+  std::string gameFolder;             // the working folder
+  std::string tempFolder;             // private temporary folder, ends in "/"
+  bool fullScreen = false;            // the window is full screen
+  bool debugMode = false;             // "trace.872" existed at start
+  bool cdFadeOff = false;             // config.txt has "cdfadeoff"
+  int screenWidth = 640;              // picture size
+  int screenHeight = 480;
+
+  // --- run flags ---------------------------------------------------------------
+  bool definePhaseDone = false;       // `game` ended the define phase
+  bool defineResetRequested = false;  // `definereset`: restart the initialisation
+  bool menuResetRequested = false;    // menu bar reset: ResetGame before the next statement
+  bool systemResetRequested = false;  // system menu reset: ResetGame instead of the next command
+  bool quitting = false;              // the window is being closed
+  bool inDefinePhase = false;         // RunStatements runs the define phase
+
+  // --- script ------------------------------------------------------------------
+  ScriptBuffer script;
+  int32_t cursor = 0;                 // the ScriptCursor
+  int32_t commandStart = 0;           // where the current command's name began
+  LabelTable labels;
+  VariableStore vars;
+  CallStack stack;
+  Hooks hooks;
+  CommandTable commands;
+  std::vector<std::string> userCommands;  // `defsub` names, in declaration order
+  std::string tag;                    // the current text tag (`gettag`)
+  bool zenkakko = false;              // 【】 tags for pretextgosub
+  bool errorSave = false;             // `errorsave`: save slot 999 on an error
+  bool globalOn = false;              // `globalon`: write the global-variable file
+  Random random;
+  PluginLibraryCache plugins;
+
+  // --- what the run showed (for the automation dump) --------------------------------
+  std::vector<std::string> printedLines;  // assembled text lines, UTF-8, in order
+
+  // --- subsystems ----------------------------------------------------------------
+  text::TextState text;
+  gfx::GraphicsState gfx;
+  snd::SoundState sound;
+  res::ResourceState res;
+  persist::PersistState persist;
+  host::HostState host;
+
+  // Script text helpers.
+  char At(int32_t offset) const { return script.At(offset); }
+  char Cur() const { return script.At(cursor); }
+};
+
+// Runs the game in `gameFolder` until it ends. Catches every script error and
+// end of run; never throws.
+RunResult RunEngine(Engine& e, const std::string& gameFolder);
+
+// Puts the game back to its start and jumps to `start`.
+void ResetGame(Engine& e);
+
+// The statement loop; returns on the stop conditions of its phase.
+void RunStatements(Engine& e, bool definePhase);
+
+// Pushes a gosub frame (the return position) and jumps to a label.
+void GosubLabel(Engine& e, const std::string& label, int32_t returnPosition);
+
+void RequestDefineReset(Engine& e);
+void RequestGameReset(Engine& e);
+
+}  // namespace mrv

@@ -1,0 +1,41 @@
+// Every fixed table size of the engine, in one place, each with its reason.
+// Scripts, save files and plug-ins rely on these numbers: change none of
+// them without checking the file formats that store them.
+#pragma once
+
+namespace mrv::limits {
+
+// --- script engine -----------------------------------------------------------
+inline constexpr int kScriptSlots = 100;        // plain-text script files 0.txt .. 99.txt
+inline constexpr int kMaxLabels = 10000;        // label table entries
+inline constexpr int kTokenMax = 254;           // characters of a name; the 255th is an error
+inline constexpr int kNumberDigitsMax = 18;     // digits of a number literal; the 19th is an error
+inline constexpr int kStringMax = 2047;         // bytes of a string argument; reaching it is an error
+inline constexpr int kVariables = 4096;         // numeric and string variables each
+inline constexpr int kDefaultGlobalBorder = 200;// first global variable unless the first line says so
+inline constexpr int kArrays = 4096;            // declared arrays
+inline constexpr int kArrayDims = 20;           // dimensions of one array
+inline constexpr int kAliases = 10000;          // numeric aliases, and string aliases
+inline constexpr int kCallStack = 1000;         // entries shared by gosub (1) and for (4) frames
+inline constexpr int kPluginLibraries = 256;    // libraries kept loaded by the plug-in cache
+inline constexpr int kPluginNames = 50;         // entries of each plug-in name list (spi, arc, sound)
+inline constexpr int kLineBuffer = 4096;        // bytes of one assembled text line
+
+// --- text ----------------------------------------------------------------------
+
+// --- graphics ------------------------------------------------------------------
+inline constexpr int kSprites = 1000;           // sprite slots
+inline constexpr int kEffects = 256;            // effect definitions
+
+// --- sound ---------------------------------------------------------------------
+inline constexpr int kSoundChannels = 52;       // mixer channels (50, 51: intro-loop music)
+
+// --- resources -----------------------------------------------------------------
+
+// --- persistence ---------------------------------------------------------------
+
+// --- host ----------------------------------------------------------------------
+inline constexpr int kMenuCommandFirst = 40001; // menu command numbers 40001 .. 40031
+inline constexpr int kMenuCommandLast = 40031;
+
+}  // namespace mrv::limits

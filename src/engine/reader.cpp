@@ -1,0 +1,228 @@
+#include "engine/reader.h"
+
+#include "engine/engine.h"
+#include "engine/error.h"
+#include "engine/sjis.h"
+
+namespace mrv {
+
+static inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+static inline bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+static inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+void SkipBlanks(Engine& e) {
+  while (IsBlank(e.Cur())) ++e.cursor;
+}
+
+void ExpectComma(Engine& e) {
+  SkipBlanks(e);
+  if (e.Cur() != ',') ErrorReport(e, "構文エラー", "コンマが必要なところにコンマが有りません。");
+  ++e.cursor;
+  SkipBlanks(e);
+}
+
+char ReadToken(Engine& e, std::string* out) {
+  SkipBlanks(e);
+  out->clear();
+  char c = e.Cur();
+  if (IsAlpha(c) || c == '_') {
+    while (IsAlpha(c = e.Cur()) || IsDigit(c) || c == '_') {
+      if (static_cast<int>(out->size()) >= limits::kTokenMax)
+        ErrorReport(e, "命令エラー", Format("長すぎるトークンです:%s", SjisToUtf8(*out).c_str()));
+      out->push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
+      ++e.cursor;
+    }
+  }
+  SkipBlanks(e);
+  return e.Cur();
+}
+
+void TraceAccess(Engine& e, const std::string& line) {
+  if (!e.host.debugWindowOpen) return;
+  host::TraceLine(e, line);
+}
+
+int32_t ReadNumberTerm(Engine& e) {
+  SkipBlanks(e);
+  char c = e.Cur();
+  if (c == '?') {
+    ++e.cursor;
+    ArrayRef ref = ReadArrayRef(e, ArrayRefMode::Check);
+    int32_t v = GetElement(e, ref);
+    TraceAccess(e, Format("配列変数?%dへアクセス：値%d", ref.number, v));
+    return v;
+  }
+  if (c == '%') {
+    ++e.cursor;
+    int n = CheckVariableNumber(e, ReadNumberTerm(e));
+    SkipBlanks(e);
+    int32_t v = e.vars.num[n];
+    TraceAccess(e, Format("数字変数%%%dへアクセス：値%d", n, v));
+    return v;
+  }
+  if (IsDigit(c) || c == '+' || c == '-') {
+    bool neg = c == '-';
+    if (c == '-' || c == '+') ++e.cursor;
+    char digits[limits::kNumberDigitsMax + 2];
+    int n = 0;
+    uint64_t v = 0;
+    while (IsDigit(e.Cur())) {
+      if (n == limits::kNumberDigitsMax) {
+        digits[n] = '\0';
+        ErrorReport(e, "構文エラー", Format("数字が長すぎます。:%s", digits));
+      }
+      digits[n++] = e.Cur();
+      v = v * 10 + static_cast<uint64_t>(e.Cur() - '0');
+      ++e.cursor;
+    }
+    SkipBlanks(e);
+    // Literals beyond the 32-bit range wrap, as 32-bit arithmetic does.
+    uint32_t low = static_cast<uint32_t>(v);
+    if (neg) low = 0u - low;
+    return static_cast<int32_t>(low);
+  }
+  std::string name;
+  ReadToken(e, &name);
+  if (const NumericAlias* a = e.vars.FindNumericAlias(name)) {
+    SkipBlanks(e);
+    TraceAccess(e, Format("エイリアス%sへアクセス：値%d", SjisToUtf8(name).c_str(), a->value));
+    return a->value;
+  }
+  ErrorReport(e, "構文エラー", "数字がくるべきところに数字がありません。");
+}
+
+// Appends `add` to `out`, refusing a string that reaches the limit.
+static void AppendLimited(Engine& e, std::string* out, const std::string& add) {
+  if (out->size() + add.size() > static_cast<size_t>(limits::kStringMax))
+    ErrorReport(e, "構文エラー",
+                Format("文字列が長すぎます。:%s", SjisToUtf8(*out + add).substr(0, 200).c_str()));
+  *out += add;
+}
+
+void ReadStringTerm(Engine& e, std::string* out) {
+  SkipBlanks(e);
+  out->clear();
+  char c = e.Cur();
+  if (c == '(' || c == '[') {
+    ++e.cursor;
+    bool seen;
+    if (c == '(') {
+      std::string file;
+      ReadStringTerm(e, &file);
+      if (e.Cur() != ')')
+        ErrorReport(e, "エラー", "ファイル文字列指定は(\"ファイル名\")という形式です。");
+      ++e.cursor;
+      seen = persist::InFileLog(e, file);
+    } else {
+      std::string label;
+      ReadLabel(e, &label);
+      if (e.Cur() != ']')
+        ErrorReport(e, "エラー", "ファイル文字列指定は(\"ファイル名\")という形式です。");
+      ++e.cursor;
+      AsciiLower(&label);
+      seen = e.persist.labelLog.count(label) != 0;
+    }
+    std::string first, second;
+    ReadStringTerm(e, &first);
+    ReadStringTerm(e, &second);
+    *out = seen ? first : second;
+    return;
+  }
+  if (c == '$') {
+    ++e.cursor;
+    int n = CheckVariableNumber(e, ReadNumberTerm(e));
+    SkipBlanks(e);
+    *out = e.vars.str[n];
+    TraceAccess(e, Format("文字列変数$%dへアクセス：値\"%s\"", n, SjisToUtf8(*out).c_str()));
+    return;
+  }
+  if (c == '"') {
+    ++e.cursor;
+    for (;;) {
+      char d = e.Cur();
+      if (d == '"') break;
+      if (d == '\n' || d == '\0') ErrorReport(e, "構文エラー", "文字列中に改行が有ります。");
+      if (static_cast<int>(out->size()) >= limits::kStringMax - 1)
+        ErrorReport(e, "構文エラー",
+                    Format("文字列が長すぎます。:%s", SjisToUtf8(*out).c_str()));
+      out->push_back(d);
+      ++e.cursor;
+    }
+    ++e.cursor;
+    SkipBlanks(e);
+    return;
+  }
+  std::string name;
+  ReadToken(e, &name);
+  if (const StringAlias* a = e.vars.FindStringAlias(name)) {
+    *out = a->value;
+    SkipBlanks(e);
+    return;
+  }
+  ErrorReport(e, "構文エラー", "文字列が来るべきところに文字列がありません。");
+}
+
+void ReadStringExpr(Engine& e, std::string* out) {
+  ReadStringTerm(e, out);
+  std::string more;
+  while (e.Cur() == '+') {
+    ++e.cursor;
+    ReadStringTerm(e, &more);
+    AppendLimited(e, out, more);
+  }
+}
+
+void ReadLabel(Engine& e, std::string* out) {
+  SkipBlanks(e);
+  char c = e.Cur();
+  if (c == '*') {
+    ++e.cursor;
+    ReadToken(e, out);
+    return;
+  }
+  if (c == '$' || c == '"') {
+    std::string v;
+    ReadStringExpr(e, &v);
+    if (v.empty() || v[0] != '*')
+      ErrorReport(e, "実行時エラー",
+                  "ラベル名を指定すべきところで文字列が代わりに指定されましたが、"
+                  "文字列の先頭が*ではありません。");
+    *out = v.substr(1);
+    return;
+  }
+  ErrorReport(e, "構文エラー", "ラベル名が来るべきところにラベル名が来ませんでした。");
+}
+
+int32_t ParseColour(Engine& e, const char* text) {
+  uint32_t v = 0;
+  for (int i = 0; i < 6; ++i) {
+    char c = text[i];
+    int d;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    else
+      ErrorReport(e, "構文エラー",
+                  "カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。");
+    v = v << 4 | static_cast<uint32_t>(d);
+  }
+  return static_cast<int32_t>(v);
+}
+
+int32_t ParseDigits(Engine& e, const char* text, int* position) {
+  char digits[limits::kNumberDigitsMax + 2];
+  int n = 0;
+  uint64_t v = 0;
+  while (IsDigit(text[*position])) {
+    if (n == limits::kNumberDigitsMax) {
+      digits[n] = '\0';
+      ErrorReport(e, "構文エラー", Format("数字が長すぎます。:%s", digits));
+    }
+    digits[n++] = text[*position];
+    v = v * 10 + static_cast<uint64_t>(text[*position] - '0');
+    ++*position;
+  }
+  return static_cast<int32_t>(static_cast<uint32_t>(v));
+}
+
+}  // namespace mrv

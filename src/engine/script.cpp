@@ -1,0 +1,196 @@
+#include "engine/script.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/engine.h"
+#include "engine/error.h"
+#include "engine/reader.h"
+#include "engine/sjis.h"
+#include "platform/platform.h"
+
+namespace mrv {
+
+namespace fs = std::filesystem;
+
+void AsciiLower(std::string* s) {
+  for (auto& c : *s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+}
+
+const Label* LabelTable::Find(std::string_view lowerName) const {
+  auto it = index.find(std::string(lowerName));
+  return it == index.end() ? nullptr : &entries[static_cast<size_t>(it->second)];
+}
+
+static bool ReadWholeFile(const std::string& path, std::string* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+// Text mode: CR LF reads as LF, and 0x1A ends the text.
+static void AppendTextMode(std::string* buf, const std::string& raw) {
+  for (size_t i = 0; i < raw.size(); ++i) {
+    char c = raw[i];
+    if (c == 0x1A) break;
+    if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+    *buf += c;
+  }
+}
+
+void SetScriptText(ScriptBuffer* script, std::string text) {
+  // A NUL inside the text would end the script early for every reader;
+  // keep it as the text's end, as a C string would.
+  size_t nul = text.find('\0');
+  if (nul != std::string::npos) text.resize(nul);
+  script->length = static_cast<int32_t>(text.size());
+  script->text = std::move(text);
+  script->text.append(4, '\0');
+}
+
+static int32_t ReadOptionNumber(const std::string& t, size_t p) {
+  while (p < t.size() && (t[p] == ' ' || t[p] == '\t')) ++p;
+  bool neg = false;
+  if (p < t.size() && (t[p] == '-' || t[p] == '+')) neg = t[p++] == '-';
+  long long v = 0;
+  while (p < t.size() && t[p] >= '0' && t[p] <= '9') {
+    v = v * 10 + (t[p++] - '0');
+    if (v > 1000000000) v = 1000000000;
+  }
+  return static_cast<int32_t>(neg ? -v : v);
+}
+
+// First-line options: ;mode800 / ;mode400 / ;mode320 and the global border.
+static void ApplyFirstLineOptions(Engine& e) {
+  const std::string& t = e.script.text;
+  bool sized = false;
+  if (t.compare(0, 8, ";mode800") == 0) { e.screenWidth = 800; e.screenHeight = 600; sized = true; }
+  else if (t.compare(0, 8, ";mode400") == 0) { e.screenWidth = 400; e.screenHeight = 300; sized = true; }
+  else if (t.compare(0, 8, ";mode320") == 0) { e.screenWidth = 320; e.screenHeight = 240; sized = true; }
+  if (sized) e.platform.SetPictureSize(e.screenWidth, e.screenHeight);
+
+  bool haveBorder = false;
+  int32_t border = 0;
+  if (t.compare(0, 6, ";value") == 0) {
+    border = ReadOptionNumber(t, 6);
+    haveBorder = true;
+  } else if (e.screenWidth != 640 && sized && t.compare(8, 6, ",value") == 0) {
+    border = ReadOptionNumber(t, 14);
+    haveBorder = true;
+  }
+  if (haveBorder) {
+    // The store has 4096 variables of each kind: keep the border inside it.
+    if (border < 0) border = 0;
+    if (border > limits::kVariables) border = limits::kVariables;
+    e.vars.border = border;
+  }
+}
+
+void LoadScript(Engine& e) {
+  ScriptBuffer& s = e.script;
+  s = ScriptBuffer{};
+  bool plainPresent = fs::exists("0.txt") || fs::exists("00.txt");
+  std::string text;
+  const char* scrambled = nullptr;
+  uint8_t key = 0;
+  if (!plainPresent && fs::exists("mrscene.zat")) { scrambled = "mrscene.zat"; key = kScrambleKeyZat; }
+  else if (!plainPresent && fs::exists("mrscene.dat")) { scrambled = "mrscene.dat"; key = kScrambleKeyDat; }
+
+  if (scrambled) {
+    std::string raw;
+    ReadWholeFile(scrambled, &raw);
+    text.reserve(raw.size() + 1);
+    for (char c : raw) text += static_cast<char>(static_cast<uint8_t>(c) ^ key);
+    text += '\n';
+    s.fromPlainText = false;
+  } else {
+    for (int n = 0; n < limits::kScriptSlots; ++n) {
+      std::string raw;
+      bool got = ReadWholeFile(std::to_string(n) + ".txt", &raw);
+      if (!got && n < 10 && ReadWholeFile("0" + std::to_string(n) + ".txt", &raw)) {
+        got = true;
+        s.slotFromZeroName[n] = true;
+      }
+      if (got) AppendTextMode(&text, raw);
+      s.fileEnd[n] = static_cast<int32_t>(text.size());
+      text += '\n';
+    }
+    s.fromPlainText = true;
+  }
+  bool plain = s.fromPlainText;
+  int32_t ends[limits::kScriptSlots];
+  std::copy(std::begin(s.fileEnd), std::end(s.fileEnd), ends);
+  bool zero[limits::kScriptSlots];
+  std::copy(std::begin(s.slotFromZeroName), std::end(s.slotFromZeroName), zero);
+  SetScriptText(&s, std::move(text));
+  s.fromPlainText = plain;
+  std::copy(ends, ends + limits::kScriptSlots, s.fileEnd);
+  std::copy(zero, zero + limits::kScriptSlots, s.slotFromZeroName);
+  ApplyFirstLineOptions(e);
+}
+
+void BuildLabelTable(Engine& e) {
+  e.labels.Clear();
+  e.cursor = 0;
+  std::string name;
+  for (;;) {
+    char c = e.Cur();
+    if (c == '\t' || c == '\n' || c == ' ') { ++e.cursor; continue; }
+    if (c == '\0') break;
+    if (c == '*') {
+      ReadLabel(e, &name);
+      if (e.labels.index.count(name))
+        ErrorReport(e, "エラー", Format("ラベル*%sの多重定義です。", SjisToUtf8(name).c_str()));
+      if (static_cast<int>(e.labels.entries.size()) >= limits::kMaxLabels)
+        ErrorReport(e, "エラー", Format("ラベルが多すぎます（最大%d個）。", limits::kMaxLabels));
+      // ReadLabel skipped the blanks after the name.
+      int32_t pos = e.cursor;
+      if (e.Cur() == '\n') pos = e.cursor + 1;
+      e.labels.index.emplace(name, static_cast<int>(e.labels.entries.size()));
+      e.labels.entries.push_back({pos, name});
+      e.cursor = pos;
+      continue;
+    }
+    while (e.Cur() != '\n' && e.Cur() != '\0') ++e.cursor;
+  }
+}
+
+void GotoLabel(Engine& e, std::string_view name) {
+  std::string lower(name);
+  AsciiLower(&lower);
+  const Label* l = e.labels.Find(lower);
+  if (!l)
+    ErrorReport(e, "ラベルエラー",
+                Format("ラベル*%sは存在しません", SjisToUtf8(std::string(name)).c_str()));
+  e.cursor = l->position;
+  persist::LogLabel(e, lower);
+}
+
+bool LabelExists(const Engine& e, std::string_view name) {
+  std::string lower(name);
+  AsciiLower(&lower);
+  return e.labels.Find(lower) != nullptr;
+}
+
+void LocateLine(const Engine& e, int32_t offset, int* fileNumber, int* line) {
+  int k = 0;
+  int feeds = 0, base = 0;
+  const ScriptBuffer& s = e.script;
+  if (offset > s.length) offset = s.length;
+  for (int32_t p = 0; p < offset; ++p) {
+    // A scrambled script keeps no slot ends: lines count from its start.
+    while (s.fromPlainText && k < limits::kScriptSlots - 1 && p > s.fileEnd[k]) {
+      ++k;
+      base = feeds;
+    }
+    if (s.text[static_cast<size_t>(p)] == '\n') ++feeds;
+  }
+  *fileNumber = k;
+  *line = feeds - base + 1;
+}
+
+}  // namespace mrv

@@ -1,0 +1,61 @@
+// The script text, the read position and the label table.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/limits.h"
+
+namespace mrv {
+
+struct Engine;
+
+// The whole script as one byte string. `text` always ends in at least four
+// NUL bytes, so a reader may look two bytes ahead of any offset <= length.
+struct ScriptBuffer {
+  std::string text;                         // CP932 bytes, then NULs
+  int32_t length = 0;                       // bytes before the terminating NUL
+  int32_t fileEnd[limits::kScriptSlots] = {};// offset of the line feed appended after slot n
+  bool fromPlainText = false;               // read from n.txt files (not scrambled)
+  bool slotFromZeroName[limits::kScriptSlots] = {};  // slot n was read from "0n.txt"
+
+  char At(int32_t offset) const { return text[static_cast<size_t>(offset)]; }
+};
+
+struct Label {
+  int32_t position;  // where execution continues after a jump
+  std::string name;  // lower case, without "*"
+};
+
+// Labels in script order, with a hash index for lookup by name.
+struct LabelTable {
+  std::vector<Label> entries;
+  std::unordered_map<std::string, int> index;  // name -> entry
+
+  void Clear() { entries.clear(); index.clear(); }
+  const Label* Find(std::string_view lowerName) const;
+};
+
+// The keys of the two scrambled script forms (exclusive-or with every byte).
+inline constexpr uint8_t kScrambleKeyDat = 0x84;  // "mrscene.dat"
+inline constexpr uint8_t kScrambleKeyZat = 0x5A;  // "mrscene.zat"
+
+// Reads the script from the working folder and applies the first-line options.
+void LoadScript(Engine& e);
+// Loads script text given directly (used by tools and tests); no options applied.
+void SetScriptText(ScriptBuffer* script, std::string text);
+// Scans the text for labels. Errors on duplicates and on more than 10000.
+void BuildLabelTable(Engine& e);
+// Jumps to a label (any case, without "*"); an error when it does not exist.
+void GotoLabel(Engine& e, std::string_view name);
+bool LabelExists(const Engine& e, std::string_view name);
+// Maps a byte offset to (file number, line from 1).
+void LocateLine(const Engine& e, int32_t offset, int* fileNumber, int* line);
+
+// Lower-cases ASCII letters in place.
+void AsciiLower(std::string* s);
+
+}  // namespace mrv

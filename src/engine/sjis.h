@@ -1,0 +1,25 @@
+// Shift-JIS (code page 932) text: the engine's own encoding. Scripts, saved
+// strings and script file names are CP932 bytes; messages, the platform and
+// the disk speak UTF-8. These helpers convert at those borders.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace mrv {
+
+// True for the first byte of a two-byte character (0x81-0x9F, 0xE0-0xFC).
+inline bool IsSjisLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// The Unicode code point of one CP932 character (a single byte, or lead << 8 | trail).
+// 0 when the code has no character.
+uint32_t SjisCharToUnicode(uint16_t code);
+
+// CP932 bytes to UTF-8. Undefined codes and a lone lead byte at the end become U+FFFD.
+std::string SjisToUtf8(std::string_view sjis);
+
+// UTF-8 to CP932. Characters CP932 lacks become "?".
+std::string Utf8ToSjis(std::string_view utf8);
+
+}  // namespace mrv

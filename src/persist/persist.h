@@ -1,0 +1,40 @@
+// Persistence: save slots, global variables, read flags, the environment
+// file and the name logs.
+#pragma once
+
+#include <string>
+#include <unordered_set>
+
+namespace mrv {
+struct Engine;
+class CommandTable;
+}  // namespace mrv
+
+namespace mrv::persist {
+
+struct PersistState {
+  bool savePointPending = false;     // a save point waits for the next page start
+  bool labelLogOn = false;           // `labellog`
+  bool fileLogOn = false;            // `filelog`
+  std::unordered_set<std::string> labelLog;  // labels passed (lower case)
+  std::unordered_set<std::string> fileLog;   // files shown or played (normalised)
+  std::string saveDir;               // `savedir`, from the environment file
+};
+
+void RegisterCommands(CommandTable& table);
+void InitDefaults(Engine& e);
+// Loads the global variables (border .. 4095), or clears them.
+void LoadGlobals(Engine& e);
+void ResetGame(Engine& e);
+// Records the save point (the state at the start of the page).
+void RecordSavePoint(Engine& e);
+// Adds a label to the label log.
+void LogLabel(Engine& e, const std::string& lowerName);
+// Is this file in the file log?
+bool InFileLog(const Engine& e, const std::string& name);
+// `errorsave`: saves the game into slot 999 before an error ends the run.
+void ErrorSave(Engine& e);
+// Loads the file and label logs the define phase asked for.
+void AfterDefine(Engine& e);
+
+}  // namespace mrv::persist

@@ -1,0 +1,342 @@
+#include "platform/headless/headless.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+
+namespace mrv {
+
+// ---------------------------------------------------------------------------
+// Event scripts
+// ---------------------------------------------------------------------------
+
+static bool ParseInt(const std::string& s, long long* v) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  *v = std::strtoll(s.c_str(), &end, 10);
+  return end && *end == '\0';
+}
+
+bool ParseEventScript(const std::string& text, std::vector<ScriptedEvent>* out,
+                      std::string* error) {
+  std::istringstream in(text);
+  std::string line;
+  int lineNo = 0;
+  long long last = 0;
+  int px = -1, py = -1;  // where the scripted pointer is
+  auto fail = [&](const std::string& what) {
+    *error = "events line " + std::to_string(lineNo) + ": " + what;
+    return false;
+  };
+  while (std::getline(in, line)) {
+    ++lineNo;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') continue;
+    std::istringstream words(line.substr(start));
+    std::string when, verb;
+    words >> when >> verb;
+    if (verb.empty()) return fail("expected \"<ms> <verb> [args]\"");
+    long long t;
+    bool relative = when[0] == '+';
+    if (!ParseInt(relative ? when.substr(1) : when, &t) || t < 0)
+      return fail("bad time \"" + when + "\"");
+    t = relative ? last + t : t;
+    if (t < last) return fail("time goes backwards");
+    if (t > 0xFFFFFFFFll) return fail("time too large");
+    last = t;
+    std::string rest;
+    std::getline(words, rest);
+    size_t r = rest.find_first_not_of(" \t");
+    rest = r == std::string::npos ? "" : rest.substr(r);
+
+    ScriptedEvent se;
+    se.at = static_cast<uint32_t>(t);
+    Event& e = se.event;
+    auto readXY = [&](int* x, int* y) {
+      std::istringstream a(rest);
+      long long vx, vy;
+      std::string sx, sy, extra;
+      a >> sx >> sy >> extra;
+      if (!ParseInt(sx, &vx) || !ParseInt(sy, &vy) || !extra.empty()) return false;
+      *x = static_cast<int>(vx);
+      *y = static_cast<int>(vy);
+      return true;
+    };
+    if (verb == "lclick" || verb == "rclick" || verb == "move") {
+      int x, y;
+      if (!readXY(&x, &y)) return fail(verb + " needs X Y");
+      if (verb != "move" && (x != px || y != py)) {
+        ScriptedEvent mv;
+        mv.at = se.at;
+        mv.event.type = EventType::MouseMove;
+        mv.event.x = x;
+        mv.event.y = y;
+        out->push_back(mv);
+      }
+      px = x;
+      py = y;
+      e.x = x;
+      e.y = y;
+      if (verb == "move") {
+        e.type = EventType::MouseMove;
+        out->push_back(se);
+      } else {
+        e.button = verb == "lclick" ? kButtonLeft : kButtonRight;
+        e.type = EventType::MouseDown;
+        out->push_back(se);
+        e.type = EventType::MouseUp;
+        out->push_back(se);
+      }
+    } else if (verb == "wheel") {
+      long long n;
+      if (!ParseInt(rest, &n)) return fail("wheel needs N");
+      e.type = EventType::Wheel;
+      e.delta = static_cast<int>(n);
+      e.x = px;
+      e.y = py;
+      out->push_back(se);
+    } else if (verb == "key" || verb == "keydown" || verb == "keyup") {
+      Key k = KeyFromName(rest);
+      if (k == kKeyNone) return fail("unknown key \"" + rest + "\"");
+      e.key = k;
+      if (verb != "keyup") {
+        e.type = EventType::KeyDown;
+        out->push_back(se);
+      }
+      if (verb != "keydown") {
+        e.type = EventType::KeyUp;
+        out->push_back(se);
+      }
+    } else if (verb == "text") {
+      e.type = EventType::Text;
+      e.text = rest;
+      out->push_back(se);
+    } else if (verb == "menu") {
+      long long id;
+      if (!ParseInt(rest, &id)) return fail("menu needs ID");
+      e.type = EventType::Menu;
+      e.id = static_cast<int>(id);
+      out->push_back(se);
+    } else if (verb == "answer") {
+      if (rest.empty()) return fail("answer needs yes|no|ok|cancel|TEXT");
+      se.isAnswer = true;
+      se.answer = rest;
+      out->push_back(se);
+    } else if (verb == "close") {
+      e.type = EventType::Close;
+      out->push_back(se);
+    } else {
+      return fail("unknown verb \"" + verb + "\"");
+    }
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The platform
+// ---------------------------------------------------------------------------
+
+HeadlessPlatform::HeadlessPlatform(HeadlessOptions options) : options_(std::move(options)) {
+  picture_.assign(static_cast<size_t>(width_) * height_ * 3, 0);
+}
+
+HeadlessPlatform::~HeadlessPlatform() { CloseAudio(); }
+
+void HeadlessPlatform::AddEvents(const std::vector<ScriptedEvent>& events) {
+  for (const auto& e : events) queue_.push_back(e);
+  std::stable_sort(queue_.begin(), queue_.end(),
+                   [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.at < b.at; });
+}
+
+void HeadlessPlatform::Advance(uint64_t ms) {
+  uint64_t target = now_ + ms;
+  if (options_.maxMs >= 0 && target > static_cast<uint64_t>(options_.maxMs)) {
+    now_ = static_cast<uint64_t>(options_.maxMs);
+    throw RunEnd{RunEnd::Timeout};
+  }
+  now_ = target;
+  if (audio_) {
+    uint64_t due = now_ * 44100 / 1000;
+    int16_t buf[2 * 1024];
+    while (audioFrames_ < due) {
+      int n = static_cast<int>(std::min<uint64_t>(1024, due - audioFrames_));
+      std::memset(buf, 0, sizeof buf);
+      audio_(buf, n);
+      audioFrames_ += n;
+      if (wav_) {
+        std::fwrite(buf, 4, n, wav_);
+        wavBytes_ += static_cast<uint64_t>(n) * 4;
+      }
+    }
+  }
+}
+
+void HeadlessPlatform::Sleep(uint32_t ms) { Advance(ms); }
+
+void HeadlessPlatform::SetPictureSize(int width, int height) {
+  if (width == width_ && height == height_) return;
+  width_ = width;
+  height_ = height;
+  picture_.assign(static_cast<size_t>(width_) * height_ * 3, 0);
+}
+
+void HeadlessPlatform::Present(const uint8_t* pixels, int width, int height, int stride) {
+  picture_ = BgrBottomUpToRgb(pixels, width, height, stride);
+  width_ = width;
+  height_ = height;
+  if (!options_.framesDir.empty()) {
+    char name[64];
+    snprintf(name, sizeof name, "/%06d_%09llums.png", ++frameNumber_,
+             static_cast<unsigned long long>(now_));
+    WritePng(options_.framesDir + name, picture_.data(), width_, height_);
+  }
+}
+
+std::vector<uint8_t> HeadlessPlatform::CurrentPicture(int* width, int* height) {
+  *width = width_;
+  *height = height_;
+  return picture_;
+}
+
+void HeadlessPlatform::Apply(const Event& e) {
+  switch (e.type) {
+    case EventType::MouseMove:
+    case EventType::MouseDown:
+    case EventType::MouseUp:
+    case EventType::Wheel:
+      pointerX_ = e.x;
+      pointerY_ = e.y;
+      break;
+    case EventType::KeyDown:
+      if (e.key > 0 && e.key < kKeyCount) keys_[e.key] = true;
+      break;
+    case EventType::KeyUp:
+      if (e.key > 0 && e.key < kKeyCount) keys_[e.key] = false;
+      break;
+    default:
+      break;
+  }
+}
+
+bool HeadlessPlatform::PumpOne(Event* out) {
+  for (auto it = queue_.begin(); it != queue_.end() && it->at <= now_; ++it) {
+    if (it->isAnswer) continue;
+    *out = it->event;
+    queue_.erase(it);
+    Apply(*out);
+    return true;
+  }
+  // Like a window-system timer: one tick when due and nothing else waits.
+  if (now_ >= nextTimer_) {
+    nextTimer_ = now_ + 30;
+    *out = Event{};
+    out->type = EventType::Timer;
+    return true;
+  }
+  return false;
+}
+
+bool HeadlessPlatform::TakePending(EventType type, Event* out) {
+  for (auto it = queue_.begin(); it != queue_.end() && it->at <= now_; ++it) {
+    if (it->isAnswer || it->event.type != type) continue;
+    *out = it->event;
+    queue_.erase(it);
+    Apply(*out);
+    return true;
+  }
+  return false;
+}
+
+bool HeadlessPlatform::IsKeyDown(int key) {
+  return key > 0 && key < kKeyCount && keys_[key];
+}
+
+bool HeadlessPlatform::NextAnswer(ScriptedEvent* out) {
+  for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+    if (!it->isAnswer) continue;
+    // The player answers no sooner than the answer's time.
+    if (it->at > now_) Advance(it->at - now_);
+    *out = *it;
+    queue_.erase(it);
+    return true;
+  }
+  return false;
+}
+
+MessageResult HeadlessPlatform::MessageBox(const std::string& caption, const std::string& text,
+                                           MessageButtons buttons, MessageIcon) {
+  messages_.push_back({caption, text});
+  ScriptedEvent a;
+  std::string ans = NextAnswer(&a) ? a.answer : "";
+  switch (buttons) {
+    case MessageButtons::Ok:
+      return MessageResult::Ok;
+    case MessageButtons::OkCancel:
+      return ans == "cancel" ? MessageResult::Cancel : MessageResult::Ok;
+    case MessageButtons::YesNo:
+      return ans == "no" ? MessageResult::No : MessageResult::Yes;
+    case MessageButtons::YesNoCancel:
+      return ans == "no" ? MessageResult::No
+             : ans == "cancel" ? MessageResult::Cancel
+                               : MessageResult::Yes;
+  }
+  return MessageResult::Ok;
+}
+
+bool HeadlessPlatform::InputDialog(const std::string& caption, const std::string& prompt,
+                                   std::string* text) {
+  messages_.push_back({caption, prompt});
+  ScriptedEvent a;
+  if (!NextAnswer(&a)) return true;  // accepted with its default text
+  if (a.answer == "cancel") return false;
+  if (a.answer != "ok") *text = a.answer;
+  return true;
+}
+
+static void PutLE(FILE* f, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) std::fputc((v >> (8 * i)) & 0xFF, f);
+}
+
+static void WriteWavHeader(FILE* f, uint32_t dataBytes) {
+  std::fwrite("RIFF", 1, 4, f);
+  PutLE(f, 36 + dataBytes, 4);
+  std::fwrite("WAVEfmt ", 1, 8, f);
+  PutLE(f, 16, 4);
+  PutLE(f, 1, 2);          // PCM
+  PutLE(f, 2, 2);          // stereo
+  PutLE(f, 44100, 4);
+  PutLE(f, 44100 * 4, 4);
+  PutLE(f, 4, 2);
+  PutLE(f, 16, 2);
+  std::fwrite("data", 1, 4, f);
+  PutLE(f, dataBytes, 4);
+}
+
+bool HeadlessPlatform::OpenAudio(AudioCallback callback) {
+  audio_ = std::move(callback);
+  audioFrames_ = now_ * 44100 / 1000;
+  if (!options_.audioOut.empty() && !wav_) {
+    wav_ = std::fopen(options_.audioOut.c_str(), "wb");
+    if (wav_) {
+      WriteWavHeader(wav_, 0);
+      // Silence up to now, so the file's time matches the virtual clock.
+      std::vector<uint8_t> zero(static_cast<size_t>(audioFrames_) * 4, 0);
+      std::fwrite(zero.data(), 1, zero.size(), wav_);
+      wavBytes_ = zero.size();
+    }
+  }
+  return true;
+}
+
+void HeadlessPlatform::CloseAudio() {
+  audio_ = nullptr;
+  if (wav_) {
+    std::fseek(wav_, 0, SEEK_SET);
+    WriteWavHeader(wav_, static_cast<uint32_t>(std::min<uint64_t>(wavBytes_, 0xFFFFFFF0u)));
+    std::fclose(wav_);
+    wav_ = nullptr;
+  }
+}
+
+}  // namespace mrv

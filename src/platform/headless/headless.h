@@ -1,0 +1,102 @@
+// The headless platform: no window, no sound device, a virtual clock that
+// jumps ahead when the engine sleeps, and input read from an event script.
+// Every run with the same game and events is the same run.
+#pragma once
+
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/posix.h"
+
+namespace mrv {
+
+struct HeadlessOptions {
+  std::string framesDir;      // write every presented frame here as PNG (empty: off)
+  std::string audioOut;       // write the mixed sound here as WAV (empty: off)
+  int64_t maxMs = -1;         // stop after this many virtual ms (-1: never)
+};
+
+// One line of an event script, resolved to absolute virtual time.
+struct ScriptedEvent {
+  uint32_t at = 0;           // virtual ms
+  Event event;
+  bool isAnswer = false;     // an answer to the next message box / input dialog
+  std::string answer;        // yes | no | ok | cancel | text
+};
+
+// Parses an event script. On a malformed line returns false and describes
+// it in *error ("events line N: ...").
+bool ParseEventScript(const std::string& text, std::vector<ScriptedEvent>* out,
+                      std::string* error);
+
+// A message box or dialog the headless platform was asked to show.
+struct ShownMessage {
+  std::string caption, text;  // UTF-8
+};
+
+class HeadlessPlatform : public PosixPlatform {
+ public:
+  explicit HeadlessPlatform(HeadlessOptions options = {});
+  ~HeadlessPlatform() override;
+
+  void AddEvents(const std::vector<ScriptedEvent>& events);
+  const std::vector<ShownMessage>& Messages() const { return messages_; }
+  // Virtual milliseconds since the start.
+  uint64_t Now() const { return now_; }
+
+  uint32_t Ticks() override { return static_cast<uint32_t>(now_); }
+  void Sleep(uint32_t ms) override;
+  bool IsHeadless() const override { return true; }
+
+  void SetPictureSize(int width, int height) override;
+  void SetCaption(const std::string& utf8) override { caption_ = utf8; }
+  void ShowWindow(bool show) override { shown_ = show; }
+  int ScreenDepth() override { return 32; }
+  void ScreenSize(int* width, int* height) override { *width = 1920; *height = 1080; }
+  void Present(const uint8_t* pixels, int width, int height, int stride) override;
+  std::vector<uint8_t> CurrentPicture(int* width, int* height) override;
+
+  bool PumpOne(Event* out) override;
+  bool TakePending(EventType type, Event* out) override;
+  bool IsKeyDown(int key) override;
+  void PointerPos(int* x, int* y) override { *x = pointerX_; *y = pointerY_; }
+  void WarpPointer(int x, int y) override { pointerX_ = x; pointerY_ = y; }
+
+  MessageResult MessageBox(const std::string& caption, const std::string& text,
+                           MessageButtons buttons, MessageIcon icon) override;
+  bool InputDialog(const std::string& caption, const std::string& prompt,
+                   std::string* text) override;
+
+  bool OpenAudio(AudioCallback callback) override;
+  void CloseAudio() override;
+  void LockAudio() override {}
+  void UnlockAudio() override {}
+
+  const std::string& Caption() const { return caption_; }
+
+ private:
+  void Advance(uint64_t ms);       // moves the virtual clock, mixing sound up to it
+  void Apply(const Event& e);      // updates key and pointer state for a delivered event
+  bool NextAnswer(ScriptedEvent* out);
+
+  HeadlessOptions options_;
+  uint64_t now_ = 0;               // virtual clock
+  uint64_t nextTimer_ = 30;        // due time of the next 30 ms timer event
+  std::deque<ScriptedEvent> queue_;// scripted events not yet delivered, in time order
+  std::vector<bool> keys_ = std::vector<bool>(kKeyCount, false);
+  int pointerX_ = 0, pointerY_ = 0;
+  int width_ = 640, height_ = 480;
+  std::vector<uint8_t> picture_;   // last presented picture, top-down RGB
+  int frameNumber_ = 0;
+  std::string caption_;
+  bool shown_ = false;
+  std::vector<ShownMessage> messages_;
+  AudioCallback audio_;            // the mixer, pulled on the virtual clock
+  uint64_t audioFrames_ = 0;       // frames mixed so far
+  FILE* wav_ = nullptr;            // --audio-out file
+  uint64_t wavBytes_ = 0;
+};
+
+}  // namespace mrv

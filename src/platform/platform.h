@@ -1,0 +1,172 @@
+// The one interface between the engine and the machine.
+//
+// Everything the engine needs from the operating system goes through a
+// Platform handed to the Engine at construction: the millisecond clock and
+// sleeping, one-event pumping, the window and its backing picture, pointer
+// and key state, message boxes and input dialogs, the audio device, dynamic
+// libraries, starting programs and opening documents, and registry lookups.
+// Two implementations exist: the SDL2 one (a real window) and the headless
+// one (a virtual clock and scripted input, for tests and automation).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mrv {
+
+// ---------------------------------------------------------------------------
+// Input events
+// ---------------------------------------------------------------------------
+
+enum class EventType : uint8_t {
+  None,
+  MouseMove,   // x, y
+  MouseDown,   // x, y, button
+  MouseUp,     // x, y, button
+  Wheel,       // delta (positive = away from the player)
+  KeyDown,     // key, repeat
+  KeyUp,       // key
+  Text,        // text (UTF-8)
+  Menu,        // id (menu command 40001..)
+  Timer,       // the 30 ms engine timer (timer 1)
+  Close,       // the player asked to close the window
+  FocusLost,
+  FocusGained,
+};
+
+enum MouseButton : uint8_t { kButtonLeft = 1, kButtonMiddle = 2, kButtonRight = 3 };
+
+// Keys the engine distinguishes. Letters and digits use their ASCII upper
+// case / digit code; everything else is listed here.
+enum Key : int {
+  kKeyNone = 0,
+  kKeyBackspace = 8, kKeyTab = 9, kKeyReturn = 13, kKeyEscape = 27, kKeySpace = 32,
+  kKeyLeft = 0x100, kKeyUp, kKeyRight, kKeyDown, kKeyPageUp, kKeyPageDown,
+  kKeyHome, kKeyEnd, kKeyInsert, kKeyDelete,
+  kKeyShift, kKeyControl, kKeyAlt,
+  kKeyF1, kKeyF2, kKeyF3, kKeyF4, kKeyF5, kKeyF6, kKeyF7, kKeyF8, kKeyF9, kKeyF10,
+  kKeyF11, kKeyF12,
+  kKeyCount
+};
+
+// Maps an SDL key name ("Return", "Left Ctrl", "A", "F1") to a Key; kKeyNone if unknown.
+Key KeyFromName(const std::string& name);
+
+struct Event {
+  EventType type = EventType::None;
+  int x = 0, y = 0;         // pointer position in picture pixels
+  int button = 0;           // MouseButton
+  int delta = 0;            // wheel
+  int key = kKeyNone;       // Key
+  bool repeat = false;      // key auto-repeat
+  int id = 0;               // menu command
+  std::string text;         // text input, UTF-8
+};
+
+// ---------------------------------------------------------------------------
+// Dialogs
+// ---------------------------------------------------------------------------
+
+enum class MessageButtons : uint8_t { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MessageIcon : uint8_t { None, Error, Warning, Information, Question };
+enum class MessageResult : uint8_t { Ok, Cancel, Yes, No };
+
+// ---------------------------------------------------------------------------
+// Audio
+// ---------------------------------------------------------------------------
+
+// Fills `frames` stereo frames of signed 16-bit samples (interleaved L R).
+// Runs on the audio thread in the SDL platform and on the main thread,
+// driven by the virtual clock, in the headless one. Never blocks.
+using AudioCallback = std::function<void(int16_t* out, int frames)>;
+
+// ---------------------------------------------------------------------------
+// The interface
+// ---------------------------------------------------------------------------
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // --- clock ---------------------------------------------------------------
+  virtual uint32_t Ticks() = 0;                 // milliseconds, wrapping
+  virtual void Sleep(uint32_t ms) = 0;
+  virtual bool IsHeadless() const = 0;
+
+  // --- window and picture -----------------------------------------------------
+  // Creates (or resizes) the window for a picture of width x height.
+  virtual void SetPictureSize(int width, int height) = 0;
+  virtual void SetCaption(const std::string& utf8) = 0;
+  virtual void ShowWindow(bool show) = 0;
+  virtual int ScreenDepth() = 0;               // bits per pixel of the display
+  virtual void ScreenSize(int* width, int* height) = 0;
+  // Shows a picture: 24-bit BGR rows, bottom-up, `stride` bytes a row.
+  virtual void Present(const uint8_t* pixels, int width, int height, int stride) = 0;
+  // What the window shows now, as top-down RGB rows (for screenshots).
+  virtual std::vector<uint8_t> CurrentPicture(int* width, int* height) = 0;
+
+  // --- input ------------------------------------------------------------------
+  // Takes at most one event; false if none is waiting.
+  virtual bool PumpOne(Event* out) = 0;
+  // Takes the first waiting event of this type out of the queue, if any.
+  virtual bool TakePending(EventType type, Event* out) = 0;
+  virtual bool IsKeyDown(int key) = 0;
+  virtual void PointerPos(int* x, int* y) = 0;
+  virtual void WarpPointer(int x, int y) = 0;
+
+  // --- dialogs ------------------------------------------------------------
+  virtual MessageResult MessageBox(const std::string& caption, const std::string& text,
+                                   MessageButtons buttons, MessageIcon icon) = 0;
+  // Asks for a line of text; false when cancelled. `text` holds the default.
+  virtual bool InputDialog(const std::string& caption, const std::string& prompt,
+                           std::string* text) = 0;
+
+  // --- audio --------------------------------------------------------------
+  // Opens the device at 44100 Hz, 16-bit stereo. False when there is none.
+  virtual bool OpenAudio(AudioCallback callback) = 0;
+  virtual void CloseAudio() = 0;
+  virtual void LockAudio() = 0;
+  virtual void UnlockAudio() = 0;
+
+  // --- dynamic libraries ------------------------------------------------------
+  virtual void* LoadLibrary(const std::string& path) = 0;
+  virtual void* GetSymbol(void* library, const std::string& name) = 0;
+
+  // --- programs, documents, registry --------------------------------------------
+  // Starts a program without a shell. False if it could not be started.
+  virtual bool StartProcess(const std::vector<std::string>& argv) = 0;
+  // Opens a document or address with the desktop's default handler.
+  virtual bool OpenDocument(const std::string& target) = 0;
+  virtual bool RegistryGet(const std::string& key, const std::string& value,
+                           std::string* out) = 0;
+
+  // --- folders and instance lock -------------------------------------------------
+  // Takes the single-instance lock for the game folder; false if another
+  // instance holds it.
+  virtual bool AcquireInstanceLock(const std::string& gameFolder) = 0;
+  virtual void ReleaseInstanceLock() = 0;
+  // Makes the private temporary folder; returns its path ending in "/".
+  virtual std::string MakeTempFolder() = 0;
+  virtual void RemoveTempFolder(const std::string& path) = 0;
+};
+
+}  // namespace mrv
+
+namespace mrv {
+
+// Thrown by a platform (or the engine) to end the run without a script
+// error: the script's `end`, the window closed, the headless time limit.
+struct RunEnd {
+  enum Kind { End, Close, Timeout } kind;
+};
+
+// Writes top-down RGB rows as a PNG file. False on failure.
+bool WritePng(const std::string& path, const uint8_t* rgb, int width, int height);
+
+// Converts a bottom-up BGR picture with the given stride to top-down RGB.
+std::vector<uint8_t> BgrBottomUpToRgb(const uint8_t* pixels, int width, int height, int stride);
+
+}  // namespace mrv

@@ -1,0 +1,367 @@
+#include "platform/sdl/sdl_platform.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/posix.h"
+
+namespace mrv {
+
+namespace {
+
+Uint32 g_timerEvent = 0;  // the SDL user event type of the 30 ms timer
+
+Uint32 TimerCallback(Uint32 interval, void*) {
+  // One pending tick at most, like a window-system timer.
+  SDL_Event probe[1];
+  SDL_PumpEvents();
+  if (SDL_PeepEvents(probe, 1, SDL_PEEKEVENT, g_timerEvent, g_timerEvent) == 0) {
+    SDL_Event ev{};
+    ev.type = g_timerEvent;
+    SDL_PushEvent(&ev);
+  }
+  return interval;
+}
+
+int KeyFromSdl(SDL_Keycode k) {
+  if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
+  if (k >= SDLK_0 && k <= SDLK_9) return '0' + (k - SDLK_0);
+  if (k >= SDLK_F1 && k <= SDLK_F12) return kKeyF1 + (k - SDLK_F1);
+  switch (k) {
+    case SDLK_BACKSPACE: return kKeyBackspace;
+    case SDLK_TAB: return kKeyTab;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return kKeyReturn;
+    case SDLK_ESCAPE: return kKeyEscape;
+    case SDLK_SPACE: return kKeySpace;
+    case SDLK_LEFT: return kKeyLeft;
+    case SDLK_UP: return kKeyUp;
+    case SDLK_RIGHT: return kKeyRight;
+    case SDLK_DOWN: return kKeyDown;
+    case SDLK_PAGEUP: return kKeyPageUp;
+    case SDLK_PAGEDOWN: return kKeyPageDown;
+    case SDLK_HOME: return kKeyHome;
+    case SDLK_END: return kKeyEnd;
+    case SDLK_INSERT: return kKeyInsert;
+    case SDLK_DELETE: return kKeyDelete;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return kKeyShift;
+    case SDLK_LCTRL: case SDLK_RCTRL: return kKeyControl;
+    case SDLK_LALT: case SDLK_RALT: return kKeyAlt;
+    default: return kKeyNone;
+  }
+}
+
+class SdlPlatform : public PosixPlatform {
+ public:
+  explicit SdlPlatform(std::string framesDir) : framesDir_(std::move(framesDir)) {}
+  ~SdlPlatform() override {
+    CloseAudio();
+    if (timer_) SDL_RemoveTimer(timer_);
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+  }
+
+  bool Init() {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
+      std::fprintf(stderr, "miravel: cannot open a display: %s\n", SDL_GetError());
+      return false;
+    }
+    g_timerEvent = SDL_RegisterEvents(1);
+    window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width_, height_,
+                               SDL_WINDOW_HIDDEN);
+    if (!window_) {
+      std::fprintf(stderr, "miravel: cannot create the window: %s\n", SDL_GetError());
+      return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+      std::fprintf(stderr, "miravel: cannot draw in the window: %s\n", SDL_GetError());
+      return false;
+    }
+    MakeTexture();
+    timer_ = SDL_AddTimer(30, TimerCallback, nullptr);
+    return true;
+  }
+
+  uint32_t Ticks() override { return SDL_GetTicks(); }
+  void Sleep(uint32_t ms) override { SDL_Delay(ms); }
+  bool IsHeadless() const override { return false; }
+
+  void SetPictureSize(int width, int height) override {
+    if (width == width_ && height == height_) return;
+    width_ = width;
+    height_ = height;
+    SDL_SetWindowSize(window_, width, height);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    MakeTexture();
+  }
+  void SetCaption(const std::string& utf8) override { SDL_SetWindowTitle(window_, utf8.c_str()); }
+  void ShowWindow(bool show) override {
+    if (show) SDL_ShowWindow(window_);
+    else SDL_HideWindow(window_);
+  }
+  int ScreenDepth() override {
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(0, &mode) != 0) return 32;
+    return SDL_BITSPERPIXEL(mode.format);
+  }
+  void ScreenSize(int* width, int* height) override {
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(0, &mode) != 0) { *width = 1024; *height = 768; return; }
+    *width = mode.w;
+    *height = mode.h;
+  }
+
+  void Present(const uint8_t* pixels, int width, int height, int stride) override {
+    if (width != width_ || height != height_) SetPictureSize(width, height);
+    picture_ = BgrBottomUpToRgb(pixels, width, height, stride);
+    SDL_UpdateTexture(texture_, nullptr, picture_.data(), width * 3);
+    Redraw();
+    if (!framesDir_.empty()) {
+      char name[64];
+      std::snprintf(name, sizeof name, "/%06d_%09ums.png", ++frameNumber_, SDL_GetTicks());
+      WritePng(framesDir_ + name, picture_.data(), width_, height_);
+    }
+  }
+
+  std::vector<uint8_t> CurrentPicture(int* width, int* height) override {
+    *width = width_;
+    *height = height_;
+    if (picture_.empty()) picture_.assign(static_cast<size_t>(width_) * height_ * 3, 0);
+    return picture_;
+  }
+
+  bool PumpOne(Event* out) override {
+    SDL_Event ev;
+    if (!SDL_PollEvent(&ev)) return false;
+    Translate(ev, out);
+    return true;
+  }
+
+  bool TakePending(EventType type, Event* out) override {
+    Uint32 sdlType;
+    switch (type) {
+      case EventType::MouseUp: sdlType = SDL_MOUSEBUTTONUP; break;
+      case EventType::MouseDown: sdlType = SDL_MOUSEBUTTONDOWN; break;
+      case EventType::KeyDown: sdlType = SDL_KEYDOWN; break;
+      default: return false;
+    }
+    SDL_PumpEvents();
+    SDL_Event ev;
+    if (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, sdlType, sdlType) != 1) return false;
+    Translate(ev, out);
+    return true;
+  }
+
+  bool IsKeyDown(int key) override {
+    const Uint8* state = SDL_GetKeyboardState(nullptr);
+    auto any = [&](std::initializer_list<SDL_Scancode> codes) {
+      for (auto c : codes)
+        if (state[c]) return true;
+      return false;
+    };
+    switch (key) {
+      case kKeyShift: return any({SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT});
+      case kKeyControl: return any({SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL});
+      case kKeyAlt: return any({SDL_SCANCODE_LALT, SDL_SCANCODE_RALT});
+      default: break;
+    }
+    for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+      if (!state[sc]) continue;
+      if (KeyFromSdl(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(sc))) == key) return true;
+    }
+    return false;
+  }
+
+  void PointerPos(int* x, int* y) override {
+    SDL_GetMouseState(x, y);
+    ToPicture(x, y);
+  }
+  void WarpPointer(int x, int y) override { SDL_WarpMouseInWindow(window_, x, y); }
+
+  MessageResult MessageBox(const std::string& caption, const std::string& text,
+                           MessageButtons buttons, MessageIcon icon) override {
+    SDL_MessageBoxButtonData b[3];
+    int n = 0;
+    auto add = [&](MessageResult r, const char* label, Uint32 flags) {
+      b[n].flags = flags;
+      b[n].buttonid = static_cast<int>(r);
+      b[n].text = label;
+      ++n;
+    };
+    const Uint32 enter = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    const Uint32 esc = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    switch (buttons) {
+      case MessageButtons::Ok: add(MessageResult::Ok, "OK", enter | esc); break;
+      case MessageButtons::OkCancel:
+        add(MessageResult::Ok, "OK", enter);
+        add(MessageResult::Cancel, "キャンセル", esc);
+        break;
+      case MessageButtons::YesNo:
+        add(MessageResult::Yes, "はい", enter);
+        add(MessageResult::No, "いいえ", esc);
+        break;
+      case MessageButtons::YesNoCancel:
+        add(MessageResult::Yes, "はい", enter);
+        add(MessageResult::No, "いいえ", 0);
+        add(MessageResult::Cancel, "キャンセル", esc);
+        break;
+    }
+    SDL_MessageBoxData data{};
+    data.flags = icon == MessageIcon::Error     ? SDL_MESSAGEBOX_ERROR
+                 : icon == MessageIcon::Warning ? SDL_MESSAGEBOX_WARNING
+                                                : SDL_MESSAGEBOX_INFORMATION;
+    data.window = window_;
+    data.title = caption.c_str();
+    data.message = text.c_str();
+    data.numbuttons = n;
+    data.buttons = b;
+    int hit = -1;
+    if (SDL_ShowMessageBox(&data, &hit) != 0 || hit < 0) {
+      std::fprintf(stderr, "%s\n%s\n", caption.c_str(), text.c_str());
+      return buttons == MessageButtons::Ok ? MessageResult::Ok : MessageResult::Cancel;
+    }
+    return static_cast<MessageResult>(hit);
+  }
+
+  bool InputDialog(const std::string& caption, const std::string& prompt,
+                   std::string* text) override {
+    // Until the dialog host exists the default text is taken as entered.
+    (void)caption;
+    (void)prompt;
+    (void)text;
+    return true;
+  }
+
+  bool OpenAudio(AudioCallback callback) override {
+    if (device_) return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    callback_ = std::move(callback);
+    SDL_AudioSpec want{}, have{};
+    want.freq = 44100;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = [](void* user, Uint8* stream, int len) {
+      auto* self = static_cast<SdlPlatform*>(user);
+      std::memset(stream, 0, static_cast<size_t>(len));
+      self->callback_(reinterpret_cast<int16_t*>(stream), len / 4);
+    };
+    want.userdata = this;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!device_) return false;
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+  }
+  void CloseAudio() override {
+    if (device_) SDL_CloseAudioDevice(device_);
+    device_ = 0;
+  }
+  void LockAudio() override {
+    if (device_) SDL_LockAudioDevice(device_);
+  }
+  void UnlockAudio() override {
+    if (device_) SDL_UnlockAudioDevice(device_);
+  }
+
+ private:
+  void MakeTexture() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                 width_, height_);
+    SDL_RenderSetLogicalSize(renderer_, width_, height_);
+    picture_.assign(static_cast<size_t>(width_) * height_ * 3, 0);
+    SDL_UpdateTexture(texture_, nullptr, picture_.data(), width_ * 3);
+  }
+
+  void Redraw() {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
+
+  void ToPicture(int* x, int* y) {
+    int ww, wh;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    if (ww > 0 && wh > 0 && (ww != width_ || wh != height_)) {
+      *x = *x * width_ / ww;
+      *y = *y * height_ / wh;
+    }
+  }
+
+  void Translate(const SDL_Event& ev, Event* out) {
+    *out = Event{};
+    if (ev.type == g_timerEvent) {
+      out->type = EventType::Timer;
+      return;
+    }
+    switch (ev.type) {
+      case SDL_QUIT:
+        out->type = EventType::Close;
+        break;
+      case SDL_MOUSEMOTION:
+        out->type = EventType::MouseMove;
+        out->x = ev.motion.x;
+        out->y = ev.motion.y;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        out->type = ev.type == SDL_MOUSEBUTTONDOWN ? EventType::MouseDown : EventType::MouseUp;
+        out->x = ev.button.x;
+        out->y = ev.button.y;
+        out->button = ev.button.button == SDL_BUTTON_LEFT    ? kButtonLeft
+                      : ev.button.button == SDL_BUTTON_RIGHT ? kButtonRight
+                                                             : kButtonMiddle;
+        break;
+      case SDL_MOUSEWHEEL:
+        out->type = EventType::Wheel;
+        out->delta = ev.wheel.y;
+        SDL_GetMouseState(&out->x, &out->y);
+        ToPicture(&out->x, &out->y);
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        out->type = ev.type == SDL_KEYDOWN ? EventType::KeyDown : EventType::KeyUp;
+        out->key = KeyFromSdl(ev.key.keysym.sym);
+        out->repeat = ev.key.repeat != 0;
+        break;
+      case SDL_TEXTINPUT:
+        out->type = EventType::Text;
+        out->text = ev.text.text;
+        break;
+      case SDL_WINDOWEVENT:
+        if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) Redraw();
+        if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) out->type = EventType::FocusLost;
+        if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) out->type = EventType::FocusGained;
+        break;
+      default:
+        break;
+    }
+  }
+
+  std::string framesDir_;
+  int frameNumber_ = 0;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  SDL_TimerID timer_ = 0;
+  int width_ = 640, height_ = 480;
+  std::vector<uint8_t> picture_;     // what the window shows, top-down RGB
+  SDL_AudioDeviceID device_ = 0;
+  AudioCallback callback_;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> CreateSdlPlatform(const std::string& framesDir) {
+  auto p = std::make_unique<SdlPlatform>(framesDir);
+  if (!p->Init()) return nullptr;
+  return p;
+}
+
+}  // namespace mrv

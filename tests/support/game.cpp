@@ -1,0 +1,67 @@
+#include "support/game.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "engine/sjis.h"
+
+namespace mrv::test {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+  std::string templ = (fs::temp_directory_path() / "miravel-test-XXXXXX").string();
+  if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = templ;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+void TempDir::Write(const std::string& name, const std::string& bytes) const {
+  fs::path p = fs::path(path_) / name;
+  fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
+}
+
+std::string TempDir::Read(const std::string& name) const {
+  std::ifstream in(fs::path(path_) / name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void Game::Script(const std::string& utf8) const { dir.Write("0.txt", Utf8ToSjis(utf8)); }
+
+void Game::Events(const std::string& lines) {
+  std::string error;
+  if (!ParseEventScript(lines, &events, &error)) throw std::runtime_error(error);
+}
+
+RunResult& Game::Run(int64_t maxMs) {
+  options.maxMs = maxMs;
+  platform = std::make_unique<HeadlessPlatform>(options);
+  platform->AddEvents(events);
+  engine = std::make_unique<Engine>(*platform);
+  result = RunEngine(*engine, dir.path());
+  return result;
+}
+
+std::string Game::Str(int n) const { return SjisToUtf8(engine->vars.str[n]); }
+
+std::unique_ptr<Game> RunScript(const std::string& utf8Script, int64_t maxMs) {
+  auto g = std::make_unique<Game>();
+  g->Script(utf8Script);
+  g->Run(maxMs);
+  return g;
+}
+
+}  // namespace mrv::test

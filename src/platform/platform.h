@@ -83,6 +83,12 @@ enum class MessageResult : uint8_t { Ok, Cancel, Yes, No };
 // driven by the virtual clock, in the headless one. Never blocks.
 using AudioCallback = std::function<void(int16_t* out, int frames)>;
 
+struct DateTime {
+  int year, month, day;        // 2026, 1..12, 1..31
+  int weekday;                 // 0 = Sunday
+  int hour, minute, second;
+};
+
 // ---------------------------------------------------------------------------
 // The interface
 // ---------------------------------------------------------------------------
@@ -93,6 +99,8 @@ class Platform {
 
   // --- clock ---------------------------------------------------------------
   virtual uint32_t Ticks() = 0;                 // milliseconds, wrapping
+  // The local date and time (headless: a fixed start plus the virtual clock).
+  virtual DateTime LocalTime() = 0;
   virtual void Sleep(uint32_t ms) = 0;
   virtual bool IsHeadless() const = 0;
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,13 @@ extern char** environ;
 namespace mrv {
 
 PosixPlatform::~PosixPlatform() { ReleaseInstanceLock(); }
+
+DateTime PosixPlatform::LocalTime() {
+  time_t now = ::time(nullptr);
+  struct tm t;
+  localtime_r(&now, &t);
+  return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_wday, t.tm_hour, t.tm_min, t.tm_sec};
+}
 
 void* PosixPlatform::LoadLibrary(const std::string& path) {
   // A relative name is looked for in the working folder (the game folder),

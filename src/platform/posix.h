@@ -11,6 +11,8 @@ class PosixPlatform : public Platform {
  public:
   ~PosixPlatform() override;
 
+  DateTime LocalTime() override;
+
   void* LoadLibrary(const std::string& path) override;
   void* GetSymbol(void* library, const std::string& name) override;
   bool StartProcess(const std::vector<std::string>& argv) override;

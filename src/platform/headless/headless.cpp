@@ -174,6 +174,32 @@ void HeadlessPlatform::Advance(uint64_t ms) {
 
 void HeadlessPlatform::Sleep(uint32_t ms) { Advance(ms); }
 
+DateTime HeadlessPlatform::LocalTime() {
+  uint64_t s = now_ / 1000;
+  uint64_t days = s / 86400;
+  DateTime d{2027, 1, 1, static_cast<int>((5 + days) % 7), static_cast<int>(s / 3600 % 24),
+             static_cast<int>(s / 60 % 60), static_cast<int>(s % 60)};
+  static const int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  while (true) {
+    bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
+    uint64_t yearDays = leap ? 366 : 365;
+    if (days < yearDays) break;
+    days -= yearDays;
+    ++d.year;
+  }
+  for (int m = 0; m < 12; ++m) {
+    bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
+    uint64_t md = kMonthDays[m] + (m == 1 && leap ? 1 : 0);
+    if (days < md) {
+      d.month = m + 1;
+      d.day = static_cast<int>(days) + 1;
+      break;
+    }
+    days -= md;
+  }
+  return d;
+}
+
 void HeadlessPlatform::SetPictureSize(int width, int height) {
   if (width == width_ && height == height_) return;
   width_ = width;

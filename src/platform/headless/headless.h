@@ -47,6 +47,8 @@ class HeadlessPlatform : public PosixPlatform {
   uint64_t Now() const { return now_; }
 
   uint32_t Ticks() override { return static_cast<uint32_t>(now_); }
+  // 2027-01-01 00:00:00 (a Friday) plus the virtual clock, so runs repeat.
+  DateTime LocalTime() override;
   void Sleep(uint32_t ms) override;
   bool IsHeadless() const override { return true; }
 

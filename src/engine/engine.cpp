@@ -119,7 +119,7 @@ static void AssembleLine(Engine& e, std::string* line) {
   }
   if (e.text.linePage) line->push_back('\\');
   if (e.text.linePage2)
-    line->push_back(e.text.row < e.text.rows - e.text.linePage2Lines ? '@' : '\\');
+    line->push_back(e.text.window.row < e.text.window.rows - e.text.linePage2Lines ? '@' : '\\');
 }
 
 // ---------------------------------------------------------------------------
@@ -145,34 +145,6 @@ static void RunTagHook(Engine& e, bool* hookJustRan) {
   RunTextHook(e, hookJustRan);
 }
 
-static void CheckTraps(Engine& e) {
-  text::TrapState& t = e.text.trap;
-  if (t.kind == text::TrapState::Timer) {
-    if (t.timerLabel.empty()) return;
-    if (static_cast<int32_t>(e.platform.Ticks() - t.timerDue) < 0) return;
-    if (t.mode == 2) return;
-    if (t.mode == 1) { t.mode = 2; return; }
-    std::string label = t.timerLabel;
-    t.timerLabel.clear();
-    GotoLabel(e, label);
-    return;
-  }
-  if (t.clickLabel.empty()) return;
-  Event up;
-  bool fired = e.platform.TakePending(EventType::MouseUp, &up) && up.button == kButtonLeft;
-  if (!fired) fired = text::TrapConditionHolds(e);
-  if (!fired || t.mode == 2) return;
-  if (t.mode == 1) {
-    t.mode = 2;
-    e.text.input.leftClicked = e.text.input.rightClicked = false;
-    return;
-  }
-  std::string label = t.clickLabel;
-  e.text.input.leftClicked = e.text.input.rightClicked = false;
-  t.clickLabel.clear();
-  GotoLabel(e, label);
-}
-
 void RunStatements(Engine& e, bool definePhase) {
   e.inDefinePhase = definePhase;
   if (definePhase) {
@@ -189,8 +161,8 @@ void RunStatements(Engine& e, bool definePhase) {
       ResetGame(e);
       e.menuResetRequested = false;
     }
-    CheckTraps(e);
-    if (!definePhase && e.text.column == 0 && e.text.row == 0 && e.persist.savePointPending)
+    text::CheckTraps(e);
+    if (!definePhase && e.text.window.column == 0 && e.text.window.row == 0 && e.persist.savePointPending)
       persist::RecordSavePoint(e);
 
     // Read marking: every statement position gets its bit.
@@ -244,7 +216,7 @@ void RunStatements(Engine& e, bool definePhase) {
       // A text line.
       bool lineStart = e.cursor == 0 || e.At(e.cursor - 1) == '\n' || e.At(e.cursor - 1) == '\r';
       if (!hookJustRan && e.hooks.preText && lineStart) {
-        if (!definePhase && e.text.column == 0 && e.text.row == 0 && e.persist.savePointPending)
+        if (!definePhase && e.text.window.column == 0 && e.text.window.row == 0 && e.persist.savePointPending)
           persist::RecordSavePoint(e);
         e.tag.clear();
         text::AddBacklogName(e, "");

@@ -79,6 +79,8 @@ struct Engine {
   CommandTable commands;
   std::vector<std::string> userCommands;  // `defsub` names, in declaration order
   std::string tag;                    // the current text tag (`gettag`)
+  int32_t lastReturnNumber = 0;       // the last return value (`getret`): its number
+  std::string lastReturnString;       // ... and its string (CP932)
   bool zenkakko = false;              // 【】 tags for pretextgosub
   bool errorSave = false;             // `errorsave`: save slot 999 on an error
   bool globalOn = false;              // `globalon`: write the global-variable file

@@ -22,6 +22,16 @@ inline constexpr int kPluginNames = 50;         // entries of each plug-in name 
 inline constexpr int kLineBuffer = 4096;        // bytes of one assembled text line
 
 // --- text ----------------------------------------------------------------------
+inline constexpr int kWindowChips = 1000;       // `windowchip` sprites (one per sprite slot)
+inline constexpr int kTextButtons = 256;        // text buttons of one page (a page holds few)
+inline constexpr int kTextButtonBytes = 255;    // bytes of a text button's text
+inline constexpr int kClickChars = 255;         // bytes of the `clickstr` characters
+inline constexpr int kFaceNameBytes = 255;      // bytes of a font face name
+inline constexpr int kKinsokuLookAhead = 128;   // units of a line scanned for the line-break rule
+inline constexpr int kRubyBytes = 99;           // bytes of one ruby text
+inline constexpr int kBacklogPageBytes = 5000;  // bytes of one backlog page
+inline constexpr int kStringImageColours = 11;  // cells (colours) of one text sprite
+inline constexpr int kGlyphCacheEntries = 4096; // smoothed glyphs kept (face, size, character)
 
 // --- graphics ------------------------------------------------------------------
 inline constexpr int kSprites = 1000;           // sprite slots

@@ -159,6 +159,16 @@ class Platform {
   // Makes the private temporary folder; returns its path ending in "/".
   virtual std::string MakeTempFolder() = 0;
   virtual void RemoveTempFolder(const std::string& path) = 0;
+
+  // --- text: waiting for the player ---------------------------------------------
+  // Takes the first waiting event that `match` accepts out of the queue, if
+  // any; key and pointer state still follow it.
+  virtual bool TakePendingIf(const std::function<bool(const Event&)>& match, Event* out) = 0;
+  // Shows a pointer image over the window: `rgba` holds width x height pixels
+  // (R, G, B, A, top-down rows), (hotX, hotY) is its hot spot. A null image
+  // brings back the platform's arrow.
+  virtual void SetPointerImage(const uint8_t* rgba, int width, int height, int hotX,
+                               int hotY) = 0;
 };
 
 }  // namespace mrv

@@ -1,0 +1,52 @@
+// Shared inside src/text: argument helpers and the pieces the text files
+// hand each other. Other subsystems include text/text.h only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "text/text.h"
+
+namespace mrv::text {
+
+// --- arguments --------------------------------------------------------------------
+
+// A "%n" target: the variable number, or the "構文エラー" `message`.
+int ReadNumVarTarget(Engine& e, const char* message);
+// A "$n" target: the variable number, or the "構文エラー" `message`.
+int ReadStrVarTarget(Engine& e, const char* message);
+// Stores into numeric variable n and applies the value limits.
+void StoreNum(Engine& e, int n, int32_t value);
+// True when the argument ends here: end of line, ":" or ";" after blanks.
+bool AtArgumentsEnd(Engine& e);
+// A colour argument written "#rrggbb" (0xRRGGBB); any other start is the
+// "構文エラー" `message`.
+int32_t ReadColourArg(Engine& e, const char* message);
+
+// --- command tables of the files ------------------------------------------------------
+
+void RegisterInputCommands(CommandTable& table);
+void RegisterWindowCommands(CommandTable& table);
+void RegisterPrinterCommands(CommandTable& table);
+void RegisterFontCommands(CommandTable& table);
+
+// --- input ----------------------------------------------------------------------------
+
+// Removes the waiting left-button releases and character keys: the start of
+// every click and timed wait.
+void DiscardClicksAndKeys(Engine& e);
+// The start-of-game state of the waits and the cursors.
+void ResetInput(Engine& e);
+
+// --- the window and the printer ----------------------------------------------------------
+
+// The start-of-game text window.
+void ResetWindow(Engine& e);
+// The pen position of the next character cell (without the ruby offset).
+void PenPosition(const Engine& e, int* x, int* y);
+// Sizes the text layer to the screen and clears it.
+void ClearTextLayer(Engine& e);
+// Brings the window rectangle of the screen picture to the window.
+void PresentScreen(Engine& e);
+
+}  // namespace mrv::text

@@ -120,7 +120,9 @@ class Platform {
   // Takes at most one event; false if none is waiting.
   virtual bool PumpOne(Event* out) = 0;
   // Takes the first waiting event of this type out of the queue, if any.
-  virtual bool TakePending(EventType type, Event* out) = 0;
+  bool TakePending(EventType type, Event* out) {
+    return TakePendingIf([type](const Event& e) { return e.type == type; }, out);
+  }
   virtual bool IsKeyDown(int key) = 0;
   virtual void PointerPos(int* x, int* y) = 0;
   virtual void WarpPointer(int x, int y) = 0;

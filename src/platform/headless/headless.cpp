@@ -263,17 +263,6 @@ bool HeadlessPlatform::PumpOne(Event* out) {
   return false;
 }
 
-bool HeadlessPlatform::TakePending(EventType type, Event* out) {
-  for (auto it = queue_.begin(); it != queue_.end() && it->at <= now_; ++it) {
-    if (it->isAnswer || it->event.type != type) continue;
-    *out = it->event;
-    queue_.erase(it);
-    Apply(*out);
-    return true;
-  }
-  return false;
-}
-
 bool HeadlessPlatform::TakePendingIf(const std::function<bool(const Event&)>& match,
                                      Event* out) {
   for (auto it = queue_.begin(); it != queue_.end() && it->at <= now_; ++it) {

@@ -61,7 +61,6 @@ class HeadlessPlatform : public PosixPlatform {
   std::vector<uint8_t> CurrentPicture(int* width, int* height) override;
 
   bool PumpOne(Event* out) override;
-  bool TakePending(EventType type, Event* out) override;
   bool IsKeyDown(int key) override;
   void PointerPos(int* x, int* y) override { *x = pointerX_; *y = pointerY_; }
   void WarpPointer(int x, int y) override { pointerX_ = x; pointerY_ = y; }

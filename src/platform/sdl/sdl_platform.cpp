@@ -143,21 +143,6 @@ class SdlPlatform : public PosixPlatform {
     return true;
   }
 
-  bool TakePending(EventType type, Event* out) override {
-    Uint32 sdlType;
-    switch (type) {
-      case EventType::MouseUp: sdlType = SDL_MOUSEBUTTONUP; break;
-      case EventType::MouseDown: sdlType = SDL_MOUSEBUTTONDOWN; break;
-      case EventType::KeyDown: sdlType = SDL_KEYDOWN; break;
-      default: return false;
-    }
-    SDL_PumpEvents();
-    SDL_Event ev;
-    if (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, sdlType, sdlType) != 1) return false;
-    Translate(ev, out);
-    return true;
-  }
-
   bool TakePendingIf(const std::function<bool(const Event&)>& match, Event* out) override {
     SDL_PumpEvents();
     struct Filter {

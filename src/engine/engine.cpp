@@ -224,6 +224,7 @@ void RunStatements(Engine& e, bool definePhase) {
       } else if (definePhase) {
         ErrorReport(e, "定義ブロックエラー", "*defineブロックには、表示文はおけません。");
       } else {
+        e.text.lineStart = e.cursor;
         AssembleLine(e, &line);
         hookJustRan = false;
         e.printedLines.push_back(SjisToUtf8(line));

@@ -32,6 +32,7 @@ inline constexpr int kRubyBytes = 99;           // bytes of one ruby text
 inline constexpr int kBacklogPageBytes = 5000;  // bytes of one backlog page
 inline constexpr int kStringImageColours = 11;  // cells (colours) of one text sprite
 inline constexpr int kGlyphCacheEntries = 4096; // smoothed glyphs kept (face, size, character)
+inline constexpr int kGlyphCellMax = 1024;      // side of a glyph cell; its 3x scratch stays under 10 MB
 
 // --- graphics ------------------------------------------------------------------
 inline constexpr int kSprites = 1000;           // sprite slots

@@ -19,6 +19,8 @@ void InitAfterScript(Engine& e) {
 
 void ResetGame(Engine& e) { std::fill(e.gfx.screen.begin(), e.gfx.screen.end(), 0); }
 
+void StartLayerPlugins(Engine&) {}
+
 void Present(Engine& e) {
   const GraphicsState& g = e.gfx;
   if (g.screen.empty()) return;

@@ -26,4 +26,7 @@ void ResetGame(Engine& e);
 // Brings the window picture to the platform window.
 void Present(Engine& e);
 
+// The `game` command: calls every registered layer plug-in's game-start function.
+void StartLayerPlugins(Engine& e);
+
 }  // namespace mrv::gfx

@@ -149,6 +149,8 @@ void ResetGame(Engine& e) {
   g.dirty = Rect{};
 }
 
+void StartLayerPlugins(Engine&) {}
+
 void Present(Engine& e) {
   Surface& s = e.gfx.DestSurface;
   if (s.Empty()) return;

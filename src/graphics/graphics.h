@@ -81,5 +81,7 @@ void AddDirty(Engine& e, int left, int top, int right, int bottom);
 void MarkSprite(Engine& e, int n);
 // Applies the negative and monochrome filters to a rectangle of SrcSurface.
 void ApplyScreenFilters(Engine& e, const Rect& area);
+// The `game` command: calls every registered layer plug-in's game-start function.
+void StartLayerPlugins(Engine& e);
 
 }  // namespace mrv::gfx

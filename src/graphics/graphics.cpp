@@ -1,5 +1,7 @@
 #include "graphics/graphics.h"
 
+#include "graphics/image.h"
+
 #include <algorithm>
 
 #include "engine/engine.h"
@@ -109,6 +111,10 @@ static const CommandSpec kGraphicsCommands[] = {
     {"monocro", CmdMonocro},
     {"nega", CmdNega},
     {"sp_rgb_gradation", CmdSpRgbGradation},
+    {"transmode", CmdTransmode},
+    {"jpegmode", CmdJpegmode},
+    {"spi", CmdSpi},
+    {"convgif", CmdConvgif},
 };
 
 void RegisterCommands(CommandTable& table) { table.Register(kGraphicsCommands); }
@@ -117,7 +123,12 @@ void RegisterCommands(CommandTable& table) { table.Register(kGraphicsCommands); 
 // Life cycle
 // ---------------------------------------------------------------------------
 
-void InitDefaults(Engine&) {}
+void InitDefaults(Engine& e) {
+  LoaderSettings& l = e.gfx.loader;
+  l.defaultMode = LeftUp;
+  l.decoders.clear();
+  l.placeholder = false;
+}
 
 void InitAfterScript(Engine& e) {
   GraphicsState& g = e.gfx;

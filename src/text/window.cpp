@@ -43,6 +43,10 @@ void ResetWindow(Engine& e) {
   ClearTextLayer(e);
 }
 
+// PENDING-TEXT: the text window fills these two.
+void HideTextWindow(Engine&) {}
+void DrawTextWindow(Engine&, uint8_t*, int, int, int, int, int) {}
+
 void RegisterWindowCommands(CommandTable&) {}
 
 }  // namespace mrv::text

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/limits.h"
+#include "graphics/scene.h"
 #include "graphics/surface.h"
 
 namespace mrv {
@@ -71,6 +72,8 @@ struct GraphicsState {
   // --- the scene ------------------------------------------------------------------
   SpriteSlot sprites[limits::kSprites];
   Rect dirty;                   // inclusive; empty when all four are 0
+  SceneState scene;             // standing pictures, bars, numbers, layers, scene settings
+  EffectState effects;          // the effect definitions and settings, the window's picture
 
   LoaderSettings loader;
 

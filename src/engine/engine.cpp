@@ -221,9 +221,12 @@ void RunStatements(Engine& e, bool definePhase) {
         ++e.cursor;
       }
     }
-    if (kind == kTag && !e.hooks.preText) kind = kText;
-    if (kind == kWideTag &&
-        !(static_cast<uint8_t>(e.At(e.cursor + 1)) == 0x79 && e.hooks.preText && e.zenkakko))
+    // A tag the hook has just returned to (it did not take it with gettag)
+    // is printed with its text: running the hook on it again would repeat
+    // forever.
+    if (kind == kTag && (!e.hooks.preText || hookJustRan)) kind = kText;
+    if (kind == kWideTag && !(static_cast<uint8_t>(e.At(e.cursor + 1)) == 0x79 &&
+                              e.hooks.preText && e.zenkakko && !hookJustRan))
       kind = kText;
 
     bool wasCommand = false;

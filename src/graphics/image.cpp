@@ -129,8 +129,10 @@ TagError ParseCells(TagReader& r, ImageTag* t) {
     if (!r.Take('>')) return TagError::Syntax;
     t->cellDurations.resize(static_cast<size_t>(t->cellCount), 0);
     t->cellDuration = -1;
-  } else if (!r.SignedNumber(&t->cellDuration)) {
-    return TagError::Syntax;
+  } else {
+    if (!r.SignedNumber(&t->cellDuration)) return TagError::Syntax;
+    // -1 would mean "per cell" without a list to take the times from.
+    t->cellDuration = std::max(t->cellDuration, 0);
   }
   if (!r.Take(',') || !r.SignedNumber(&t->loopMode)) return TagError::Syntax;
   if (t->loopMode == 3) t->cellDuration = 16777215;

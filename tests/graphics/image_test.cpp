@@ -37,6 +37,7 @@ TEST(ImageTag, Grammar) {
       {"<b128>:c;x.bmp", gfx::Copy, 1, 0, 0, "x.bmp"},
       {"< rgb255, 0,0 >x.bmp", -1, 1, 0, 0, "x.bmp"},
       {":c/0,100,0;x.bmp", gfx::Copy, 1, 100, 0, "x.bmp"},  // no cells: one
+      {":z/2,-1,0;x.bmp", -1, 2, 0, 0, "x.bmp"},           // not the per-cell marker
       {":#ff0080/2,10,0;k.bmp", gfx::ColorKey, 2, 10, 0, "k.bmp"},
       {":!5;k.bmp", gfx::ColorKey, 1, 0, 0, "k.bmp"},
       {":mmask.bmp;pic.bmp", gfx::Copy, 1, 0, 0, "pic.bmp"},

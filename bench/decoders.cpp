@@ -2,37 +2,21 @@
 // of the same data in the same run.
 #include <zlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "graphics/surface.h"
+#include "timing.h"
 #include "resource/codec.h"
-
-using Clock = std::chrono::steady_clock;
-
-// Runs fn until about half a second has passed; seconds per run.
-template <class Fn>
-double Time(Fn fn) {
-  int runs = 0;
-  const auto start = Clock::now();
-  double elapsed = 0;
-  do {
-    fn();
-    ++runs;
-    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  } while (elapsed < 0.5);
-  return elapsed / runs;
-}
 
 double InflateSeconds(const std::vector<uint8_t>& raw) {
   uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
   std::vector<uint8_t> packed(packedSize);
   compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 6);
   std::vector<uint8_t> out(raw.size());
-  return Time([&] {
+  return SecondsPerRun([&] {
     uLongf n = static_cast<uLongf>(out.size());
     uncompress(out.data(), &n, packed.data(), packedSize);
   });
@@ -62,7 +46,7 @@ int main() {
   const auto lz = mrv::res::LzssEncode(raw.data(), raw.size());
   mrv::res::LzssRing ring;
   std::vector<uint8_t> check;
-  const double lzssSeconds = Time([&] {
+  const double lzssSeconds = SecondsPerRun([&] {
     check = mrv::res::LzssDecodeAll(ring, lz.data(), lz.size(), static_cast<uint32_t>(lz.size()), raw.size());
   });
   if (check != raw) std::printf("LZSS ROUND TRIP FAILED\n");
@@ -73,7 +57,7 @@ int main() {
   // SPB of the same picture.
   const auto spb = mrv::res::SpbEncode(pic);
   mrv::gfx::Surface back;
-  const double spbSeconds = Time([&] { mrv::res::SpbDecode(spb.data(), spb.size(), back); });
+  const double spbSeconds = SecondsPerRun([&] { mrv::res::SpbDecode(spb.data(), spb.size(), back); });
   if (std::memcmp(back.bitmap.bits, pic.bitmap.bits, raw.size()) != 0) std::printf("SPB ROUND TRIP FAILED\n");
   std::printf("SPB decode: %.0f MB/s, zlib inflate: %.0f MB/s, ratio SPB/zlib %.2f (packed %.0f%% vs input)\n",
               mb / spbSeconds, mb / zlibSeconds, zlibSeconds / spbSeconds, 100.0 * spb.size() / raw.size());

@@ -1,29 +1,15 @@
 // Draw of a 640 x 480 Alpha picture onto a 640 x 480 picture, in
 // nanoseconds per pixel, against memcpy of the same bytes; checked
 // bit-exact against a plain loop over the MulTable formula.
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "graphics/surface.h"
+#include "timing.h"
 
-using Clock = std::chrono::steady_clock;
 using mrv::gfx::MulTable;
-
-template <class Fn>
-double Seconds(Fn fn) {
-  int runs = 0;
-  const auto start = Clock::now();
-  double elapsed = 0;
-  do {
-    fn();
-    ++runs;
-    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  } while (elapsed < 0.5);
-  return elapsed / runs;
-}
 
 int main() {
   const int w = 640, h = 480;
@@ -51,9 +37,9 @@ int main() {
   }
   const bool exact = std::memcmp(dst.bitmap.bits, ref.bitmap.bits, dst.bitmap.imageSize) == 0;
 
-  const double draw = Seconds([&] { src.Draw(dst, nullptr, 0, 0); });
+  const double draw = SecondsPerRun([&] { src.Draw(dst, nullptr, 0, 0); });
   std::vector<uint8_t> a(static_cast<size_t>(3) * w * h), b(a.size());
-  const double copy = Seconds([&] {
+  const double copy = SecondsPerRun([&] {
     std::memcpy(b.data(), a.data(), a.size());
     asm volatile("" : : "r"(b.data()) : "memory");
   });

@@ -40,6 +40,12 @@ void ResetInput(Engine& e);
 
 // --- the window and the printer ----------------------------------------------------------
 
+// Is the CP932 character `code` one of the two-byte characters of `set`?
+bool InSet(const std::string& set, uint16_t code);
+// The kinsoku sets: characters that may not begin a line, and not end one.
+inline bool KinsokuStart(const TextState& t, uint16_t code) { return InSet(t.kinsokuStart, code); }
+inline bool KinsokuEnd(const TextState& t, uint16_t code) { return InSet(t.kinsokuEnd, code); }
+
 // The start-of-game text window.
 void ResetWindow(Engine& e);
 // The pen position of the next character cell (without the ruby offset).

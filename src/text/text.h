@@ -17,6 +17,10 @@ struct Event;
 enum class EventType : uint8_t;
 }  // namespace mrv
 
+namespace mrv::gfx {
+struct StringImageRequest;
+}  // namespace mrv::gfx
+
 namespace mrv::text {
 
 // ---------------------------------------------------------------------------
@@ -215,6 +219,7 @@ struct TextState {
   // --- fonts ------------------------------------------------------------------------
   std::string fallbackFontFace;         // `defaultfont`
   int32_t drawType = 0;                 // `mojitype`: 0 smoothed, 1 plain, 2 outlined
+  bool menuMetrics = false;             // menu text uses the menu window's metrics
 
   // --- read-text (kidoku) marking -------------------------------------------------------
   // Skipping stops at unread text (`kidokumode`, menu items 40025 / 40026).
@@ -259,6 +264,33 @@ void RedrawTextButton(Engine& e, int index, int32_t colour);
 // rows of `stride` bytes, the screen's size) within the inclusive rectangle
 // l, t, r, b. The scene's composition calls it as the window's layer.
 void DrawTextWindow(Engine& e, uint8_t* target, int stride, int l, int t, int r, int b);
+
+// ---------------------------------------------------------------------------
+// Text pictures
+// ---------------------------------------------------------------------------
+
+// Renders the text of a ":s" image tag into `target`: one cell per colour,
+// each the text premultiplied over black beside its mask.
+void DrawStringImage(Engine& e, gfx::Surface& target, const gfx::StringImageRequest& req);
+
+// The layout a text sprite is drawn with.
+struct TextSpriteLayout {
+  int32_t columns = 0, rows = 0;
+  int32_t charWidth = 0, charHeight = 0, pitchX = 0, pitchY = 0;
+  bool bold = false, shadow = false;
+  std::string face;                     // CP932
+};
+// The text window's layout now.
+TextSpriteLayout WindowTextLayout(const Engine& e);
+// Builds a text sprite (`strsp`, `logsp`): the text laid out like a page of
+// the text window, one colour-and-mask cell per colour (white when none),
+// with the sprite attributes set.
+void DrawTextSprite(Engine& e, gfx::Surface& target, const std::string& text,
+                    const TextSpriteLayout& layout, const std::vector<int32_t>& colours);
+// Draws a line of characters (CP932) at (x, y) into the screen and the text
+// layer, in the text window's metrics or the menu window's, with the drawing
+// type of `mojitype`. The caller shows the picture.
+void DrawMenuText(Engine& e, int x, int y, const std::string& text, int32_t colour);
 
 // ---------------------------------------------------------------------------
 // Backlog entry points

@@ -83,6 +83,7 @@ struct Engine {
   std::string lastReturnString;       // ... and its string (CP932)
   bool zenkakko = false;              // 【】 tags for pretextgosub
   bool errorSave = false;             // `errorsave`: save slot 999 on an error
+  bool noLoadError = false;           // `noloaderror`: a missing file is skipped silently
   bool globalOn = false;              // `globalon`: write the global-variable file
   Random random;
   PluginLibraryCache plugins;

@@ -40,6 +40,8 @@ inline constexpr int kEffects = 256;            // effect definitions
 
 // --- sound ---------------------------------------------------------------------
 inline constexpr int kSoundChannels = 52;       // mixer channels (50, 51: intro-loop music)
+inline constexpr int kChannelSoundSeconds = 1800; // longest sound decoded whole (30 min: 318 MB)
+inline constexpr int kCdTracks = 99;            // cd/track01 .. cd/track99
 
 // --- resources -----------------------------------------------------------------
 

@@ -37,6 +37,9 @@ inline constexpr int kGlyphCellMax = 1024;      // side of a glyph cell; its 3x 
 // --- graphics ------------------------------------------------------------------
 inline constexpr int kSprites = 1000;           // sprite slots
 inline constexpr int kEffects = 256;            // effect definitions
+inline constexpr int kBars = 100;               // `bar` slots
+inline constexpr int kNumbers = 100;            // `prnum` slots
+inline constexpr int kLayers = 32;              // layer plug-ins ("*0" .. "*31" sprite names)
 
 // --- sound ---------------------------------------------------------------------
 inline constexpr int kSoundChannels = 52;       // mixer channels (50, 51: intro-loop music)

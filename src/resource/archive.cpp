@@ -293,7 +293,10 @@ static bool ExtractByPlugin(Engine& e, const std::string& archive, const std::st
   if (!get ||
       get(path.c_str(), static_cast<int32_t>(position), e.tempFolder.c_str(), 0, nullptr, 0) != 0)
     return false;
-  *result = TempPathFor(e, name, name.substr(LastComponentStart(name)));
+  // The plug-in chose the letter case of the file it wrote.
+  const std::string component = name.substr(LastComponentStart(name));
+  const std::string written = ResolvePath(e.tempFolder + component);
+  *result = written.empty() ? TempPathFor(e, name, component) : written;
   return true;
 }
 

@@ -123,6 +123,13 @@ using SusieGetFileInfo = int32_t (*)(const char* archive, int32_t length, const 
 using SusieGetFile = int32_t (*)(const char* archive, int32_t position, const char* folder,
                                  uint32_t flag, void* progress, int32_t userData);
 inline constexpr int kSusieFileInfoSize = 428;
+
+// Picture plug-ins: GetPicture(source, length, flag, &info, &pixels, null, 0)
+// with flag 0 (source is a file name, length 0) or 1 (source holds `length`
+// bytes); 0 on success, with `info` a 40-byte BMP information header and
+// its palette, and `pixels` the rows in BMP order.
+using SusieGetPicture = int32_t (*)(const char* source, int32_t length, uint32_t flag,
+                                    void** info, void** pixels, void* progress, int32_t userData);
 inline constexpr uint32_t kSusieNoCase = 0x80;
 
 }  // namespace mrv::res

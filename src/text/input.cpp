@@ -153,10 +153,7 @@ void DiscardClicksAndKeys(Engine& e) {
   }
 }
 
-void WaitTick(Engine&) {
-  // The scene's cell animations and layer timers run here once the scene
-  // composition exists.
-}
+void WaitTick(Engine& e) { gfx::AnimationTick(e); }
 
 static uint32_t Now(Engine& e) { return e.platform.Ticks(); }
 

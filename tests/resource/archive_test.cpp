@@ -9,7 +9,7 @@
 #include "engine/sjis.h"
 #include "resource/archive_table.h"
 #include "resource/resource.h"
-#include "support/game.h"
+#include "support/folder.h"
 
 namespace mrv::test {
 namespace {
@@ -17,25 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 using res::PackedEntry;
 
-// A game folder as the working folder, with an engine that is not running.
-struct Folder {
-  TempDir dir;
-  fs::path previous = fs::current_path();
-  HeadlessPlatform platform;
-  Engine e{platform};
-  Folder() {
-    fs::current_path(dir.path());
-    e.tempFolder = platform.MakeTempFolder();
-    res::InitDefaults(e);
-    e.res.archiveMode = true;
-  }
-  ~Folder() {
-    platform.RemoveTempFolder(e.tempFolder);
-    fs::current_path(previous);
-  }
-  void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-    dir.Write(name, std::string(bytes.begin(), bytes.end()));
-  }
+// A game folder with archive mode on.
+struct ArcFolder : Folder {
+  ArcFolder() { e.res.archiveMode = true; }
   bool Find(const std::string& name, res::ArchiveEntry* out = nullptr) {
     res::ArchiveEntry entry;
     return res::LocateInArchive(e, name, out ? out : &entry);
@@ -55,17 +39,12 @@ PackedEntry Lzss(const std::string& name, const std::string& data) {
   return p;
 }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // --- names and the resolver ------------------------------------------------------
 
 TEST(Resolver, CaseSlashesAndShiftJis) {
-  Folder f;
-  f.dir.Write("bg/room.bmp", "x");
-  f.dir.Write("画像/絵.BMP", "y");
+  ArcFolder f;
+  f.Write("bg/room.bmp", "x");
+  f.Write("画像/絵.BMP", "y");
   EXPECT_EQ(res::ResolvePath("BG\\Room.BMP"), "bg/room.bmp");
   EXPECT_EQ(res::ResolvePath("bg/room.bmp"), "bg/room.bmp");
   EXPECT_EQ(res::ResolvePath(Utf8ToSjis("画像\\絵.bmp")), "画像/絵.BMP");
@@ -88,7 +67,7 @@ TEST(Archive, NamesAndBuckets) {
 // --- lookup ----------------------------------------------------------------------
 
 TEST(Archive, SearchOrderAndShadowingBeforeAndAfterTheIndex) {
-  Folder f;
+  ArcFolder f;
   f.Write("arc.mra", res::WriteMraArchive({Stored("bg\\room.bmp", "first"), Stored("a.txt", "0"),
                                            Stored("BIG.TXT", "never")},
                                           0));
@@ -117,7 +96,7 @@ TEST(Archive, SearchOrderAndShadowingBeforeAndAfterTheIndex) {
 }
 
 TEST(Archive, PrefixesFoldersAndMraGetFile) {
-  Folder f;
+  ArcFolder f;
   f.Write("data/arc.mra", res::WriteMraArchive({Stored("x.txt", "main")}, 3));
   f.Write("more/ARC.MRA", res::WriteMraArchive({Stored("y.txt", "more")}, 3));
   f.Write("more/arc1.mra", res::WriteMraArchive({Stored("z.txt", "one")}, 3));
@@ -142,7 +121,7 @@ TEST(Archive, PrefixesFoldersAndMraGetFile) {
 }
 
 TEST(Archive, TruncatedTablesAndBadOffsets) {
-  Folder f;
+  ArcFolder f;
   auto whole = res::WriteMraArchive({Stored("a.txt", "A"), Stored("b.txt", "B")}, 0);
   auto cut = whole;
   cut.resize(6 + 6 + 13 + 3);  // ends inside the second entry
@@ -154,7 +133,7 @@ TEST(Archive, TruncatedTablesAndBadOffsets) {
   EXPECT_TRUE(f.Find("a.txt"));
   EXPECT_FALSE(f.Find("c.txt"));  // and so does the build
 
-  Folder g;
+  ArcFolder g;
   auto far = res::WriteMraArchive({Stored("a.txt", "A")}, 0);
   far[6 + 6 + 1 + 1] = 0x7F;  // offset far past the end
   g.Write("arc.mra", far);
@@ -168,7 +147,7 @@ TEST(Archive, TruncatedTablesAndBadOffsets) {
 // --- extraction ------------------------------------------------------------------------
 
 TEST(Archive, ExtractionStaysInTheTemporaryFolder) {
-  Folder f;
+  ArcFolder f;
   const std::string text(3000, 'q');
   f.Write("arc.mra", res::WriteMraArchive({Lzss("bg\\readme.txt", text), Stored("..\\..\\evil.txt", "e"),
                                            Lzss("empty.txt", ""), Stored("dir\\", "d"),
@@ -217,6 +196,7 @@ TEST(Archive, PlainArchiveThroughArcRegistration) {
   EXPECT_EQ(g->engine->res.pluginArchives.at(0), "pack.dat|mrvlunarc.dll");
   // The engine is still set up after the run; the temp folder is gone, so make one.
   Engine& e = *g->engine;
+  const fs::path previous = fs::current_path();
   fs::current_path(g->dir.path());
   e.tempFolder = g->platform->MakeTempFolder();
   std::string name = "SE/Ding.WAV";
@@ -224,6 +204,21 @@ TEST(Archive, PlainArchiveThroughArcRegistration) {
   EXPECT_EQ(name, e.tempFolder + "ding.wav");  // the normalised name's component
   EXPECT_EQ(ReadAll(name), "RIFF");
   g->platform->RemoveTempFolder(e.tempFolder);
+  fs::current_path(previous);
+}
+
+TEST(Archive, ArchivePluginWritesIntoTheTemporaryFolder) {
+  ArcFolder f;
+  f.e.res.archiveMode = false;
+  fs::copy_file(MIRAVEL_PLUGIN_DIR "/text_archive.so", "textarc.so");
+  f.Write("data.txa", "hello.txt:world\n");
+  f.e.res.pluginArchives = {"missing.dat|nothere.dll", "noseparator", "data.txa|textarc.dll"};
+  std::string name = "Hello.TXT";
+  ASSERT_TRUE(res::ExtractToTemp(f.e, &name));
+  EXPECT_EQ(name, f.e.tempFolder + "hello.txt");
+  EXPECT_EQ(ReadAll(name), "world");
+  name = "other.txt";
+  EXPECT_FALSE(res::ExtractToTemp(f.e, &name));
 }
 
 TEST(Archive, CommandErrors) {

@@ -139,197 +139,109 @@ void DrawStringImage(Engine& e, gfx::Surface& target, const gfx::StringImageRequ
 // Text sprites (`strsp`, `logsp` and their variants)
 // ---------------------------------------------------------------------------
 
-TextSpriteLayout WindowTextLayout(const Engine& e) {
-  const TextWindow& w = e.text.window;
-  return TextSpriteLayout{w.columns, w.rows,   w.charWidth,  w.charHeight, w.pitchX,
-                          w.pitchY,  w.bold != 0, w.shadow != 0, w.fontFace};
-}
-
-namespace {
-
-// One text sprite cell: the colour half (filled with `colour`) at x0 and
-// the mask half (white) at m0, `w` x `h` each.
-struct SpriteCell {
-  Pixels px;
-  int x0, m0, w, h;
-  int32_t colour;
-  int dx, dy;  // the shadow offset, or (1, 0)
-  bool shadow;
-};
-
-// Puts one glyph's coverage into a text sprite cell at (x, y).
-void SpriteGlyph(const SpriteCell& c, int x, int y, const uint8_t* cov, int cw, int ch) {
-  if (!cov) return;
-  auto inside = [&](int gx, int gy) { return gx >= 0 && gy >= 0 && gx < c.w && gy < c.h; };
-  auto lower = [&](int gx, int gy, int v) {
-    if (!inside(gx, gy)) return;
-    uint8_t* p = c.px.At(c.m0 + gx, gy);
-    for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(std::min<int>(p[k], v));
-  };
-  // The mask: opaque where the glyph is, and at its shadow.
-  for (int j = 0; j < ch; ++j)
-    for (int i = 0; i < cw; ++i) {
-      int a = cov[j * cw + i];
-      if (!a) continue;
-      lower(x + i, y + j, 255 - a);
-      if (c.shadow) lower(x + i + c.dx, y + j + c.dy, 255 - a);
-    }
-  // The colour: the shadow black, then glyph pixels left with a zero
-  // channel take the colour weighted by their coverage.
-  for (int j = 0; j < ch; ++j)
-    for (int i = 0; i < cw; ++i)
-      if (cov[j * cw + i] && inside(x + i + c.dx, y + j + c.dy))
-        std::fill(c.px.At(c.x0 + x + i + c.dx, y + j + c.dy),
-                  c.px.At(c.x0 + x + i + c.dx, y + j + c.dy) + 3, 0);
-  const int col[3] = {c.colour & 0xFF, c.colour >> 8 & 0xFF, c.colour >> 16 & 0xFF};
-  for (int j = 0; j < ch; ++j)
-    for (int i = 0; i < cw; ++i) {
-      int a = cov[j * cw + i];
-      if (!a || !inside(x + i, y + j)) continue;
-      uint8_t* p = c.px.At(c.x0 + x + i, y + j);
-      if (p[0] && p[1] && p[2]) continue;
-      for (int k = 0; k < 3; ++k) p[k] = Mul(col[k], a);
-    }
-}
-
-}  // namespace
-
-void DrawTextSprite(Engine& e, gfx::Surface& target, const std::string& text,
-                    const TextSpriteLayout& l, const std::vector<int32_t>& colours) {
+void TextSpriteGlyphs(Engine& e, const std::string& text, const gfx::TextSpriteLayout& l,
+                      uint8_t* coverage, int w, int h) {
   const TextState& t = e.text;
-  const TextWindow& win = t.window;
-  int64_t w = static_cast<int64_t>(l.columns) * l.pitchX + std::max(0, l.charWidth - l.pitchX);
-  int64_t h = static_cast<int64_t>(l.rows) * l.pitchY + std::max(0, l.charHeight - l.pitchY);
-  int dx = 1, dy = 0;
-  if (win.shadeSet) {
-    dx = win.shadeDx;
-    dy = win.shadeDy;
-  }
-  if (l.shadow) {
-    if (win.shadeSet) {
-      w += std::max(0, dx);
-      h += std::max(0, dy);
-    } else {
-      w += 1;
-    }
-  }
-  w += 2;
-  h += 2;
-  size_t n = colours.empty() ? 1 : std::min<size_t>(colours.size(), limits::kStringImageColours);
-  if (w <= 0 || h <= 0 || 2 * w * static_cast<int64_t>(n) > gfx::kSurfaceMaxSide ||
-      h > gfx::kSurfaceMaxSide ||
-      !target.Create(static_cast<int>(2 * w * static_cast<int64_t>(n)), static_cast<int>(h), 24))
-    return;
-  Pixels px = PixelsOf(target);
-  int rw = t.rubyWidth > 0 ? t.rubyWidth : l.charWidth / 2;
-  int rh = t.rubyHeight > 0 ? t.rubyHeight : l.charHeight / 2;
-  for (size_t k = 0; k < n; ++k) {
-    SpriteCell cell{px, static_cast<int>(2 * k * w), static_cast<int>((2 * k + 1) * w),
-                    static_cast<int>(w), static_cast<int>(h),
-                    colours.empty() ? 0xFFFFFF : colours[k] & 0xFFFFFF, dx, dy, l.shadow};
-    const uint8_t fill[3] = {static_cast<uint8_t>(cell.colour & 0xFF),
-                             static_cast<uint8_t>(cell.colour >> 8 & 0xFF),
-                             static_cast<uint8_t>(cell.colour >> 16 & 0xFF)};
-    for (int y = 0; y < cell.h; ++y)
-      for (int x = 0; x < cell.w; ++x) {
-        std::copy(fill, fill + 3, px.At(cell.x0 + x, y));
-        std::fill(px.At(cell.m0 + x, y), px.At(cell.m0 + x, y) + 3, 0xFF);
+  // Keeps the larger coverage where glyphs overlap; nothing outside w x h.
+  auto put = [&](int x, int y, const uint8_t* cov, int cw, int ch) {
+    if (!cov) return;
+    for (int j = std::max(0, -y); j < ch && y + j < h; ++j)
+      for (int i = std::max(0, -x); i < cw && x + i < w; ++i) {
+        uint8_t& c = coverage[static_cast<size_t>(y + j) * w + x + i];
+        c = std::max(c, cov[j * cw + i]);
       }
-    // Lay the text out like a page of the text window.
-    int col = 0, row = 0;
-    bool wrapped = false;
-    bool inRuby = false, inRubyText = false;
-    int rubyX = 0, rubyBase = 0;
-    std::string ruby;
-    for (size_t q = 0; q < text.size() && row < l.rows;) {
-      char c = text[q];
-      if (c == '\n' || c == '\\') {
-        if (!wrapped) {
-          ++row;
-          col = 0;
-        }
-        wrapped = false;
-        ++q;
-        continue;
-      }
-      if (c == '(' && !inRuby) {
-        inRuby = true;
-        rubyX = col * l.pitchX;
-        rubyBase = 0;
-        ruby.clear();
-        ++q;
-        continue;
-      }
-      if (c == '/' && inRuby && !inRubyText) {
-        inRubyText = true;
-        ++q;
-        continue;
-      }
-      if (c == ')' && inRubyText) {
-        // The ruby over its base, spread as in the text window.
-        int span = rubyBase * l.pitchX;
-        int len = static_cast<int>(ruby.size());
-        int step = len ? 2 * span / (len + 1) : 0;
-        int inset = step > rw ? (step - rw) / 2 : 0;
-        for (int i = 0, g = 0; i < len; ++g) {
-          uint16_t code = SjisCode(ruby.c_str() + i);
-          i += code > 0xFF ? 2 : 1;
-          SpriteGlyph(cell, rubyX + g * step + inset, row * l.pitchY - rh,
-                      SmoothedGlyph(l.face, rw, rh, true, false, code), rw, rh);
-        }
-        inRuby = inRubyText = false;
-        ++q;
-        continue;
-      }
-      if (!IsSjisLead(static_cast<uint8_t>(c)) || q + 1 >= text.size()) {
-        ++q;  // single bytes take no room
-        continue;
-      }
-      uint16_t code = SjisCode(text.c_str() + q);
-      q += 2;
-      if (inRubyText) {
-        if (ruby.size() + 2 <= static_cast<size_t>(limits::kRubyBytes)) ruby.append(text, q - 2, 2);
-        continue;
-      }
-      wrapped = false;
-      SpriteGlyph(cell, col * l.pitchX, row * l.pitchY,
-                  SmoothedGlyph(l.face, l.charWidth, l.charHeight, l.bold, false, code),
-                  l.charWidth, l.charHeight);
-      if (inRuby) ++rubyBase;
-      ++col;
-      // The wrap with the line-breaking rule: the following characters
-      // that must stay with this one move along with it.
-      std::vector<uint16_t> ahead;
-      for (size_t r = q; r + 1 < text.size() && ahead.size() < 3;) {
-        if (IsSjisLead(static_cast<uint8_t>(text[r]))) {
-          ahead.push_back(SjisCode(text.c_str() + r));
-          r += 2;
-        } else if (text[r] == '\n' || text[r] == '\\') {
-          break;
-        } else {
-          ++r;
-        }
-      }
-      int extra = 0;
-      if (!t.kinsokuOff)
-        while (ahead.size() >= static_cast<size_t>(extra) + 2 &&
-               (KinsokuEnd(t, ahead[extra]) || KinsokuStart(t, ahead[extra + 1])))
-          ++extra;
-      if (col + extra >= l.columns) {
+  };
+  const int rw = t.rubyWidth > 0 ? t.rubyWidth : l.charWidth / 2;
+  const int rh = t.rubyHeight > 0 ? t.rubyHeight : l.charHeight / 2;
+  int col = 0, row = 0;
+  bool wrapped = false;            // the line break right after a wrap is swallowed
+  bool inRuby = false, inRubyText = false;
+  int rubyX = 0, rubyBase = 0;
+  std::string ruby;
+  for (size_t q = 0; q < text.size() && row < l.rows;) {
+    const char c = text[q];
+    if (c == '\n' || c == '\\') {
+      if (!wrapped) {
         ++row;
         col = 0;
-        wrapped = true;
+      }
+      wrapped = false;
+      ++q;
+      continue;
+    }
+    if (c == '(' && !inRuby) {
+      inRuby = true;
+      rubyX = col * l.pitchX;
+      rubyBase = 0;
+      ruby.clear();
+      ++q;
+      continue;
+    }
+    if (c == '/' && inRuby && !inRubyText) {
+      inRubyText = true;
+      ++q;
+      continue;
+    }
+    if (c == ')' && inRubyText) {
+      // The ruby above its base, spread as in the text window.
+      const int span = rubyBase * l.pitchX;
+      const int len = static_cast<int>(ruby.size());
+      const int step = 2 * span / (len + 1);
+      const int inset = step > rw ? (step - rw) / 2 : 0;
+      for (int i = 0, g = 0; i < len; ++g) {
+        uint16_t code = SjisCode(ruby.c_str() + i);
+        i += code > 0xFF ? 2 : 1;
+        put(rubyX + g * step + inset, row * l.pitchY - rh, SmoothedGlyph(l.face, rw, rh, true, false, code),
+            rw, rh);
+      }
+      inRuby = inRubyText = false;
+      ++q;
+      continue;
+    }
+    if (!IsSjisLead(static_cast<uint8_t>(c)) || q + 1 >= text.size()) {
+      ++q;  // single bytes take no room
+      continue;
+    }
+    const uint16_t code = SjisCode(text.c_str() + q);
+    q += 2;
+    if (inRubyText) {
+      if (ruby.size() + 2 <= static_cast<size_t>(limits::kRubyBytes)) ruby.append(text, q - 2, 2);
+      continue;
+    }
+    wrapped = false;
+    put(col * l.pitchX, row * l.pitchY,
+        SmoothedGlyph(l.face, l.charWidth, l.charHeight, l.bold, false, code), l.charWidth,
+        l.charHeight);
+    if (inRuby) ++rubyBase;
+    ++col;
+    // The wrap with the line-breaking rule: the characters that must stay
+    // with this one move along with it.
+    std::vector<uint16_t> ahead;
+    for (size_t r = q; r + 1 < text.size() && ahead.size() < 3;) {
+      if (IsSjisLead(static_cast<uint8_t>(text[r]))) {
+        ahead.push_back(SjisCode(text.c_str() + r));
+        r += 2;
+      } else if (text[r] == '\n' || text[r] == '\\') {
+        break;
+      } else {
+        ++r;
       }
     }
+    int extra = 0;
+    if (!t.kinsokuOff)
+      while (ahead.size() >= static_cast<size_t>(extra) + 2 &&
+             (KinsokuEnd(t, ahead[extra]) || KinsokuStart(t, ahead[extra + 1])))
+        ++extra;
+    if (col + extra >= l.columns) {
+      ++row;
+      col = 0;
+      wrapped = true;
+    }
   }
-  target.mode = gfx::Alpha;
-  target.premultiplied = 0;
-  target.cellCount = static_cast<int32_t>(n);
-  target.cell = 0;
-  target.cellDuration = 16777215;
-  target.loopMode = 3;
-  target.alpha = 255;
-  target.animStart = e.platform.Ticks();
+}
+
+const uint8_t* GlyphCell(Engine&, const std::string& face, int cw, int ch, bool bold, uint16_t code) {
+  return SmoothedGlyph(face, cw, ch, bold, false, code);
 }
 
 // ---------------------------------------------------------------------------

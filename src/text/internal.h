@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "graphics/graphics.h"
 #include "text/text.h"
 
 namespace mrv::text {
@@ -29,6 +30,14 @@ void RegisterInputCommands(CommandTable& table);
 void RegisterWindowCommands(CommandTable& table);
 void RegisterPrinterCommands(CommandTable& table);
 void RegisterFontCommands(CommandTable& table);
+
+// --- work the text subsystem does for the scene ------------------------------------
+
+// The glyph pass of a text sprite (the scene's TextSpriteGlyphPass).
+void TextSpriteGlyphs(Engine& e, const std::string& text, const gfx::TextSpriteLayout& layout,
+                      uint8_t* coverage, int w, int h);
+// The smoothed cell of a character (the scene's GlyphCellFn).
+const uint8_t* GlyphCell(Engine& e, const std::string& face, int cw, int ch, bool bold, uint16_t code);
 
 // --- input ----------------------------------------------------------------------------
 

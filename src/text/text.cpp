@@ -73,6 +73,8 @@ void InitDefaults(Engine& e) {
   TextState& t = e.text;
   e.gfx.drawStringImage = DrawStringImage;
   e.gfx.windowImage = FramePicture;
+  e.gfx.scene.textSpriteGlyphs = TextSpriteGlyphs;
+  e.gfx.scene.glyphCell = GlyphCell;
   // Characters that may not begin a line, and that may not end one.
   t.kinsokuStart = Utf8ToSjis("、。，．・？！゛゜ヽヾゝゞ々ー）］｝」』");
   t.kinsokuEnd = Utf8ToSjis("（［｛「『");

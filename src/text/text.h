@@ -111,7 +111,6 @@ struct TextWindow {
   int32_t eraseMode = 1;                // `erasetextwindow`
   int32_t keepForStanding = 0;          // `erasetextwindow` 2
   int32_t windowBack = 0;               // composed below the front sprites
-  int32_t notEraseMan = 0;              // `noteraseman`: standing pictures stay while sprites hide
   int32_t indent = 0;                   // cells skipped after an automatic wrap
   bool shadeSet = false;                // `shadedistance` given
   int32_t shadeDx = 0, shadeDy = 0;
@@ -158,7 +157,6 @@ struct Backlog {
 struct TextLayer {
   int width = 0, height = 0;
   std::vector<uint8_t> coverage;        // one byte a pixel, top-down rows; 0 = no text
-  std::vector<uint8_t> scene;           // the picture the window covers (rows as DestSurface)
 };
 
 struct TextState {
@@ -260,10 +258,10 @@ void HideTextWindow(Engine& e);
 void ClearTextPage(Engine& e);
 // Draws text button `index` of the page again in colour 0xRRGGBB.
 void RedrawTextButton(Engine& e, int index, int32_t colour);
-// Draws the window (frame and text layer) over `target` (24-bit, bottom-up
-// rows of `stride` bytes, the screen's size) within the inclusive rectangle
-// l, t, r, b. The scene's composition calls it as the window's layer.
-void DrawTextWindow(Engine& e, uint8_t* target, int stride, int l, int t, int r, int b);
+// Draws the window (frame and text layer) over `target` (a screen-sized
+// 24-bit surface) within the inclusive rectangle l, t, r, b. The scene's
+// composition calls it as the window's layer.
+void DrawTextWindow(Engine& e, gfx::Surface& target, int l, int t, int r, int b);
 
 // ---------------------------------------------------------------------------
 // Text pictures
@@ -273,20 +271,6 @@ void DrawTextWindow(Engine& e, uint8_t* target, int stride, int l, int t, int r,
 // each the text premultiplied over black beside its mask.
 void DrawStringImage(Engine& e, gfx::Surface& target, const gfx::StringImageRequest& req);
 
-// The layout a text sprite is drawn with.
-struct TextSpriteLayout {
-  int32_t columns = 0, rows = 0;
-  int32_t charWidth = 0, charHeight = 0, pitchX = 0, pitchY = 0;
-  bool bold = false, shadow = false;
-  std::string face;                     // CP932
-};
-// The text window's layout now.
-TextSpriteLayout WindowTextLayout(const Engine& e);
-// Builds a text sprite (`strsp`, `logsp`): the text laid out like a page of
-// the text window, one colour-and-mask cell per colour (white when none),
-// with the sprite attributes set.
-void DrawTextSprite(Engine& e, gfx::Surface& target, const std::string& text,
-                    const TextSpriteLayout& layout, const std::vector<int32_t>& colours);
 // Draws a line of characters (CP932) at (x, y) into the screen and the text
 // layer, in the text window's metrics or the menu window's, with the drawing
 // type of `mojitype`. The caller shows the picture.

@@ -109,7 +109,7 @@ TEST(Window, DrawTextWindowTintsAndOverlays) {
     gfx::Surface s;
     ASSERT_TRUE(s.Create(640, 480, 24));
     s.Fill(0, 0, 640, 480, 0xC8C8C8);  // a grey scene: 200 everywhere
-    text::DrawTextWindow(e, s.bitmap.bits, s.Stride(), 0, 0, 639, 479);
+    text::DrawTextWindow(e, s, 0, 0, 639, 479);
     int32_t c = e.text.window.frameColor;
     const int tint[3] = {c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF};
     // Outside the frame the scene stays; inside it is tinted (white: kept).
@@ -156,7 +156,7 @@ TEST(Window, SettingsCommands) {
   EXPECT_EQ(t.menuWindow.pitchY, 26);
   EXPECT_EQ(t.menuWindow.color, 0x123456);
   EXPECT_EQ(t.window.windowBack, 1);
-  EXPECT_EQ(t.window.notEraseMan, 1);
+  EXPECT_EQ(g->engine->gfx.scene.keepStanding, 1);
 
   auto m = Play("", "menusetwindow 20,22,2,4,0,1,0\n");
   ExpectEnd(*m);

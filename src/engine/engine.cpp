@@ -64,7 +64,7 @@ static void AssembleLine(Engine& e, std::string* line) {
     if (c == '\0' || c == '\n') break;
     if (IsSjisLead(static_cast<uint8_t>(c))) {
       char t = e.At(e.cursor + 1);
-      if (t == '\0') {  // a lone lead byte at the very end
+      if (t == '\0' || t == '\n') {  // a lone lead byte at the end of the text or the line
         ++e.cursor;
         break;
       }

@@ -84,6 +84,7 @@ void RecordInput(Engine& e, const Event& ev) {
       }
       bool left = ev.button == kButtonLeft;
       (left ? in.advance : in.rightClick) = true;
+      if (left) snd::StopWaveOnClick(e);
       if (in.clickValueArmed) {
         in.clickValueArmed = false;
         StoreNum(e, in.clickValueVar, left ? 1 : -1);
@@ -202,7 +203,7 @@ WaitEnd ClickWait(Engine& e, int cursor, int penX, int penY) {
   WaitEnd end = WaitEnd::Advanced;
   for (;;) {
     uint32_t elapsed = Now(e) - t0;
-    if (in.autoMode && elapsed >= AutoModeDelay(e)) break;
+    if (in.autoMode && !snd::VoicePlaying(e) && elapsed >= AutoModeDelay(e)) break;
     if (w.autoClickOn && elapsed >= static_cast<uint32_t>(w.autoClickDelay)) break;
     Event ev;
     bool got = PumpEvent(e, 5, &ev);

@@ -71,7 +71,7 @@ struct SoundGame {
     Current()->waits.push_back(start);
     while (e.platform.Ticks() - start < ms) {
       e.platform.Sleep(std::min<uint32_t>(2, ms - (e.platform.Ticks() - start)));
-      text::PumpOne(e);
+      text::PumpOne(e, 0);
       if (Current()->probe) Current()->probe(e);
     }
   }

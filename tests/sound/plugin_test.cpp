@@ -10,7 +10,7 @@ namespace mrv::test {
 namespace fs = std::filesystem;
 
 static void CopyPlugin(const SoundGame& g, const char* built, const char* as) {
-  fs::copy_file(fs::path(MIRAVEL_TEST_PLUGIN_DIR) / built, fs::path(g.dir.path()) / as);
+  fs::copy_file(fs::path(MIRAVEL_PLUGIN_DIR) / built, fs::path(g.dir.path()) / as);
 }
 
 TEST(SoundPlugins, ChannelPluginTakesTheFilesItOpens) {

@@ -136,19 +136,15 @@ static void ChannelSound(Engine& e, int channel, const std::string& name, bool l
   StopChannelSound(e, channel);
   if (name.empty() || !MayStart(e)) return;
   ChannelPlugin& plugin = d.plugin;
-  if (plugin.active) {
-    // Loose files go to the plug-in first; archived ones are ours.
-    std::string path = res::ResolvePath(name);
-    if (!path.empty() && plugin.open(channel, path.c_str(), 0, 0)) {
-      plugin.held[channel] = true;
-      plugin.volume(channel, PluginDecibels(ChannelAttenuation(e, channel)));
-      if (play) {
-        plugin.play(channel, loop ? 1 : 0);
-        d.voices[channel].playing = true;
-      }
-      d.voices[channel].looping = loop;
-      return;
+  if (plugin.active && PluginOpen(e, channel, name)) {
+    plugin.held[channel] = true;
+    plugin.volume(channel, PluginDecibels(ChannelAttenuation(e, channel)));
+    if (play) {
+      plugin.play(channel, loop ? 1 : 0);
+      d.voices[channel].playing = true;
     }
+    d.voices[channel].looping = loop;
+    return;
   }
   Bytes file;
   if (!res::ReadResource(e, name, &file)) {

@@ -118,6 +118,9 @@ bool NoLoadError(Engine& e);
 bool Skipping(Engine& e);
 // Pauses 2 ms and handles at most one pending window event.
 void PauseAndPump(Engine& e);
+// Offers a sound to the channel plug-in: a loose file by its path, an
+// archived one by its archive's path, the entry's offset and decoded size.
+bool PluginOpen(Engine& e, int channel, const std::string& name);
 // Converts a sound of another format with the sound plug-in registered for
 // its extension into `target` (a file name in the temporary folder) and reads
 // the result. False when no plug-in matches (*noPlugin set) or the plug-in

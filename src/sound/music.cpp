@@ -175,21 +175,18 @@ void PlayMusic(Engine& e, const std::string& name, bool loop) {
   s.musicName = name;
 
   ChannelPlugin& plugin = d.plugin;
-  if (plugin.active) {
-    std::string path = res::ResolvePath(name);
-    if (!path.empty() && plugin.open(kPluginMusicChannel, path.c_str(), 0, 0)) {
-      s.pluginMusic = true;
-      s.musicLoops = loop;
-      if (s.fadeInMs <= 0) {
-        SetMusicAttenuation(e, s.musicAttenuation);
-        plugin.play(kPluginMusicChannel, loop ? 1 : 0);
-      } else {
-        int target = s.musicAttenuation;
-        plugin.play(kPluginMusicChannel, loop ? 1 : 0);
-        FadeIn(e, target);
-      }
-      return;
+  if (plugin.active && PluginOpen(e, kPluginMusicChannel, name)) {
+    s.pluginMusic = true;
+    s.musicLoops = loop;
+    if (s.fadeInMs <= 0) {
+      SetMusicAttenuation(e, s.musicAttenuation);
+      plugin.play(kPluginMusicChannel, loop ? 1 : 0);
+    } else {
+      int target = s.musicAttenuation;
+      plugin.play(kPluginMusicChannel, loop ? 1 : 0);
+      FadeIn(e, target);
     }
+    return;
   }
 
   std::string path;

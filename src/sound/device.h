@@ -80,7 +80,7 @@ inline constexpr int kPluginMusicChannel = 99;
 struct SoundDevice {
   Mixer mixer;
   bool open = false;                 // the audio device is open
-  bool reportedNoDevice = false;     // said so once on stderr
+  bool noDevice = false;     // the device failed to open (said once on stderr)
   ChannelState voices[kVoices];      // 0..51 the channels, 52 the wave player
   std::atomic<bool> present[kVoices] = {};  // voices[i] holds a sound (read by the music thread)
   ChannelPlugin plugin;
@@ -135,7 +135,8 @@ int PluginDecibels(int attenuation);
 bool RunFade(Engine& e, int ms, int from, int to, const std::function<void(int)>& set);
 
 // --- channels (channels.cpp) ------------------------------------------------------------------
-bool InitMixer(Engine& e);
+// Opens the audio device. After a failure only `retry` tries again (`dsound`).
+bool InitMixer(Engine& e, bool retry = false);
 // Puts a decoded sound on a voice (releasing what it had).
 bool LoadFile(Engine& e, int voice, const Bytes& file, bool ogg);
 void ReleaseChannel(Engine& e, int voice);

@@ -143,7 +143,9 @@ void StopMusic(Engine& e) {
     ClosePlayer(e);
     return;
   }
-  if (s.fadeOutMs > 0 && !s.musicAsVoice) {
+  // Music that already ended (once) has nothing left to fade.
+  bool audible = s.pluginMusic || StreamPlaying(*s.device, kMusicStream);
+  if (s.fadeOutMs > 0 && !s.musicAsVoice && audible) {
     FadingScope scope(s);
     int a0 = s.musicAttenuation;
     if (!RunFade(e, s.fadeOutMs, a0, 100, [&](int a) { SetMusicAttenuation(e, a); }))

@@ -733,9 +733,7 @@ void CmdSpi(Engine& e) {
   ReadStringExpr(e, &s);
   if (static_cast<int>(e.gfx.loader.decoders.size()) >= limits::kPluginNames)
     ErrorReport(e, "エラー", "SPI設定が多すぎます。");
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  e.gfx.loader.decoders.push_back(s);
+  e.gfx.loader.decoders.push_back(res::LowerSjis(s));
 }
 
 // convgif file

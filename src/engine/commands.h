@@ -1,10 +1,103 @@
-// The script engine's own command tables (internal to src/engine).
+// The script engine's own command tables and the helpers they share
+// (internal to src/engine).
 #pragma once
 
+#include <cstdint>
+#include <string>
+
+#include "engine/cache.h"
 #include "engine/dispatch.h"
+#include "engine/arith.h"
+#include "engine/engine.h"
+#include "engine/reader.h"
 
 namespace mrv {
 
+struct Engine;
+
+void RegisterConditionCommands(CommandTable& table);
 void RegisterFlowCommands(CommandTable& table);
+void RegisterDataCommands(CommandTable& table);
+
+// Appends a number as full-width digits, "－" first when it is negative.
+void AppendFullWidthNumber(std::string* out, int32_t v);
+
+// Runs an expression's NumberProgram (the cursor ends after it).
+inline int32_t RunNumberProgram(Engine& e, int32_t program) {
+  const NumberProgram& p = e.cache.programs[static_cast<size_t>(program)];
+  if (p.fast != NumberProgram::None) return detail::RunFastNumber(e, p);
+  return detail::ReadNumberExprSlow(e, program);
+}
+
+// Applies a numeric store to %n, then ApplyLimits. The cursor is after the
+// arguments (where a division by zero is reported).
+inline void ApplyStore(Engine& e, char op, int n, int32_t v) {
+  int32_t& x = e.vars.num[n];
+  switch (op) {
+    case '=': x = v; break;
+    case '+': x = WrapAdd(x, v); break;
+    case '-': x = WrapSub(x, v); break;
+    case '*': x = WrapMul(x, v); break;
+    case '/':
+      if (v == 0) DivisionByZeroError(e, false);
+      x = WrapDiv(x, v);
+      break;
+    case 'm':
+      if (v == 0) DivisionByZeroError(e, true);
+      x = WrapMod(x, v);
+      break;
+    case 'i': x = WrapAdd(x, 1); break;
+    case 'd': x = WrapSub(x, 1); break;
+  }
+  e.vars.ApplyLimits();
+}
+
+// Runs a numeric store command from its decoded arguments.
+[[gnu::always_inline]] inline void RunDecodedStore(Engine& e, const CommandRef& c) {
+  int32_t v = c.storeValue >= 0 ? RunNumberProgram(e, c.storeValue) : 0;
+  e.cursor = c.storeEnd;
+  ApplyStore(e, c.storeOp, c.storeVar, v);
+}
+
+namespace detail {
+// Reads a command name not met at this offset before; its CommandRef index.
+int32_t ReadNewCommandName(Engine& e);
+// The full dispatch of a CommandRef.
+void RunCommandRef(Engine& e, int32_t command, bool definePhase);
+}  // namespace detail
+
+// The CommandRef of the command name at the cursor (read once per offset;
+// the cursor is not moved).
+inline int32_t CommandAtCursor(Engine& e) {
+  int32_t k = e.cache.CommandAt(e.cursor);
+  return k >= 0 ? k : detail::ReadNewCommandName(e);
+}
+
+// Runs the command of CommandRef k, whose name begins at the cursor. A
+// built-in goes straight to its handler (or its decoded arguments) while
+// nothing else is pending. True when it was one that leaves the step checks
+// alone. `afterQuiet`: the last command left the step checks alone, so no
+// reset can be pending and the debug window cannot have opened since.
+[[gnu::always_inline]] inline bool RunCommand(Engine& e, int32_t k, bool definePhase,
+                                              bool afterQuiet = false) {
+  StatementCache& cache = e.cache;
+  CommandRef& c = cache.commands[static_cast<size_t>(k)];
+  e.cursor = c.end;
+  CommandHandler direct = c.direct[definePhase];
+  if (!direct || c.userVersion != e.userCommandsVersion ||
+      (!afterQuiet && (e.systemResetRequested || e.host.debugWindowOpen))) {
+    detail::RunCommandRef(e, k, definePhase);
+    return false;
+  }
+  bool keeps = c.keepsStepChecks;
+  if (c.storeOp) {
+    RunDecodedStore(e, c);
+  } else {
+    cache.running = k;
+    direct(e);
+    cache.running = -1;
+  }
+  return keeps;
+}
 
 }  // namespace mrv

@@ -30,9 +30,26 @@ static std::string Position(const Engine& e) {
   if (cur > e.script.length) cur = e.script.length;
   int file = 0, line = 1;
   LocateLine(e, cur, &file, &line);
+  const ScriptBuffer& sb = e.script;
   std::string out;
-  bool plain = std::filesystem::exists(std::to_string(file) + ".txt");
-  out += Format(plain ? "%d.txt line:%d\n" : "0%d.txt line:%d\n", file, line);
+  if (!sb.fromPlainText) {
+    // A scrambled script keeps no file boundaries: lines count from its start.
+    out += Format("%s line:%d\n", sb.scrambledName.c_str(), line);
+  } else {
+    // Past the last file (the end of the text) the position is the end of
+    // the last file that holds text, not an empty slot.
+    if (!sb.slotLoaded[file]) {
+      int j = file;
+      while (j > 0 && !sb.slotLoaded[j]) --j;
+      if (sb.slotLoaded[j]) {
+        file = j;
+        int f;
+        LocateLine(e, sb.fileEnd[j], &f, &line);
+      }
+    }
+    bool plain = std::filesystem::exists(std::to_string(file) + ".txt");
+    out += Format(plain ? "%d.txt line:%d\n" : "0%d.txt line:%d\n", file, line);
+  }
 
   // Find the line feed ending the third-last line before the cursor.
   int32_t start = cur;

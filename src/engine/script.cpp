@@ -107,6 +107,7 @@ void LoadScript(Engine& e) {
     for (char c : raw) text += static_cast<char>(static_cast<uint8_t>(c) ^ key);
     text += '\n';
     s.fromPlainText = false;
+    s.scrambledName = scrambled;
   } else {
     for (int n = 0; n < limits::kScriptSlots; ++n) {
       std::string raw;
@@ -116,20 +117,13 @@ void LoadScript(Engine& e) {
         s.slotFromZeroName[n] = true;
       }
       if (got) AppendTextMode(&text, raw);
+      s.slotLoaded[n] = got;
       s.fileEnd[n] = static_cast<int32_t>(text.size());
       text += '\n';
     }
     s.fromPlainText = true;
   }
-  bool plain = s.fromPlainText;
-  int32_t ends[limits::kScriptSlots];
-  std::copy(std::begin(s.fileEnd), std::end(s.fileEnd), ends);
-  bool zero[limits::kScriptSlots];
-  std::copy(std::begin(s.slotFromZeroName), std::end(s.slotFromZeroName), zero);
   SetScriptText(&s, std::move(text));
-  s.fromPlainText = plain;
-  std::copy(ends, ends + limits::kScriptSlots, s.fileEnd);
-  std::copy(zero, zero + limits::kScriptSlots, s.slotFromZeroName);
   ApplyFirstLineOptions(e);
 }
 

@@ -20,6 +20,8 @@ struct ScriptBuffer {
   int32_t length = 0;                       // bytes before the terminating NUL
   int32_t fileEnd[limits::kScriptSlots] = {};// offset of the line feed appended after slot n
   bool fromPlainText = false;               // read from n.txt files (not scrambled)
+  std::string scrambledName;                // "mrscene.dat" or "mrscene.zat" when scrambled
+  bool slotLoaded[limits::kScriptSlots] = {};        // slot n holds a file
   bool slotFromZeroName[limits::kScriptSlots] = {};  // slot n was read from "0n.txt"
 
   char At(int32_t offset) const { return text[static_cast<size_t>(offset)]; }

@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/error.h"
 #include "engine/reader.h"
+#include "graphics/scene_internal.h"
 #include "platform/platform.h"
 
 namespace mrv::gfx {
@@ -31,13 +32,15 @@ void AddDirty(Engine& e, int left, int top, int right, int bottom) {
   d.bottom = std::min(d.bottom, e.screenHeight - 1);
 }
 
+static void MarkWholeScreen(Engine& e) { AddDirty(e, 0, 0, e.screenWidth, e.screenHeight); }
+
 void MarkSprite(Engine& e, int n) {
   if (n < 0 || n >= limits::kSprites) return;
   const SpriteSlot& s = e.gfx.sprites[n];
+  // A layer plug-in may draw anywhere.
+  if (!s.name.empty() && s.name[0] == '*') return MarkWholeScreen(e);
   AddDirty(e, s.x, s.y, s.x + s.surface.CellWidth() + 1, s.y + s.surface.Height() + 1);
 }
-
-static void MarkWholeScreen(Engine& e) { AddDirty(e, 0, 0, e.screenWidth, e.screenHeight); }
 
 void ApplyScreenFilters(Engine& e, const Rect& area) {
   GraphicsState& g = e.gfx;
@@ -117,7 +120,10 @@ static const CommandSpec kGraphicsCommands[] = {
     {"convgif", CmdConvgif},
 };
 
-void RegisterCommands(CommandTable& table) { table.Register(kGraphicsCommands); }
+void RegisterCommands(CommandTable& table) {
+  table.Register(kGraphicsCommands);
+  RegisterSceneCommands(table);
+}
 
 // ---------------------------------------------------------------------------
 // Life cycle
@@ -128,6 +134,7 @@ void InitDefaults(Engine& e) {
   l.defaultMode = LeftUp;
   l.decoders.clear();
   l.placeholder = false;
+  InitSceneDefaults(e);
 }
 
 void InitAfterScript(Engine& e) {
@@ -142,6 +149,7 @@ void InitAfterScript(Engine& e) {
   g.GlyphSurface.dc->textColour = 0xFFFFFF;
   g.GlyphSurface.dc->backColour = 0x000000;
   g.GlyphSurface.dc->opaqueBackground = true;
+  InitSceneAfterScript(e);
 }
 
 void ResetGame(Engine& e) {
@@ -158,12 +166,16 @@ void ResetGame(Engine& e) {
                      &g.TextLayerSurface})
     s->Fill(0, 0, s->Width(), s->Height(), 0);
   g.dirty = Rect{};
+  ResetScene(e);
 }
 
+void StartLayerPlugins(Engine&) {}
+
 void Present(Engine& e) {
-  Surface& s = e.gfx.DestSurface;
+  const Surface& s = e.gfx.DestSurface;
   if (s.Empty()) return;
-  e.platform.Present(s.bitmap.bits, s.Width(), s.Height(), s.Stride());
+  CopyToWindow(e, s, 0, 0, s.Width(), s.Height());
+  ShowWindowPicture(e);
 }
 
 }  // namespace mrv::gfx

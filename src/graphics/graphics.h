@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/limits.h"
+#include "graphics/scene.h"
 #include "graphics/surface.h"
 
 namespace mrv {
@@ -71,6 +72,8 @@ struct GraphicsState {
   // --- the scene ------------------------------------------------------------------
   SpriteSlot sprites[limits::kSprites];
   Rect dirty;                   // inclusive; empty when all four are 0
+  SceneState scene;             // standing pictures, bars, numbers, layers, scene settings
+  EffectState effects;          // the effect definitions and settings, the window's picture
 
   LoaderSettings loader;
 
@@ -93,6 +96,8 @@ void AddDirty(Engine& e, int left, int top, int right, int bottom);
 void MarkSprite(Engine& e, int n);
 // Applies the negative and monochrome filters to a rectangle of SrcSurface.
 void ApplyScreenFilters(Engine& e, const Rect& area);
+// The `game` command: calls every registered layer plug-in's game-start function.
+void StartLayerPlugins(Engine& e);
 
 // Loads an image tag (CP932) into a surface, with the JPEG fallback retry.
 // A failure is a script error unless the loader settings silence it; a

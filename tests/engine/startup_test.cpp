@@ -1,12 +1,411 @@
+// Start-up, script loading, labels, the statement loop and error reports.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "engine/sjis.h"
 #include "support/game.h"
 
 namespace mrv::test {
 
-TEST(Startup, MinimalGameEnds) {
+namespace fs = std::filesystem;
+
+static std::string Error(const Game& g) { return g.result.errorMessage; }
+
+TEST(Startup, MinimalGameEndsAndCleansUp) {
   auto g = RunScript("*define\ngame\n*start\nend\n");
-  EXPECT_EQ(g->result.kind, RunResult::End) << g->result.errorMessage;
+  EXPECT_EQ(g->result.kind, RunResult::End) << Error(*g);
+  ASSERT_FALSE(g->engine->tempFolder.empty());
+  EXPECT_FALSE(fs::exists(g->engine->tempFolder)) << "the private temporary folder is removed";
+  // The window is shown 500 ms before the game phase, and 5 ms pass before it runs.
+  EXPECT_EQ(g->platform->Now(), 505u);
+}
+
+TEST(Startup, SecondInstanceIsRefused) {
+  Game g;
+  g.Script("*define\ngame\n*start\nend\n");
+  HeadlessPlatform first;
+  ASSERT_TRUE(first.AcquireInstanceLock(g.dir.path()));
+  g.Run();
+  EXPECT_EQ(g.result.kind, RunResult::Error);
+  EXPECT_EQ(g.result.errorCaption, "起動エラー");
+  EXPECT_EQ(g.result.errorMessage, "同時に二つ実行しないでください");
+  first.ReleaseInstanceLock();
+  g.Run();
+  EXPECT_EQ(g.result.kind, RunResult::End) << "the lock is free again";
+}
+
+TEST(Startup, ConfigAndDebugMarker) {
+  Game g;
+  g.Script("*define\ngame\n*start\nend\n");
+  g.dir.Write("config.txt", "something\ncdfadeoff=1\n");
+  g.dir.Write("trace.872", "");
+  g.Run();
+  EXPECT_TRUE(g.engine->cdFadeOff);
+  EXPECT_TRUE(g.engine->debugMode);
+
+  Game plain;
+  plain.Script("*define\ngame\n*start\nend\n");
+  plain.dir.Write("config.txt", " cdfadeoff\n");
+  plain.Run();
+  EXPECT_FALSE(plain.engine->cdFadeOff) << "the key must begin the line";
+  EXPECT_FALSE(plain.engine->debugMode);
+}
+
+// ---------------------------------------------------------------------------
+// Script sources
+// ---------------------------------------------------------------------------
+
+TEST(ScriptLoading, SlotsAndNames) {
+  // 0.txt wins over 00.txt; 01.txt fills slot 1; slot 12 from 12.txt. The
+  // error in 12.txt is reported with that name and its own line count.
+  Game g;
+  g.dir.Write("0.txt", "*define\ngame\n*start\ngoto_nowhere\n");
+  g.dir.Write("00.txt", "this is never read\n");
+  g.dir.Write("01.txt", "; one\n; two\n");
+  g.dir.Write("12.txt", ";a\n;b\n");
+  g.Run();
+  ASSERT_EQ(g.result.kind, RunResult::Error);
+  EXPECT_NE(Error(g).find("0.txt line:4"), std::string::npos) << Error(g);
+
+  Game z;
+  z.dir.Write("00.txt", "*define\ngame\n*start\n");
+  z.dir.Write("01.txt", "\n");
+  z.dir.Write("12.txt", ";a\n;b\nbadcommand\n");
+  z.Run();
+  ASSERT_EQ(z.result.kind, RunResult::Error);
+  EXPECT_EQ(z.result.errorCaption, "構文エラー");
+  EXPECT_NE(Error(z).find("12.txt line:3"), std::string::npos) << Error(z);
+  EXPECT_EQ(Error(z).find("012.txt"), std::string::npos);
+}
+
+TEST(ScriptLoading, ZeroNameOnlyWhenPlainNameMissing) {
+  Game g;
+  g.dir.Write("00.txt", "*define\ngame\n*start\n;x\nbad\n");
+  g.Run();
+  EXPECT_NE(Error(g).find("00.txt line:5"), std::string::npos) << Error(g);
+  Game h;
+  h.dir.Write("0.txt", "*define\ngame\n*start\n");
+  h.dir.Write("03.txt", ";\n;\n;\n;\n;\n;\n;\n;\n;\n;\n;\nbad\n");
+  h.Run();
+  EXPECT_NE(Error(h).find("03.txt line:12"), std::string::npos) << Error(h);
+}
+
+TEST(ScriptLoading, TextModeLineEnds) {
+  // CR LF reads as LF, a lone CR stays, 0x1A ends the file's text.
+  Game g;
+  g.dir.Write("0.txt", Utf8ToSjis("*define\r\ngame\r\n*start\r\n「ab\rc」\r\nend\r\n\x1A") + "bad\n");
+  g.Run();
+  EXPECT_EQ(g.result.kind, RunResult::End) << Error(g);
+  ASSERT_EQ(g.engine->printedLines.size(), 1u);
+  EXPECT_EQ(g.engine->printedLines[0], "「ab\rc」");
+}
+
+static std::string Scramble(const std::string& text, uint8_t key) {
+  std::string out = text;
+  for (auto& c : out) c = static_cast<char>(static_cast<uint8_t>(c) ^ key);
+  return out;
+}
+
+TEST(ScriptLoading, ScrambledScripts) {
+  const std::string a = "*define\ngame\n*start\n「dat」\nend";
+  const std::string b = "*define\ngame\n*start\n「zat」\nend";
+  {  // the scrambled file wins over 1.txt without 0.txt / 00.txt
+    Game g;
+    g.dir.Write("mrscene.dat", Scramble(Utf8ToSjis(a), kScrambleKeyDat));
+    g.dir.Write("1.txt", Utf8ToSjis("*define\ngame\n*start\n「text」\nend\n"));
+    g.Run();
+    ASSERT_EQ(g.result.kind, RunResult::End) << Error(g);
+    EXPECT_EQ(g.engine->printedLines, std::vector<std::string>{"「dat」"});
+    EXPECT_FALSE(g.engine->script.fromPlainText);
+  }
+  {  // .zat wins over .dat
+    Game g;
+    g.dir.Write("mrscene.dat", Scramble(Utf8ToSjis(a), kScrambleKeyDat));
+    g.dir.Write("mrscene.zat", Scramble(Utf8ToSjis(b), kScrambleKeyZat));
+    g.Run();
+    EXPECT_EQ(g.engine->printedLines, std::vector<std::string>{"「zat」"});
+  }
+  {  // 0.txt wins over both; a scrambled error counts lines from the start
+    Game g;
+    g.dir.Write("mrscene.dat", Scramble("*define\ngame\n*start\n;\nbad", kScrambleKeyDat));
+    g.Run();
+    EXPECT_NE(Error(g).find("line:5"), std::string::npos) << Error(g);
+  }
+}
+
+TEST(ScriptLoading, NoScriptAtAll) {
+  Game g;
+  g.Run();
+  EXPECT_EQ(g.result.errorCaption, "ラベルエラー");
+  EXPECT_EQ(Error(g).substr(0, Error(g).find('\n')), "ラベル*defineは存在しません");
+}
+
+TEST(ScriptLoading, FirstLineOptions) {
+  struct Case {
+    const char* firstLine;
+    int width, height, border;
+  } cases[] = {
+      {";mode800,value250", 800, 600, 250},
+      {";mode400", 400, 300, 200},
+      {";mode320,value 7", 320, 240, 7},
+      {";value250", 640, 480, 250},
+      {";mode640,value250", 640, 480, 200},
+      {";Mode800", 640, 480, 200},
+      {";value", 640, 480, 0},
+      {";value99999", 640, 480, 4096},
+      {";value-5", 640, 480, 0},
+      {"; mode800", 640, 480, 200},
+  };
+  for (const auto& c : cases) {
+    Game g;
+    g.Script(std::string(c.firstLine) + "\n*define\ngame\n*start\nend\n");
+    g.Run();
+    EXPECT_EQ(g.result.kind, RunResult::End) << c.firstLine << ": " << Error(g);
+    EXPECT_EQ(g.engine->screenWidth, c.width) << c.firstLine;
+    EXPECT_EQ(g.engine->screenHeight, c.height) << c.firstLine;
+    EXPECT_EQ(g.engine->vars.border, c.border) << c.firstLine;
+    int w, h;
+    g.platform->CurrentPicture(&w, &h);
+    EXPECT_EQ(w, c.width) << c.firstLine;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Labels
+// ---------------------------------------------------------------------------
+
+TEST(Labels, Errors) {
+  struct Case {
+    const char* script;
+    const char* caption;
+    const char* text;  // first line of the message
+  } cases[] = {
+      {"*define\ngame\n*Start\n*start\nend\n", "エラー", "ラベル*startの多重定義です。"},
+      {"*define\ngame\nend\n", "ラベルエラー", "ラベル*startは存在しません"},
+      {"*start\nend\n", "ラベルエラー", "ラベル*defineは存在しません"},
+  };
+  for (const auto& c : cases) {
+    auto g = RunScript(c.script);
+    EXPECT_EQ(g->result.kind, RunResult::Error) << c.script;
+    EXPECT_EQ(g->result.errorCaption, c.caption) << c.script;
+    if (c.text) {
+      EXPECT_EQ(Error(*g).substr(0, Error(*g).find('\n')), c.text) << c.script;
+    }
+  }
+}
+
+TEST(Labels, LongLabelIsATokenError) {
+  std::string name(255, 'a');
+  auto g = RunScript("*define\ngame\n*start\nend\n*" + name + "\n");
+  EXPECT_EQ(g->result.errorCaption, "命令エラー");
+  EXPECT_NE(Error(*g).find("長すぎるトークンです:" + std::string(254, 'a')), std::string::npos);
+  auto ok = RunScript("*define\ngame\n*start\nend\n*" + std::string(254, 'a') + "\n");
+  EXPECT_EQ(ok->result.kind, RunResult::End) << Error(*ok);
+}
+
+TEST(Labels, TenThousandAndOne) {
+  std::string script = "*define\ngame\n*start\nend\n";
+  for (int i = 0; i < 9997; ++i) script += "*l" + std::to_string(i) + "\n";
+  auto full = RunScript(script + "*last\n");  // define, start and 9998 more: 10000
+  EXPECT_EQ(full->result.kind, RunResult::End) << Error(*full);
+  EXPECT_EQ(full->engine->labels.entries.size(), 10000u);
+  auto over = RunScript(script + "*last\n*onemore\n");
+  EXPECT_EQ(over->result.kind, RunResult::Error);
+  EXPECT_EQ(over->result.errorCaption, "エラー");
+}
+
+TEST(Labels, PositionsAndCase) {
+  Game g;
+  g.Script("*define\ngame\n*start  \t\nend\n*a text after\n*b\t\n\n*c");
+  g.Run();
+  Engine& e = *g.engine;
+  const std::string& t = e.script.text;
+  auto pos = [&](const char* n) { return e.labels.Find(n)->position; };
+  EXPECT_EQ(t.substr(static_cast<size_t>(pos("start")), 3), "end");
+  EXPECT_EQ(t.substr(static_cast<size_t>(pos("a")), 10), "text after");
+  EXPECT_EQ(t[static_cast<size_t>(pos("b"))], '\n') << "the position after the line feed";
+  EXPECT_TRUE(LabelExists(e, "START"));
+  EXPECT_FALSE(LabelExists(e, "text"));
+  // "*" after ":" does not define a label.
+  auto h = RunScript("*define\ngame\n*start\nend:*notalabel\n");
+  EXPECT_FALSE(LabelExists(*h->engine, "notalabel"));
+}
+
+// ---------------------------------------------------------------------------
+// The statement loop
+// ---------------------------------------------------------------------------
+
+TEST(Statements, TextLinesAndSeparators) {
+  auto g = RunScript(
+      "*define\ngame\n*start\n"
+      "autoclick 10\n"  // the click waits of the last line end by themselves
+      "~\n"
+      "  \t:\n"
+      "; a comment line\n"
+      "1st line\n"
+      "[bracket] text\n"
+      "テキスト、です。\n"
+      "@\\ marks\n"
+      "end ;comment after a command\n");
+  EXPECT_EQ(g->result.kind, RunResult::End) << Error(*g);
+  std::vector<std::string> want = {"1st line", "[bracket] text", "テキスト、です。", "@\\ marks"};
+  EXPECT_EQ(g->engine->printedLines, want);
+}
+
+TEST(Statements, EndOfText) {
+  auto g = RunScript("*define\ngame\n*start\n「line」\n");
+  EXPECT_EQ(g->result.errorCaption, "スクリプトエラー");
+  EXPECT_EQ(Error(*g).substr(0, Error(*g).find('\n')), "ファイルの終端に達しました。");
+  // The end lies after every slot: it is reported at the end of the last file.
+  EXPECT_NE(Error(*g).find("\n0.txt line:5\n"), std::string::npos) << Error(*g);
+  Game z;
+  z.dir.Write("00.txt", "*define\ngame\n*start\n");
+  z.dir.Write("05.txt", ";\n");
+  z.Run();
+  EXPECT_NE(Error(z).find("\n05.txt line:2\n"), std::string::npos) << Error(z);
+}
+
+TEST(Statements, TextInDefineBlock) {
+  auto g = RunScript("*define\nこんにちは\ngame\n*start\nend\n");
+  EXPECT_EQ(g->result.errorCaption, "定義ブロックエラー");
+  EXPECT_EQ(Error(*g).substr(0, Error(*g).find('\n')), "*defineブロックには、表示文はおけません。");
+}
+
+TEST(Statements, UnknownCommandAndPhaseGroups) {
+  struct Case {
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {"*define\ngame\n*start\nxyz\n", "不正な命令\"xyz\"です。"},
+      {"*define\nbg \"a.bmp\",1\ngame\n*start\nend\n", "不正な命令\"bg\"です。"},
+      {"*define\ngame\n*start\ngame\n", "不正な命令\"game\"です。"},
+      {"*define\ngame\n*start\n_Whatever\n", "不正な命令\"whatever\"です。"},
+  };
+  for (const auto& c : cases) {
+    auto g = RunScript(c.script);
+    EXPECT_EQ(g->result.errorCaption, "構文エラー") << c.script;
+    EXPECT_EQ(Error(*g).substr(0, Error(*g).find('\n')), c.message) << c.script;
+  }
+}
+
+TEST(Statements, DefineResetRunsTheWholePassAgain) {
+  Game g;
+  g.Script("*define\ngame\n*start\ndefinereset\n");
+  g.Run(3000);
+  EXPECT_EQ(g.result.kind, RunResult::Timeout);
+  // Each pass shows the window for 500 ms and waits 5 ms before the game.
+  EXPECT_EQ(g.platform->Now(), 3000u);
+}
+
+// ---------------------------------------------------------------------------
+// Error reports
+// ---------------------------------------------------------------------------
+
+TEST(ErrorReport, PositionAndExcerpt) {
+  auto g = RunScript("*define\ngame\n*start\n;one\n;two\n  oops ,x\n");
+  EXPECT_EQ(g->result.errorCaption, "構文エラー");
+  EXPECT_EQ(Error(*g), "不正な命令\"oops\"です。\n\n0.txt line:6\n\n|;one\n|;two\n>  oops ");
+
+  // Near the start there are fewer lines before the error.
+  auto h = RunScript("*define\nbad\n");
+  EXPECT_EQ(Error(*h), "不正な命令\"bad\"です。\n\n0.txt line:2\n*define\n>bad");
+  auto k = RunScript("bad\n*define\ngame\n");
+  EXPECT_EQ(k->result.errorCaption, "ラベルエラー") << "the define jump comes first";
+}
+
+TEST(ErrorReport, JapaneseExcerptIsUtf8) {
+  auto g = RunScript("*define\ngame\n*start\n漢字\nxyz\n");
+  EXPECT_NE(Error(*g).find("|漢字\n>xyz"), std::string::npos) << Error(*g);
+}
+
+}  // namespace mrv::test
+
+namespace mrv::test {
+
+// ---------------------------------------------------------------------------
+// Text-line assembly and the text hooks
+// ---------------------------------------------------------------------------
+
+TEST(TextLines, VariablesExpand) {
+  auto g = RunScript(
+      "*define\ngame\n*start\n"
+      "mov %0,-12:mov %1,0:mov $2,\"文字\":mov %4,10:mov %10,9\n"
+      "「%0」「%1」「$2」\n"
+      "「!w%4」{%1,5}\n"
+      "「%%4」\n"
+      "end\n");
+  ASSERT_EQ(g->result.kind, RunResult::End) << Error(*g);
+  std::vector<std::string> want = {"「－１２」「０」「文字」", "「!w%4」{%1,5}", "「９」"};
+  EXPECT_EQ(g->engine->printedLines, want);
+  EXPECT_EQ(g->Num(1), 5) << "the printer ran the inline assignment";
+}
+
+TEST(TextLines, BuiltinBypassAndDigitLines) {
+  auto g = RunScript(
+      "*define\ndefsub mov\ngame\n*start\n"
+      "mov %0,1\n"
+      "_mov %1,2\n"
+      "end\n"
+      "*mov\n_mov %5,99\nreturn\n");
+  ASSERT_EQ(g->result.kind, RunResult::End) << Error(*g);
+  EXPECT_EQ(g->Num(5), 99) << "mov ran the user command";
+  EXPECT_EQ(g->Num(1), 2) << "_mov ran the built-in";
+}
+
+TEST(TextLines, PretextgosubRunsOncePerLine) {
+  // The hook's own text line is printed without running the hook again.
+  auto g = RunScript(
+      "*define\npretextgosub *hook\ngame\n*start\n"
+      "「一」\n"
+      "「二」\n"
+      "end\n"
+      "*hook\nadd %0,1\nreturn\n");
+  ASSERT_EQ(g->result.kind, RunResult::End) << Error(*g);
+  EXPECT_EQ(g->Num(0), 2);
+  EXPECT_EQ(g->engine->printedLines, (std::vector<std::string>{"「一」", "「二」"}));
+}
+
+TEST(TextLines, PretextgosubTags) {
+  // Without gettag the hook returns to the "[" and the tag prints with the text.
+  auto g = RunScript(
+      "*define\npretextgosub *hook\ngame\n*start\n"
+      "[名前]「台詞」\n"
+      "end\n"
+      "*hook\nadd %0,1\nreturn\n");
+  ASSERT_EQ(g->result.kind, RunResult::End) << Error(*g);
+  EXPECT_EQ(g->engine->printedLines, (std::vector<std::string>{"[名前]「台詞」"}));
+  EXPECT_EQ(g->Num(0), 1) << "the hook runs once, not again on the tag it returned to";
+  // With gettag the return moves past the "]".
+  auto t = RunScript(
+      "*define\npretextgosub *hook\ngame\n*start\n"
+      "[名前]「台詞」\n"
+      "end\n"
+      "*hook\ngettag $0\nreturn\n");
+  ASSERT_EQ(t->result.kind, RunResult::End) << Error(*t);
+  EXPECT_EQ(t->Str(0), "名前");
+  EXPECT_EQ(t->engine->printedLines, (std::vector<std::string>{"「台詞」"}));
+  // Full-width brackets with zenkakko become "[[...]]" tags.
+  auto z = RunScript(
+      "*define\npretextgosub *hook\nzenkakko\ngame\n*start\n"
+      "【名前】「台詞」\n"
+      "end\n"
+      "*hook\ngettag $0\nreturn\n");
+  ASSERT_EQ(z->result.kind, RunResult::End) << Error(*z);
+  EXPECT_EQ(z->Str(0), "名前");
+  EXPECT_EQ(z->engine->printedLines, (std::vector<std::string>{"「台詞」"}));
+}
+
+TEST(TextLines, TextgosubSplitsLinesAtWaits) {
+  auto g = RunScript(
+      "*define\ntextgosub *tg\ngame\n*start\n"
+      "「AB@」「CD」\n"
+      "end\n"
+      "*tg\nadd %0,1\nreturn\n");
+  ASSERT_EQ(g->result.kind, RunResult::End) << Error(*g);
+  EXPECT_EQ(g->engine->printedLines, (std::vector<std::string>{"「AB@", "」「CD」"}));
+  EXPECT_EQ(g->Num(0), 1);
 }
 
 }  // namespace mrv::test

@@ -1,0 +1,122 @@
+// miravel-scramble: writes the scrambled script file of a game from its
+// plain-text script files, and turns a scrambled file back into text.
+//
+//   miravel-scramble pack GAME_DIR [mrscene.dat|mrscene.zat]
+//   miravel-scramble unpack GAME_DIR [mrscene.dat|mrscene.zat] OUT.txt
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "engine/script.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kUsage[] =
+    "usage: miravel-scramble pack GAME_DIR [mrscene.dat|mrscene.zat]\n"
+    "       miravel-scramble unpack GAME_DIR [mrscene.dat|mrscene.zat] OUT.txt\n"
+    "pack joins the game's script files 0.txt .. 99.txt (or 00.txt .. 09.txt) in\n"
+    "number order, one line feed after each, as the engine reads them, and writes\n"
+    "the scrambled file into GAME_DIR (default mrscene.dat). unpack writes the\n"
+    "plain text of a scrambled file to OUT.txt.\n";
+
+bool ReadFile(const fs::path& p, std::string* out) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return false;
+  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool WriteFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
+  out.close();
+  return static_cast<bool>(out);
+}
+
+int KeyFor(const std::string& name, uint8_t* key) {
+  if (name == "mrscene.dat") { *key = mrv::kScrambleKeyDat; return 0; }
+  if (name == "mrscene.zat") { *key = mrv::kScrambleKeyZat; return 0; }
+  std::fprintf(stderr, "miravel-scramble: the file must be mrscene.dat or mrscene.zat, not %s\n",
+               name.c_str());
+  return 2;
+}
+
+// The plain text as the engine reads it: text mode (CR LF as LF, 0x1A ends
+// a file), files in slot order with one line feed after each present file.
+// Missing slots are left out: a scrambled script keeps no slot boundaries.
+std::string JoinScripts(const fs::path& dir, int* files) {
+  std::string text;
+  *files = 0;
+  for (int n = 0; n < 100; ++n) {
+    std::string raw;
+    bool got = ReadFile(dir / (std::to_string(n) + ".txt"), &raw);
+    if (!got && n < 10) got = ReadFile(dir / ("0" + std::to_string(n) + ".txt"), &raw);
+    if (!got) continue;
+    ++*files;
+    for (size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] == 0x1A) break;
+      if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+      text += raw[i];
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  std::string verb = argv[1];
+  fs::path dir = argv[2];
+  if (!fs::is_directory(dir)) {
+    std::fprintf(stderr, "miravel-scramble: %s is not a folder\n", argv[2]);
+    return 2;
+  }
+  if (verb == "pack" && argc <= 4) {
+    std::string name = argc == 4 ? argv[3] : "mrscene.dat";
+    uint8_t key;
+    if (int rc = KeyFor(name, &key)) return rc;
+    int files;
+    std::string text = JoinScripts(dir, &files);
+    if (files == 0) {
+      std::fprintf(stderr, "miravel-scramble: no script files (0.txt ...) in %s\n", argv[2]);
+      return 1;
+    }
+    // The engine appends its own line feed after the file: drop ours.
+    text.pop_back();
+    for (auto& c : text) c = static_cast<char>(static_cast<uint8_t>(c) ^ key);
+    if (!WriteFile(dir / name, text)) {
+      std::fprintf(stderr, "miravel-scramble: cannot write %s\n", (dir / name).c_str());
+      return 1;
+    }
+    std::printf("%s: %d script files, %zu bytes\n", (dir / name).c_str(), files, text.size());
+    return 0;
+  }
+  if (verb == "unpack" && argc == 5) {
+    std::string name = argv[3];
+    uint8_t key;
+    if (int rc = KeyFor(name, &key)) return rc;
+    std::string data;
+    if (!ReadFile(dir / name, &data)) {
+      std::fprintf(stderr, "miravel-scramble: cannot read %s\n", (dir / name).c_str());
+      return 1;
+    }
+    for (auto& c : data) c = static_cast<char>(static_cast<uint8_t>(c) ^ key);
+    if (!WriteFile(argv[4], data)) {
+      std::fprintf(stderr, "miravel-scramble: cannot write %s\n", argv[4]);
+      return 1;
+    }
+    return 0;
+  }
+  std::fputs(kUsage, stderr);
+  return 2;
+}

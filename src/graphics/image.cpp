@@ -468,7 +468,7 @@ struct Loader {
 
   bool Silenced() const {
     const LoaderSettings& l = e.gfx.loader;
-    return l.jpegFallback || l.loadErrorSilence || l.placeholder;
+    return l.jpegFallback || e.noLoadError || l.placeholder;
   }
   // A silenced miss: with the placeholder flag the picture becomes 2 x 2.
   void Placeholder() {
@@ -574,7 +574,7 @@ struct Loader {
       return Step::Loaded;
     }
     const LoaderSettings& l = e.gfx.loader;
-    if (l.jpegFallback || l.loadErrorSilence) return Step::Silent;
+    if (l.jpegFallback || e.noLoadError) return Step::Silent;
     ErrorReport(e, "ロードエラー", Format("ファイル%sを開けません。", Shown(name).c_str()));
   }
 };

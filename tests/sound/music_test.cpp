@@ -118,7 +118,7 @@ TEST(Music, IntroThenLoopSwitchesOnTheIntrosLastFrame) {
   SoundGame g;
   g.Write("intro.wav", Dc(500, 8000));   // 22050 frames
   g.Write("loop.wav", Dc(100, -8000));   // 4410 frames
-  g.Script("bgmfadeout 0", "loopbgm \"intro.wav\",\"loop.wav\"\nwait 1000\nloopbgmstop\nwait 100");
+  g.Script("", "loopbgm \"intro.wav\",\"loop.wav\"\nwait 1000\nloopbgmstop\nwait 100");
   int state = 0;
   uint32_t switched = 0, released = 0;
   g.probe = [&](Engine& e) {
@@ -136,10 +136,14 @@ TEST(Music, IntroThenLoopSwitchesOnTheIntrosLastFrame) {
   EXPECT_EQ(c.Left(start + 22050 + 4409), -8000);
   EXPECT_EQ(c.Left(start + 22050 + 4410), -8000) << "and loops";
   EXPECT_EQ(At(c, kStartMs + 990), -8000);
-  EXPECT_EQ(At(c, kStartMs + 1010), 0) << "loopbgmstop";
+  EXPECT_NEAR(At(c, kStartMs + 1505), -8000 * snd::AttenuationGain(50) / 32768.0, 1)
+      << "loopbgmstop fades out over the fade-out time";
+  EXPECT_EQ(At(c, kStartMs + 2010), 0);
+  EXPECT_EQ(g.waits[1], kStartMs + 2000);
   EXPECT_GE(switched, kStartMs + 500);
   EXPECT_LE(switched, kStartMs + 510) << "the music thread notes the switch";
   EXPECT_LE(released, switched + 35) << "the intro's buffer goes at the next tick";
+  EXPECT_EQ(state, 0);
 }
 
 TEST(Music, MusicAsAVoicePlaysAtTheVoiceVolume) {

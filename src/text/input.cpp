@@ -164,15 +164,9 @@ static uint32_t Now(Engine& e) { return e.platform.Ticks(); }
 // What a right click (or Escape) does in a click wait. True when the wait
 // must end: a right-click routine took over.
 static bool RightClickAction(Engine& e, bool pageWait) {
-  TextState& t = e.text;
-  if (t.rightClickMode == -2 || !t.rightClickEnabled) return false;
-  if (t.rightClickMode == 2) {
-    if (e.stack.depth >= limits::kCallStack)
-      ErrorReport(e, "スタックエラー", "rgosub処理のせいでスタックが溢れました。");
-    t.waitInterrupted = true;
-    t.interruptedWaitIsPage = pageWait;
-    e.stack.entries[e.stack.depth++] = e.cursor;
-    GotoLabel(e, e.hooks.rclickLabel);
+  if (!e.text.rightClickEnabled) return false;
+  if (e.rightClickMode == 2 && e.hooks.rclick) {
+    CallRightClickGosub(e, e.cursor, pageWait ? '\\' : '@');
     return true;
   }
   // The system menu and the backlog viewer open here once they exist.
@@ -336,7 +330,7 @@ static void CmdLrclick(Engine& e) {
     PumpOne(e, 5);
     WaitTick(e);
   }
-  e.lastReturnNumber = in.advance ? 1 : 0;
+  e.ret.number = in.advance ? 1 : 0;
   in.advance = in.rightClick = false;
 }
 

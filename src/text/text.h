@@ -203,14 +203,11 @@ struct TextState {
   int32_t rubyWidth = -1, rubyHeight = -1;  // -1: half the character size
   std::string rubyFace;                 // empty: the text face
 
-  // --- text-gosub handshake and interrupted waits ---------------------------------
+  // --- the text-gosub handshake -------------------------------------------------------
   bool pendingTextWait = false;
   bool pendingWaitIsPage = false;       // the wait handed over was "\"
   bool waitAtLineEnd = false;           // the "@" was the last byte of its line
   int32_t lineStart = -1;               // script offset of the text line being printed, -1: none
-  bool waitInterrupted = false;         // a right-click routine started inside a wait
-  bool interruptedWaitIsPage = false;   // ... and that wait was "\"
-  int32_t rightClickMode = -2;          // -2 off, 1 menu, 2 subroutine, -1 backlog
   bool rightClickEnabled = true;        // `rmode`
   bool savePointsOn = true;             // `saveon` / `saveoff`
 

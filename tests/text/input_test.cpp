@@ -96,10 +96,10 @@ TEST(Waits, SkipoffAndIsskip) {
 TEST(Waits, LrclickTellsLeftFromRight) {
   auto g = Play("lrclick\ngettimer %0", "900 rclick 3 4");
   ExpectEnd(*g);
-  EXPECT_EQ(g->engine->lastReturnNumber, 0);
+  EXPECT_EQ(g->engine->ret.number, 0);
   auto h = Play("lrclick", "900 lclick 3 4");
   ExpectEnd(*h);
-  EXPECT_EQ(h->engine->lastReturnNumber, 1);
+  EXPECT_EQ(h->engine->ret.number, 1);
 }
 
 TEST(Waits, ClickPositionsAndPointer) {

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <fstream>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace mrv::gfx {
 
 // ---------------------------------------------------------------------------
@@ -432,11 +436,62 @@ struct SourcePixels {
   }
 };
 
+#if defined(__x86_64__) || defined(__i386__)
+// 16 pixels at a time of the plain Alpha mix, d = T[s][255 - m] + T[d][m],
+// with T[a][b] computed exactly as (x + 1 + (x >> 8)) >> 8 for x = a * b.
+// Returns the pixels done (a multiple of 16).
+__attribute__((target("ssse3"))) int AlphaRowSsse3(uint8_t* d, const uint8_t* s, const uint8_t* m, int n) {
+  // For each byte of a 16-byte chunk, the blue byte of its pixel's mask,
+  // from mask loads at offsets 0, 15 and 30 of the 48 bytes.
+  const __m128i pick0 = _mm_setr_epi8(0, 0, 0, 3, 3, 3, 6, 6, 6, 9, 9, 9, 12, 12, 12, 15);
+  const __m128i pick1 = _mm_setr_epi8(0, 0, 3, 3, 3, 6, 6, 6, 9, 9, 9, 12, 12, 12, 15, 15);
+  const __m128i pick2 = _mm_setr_epi8(0, 3, 3, 3, 6, 6, 6, 9, 9, 9, 12, 12, 12, 15, 15, 15);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i all = _mm_set1_epi16(255);
+  const __m128i one = _mm_set1_epi16(1);
+  auto div255 = [&](__m128i x) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+  };
+  auto half = [&](__m128i s16, __m128i d16, __m128i m16) {
+    return _mm_add_epi16(div255(_mm_mullo_epi16(s16, _mm_sub_epi16(all, m16))),
+                         div255(_mm_mullo_epi16(d16, m16)));
+  };
+  auto chunk = [&](uint8_t* dp, const uint8_t* sp, __m128i mask) {
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp));
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp));
+    const __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(mask, zero));
+    const __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(mask, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dp), _mm_packus_epi16(lo, hi));
+  };
+  int done = 0;
+  for (; done + 16 <= n; done += 16, d += 48, s += 48, m += 48) {
+    chunk(d, s, _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m)), pick0));
+    chunk(d + 16, s + 16, _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m + 15)), pick1));
+    chunk(d + 32, s + 32, _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m + 30)), pick2));
+  }
+  return done;
+}
+
+bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+#endif
+
 // The Alpha-mode row loop: n pixels of picture s with their mask iw bytes
 // further on, over d.
 void AlphaRow(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int alpha, bool premul) {
   const auto& T = MulTable;
   if (!premul && alpha < 0) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasSsse3()) {
+      const int done = AlphaRowSsse3(d, s, m, n);
+      d += 3 * done;
+      s += 3 * done;
+      m += 3 * done;
+      n -= done;
+    }
+#endif
     for (int i = 0; i < n; ++i, d += 3, s += 3, m += 3) {
       const int o = 255 - m[0];
       const auto& ts = T[o];

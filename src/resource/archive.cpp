@@ -148,16 +148,14 @@ bool LocateInArchive(Engine& e, const std::string& name, ArchiveEntry* out) {
   const ResourceState& r = e.res;
   const std::string key = NormaliseName(name);
   if (r.indexBuilt) {
+    // No file is touched: the index knows where each archive lies.
     const IndexEntry* ie = r.index.Find(key);
     if (!ie) return false;
-    const bool extra = ie->archive == 10;
-    TableEntry t;
-    t.kind = ie->kind;
-    t.offset = ie->offset;
-    t.storedSize = ie->storedSize;
-    t.decodedSize = ie->decodedSize;
-    FillEntry(ArchiveName(extra ? r.additionalFolder : r.archiveFolder, extra ? 0 : ie->archive), t,
-              out);
+    out->archivePath = r.indexedPaths[ie->archive];
+    out->kind = ie->kind;
+    out->offset = ie->offset;
+    out->storedSize = ie->storedSize;
+    out->decodedSize = ie->decodedSize;
     return true;
   }
   std::vector<std::string> folders = {r.archiveFolder};
@@ -190,6 +188,7 @@ void BuildArchiveIndex(Engine& e) {
   if (r.indexBuilt) return;
   r.indexBuilt = true;
   auto add = [&](const std::string& path, int number) {
+    r.indexedPaths[number] = path;
     return ScanTable(path, TableFormat::Mra, PrefixLength(r), [&](const TableEntry& t) {
       r.index.Add({NormaliseName(t.name), static_cast<uint8_t>(number), t.kind, t.offset,
                    t.storedSize, t.decodedSize});

@@ -65,6 +65,7 @@ struct ResourceState {
   std::vector<std::string> pluginArchives;  // `arc`: "archive|library", ASCII lower case
   ArchiveIndex index;           // built once, then the only source of lookups
   bool indexBuilt = false;
+  std::string indexedPaths[11]; // the disk path of each archive number the index holds
   LzssRing lzssRing;            // carries positions 239..255 between decodings
 };
 

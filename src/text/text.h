@@ -297,8 +297,9 @@ bool IsSkipKeyDown(Engine& e);
 // The wait behind "@" (cursor 0), "\" (cursor 1) and `click` (cursor -1).
 // (penX, penY) is the pen the relative cursor positions add to.
 WaitEnd ClickWait(Engine& e, int cursor, int penX, int penY);
-// Waits `ms`; a clickable wait also ends on a click, the skip key or skip mode.
-void TimedWait(Engine& e, int32_t ms, bool clickable);
+// Waits `ms`; a clickable wait also ends on a click, the skip key or skip
+// mode, and every wait on Enter. True when the player ended it early.
+bool TimedWait(Engine& e, int32_t ms, bool clickable);
 // The per-pass duties of every waiting loop (cell animations, layer timers).
 void WaitTick(Engine& e);
 // The click trap's conditions besides a pending button-up: skip mode under

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <unordered_set>
 
+#include "engine/commands.h"
 #include "engine/engine.h"
 #include "engine/error.h"
 #include "engine/reader.h"
@@ -456,24 +458,110 @@ void CommandTable::Register(const CommandSpec* specs, size_t count) {
   for (size_t i = 0; i < count; ++i) Register(specs[i].name, specs[i].handler);
 }
 
-const CommandEntry* CommandTable::Find(std::string_view name, bool definePhase) const {
+const CommandEntry* CommandTable::Lookup(std::string_view name) const {
   auto it = index_.find(name);
-  if (it == index_.end()) return nullptr;
-  const CommandEntry& c = entries_[static_cast<size_t>(it->second)];
-  if (c.group == PhaseGroup::Both || (c.group == PhaseGroup::Define) == definePhase) return &c;
-  return nullptr;
+  return it == index_.end() ? nullptr : &entries_[static_cast<size_t>(it->second)];
+}
+
+static bool InPhase(const CommandEntry& c, bool definePhase) {
+  return c.group == PhaseGroup::Both || (c.group == PhaseGroup::Define) == definePhase;
+}
+
+const CommandEntry* CommandTable::Find(std::string_view name, bool definePhase) const {
+  const CommandEntry* c = Lookup(name);
+  return c && InPhase(*c, definePhase) ? c : nullptr;
 }
 
 // ---------------------------------------------------------------------------
 // The commands of the dispatcher and the phases
 // ---------------------------------------------------------------------------
 
-// game
-static void CmdGame(Engine& e) {
-  text::BeginGame(e);
-  e.definePhaseDone = true;
+// defsub name
+static void CmdDefsub(Engine& e) {
+  std::string name;
+  ReadToken(e, &name);
+  if (!name.empty() && name[0] == '_')
+    ErrorReport(e, "エラー", "defsubサブルーチンの一文字目に_は使えません。");
+  e.userCommands.push_back(name);
+  e.userCommandSet.insert(name);
+  ++e.userCommandsVersion;
 }
 
+// getparam target [, target]...  (targets %n, $n, i%n, s%n)
+static void CmdGetparam(Engine& e) {
+  CallStack& st = e.stack;
+  // The caller's position is the top gosub frame; a loop frame on top would
+  // send the reads to no place in the text.
+  if (st.depth == 0 || st.entries[st.depth - 1] < 0)
+    ErrorReport(e, "スタックエラー", "getparamとdefsub文が正しく対応していません。");
+  int32_t caller = st.entries[st.depth - 1];
+  for (;;) {
+    SkipBlanks(e);
+    char kind = e.Cur();
+    if (kind == '%' || kind == '$') {
+      ++e.cursor;
+    } else if ((kind == 'i' || kind == 's') && e.At(e.cursor + 1) == '%') {
+      e.cursor += 2;
+    } else {
+      ErrorReport(e, "エラー", "getparam指定が間違っています。");
+    }
+    int n = CheckVariableNumber(e, ReadNumberTerm(e));
+
+    // The argument, read at the caller's position.
+    int32_t here = e.cursor;
+    e.cursor = caller;
+    SkipBlanks(e);
+    int32_t number = 0;
+    std::string text;
+    if (kind == '%') {
+      number = ReadNumberExpr(e);
+    } else if (kind == '$') {
+      if (e.Cur() == '*') {
+        std::string label;
+        ReadLabel(e, &label);
+        text = "*" + label;
+      } else {
+        ReadStringExpr(e, &text);
+      }
+    } else {
+      char mark = kind == 'i' ? '%' : '$';
+      if (e.Cur() != mark)
+        ErrorReport(e, "エラー",
+                    kind == 'i' ? "数字変数があるべきところで数字変数がありません"
+                                : "文字変数があるべきところで数字変数がありません");
+      ++e.cursor;
+      number = ReadNumberTerm(e);  // the variable's number, not its value
+    }
+    caller = e.cursor;
+    e.cursor = here;
+    if (kind == '$') {
+      e.vars.str[n] = text;
+    } else {
+      e.vars.num[n] = number;
+      e.vars.ApplyLimits();
+    }
+
+    SkipBlanks(e);
+    if (e.Cur() != ',') break;
+    ExpectComma(e);
+    here = e.cursor;
+    e.cursor = caller;
+    ExpectComma(e);
+    caller = e.cursor;
+    e.cursor = here;
+  }
+  st.entries[st.depth - 1] = caller;
+}
+
+// game
+static void CmdGame(Engine& e) {
+  host::RemoveMenuForGame(e);
+  text::BeginGame(e);
+  e.definePhaseDone = true;
+  host::SyncCustomMenu(e);
+  gfx::StartLayerPlugins(e);
+  host::RemoveAutomodeItems(e);
+}
 // definereset
 static void CmdDefinereset(Engine& e) {
   snd::StopMusicNow(e);
@@ -497,6 +585,8 @@ static void CmdChkdbg(Engine& e) {
 }
 
 static const CommandSpec kDispatchCommands[] = {
+    {"defsub", CmdDefsub},
+    {"getparam", CmdGetparam},
     {"game", CmdGame},
     {"definereset", CmdDefinereset},
     {"globalon", CmdGlobalon},
@@ -504,11 +594,11 @@ static const CommandSpec kDispatchCommands[] = {
     {"chkdbg", CmdChkdbg},
 };
 
-void RegisterEngineCommands(CommandTable& table);
-
 void RegisterAllCommands(CommandTable& table) {
   table.Register(kDispatchCommands);
-  RegisterEngineCommands(table);
+  RegisterConditionCommands(table);
+  RegisterFlowCommands(table);
+  RegisterDataCommands(table);
   text::RegisterCommands(table);
   gfx::RegisterCommands(table);
   snd::RegisterCommands(table);
@@ -521,39 +611,92 @@ void RegisterAllCommands(CommandTable& table) {
 // Dispatch
 // ---------------------------------------------------------------------------
 
-void Dispatch(Engine& e, const std::string& name, bool definePhase) {
+// Runs a command whose name has been resolved. `c` may be a cache entry:
+// it is not used once the handler runs.
+static void Run(Engine& e, CommandRef& c, bool definePhase) {
   if (e.systemResetRequested) {
     ResetGame(e);
     return;
   }
   if (e.host.debugWindowOpen) host::ShowStatement(e);
 
-  std::string_view builtin = name;
-  if (!name.empty() && name[0] == '_') {
-    builtin.remove_prefix(1);
-  } else {
-    for (const auto& user : e.userCommands) {
-      if (user != name) continue;
-      if (e.stack.depth >= limits::kCallStack)
-        ErrorReport(e, "スタックエラー", "defsub文のせいでスタックが溢れました。");
-      e.stack.entries[e.stack.depth++] = e.cursor;
-      GotoLabel(e, name);
-      return;
-    }
+  const CommandEntry* b = c.entry;
+  if (c.userVersion != e.userCommandsVersion) {
+    c.isUser = !c.underscore && e.userCommandSet.count(c.name) != 0;
+    c.userVersion = e.userCommandsVersion;
+    for (int phase = 0; phase < 2; ++phase)
+      c.direct[phase] = !c.isUser && b && InPhase(*b, phase == 1) ? b->handler : nullptr;
   }
-
-  if (const CommandEntry* c = e.commands.Find(builtin, definePhase)) {
-    if (!c->handler)
-      ErrorReport(e, "未実装の命令",
-                  Format("命令\"%s\"（%s）はこの版ではまだ使えません。",
-                         std::string(builtin).c_str(), c->feature));
-    c->handler(e);
+  if (c.isUser) {
+    if (e.stack.depth >= limits::kCallStack)
+      ErrorReport(e, "スタックエラー", "defsub文のせいでスタックが溢れました。");
+    e.stack.entries[e.stack.depth++] = e.cursor;
+    GotoLabel(e, c.name);
     return;
   }
 
-  if (!definePhase && snd::PlayVoiceShortcut(e, std::string(builtin))) return;
-  ErrorReport(e, "構文エラー",
-              Format("不正な命令\"%s\"です。", SjisToUtf8(std::string(builtin)).c_str()));
+  if (b && InPhase(*b, definePhase)) {
+    if (!b->handler)
+      ErrorReport(e, "未実装の命令",
+                  Format("命令\"%s\"（%s）はこの版ではまだ使えません。", b->name, b->feature));
+    b->handler(e);
+    return;
+  }
+
+  std::string builtin = c.underscore ? c.name.substr(1) : c.name;
+  if (!definePhase && snd::PlayVoiceShortcut(e, builtin)) return;
+  ErrorReport(e, "構文エラー", Format("不正な命令\"%s\"です。", SjisToUtf8(builtin).c_str()));
+}
+
+// Built-ins that change nothing the statement loop's step checks look at
+// (the run flags, the traps, the text position, the pending save point):
+// they only move the cursor and the call stack and change variables. After
+// one of them, a step whose checks had nothing to do leaves the next step
+// nothing to do either. A command that prints, waits, resets or calls into
+// other subsystems does not belong here.
+static const std::unordered_set<std::string_view> kKeepStepChecks = {
+    "if", "notif", "goto", "gosub", "for", "next", "break", "tablegoto", "jumpf", "jumpb", "skip",
+    "noreturn", "labelexist", "getparam", "mov", "mov3", "mov4", "mov5", "mov6", "mov7", "mov8",
+    "mov9", "mov10", "movl", "add", "sub", "mul", "div", "mod", "inc", "dec", "rnd", "rnd2", "sin",
+    "cos", "tan", "itoa", "itoa2", "atoi", "len", "mid", "cmp", "split", "getversion", "getret",
+    "gettag",
+};
+
+static CommandRef Resolve(const Engine& e, std::string name) {
+  CommandRef c;
+  c.underscore = !name.empty() && name[0] == '_';
+  c.entry = e.commands.Lookup(std::string_view(name).substr(c.underscore ? 1 : 0));
+  c.keepsStepChecks = c.entry && kKeepStepChecks.count(c.entry->name) != 0;
+  c.userVersion = e.userCommandsVersion - 1;  // not looked up yet
+  c.name = std::move(name);
+  return c;
+}
+
+int32_t detail::ReadNewCommandName(Engine& e) {
+  StatementCache& cache = e.cache;
+  int32_t start = e.cursor;
+  std::string name;
+  ReadToken(e, &name);
+  cache.commands.push_back(Resolve(e, std::move(name)));
+  int32_t index = static_cast<int32_t>(cache.commands.size()) - 1;
+  cache.commands.back().end = e.cursor;
+  cache.Put(start, &StatementCache::Node::command, index);
+  return index;
+}
+
+void detail::RunCommandRef(Engine& e, int32_t k, bool definePhase) {
+  StatementCache& cache = e.cache;
+  cache.running = k;
+  Run(e, cache.commands[static_cast<size_t>(k)], definePhase);
+  cache.running = -1;
+}
+
+void Dispatch(Engine& e, const std::string& name, bool definePhase) {
+  CommandRef c = Resolve(e, name);
+  int32_t running = e.cache.running;
+  e.cache.running = -1;  // no cached statement to decode
+  Run(e, c, definePhase);
+  e.cache.running = running;
 }
 
 }  // namespace mrv

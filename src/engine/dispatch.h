@@ -4,6 +4,7 @@
 // available.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -39,6 +40,8 @@ class CommandTable {
   void Register(const CommandSpec (&specs)[N]) { Register(specs, N); }
   // The entry of a name recognised in this phase, or null.
   const CommandEntry* Find(std::string_view name, bool definePhase) const;
+  // The entry of a name in any phase, or null.
+  const CommandEntry* Lookup(std::string_view name) const;
   const std::vector<CommandEntry>& Entries() const { return entries_; }
 
  private:
@@ -51,5 +54,6 @@ void RegisterAllCommands(CommandTable& table);
 
 // Runs the command `name` (lower case) with the cursor after it.
 void Dispatch(Engine& e, const std::string& name, bool definePhase);
+
 
 }  // namespace mrv

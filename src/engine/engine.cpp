@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "engine/commands.h"
 #include "engine/error.h"
 #include "engine/reader.h"
 #include "engine/sjis.h"
@@ -43,27 +45,13 @@ void ResetGame(Engine& e) {
   e.vars.ClearLocals();
   GotoLabel(e, "start");
   e.stack.depth = 0;
+  e.hooks.rclickFrame = -1;
+  e.hooks.rclickWait = 0;
 }
 
 // ---------------------------------------------------------------------------
 // Text lines
 // ---------------------------------------------------------------------------
-
-// Appends a number as full-width digits ("－" first when negative).
-static void AppendFullWidth(std::string* out, int32_t v) {
-  if (v < 0) out->append("\x81\x7c");
-  uint32_t a = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-  char digits[12];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>(a % 10);
-    a /= 10;
-  } while (a);
-  while (n--) {
-    out->push_back('\x82');
-    out->push_back(static_cast<char>(0x4f + digits[n]));
-  }
-}
 
 // Copies the text line at the cursor into `line`, expanding variables.
 static void AssembleLine(Engine& e, std::string* line) {
@@ -111,7 +99,7 @@ static void AssembleLine(Engine& e, std::string* line) {
     }
     if ((c == '%' || c == '?') && !(line->size() >= 2 && (*line)[line->size() - 2] == '!')) {
       int32_t v = ReadNumberTerm(e);
-      if (!limit()) AppendFullWidth(line, v);
+      if (!limit()) AppendFullWidthNumber(line, v);
       continue;
     }
     if (!limit()) line->push_back(c);
@@ -145,6 +133,41 @@ static void RunTagHook(Engine& e, bool* hookJustRan) {
   RunTextHook(e, hookJustRan);
 }
 
+// What a statement beginning with a byte is.
+enum StatementKind : uint8_t { kText, kSeparator, kCommand, kLabel, kComment, kEnd, kTag, kWideTag };
+
+static constexpr std::array<StatementKind, 256> kStatementKinds = [] {
+  std::array<StatementKind, 256> k{};
+  for (char c : {'\t', '\n', ' ', ':', '~'}) k[static_cast<uint8_t>(c)] = kSeparator;
+  for (int c = 'a'; c <= 'z'; ++c) k[static_cast<size_t>(c)] = k[static_cast<size_t>(c - 32)] = kCommand;
+  k['_'] = kCommand;
+  k['*'] = kLabel;
+  k[';'] = kComment;
+  k[0] = kEnd;
+  k['['] = kTag;      // with the pretextgosub hook
+  k[0x81] = kWideTag; // "【" with the hook and `zenkakko`
+  return k;
+}();
+
+static inline StatementKind KindOf(char c) { return kStatementKinds[static_cast<uint8_t>(c)]; }
+
+// Read marking: every statement position gets its bit; a position not read
+// before ends skip mode.
+static inline void MarkRead(Engine& e) {
+  std::vector<uint8_t>& flags = e.text.readFlags;
+  if (!e.text.kidokuOn || flags.empty()) return;
+  size_t byte = static_cast<size_t>(e.cursor) / 8;
+  uint8_t bit = static_cast<uint8_t>(1u << (e.cursor % 8));
+  if (byte >= flags.size() || !(flags[byte] & bit)) e.text.input.skipMode = false;
+  if (byte < flags.size()) flags[byte] |= bit;
+}
+
+// The kind of trap the last trap command chose has a label to jump to.
+static inline bool TrapArmed(const Engine& e) {
+  const text::TrapState& t = e.text.trap;
+  return t.kind == text::TrapState::Timer ? !t.timerLabel.empty() : !t.clickLabel.empty();
+}
+
 void RunStatements(Engine& e, bool definePhase) {
   e.inDefinePhase = definePhase;
   if (definePhase) {
@@ -156,41 +179,71 @@ void RunStatements(Engine& e, bool definePhase) {
   if (e.defineResetRequested) return;
   bool hookJustRan = false;
   std::string name, line;
+  auto savePointDue = [&] {
+    return !definePhase && e.text.window.column == 0 && e.text.window.row == 0 &&
+           e.persist.savePointPending;
+  };
+  // The step checks of the last step had nothing to do, and nothing they
+  // look at has changed since: the next step need not run them.
+  bool quiet = false;
   for (;;) {
-    if (e.menuResetRequested) {
-      ResetGame(e);
-      e.menuResetRequested = false;
+    bool acted = false;
+    if (!quiet) {
+      if (e.menuResetRequested) {
+        ResetGame(e);
+        e.menuResetRequested = false;
+        acted = true;
+      }
+      if (TrapArmed(e)) {
+        text::CheckTraps(e);
+        acted = true;
+      }
+      if (savePointDue()) {
+        persist::RecordSavePoint(e);
+        acted = true;
+      }
     }
-    text::CheckTraps(e);
-    if (!definePhase && e.text.window.column == 0 && e.text.window.row == 0 && e.persist.savePointPending)
-      persist::RecordSavePoint(e);
+    quiet = false;
 
-    // Read marking: every statement position gets its bit.
-    int32_t p = e.cursor;
-    std::vector<uint8_t>& flags = e.text.readFlags;
-    if (e.text.kidokuOn && !flags.empty()) {
-      size_t byte = static_cast<size_t>(p) / 8;
-      uint8_t bit = static_cast<uint8_t>(1u << (p % 8));
-      if (byte >= flags.size() || !(flags[byte] & bit)) e.text.input.skipMode = false;
-      if (byte < flags.size()) flags[byte] |= bit;
-    }
-
-    char c = e.Cur();
-    bool wasCommand = false;
-    if (c == '\0') {
-      ErrorReport(e, "スクリプトエラー", "ファイルの終端に達しました。");
-    } else if (c == '\t' || c == '\n' || c == ' ' || c == ':' || c == '~') {
+    MarkRead(e);
+    StatementKind kind = KindOf(e.Cur());
+    if (kind == kSeparator) {
+      // Tab, line feed, space, ":" and "~" are steps of their own. When the
+      // checks above had nothing to do, the steps after a separator have
+      // nothing to do either (it changes nothing they look at): they only
+      // mark their position.
       ++e.cursor;
-    } else if (c == '*') {
+      if (acted) continue;
+      for (;;) {
+        MarkRead(e);
+        kind = KindOf(e.Cur());
+        if (kind != kSeparator) break;
+        ++e.cursor;
+      }
+    }
+    if (kind == kTag && !e.hooks.preText) kind = kText;
+    if (kind == kWideTag &&
+        !(static_cast<uint8_t>(e.At(e.cursor + 1)) == 0x79 && e.hooks.preText && e.zenkakko))
+      kind = kText;
+
+    bool wasCommand = false;
+    if (kind == kCommand) {
+      e.commandStart = e.cursor;
+      wasCommand = true;
+      quiet = RunCommandAtCursor(e, definePhase) && !acted;
+      if (e.host.stepExecution)
+        e.platform.MessageBox("ステップ実行", "ステップ実行中", MessageButtons::Ok, MessageIcon::None);
+    } else if (kind == kEnd) {
+      ErrorReport(e, "スクリプトエラー", "ファイルの終端に達しました。");
+    } else if (kind == kLabel) {
       ReadLabel(e, &name);
       persist::LogLabel(e, name);
-    } else if (c == ';') {
+    } else if (kind == kComment) {
       while (e.Cur() != '\n' && e.Cur() != '\0') ++e.cursor;
-    } else if (c == '[' && e.hooks.preText) {
+    } else if (kind == kTag) {
       if (e.At(e.cursor + 1) == '[') ++e.cursor;
       RunTagHook(e, &hookJustRan);
-    } else if (static_cast<uint8_t>(c) == 0x81 && static_cast<uint8_t>(e.At(e.cursor + 1)) == 0x79 &&
-               e.hooks.preText && e.zenkakko) {
+    } else if (kind == kWideTag) {
       // 【tag】 becomes [[tag]] in place.
       e.script.text[static_cast<size_t>(e.cursor)] = '[';
       e.script.text[static_cast<size_t>(e.cursor) + 1] = '[';
@@ -205,13 +258,6 @@ void RunStatements(Engine& e, bool definePhase) {
         if (IsSjisLead(b) && e.At(q + 1) != '\0') ++q;
       }
       RunTagHook(e, &hookJustRan);
-    } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') {
-      e.commandStart = e.cursor;
-      ReadToken(e, &name);
-      wasCommand = true;
-      Dispatch(e, name, definePhase);
-      if (e.host.stepExecution)
-        e.platform.MessageBox("ステップ実行", "ステップ実行中", MessageButtons::Ok, MessageIcon::None);
     } else {
       // A text line.
       bool lineStart = e.cursor == 0 || e.At(e.cursor - 1) == '\n' || e.At(e.cursor - 1) == '\r';
@@ -224,6 +270,7 @@ void RunStatements(Engine& e, bool definePhase) {
       } else if (definePhase) {
         ErrorReport(e, "定義ブロックエラー", "*defineブロックには、表示文はおけません。");
       } else {
+        e.text.lineStart = e.cursor;
         AssembleLine(e, &line);
         hookJustRan = false;
         e.printedLines.push_back(SjisToUtf8(line));
@@ -255,7 +302,9 @@ static void InitialisationPass(Engine& e) {
   host::InitDefaults(e);
   persist::InitDefaults(e);   // includes the environment file's first read
   e.userCommands.clear();
-  e.vars.arrays.clear();
+  e.userCommandSet.clear();
+  ++e.userCommandsVersion;
+  e.vars.ClearArrays();
   e.vars.ResetLimits();
   e.labels.Clear();
   e.systemResetRequested = false;
@@ -269,16 +318,16 @@ static void InitialisationPass(Engine& e) {
   e.zenkakko = false;
   e.errorSave = false;
   e.globalOn = false;
+  e.saveNumber = 9;
+  e.rightClickMode = 0;
 
   LoadScript(e);
+  e.cache.Reset(e.script.length);
   text::InitAfterScript(e);
   gfx::InitAfterScript(e);
   e.vars.ClearLocals();
   persist::LoadGlobals(e);
-  e.vars.numAliases.clear();
-  e.vars.strAliases.clear();
-  e.vars.numAliasIndex.clear();
-  e.vars.strAliasIndex.clear();
+  e.vars.ClearAliases();
   e.defineResetRequested = false;
 
   BuildLabelTable(e);

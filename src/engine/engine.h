@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "engine/cache.h"
 #include "engine/dispatch.h"
 #include "engine/limits.h"
 #include "engine/plugins.h"
@@ -36,6 +38,17 @@ struct Hooks {
   bool text = false;        std::string textLabel;      // textgosub
   bool load = false;        std::string loadLabel;      // loadgosub
   bool rclick = false;      std::string rclickLabel;    // rgosub
+  // The rgosub frame that interrupted a text click wait: its stack index
+  // (-1: none) and the wait ('@' or '\\'; 0 after a choice) that its
+  // `return` enters again.
+  int rclickFrame = -1;
+  char rclickWait = 0;
+};
+
+// The last return value of plug-ins and dialogs (`getret`).
+struct ReturnValue {
+  int32_t number = 0;
+  std::string text;  // CP932, at most 255 bytes
 };
 
 // How a run ended.
@@ -78,12 +91,21 @@ struct Engine {
   Hooks hooks;
   CommandTable commands;
   std::vector<std::string> userCommands;  // `defsub` names, in declaration order
+  std::unordered_set<std::string, NameHash, std::equal_to<>> userCommandSet;  // the same names
+  uint32_t userCommandsVersion = 0;   // changes whenever the user commands change
+  StatementCache cache;               // decoded readings of the loaded script
   std::string tag;                    // the current text tag (`gettag`)
   int32_t lastReturnNumber = 0;       // the last return value (`getret`): its number
   std::string lastReturnString;       // ... and its string (CP932)
   bool zenkakko = false;              // 【】 tags for pretextgosub
   bool errorSave = false;             // `errorsave`: save slot 999 on an error
+  bool noLoadError = false;           // `noloaderror`: a missing file is skipped silently
   bool globalOn = false;              // `globalon`: write the global-variable file
+  int saveNumber = 9;                 // `savenumber`: save slots the menus offer
+  int rightClickMode = 0;             // 0 system menu, 1 `rmenu`, 2 `rgosub`
+  std::string versionText[2] = {"Miravel Version 2.72",  // `versionstr`: the version dialog
+                                "Copyright (C) the Miravel developers"};
+  ReturnValue ret;                    // `getret`
   Random random;
   PluginLibraryCache plugins;
 
@@ -115,6 +137,15 @@ void RunStatements(Engine& e, bool definePhase);
 
 // Pushes a gosub frame (the return position) and jumps to a label.
 void GosubLabel(Engine& e, const std::string& label, int32_t returnPosition);
+
+// The hooks the engine calls by itself. Each pushes a gosub frame returning
+// to `returnPosition` and jumps to the hook's label; a full stack is the
+// hook's own stack error.
+void CallTextGosub(Engine& e, int32_t returnPosition);
+void CallLoadGosub(Engine& e, int32_t returnPosition);
+// `interruptedWait` is the text click wait ('@' or '\\') the right click came
+// in, which the routine's `return` enters again; 0 for a choice.
+void CallRightClickGosub(Engine& e, int32_t returnPosition, char interruptedWait);
 
 void RequestDefineReset(Engine& e);
 void RequestGameReset(Engine& e);

@@ -1,9 +1,476 @@
+// Number terms, numeric expressions and the conditions of `if` and `notif`.
+//
+// A number reading is done by the rules once per script offset, evaluating
+// its operands as it reads them; it is then kept as a NumberProgram (see
+// cache.h) and later readings at that offset only run the program. Both ways
+// report the same errors in the same order: the program keeps every check
+// whose outcome depends on values (variable numbers, array indices, division
+// by zero), and a reading whose text is malformed ends the run the first time.
+#include <string>
+#include <vector>
+
+#include "engine/arith.h"
+#include "engine/commands.h"
+#include "engine/engine.h"
+#include "engine/error.h"
 #include "engine/reader.h"
+#include "engine/sjis.h"
 
 namespace mrv {
 
-// A numeric expression. For now a single number term; operators and
-// precedence follow with the expression reader.
-int32_t ReadNumberExpr(Engine& e) { return ReadNumberTerm(e); }
+static inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+static inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+void DivisionByZeroError(Engine& e, bool modulo) {
+  ErrorReport(e, "０除算エラー", modulo ? "０で剰余演算しました。" : "０で除算しました。");
+}
+
+// ---------------------------------------------------------------------------
+// Access traces for the debug window
+// ---------------------------------------------------------------------------
+
+void detail::TraceVariable(Engine& e, int n, int32_t v) {
+  if (e.host.debugWindowOpen) TraceAccess(e, Format("数字変数%%%dへアクセス：値%d", n, v));
+}
+
+using detail::TraceVariable;
+
+static void TraceArray(Engine& e, int32_t number, int32_t v) {
+  if (e.host.debugWindowOpen) TraceAccess(e, Format("配列変数?%dへアクセス：値%d", number, v));
+}
+
+static void TraceAlias(Engine& e, int alias, int32_t v) {
+  if (e.host.debugWindowOpen)
+    TraceAccess(e, Format("エイリアス%sへアクセス：値%d",
+                          SjisToUtf8(e.vars.numAliases[static_cast<size_t>(alias)].name).c_str(), v));
+}
+
+// ---------------------------------------------------------------------------
+// Number terms
+// ---------------------------------------------------------------------------
+
+// Reads a number term by the rules and records it as term codes; *code is
+// the root of the term.
+static int32_t ReadTermRecorded(Engine& e, int32_t* code) {
+  StatementCache& cache = e.cache;
+  auto record = [&](TermCode t) {
+    cache.terms.push_back(t);
+    *code = static_cast<int32_t>(cache.terms.size()) - 1;
+  };
+  SkipBlanks(e);
+  char c = e.Cur();
+  if (c == '?') {
+    int32_t at = ++e.cursor;
+    ArrayRef ref = ReadArrayRef(e, ArrayRefMode::Check);
+    int32_t v = GetElement(e, ref);
+    TraceArray(e, ref.number, v);
+    record({TermCode::Array, 0, at, 0});
+    return v;
+  }
+  if (c == '%') {
+    ++e.cursor;
+    int32_t inner;
+    int32_t n = ReadTermRecorded(e, &inner);
+    int32_t pos = e.cursor;
+    CheckVariableNumber(e, n);
+    SkipBlanks(e);
+    int32_t v = e.vars.num[n];
+    TraceVariable(e, n, v);
+    if (cache.terms[static_cast<size_t>(inner)].kind == TermCode::Const)
+      record({TermCode::Var, n, pos, 0});
+    else
+      record({TermCode::VarOf, 0, pos, inner});
+    return v;
+  }
+  if (IsDigit(c) || c == '+' || c == '-') {
+    bool neg = c == '-';
+    if (c == '-' || c == '+') ++e.cursor;
+    char digits[limits::kNumberDigitsMax + 1];
+    int n = 0;
+    uint64_t v = 0;
+    while (IsDigit(e.Cur())) {
+      if (n == limits::kNumberDigitsMax) {
+        digits[n] = '\0';
+        ErrorReport(e, "構文エラー", Format("数字が長すぎます。:%s", digits));
+      }
+      digits[n++] = e.Cur();
+      v = v * 10 + static_cast<uint64_t>(e.Cur() - '0');
+      ++e.cursor;
+    }
+    SkipBlanks(e);
+    // Literals beyond the 32-bit range wrap, as 32-bit arithmetic does.
+    uint32_t low = static_cast<uint32_t>(v);
+    if (neg) low = 0u - low;
+    record({TermCode::Const, static_cast<int32_t>(low), 0, 0});
+    return static_cast<int32_t>(low);
+  }
+  std::string name;
+  ReadToken(e, &name);
+  auto it = e.vars.numAliasIndex.find(name);
+  if (name.empty() || it == e.vars.numAliasIndex.end())
+    ErrorReport(e, "構文エラー", "数字がくるべきところに数字がありません。");
+  int alias = it->second;
+  int32_t v = e.vars.numAliases[static_cast<size_t>(alias)].value;
+  SkipBlanks(e);
+  TraceAlias(e, alias, v);
+  record({TermCode::Alias, v, 0, alias});
+  return v;
+}
+
+// Runs a recorded term: the same reads and checks, without the text.
+static int32_t RunTerm(Engine& e, int32_t code) {
+  const TermCode t = e.cache.terms[static_cast<size_t>(code)];
+  switch (t.kind) {
+    case TermCode::Const:
+      return t.value;
+    case TermCode::Alias: {
+      int32_t v = e.vars.numAliases[static_cast<size_t>(t.sub)].value;
+      TraceAlias(e, t.sub, v);
+      return v;
+    }
+    case TermCode::Var: {
+      int32_t v = e.vars.num[t.value];
+      TraceVariable(e, t.value, v);
+      return v;
+    }
+    case TermCode::VarOf: {
+      int32_t n = RunTerm(e, t.sub);
+      if (static_cast<uint32_t>(n) >= static_cast<uint32_t>(limits::kVariables)) {
+        e.cursor = t.pos;
+        VariableNumberError(e, n);
+      }
+      int32_t v = e.vars.num[n];
+      TraceVariable(e, n, v);
+      return v;
+    }
+    case TermCode::Array: {
+      e.cursor = t.pos;
+      ArrayRef ref = ReadArrayRef(e, ArrayRefMode::Check);
+      int32_t v = GetElement(e, ref);
+      TraceArray(e, ref.number, v);
+      return v;
+    }
+  }
+  return 0;
+}
+
+static NumberProgram::Fast FastKind(const TermCode& t) {
+  return t.kind == TermCode::Const ? NumberProgram::Constant
+         : t.kind == TermCode::Var ? NumberProgram::Variable
+                                   : NumberProgram::None;
+}
+
+// A term not seen at this offset before, or one that is not fast.
+int32_t detail::ReadNumberTermSlow(Engine& e, int32_t known) {
+  StatementCache& cache = e.cache;
+  if (known >= 0) {
+    int32_t end = cache.programs[static_cast<size_t>(known)].end;
+    int32_t v = RunTerm(e, cache.programs[static_cast<size_t>(known)].root);
+    e.cursor = end;
+    return v;
+  }
+  int32_t start = e.cursor;
+  NumberProgram p;
+  int32_t v = ReadTermRecorded(e, &p.root);
+  p.end = e.cursor;
+  const TermCode& root = cache.terms[static_cast<size_t>(p.root)];
+  p.fast = FastKind(root);
+  p.fastValue = root.value;
+  cache.programs.push_back(p);
+  cache.Put(start, &StatementCache::Node::term, static_cast<int32_t>(cache.programs.size()) - 1);
+  return v;
+}
+
+// ---------------------------------------------------------------------------
+// Expressions
+// ---------------------------------------------------------------------------
+
+[[noreturn]] static void ExpressionError(Engine& e) { ErrorReport(e, "エラー", "式が間違っています"); }
+[[noreturn]] static void ParenthesisError(Engine& e) {
+  ErrorReport(e, "エラー", "式のカッコの対応が間違っています");
+}
+
+// A token of an expression being read: an operand (with its index in
+// reading order, -1 for the 0 of a unary minus), an operator or a parenthesis.
+struct ExprToken {
+  char kind;        // 'n' operand, '(' , ')', '+', '-', '*', '/', 'm'
+  int32_t operand;  // for 'n'
+};
+
+// Puts tokens[*i ..] into postfix order, up to the matching ")" when `inner`.
+// Multiplicative operators bind tighter; each level applies left to right.
+static void Order(Engine& e, const std::vector<ExprToken>& tokens, size_t* i, bool inner,
+                  std::vector<PostfixItem>* out) {
+  char pendingMul = 0, pendingAdd = 0;
+  bool closed = false;
+  while (*i < tokens.size() && !closed) {
+    const ExprToken& t = tokens[(*i)++];
+    switch (t.kind) {
+      case 'n':
+        out->push_back({0, t.operand});
+        if (pendingMul) out->push_back({pendingMul, 0});
+        break;
+      case '*':
+      case '/':
+      case 'm':
+        pendingMul = t.kind;
+        break;
+      case '+':
+      case '-':
+        pendingMul = 0;
+        if (pendingAdd) out->push_back({pendingAdd, 0});
+        pendingAdd = t.kind;
+        break;
+      case '(':
+        Order(e, tokens, i, true, out);
+        if (pendingMul) out->push_back({pendingMul, 0});
+        break;
+      case ')':
+        if (!inner) ExpressionError(e);
+        closed = true;
+        break;
+    }
+  }
+  // Only an expression cut off by the end of the text leaves "(" open here.
+  if (inner && !closed) ParenthesisError(e);
+  if (pendingAdd) out->push_back({pendingAdd, 0});
+}
+
+// Evaluates a postfix order over the operand values; the cursor is at the
+// end of the expression, where errors are reported.
+static int32_t Evaluate(Engine& e, const PostfixItem* items, int32_t count, const int32_t* values) {
+  std::vector<int32_t>& stack = e.cache.stack;
+  stack.clear();
+  for (int32_t k = 0; k < count; ++k) {
+    const PostfixItem& it = items[k];
+    if (it.op == 0) {
+      stack.push_back(it.operand < 0 ? 0 : values[it.operand]);
+      continue;
+    }
+    if (stack.size() < 2) ExpressionError(e);
+    int32_t b = stack.back();
+    stack.pop_back();
+    int32_t a = stack.back();
+    int32_t r;
+    switch (it.op) {
+      case '+': r = WrapAdd(a, b); break;
+      case '-': r = WrapSub(a, b); break;
+      case '*': r = WrapMul(a, b); break;
+      case '/':
+        if (b == 0) DivisionByZeroError(e, false);
+        r = WrapDiv(a, b);
+        break;
+      default:
+        if (b == 0) DivisionByZeroError(e, true);
+        r = WrapMod(a, b);
+        break;
+    }
+    stack.back() = r;
+  }
+  if (stack.size() != 1) ExpressionError(e);
+  return stack[0];
+}
+
+// "mod" (any case) followed by a space, tab or line feed.
+static bool AtMod(const Engine& e) {
+  int32_t p = e.cursor;
+  auto is = [&](int k, char lower) { return (e.At(p + k) | 0x20) == lower; };
+  if (!is(0, 'm') || !is(1, 'o') || !is(2, 'd')) return false;
+  char after = e.At(p + 3);
+  return IsBlank(after) || after == '\n';
+}
+
+// Reads an expression by the rules, recording its operands and its postfix
+// order into *p.
+static int32_t ReadExprRecorded(Engine& e, NumberProgram* p) {
+  StatementCache& cache = e.cache;
+  std::vector<ExprToken> tokens;
+  std::vector<int32_t> roots, values;
+  bool afterOperand = false;
+  int opened = 0, closed = 0;
+  for (;;) {
+    SkipBlanks(e);
+    char c = e.Cur();
+    if (c == '\0') break;
+    if (c == '(' || c == ')') {
+      tokens.push_back({c, 0});
+      (c == '(' ? opened : closed)++;
+      ++e.cursor;
+      continue;
+    }
+    if (c == '*' || c == '+' || c == '/') {
+      if (!afterOperand) ExpressionError(e);
+      tokens.push_back({c, 0});
+      ++e.cursor;
+      afterOperand = false;
+      continue;
+    }
+    if (c == '-') {
+      if (!afterOperand) tokens.push_back({'n', -1});
+      tokens.push_back({'-', 0});
+      ++e.cursor;
+      afterOperand = false;
+      continue;
+    }
+    if (AtMod(e)) {
+      if (!afterOperand) ExpressionError(e);
+      tokens.push_back({'m', 0});
+      e.cursor += 4;
+      afterOperand = false;
+      continue;
+    }
+    if (afterOperand) {
+      if (opened != closed) ParenthesisError(e);
+      break;
+    }
+    int32_t root;
+    values.push_back(ReadTermRecorded(e, &root));
+    tokens.push_back({'n', static_cast<int32_t>(roots.size())});
+    roots.push_back(root);
+    afterOperand = true;
+  }
+  std::vector<PostfixItem> order;
+  size_t i = 0;
+  Order(e, tokens, &i, false, &order);
+  int32_t v = Evaluate(e, order.data(), static_cast<int32_t>(order.size()), values.data());
+
+  p->end = e.cursor;
+  bool literal = true;
+  for (int32_t r : roots) literal = literal && cache.terms[static_cast<size_t>(r)].kind == TermCode::Const;
+  if (literal) {
+    p->fast = NumberProgram::Constant;  // literals and operators only: the value never changes
+    p->fastValue = v;
+  } else if (roots.size() == 1 && order.size() == 1) {
+    const TermCode& t = cache.terms[static_cast<size_t>(roots[0])];
+    p->fast = FastKind(t);
+    p->fastValue = t.value;
+  }
+  p->operandBegin = static_cast<int32_t>(cache.operands.size());
+  p->operandCount = static_cast<int32_t>(roots.size());
+  cache.operands.insert(cache.operands.end(), roots.begin(), roots.end());
+  p->postfixBegin = static_cast<int32_t>(cache.postfix.size());
+  p->postfixCount = static_cast<int32_t>(order.size());
+  cache.postfix.insert(cache.postfix.end(), order.begin(), order.end());
+  return v;
+}
+
+// An expression not seen at this offset before, or one that is not fast.
+int32_t detail::ReadNumberExprSlow(Engine& e, int32_t known) {
+  StatementCache& cache = e.cache;
+  if (known >= 0) {
+    // The operands first, in reading order, then the operators.
+    const NumberProgram p = cache.programs[static_cast<size_t>(known)];
+    size_t base = cache.values.size();
+    for (int32_t k = 0; k < p.operandCount; ++k)
+      cache.values.push_back(RunTerm(e, cache.operands[static_cast<size_t>(p.operandBegin + k)]));
+    e.cursor = p.end;
+    int32_t v = Evaluate(e, cache.postfix.data() + p.postfixBegin, p.postfixCount,
+                         cache.values.data() + base);
+    cache.values.resize(base);
+    return v;
+  }
+  int32_t start = e.cursor;
+  NumberProgram p;
+  int32_t v = ReadExprRecorded(e, &p);
+  cache.programs.push_back(p);
+  cache.Put(start, &StatementCache::Node::expr, static_cast<int32_t>(cache.programs.size()) - 1);
+  return v;
+}
+
+int32_t RunNumberProgram(Engine& e, int32_t program) {
+  const NumberProgram& p = e.cache.programs[static_cast<size_t>(program)];
+  if (p.fast != NumberProgram::None) return detail::RunFastNumber(e, p);
+  return detail::ReadNumberExprSlow(e, program);
+}
+
+// ---------------------------------------------------------------------------
+// Conditions
+// ---------------------------------------------------------------------------
+
+[[noreturn]] static void ConditionError(Engine& e) {
+  ErrorReport(e, "エラー", "if条件式が間違っています。");
+}
+
+// Reads one condition and tells whether it holds.
+static bool ReadCondition(Engine& e) {
+  char c = e.Cur();
+  if (c == 'f' || c == 'l') {
+    std::string word;
+    ReadToken(e, &word);
+    if (word != (c == 'f' ? "fchk" : "lchk")) ConditionError(e);
+    if (e.inDefinePhase)
+      ErrorReport(e, "エラー",
+                  c == 'f' ? "fchk条件式は、定義ブロックでは使えません。"
+                           : "lchk条件式は、定義ブロックでは使えません。");
+    std::string name;
+    if (c == 'f') {
+      ReadStringExpr(e, &name);
+      return persist::InFileLog(e, name);
+    }
+    ReadLabel(e, &name);
+    AsciiLower(&name);
+    return e.persist.labelLog.count(name) != 0;
+  }
+  SkipBlanks(e);
+  bool strings = e.Cur() == '"' || e.Cur() == '$';
+  std::string ls, rs;
+  int32_t ln = 0, rn = 0;
+  if (strings) ReadStringExpr(e, &ls);
+  else ln = ReadNumberExpr(e);
+  SkipBlanks(e);
+  // The comparison: -1 less, 0 equal, 1 greater; `want` lists the outcomes that hold.
+  enum : int { kLess = 1, kEqual = 2, kGreater = 4 };
+  int want;
+  char a = e.Cur(), b = e.At(e.cursor + 1);
+  int width = 1;
+  if (a == '=') { want = kEqual; width = b == '=' ? 2 : 1; }
+  else if (a == '!' && b == '=') { want = kLess | kGreater; width = 2; }
+  else if (a == '<' && b == '>') { want = kLess | kGreater; width = 2; }
+  else if (a == '<' && b == '=') { want = kLess | kEqual; width = 2; }
+  else if (a == '<') want = kLess;
+  else if (a == '>' && b == '=') { want = kGreater | kEqual; width = 2; }
+  else if (a == '>') want = kGreater;
+  else ConditionError(e);
+  e.cursor += width;
+  int outcome;
+  if (strings) {
+    ReadStringExpr(e, &rs);
+    int r = ls.compare(rs);  // bytes compared as unsigned values
+    outcome = r < 0 ? kLess : r == 0 ? kEqual : kGreater;
+  } else {
+    rn = ReadNumberExpr(e);
+    outcome = ln < rn ? kLess : ln == rn ? kEqual : kGreater;
+  }
+  return (want & outcome) != 0;
+}
+
+// Reads conditions joined with "&&" until one does not give `wanted`; then
+// the rest of the line is skipped. When all give it, the line goes on.
+static void RunConditions(Engine& e, bool wanted) {
+  for (;;) {
+    if (ReadCondition(e) != wanted) {
+      while (e.Cur() != '\n' && e.Cur() != '\0') ++e.cursor;
+      if (e.Cur() == '\n') ++e.cursor;
+      return;
+    }
+    if (e.Cur() != '&') return;
+    ++e.cursor;
+    if (e.Cur() == '&') ++e.cursor;
+    SkipBlanks(e);
+  }
+}
+
+// if condition [&& condition]... statements
+static void CmdIf(Engine& e) { RunConditions(e, true); }
+
+// notif condition [&& condition]... statements
+static void CmdNotif(Engine& e) { RunConditions(e, false); }
+
+static const CommandSpec kConditionCommands[] = {
+    {"if", CmdIf},
+    {"notif", CmdNotif},
+};
+
+void RegisterConditionCommands(CommandTable& table) { table.Register(kConditionCommands); }
 
 }  // namespace mrv

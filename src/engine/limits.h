@@ -32,6 +32,7 @@ inline constexpr int kRubyBytes = 99;           // bytes of one ruby text
 inline constexpr int kBacklogPageBytes = 5000;  // bytes of one backlog page
 inline constexpr int kStringImageColours = 11;  // cells (colours) of one text sprite
 inline constexpr int kGlyphCacheEntries = 4096; // smoothed glyphs kept (face, size, character)
+inline constexpr int kGlyphCellMax = 1024;      // side of a glyph cell; its 3x scratch stays under 10 MB
 
 // --- graphics ------------------------------------------------------------------
 inline constexpr int kSprites = 1000;           // sprite slots
@@ -42,6 +43,8 @@ inline constexpr int kLayers = 32;              // layer plug-ins ("*0" .. "*31"
 
 // --- sound ---------------------------------------------------------------------
 inline constexpr int kSoundChannels = 52;       // mixer channels (50, 51: intro-loop music)
+inline constexpr int kChannelSoundSeconds = 1800; // longest sound decoded whole (30 min: 318 MB)
+inline constexpr int kCdTracks = 99;            // cd/track01 .. cd/track99
 
 // --- resources -----------------------------------------------------------------
 

@@ -6,19 +6,11 @@
 
 namespace mrv {
 
-static inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 static inline bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 static inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-void SkipBlanks(Engine& e) {
-  while (IsBlank(e.Cur())) ++e.cursor;
-}
-
-void ExpectComma(Engine& e) {
-  SkipBlanks(e);
-  if (e.Cur() != ',') ErrorReport(e, "構文エラー", "コンマが必要なところにコンマが有りません。");
-  ++e.cursor;
-  SkipBlanks(e);
+void detail::CommaError(Engine& e) {
+  ErrorReport(e, "構文エラー", "コンマが必要なところにコンマが有りません。");
 }
 
 char ReadToken(Engine& e, std::string* out) {
@@ -40,55 +32,6 @@ char ReadToken(Engine& e, std::string* out) {
 void TraceAccess(Engine& e, const std::string& line) {
   if (!e.host.debugWindowOpen) return;
   host::TraceLine(e, line);
-}
-
-int32_t ReadNumberTerm(Engine& e) {
-  SkipBlanks(e);
-  char c = e.Cur();
-  if (c == '?') {
-    ++e.cursor;
-    ArrayRef ref = ReadArrayRef(e, ArrayRefMode::Check);
-    int32_t v = GetElement(e, ref);
-    TraceAccess(e, Format("配列変数?%dへアクセス：値%d", ref.number, v));
-    return v;
-  }
-  if (c == '%') {
-    ++e.cursor;
-    int n = CheckVariableNumber(e, ReadNumberTerm(e));
-    SkipBlanks(e);
-    int32_t v = e.vars.num[n];
-    TraceAccess(e, Format("数字変数%%%dへアクセス：値%d", n, v));
-    return v;
-  }
-  if (IsDigit(c) || c == '+' || c == '-') {
-    bool neg = c == '-';
-    if (c == '-' || c == '+') ++e.cursor;
-    char digits[limits::kNumberDigitsMax + 2];
-    int n = 0;
-    uint64_t v = 0;
-    while (IsDigit(e.Cur())) {
-      if (n == limits::kNumberDigitsMax) {
-        digits[n] = '\0';
-        ErrorReport(e, "構文エラー", Format("数字が長すぎます。:%s", digits));
-      }
-      digits[n++] = e.Cur();
-      v = v * 10 + static_cast<uint64_t>(e.Cur() - '0');
-      ++e.cursor;
-    }
-    SkipBlanks(e);
-    // Literals beyond the 32-bit range wrap, as 32-bit arithmetic does.
-    uint32_t low = static_cast<uint32_t>(v);
-    if (neg) low = 0u - low;
-    return static_cast<int32_t>(low);
-  }
-  std::string name;
-  ReadToken(e, &name);
-  if (const NumericAlias* a = e.vars.FindNumericAlias(name)) {
-    SkipBlanks(e);
-    TraceAccess(e, Format("エイリアス%sへアクセス：値%d", SjisToUtf8(name).c_str(), a->value));
-    return a->value;
-  }
-  ErrorReport(e, "構文エラー", "数字がくるべきところに数字がありません。");
 }
 
 // Appends `add` to `out`, refusing a string that reaches the limit.

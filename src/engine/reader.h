@@ -2,25 +2,67 @@
 // the script cursor; every reader moves the cursor past what it read and the
 // blanks (spaces and tabs) after it, and reports malformed input through
 // ErrorReport.
+//
+// The readers statements use most are inline: number readings decoded
+// before at the same offset (engine/cache.h) take only a few instructions.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "engine/engine.h"
+
 namespace mrv {
 
-struct Engine;
+namespace detail {
+[[noreturn]] void CommaError(Engine& e);
+int32_t ReadNumberTermSlow(Engine& e, int32_t known);
+int32_t ReadNumberExprSlow(Engine& e, int32_t known);
+void TraceVariable(Engine& e, int n, int32_t v);
 
-void SkipBlanks(Engine& e);
+// A number program that is a constant or one checked variable.
+inline int32_t RunFastNumber(Engine& e, const NumberProgram& p) {
+  e.cursor = p.end;
+  if (p.fast == NumberProgram::Constant) return p.fastValue;
+  int32_t v = e.vars.num[p.fastValue];
+  if (e.host.debugWindowOpen) TraceVariable(e, p.fastValue, v);
+  return v;
+}
+}  // namespace detail
+
+inline void SkipBlanks(Engine& e) {
+  while (e.Cur() == ' ' || e.Cur() == '\t') ++e.cursor;
+}
+
 // "," with blanks around it, or the comma error.
-void ExpectComma(Engine& e);
+inline void ExpectComma(Engine& e) {
+  SkipBlanks(e);
+  if (e.Cur() != ',') detail::CommaError(e);
+  ++e.cursor;
+  SkipBlanks(e);
+}
 // A name (letter or "_", then letters, digits, "_"), lower-cased into *out
 // (empty if the first character does not qualify). Returns the character
 // at the cursor afterwards.
 char ReadToken(Engine& e, std::string* out);
-int32_t ReadNumberTerm(Engine& e);
+inline int32_t ReadNumberTerm(Engine& e) {
+  int32_t known = e.cache.TermAt(e.cursor);
+  if (known >= 0) {
+    const NumberProgram& p = e.cache.programs[static_cast<size_t>(known)];
+    if (p.fast != NumberProgram::None) return detail::RunFastNumber(e, p);
+  }
+  return detail::ReadNumberTermSlow(e, known);
+}
+
 // A numeric expression of number terms.
-int32_t ReadNumberExpr(Engine& e);
+inline int32_t ReadNumberExpr(Engine& e) {
+  int32_t known = e.cache.ExprAt(e.cursor);
+  if (known >= 0) {
+    const NumberProgram& p = e.cache.programs[static_cast<size_t>(known)];
+    if (p.fast != NumberProgram::None) return detail::RunFastNumber(e, p);
+  }
+  return detail::ReadNumberExprSlow(e, known);
+}
 void ReadStringTerm(Engine& e, std::string* out);
 // String terms joined with "+".
 void ReadStringExpr(Engine& e, std::string* out);

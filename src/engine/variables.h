@@ -25,6 +25,13 @@ struct ArrayEntry {
 struct NumericAlias { std::string name; int32_t value; };
 struct StringAlias { std::string name; std::string value; };
 
+// Hashes names for lookups by string_view without building a string.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using NameIndex = std::unordered_map<std::string, int, NameHash, std::equal_to<>>;
+
 struct VariableStore {
   int32_t num[limits::kVariables] = {};        // numeric variables
   std::string str[limits::kVariables];         // string variables (CP932)
@@ -33,39 +40,61 @@ struct VariableStore {
   int32_t upper[limits::kVariables];           // upper limit; -1: no limits
   std::vector<int> limited;                    // variables whose upper limit is not -1
   std::vector<ArrayEntry> arrays;              // in declaration order
+  std::unordered_map<int32_t, int> arrayIndex; // array number -> arrays entry
+  int64_t arrayElements = 0;                   // elements of all declared arrays
   std::vector<NumericAlias> numAliases;        // in definition order
   std::vector<StringAlias> strAliases;         // in definition order
-  std::unordered_map<std::string, int> numAliasIndex;  // name -> numAliases entry
-  std::unordered_map<std::string, int> strAliasIndex;  // name -> strAliases entry
+  NameIndex numAliasIndex;                     // name -> numAliases entry
+  NameIndex strAliasIndex;                     // name -> strAliases entry
 
   VariableStore();
+  // Numeric variables below the border := 0, string variables := empty.
   void ClearLocals();
+  // Every variable loses its limits.
   void ResetLimits();
+  // Limits variable n to lo .. hi; hi == -1 removes its limits.
   void SetLimit(int n, int32_t lo, int32_t hi);
-  // Clamps every limited variable into its range.
-  void ApplyLimits();
+  // Clamps every limited variable into its range (above the upper limit
+  // first, then below the lower). Only the limited variables are visited.
+  void ApplyLimits() {
+    if (!limited.empty()) ClampLimited();
+  }
+  // No arrays and no aliases (the start of an initialisation pass).
+  void ClearArrays();
+  void ClearAliases();
+  const ArrayEntry* FindArray(int32_t number) const;
+  ArrayEntry* FindArray(int32_t number);
   const NumericAlias* FindNumericAlias(std::string_view name) const;
   const StringAlias* FindStringAlias(std::string_view name) const;
+
+ private:
+  void ClampLimited();
 };
 
-// How ReadArrayRef checks what it read.
+// How ReadArrayRef checks what it read: every index (Check), all but the
+// last (CheckRow, for movl), or none (Declare: the indices are maxima).
 enum class ArrayRefMode { Check, CheckRow, Declare };
 
 struct ArrayRef {
   int32_t number = 0;
   int count = 0;                                // indices read
-  int32_t index[limits::kArrayDims + 1] = {};
+  int32_t index[limits::kArrayDims + 1] = {};   // one more, to see a 21st dimension
 };
 
-// Reads the part after "?": the array number and its bracketed indices.
+// Reads the part after "?": the array number and its bracketed indices, and
+// checks them against the declaration as `mode` says.
 ArrayRef ReadArrayRef(Engine& e, ArrayRefMode mode);
 int32_t GetElement(Engine& e, const ArrayRef& ref);
 void SetElement(Engine& e, const ArrayRef& ref, int32_t value);
+// movl: stores values[0 .. k] into the last dimension of the row `ref` names.
+void SetRow(Engine& e, const ArrayRef& ref, const std::vector<int32_t>& values);
 void DeclareArray(Engine& e, const ArrayRef& ref);
-void DefineNumericAlias(Engine& e, const std::string& name, int32_t value);
-void DefineStringAlias(Engine& e, const std::string& name, const std::string& value);
 
 // Checks a variable number read by a script; an error outside 0..4095.
-int CheckVariableNumber(Engine& e, int32_t n);
+[[noreturn]] void VariableNumberError(Engine& e, int32_t n);
+inline int CheckVariableNumber(Engine& e, int32_t n) {
+  if (static_cast<uint32_t>(n) >= static_cast<uint32_t>(limits::kVariables)) VariableNumberError(e, n);
+  return n;
+}
 
 }  // namespace mrv

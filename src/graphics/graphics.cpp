@@ -1,5 +1,7 @@
 #include "graphics/graphics.h"
 
+#include "graphics/image.h"
+
 #include <algorithm>
 
 #include "engine/engine.h"
@@ -112,6 +114,10 @@ static const CommandSpec kGraphicsCommands[] = {
     {"monocro", CmdMonocro},
     {"nega", CmdNega},
     {"sp_rgb_gradation", CmdSpRgbGradation},
+    {"transmode", CmdTransmode},
+    {"jpegmode", CmdJpegmode},
+    {"spi", CmdSpi},
+    {"convgif", CmdConvgif},
 };
 
 void RegisterCommands(CommandTable& table) {
@@ -123,7 +129,13 @@ void RegisterCommands(CommandTable& table) {
 // Life cycle
 // ---------------------------------------------------------------------------
 
-void InitDefaults(Engine& e) { InitSceneDefaults(e); }
+void InitDefaults(Engine& e) {
+  LoaderSettings& l = e.gfx.loader;
+  l.defaultMode = LeftUp;
+  l.decoders.clear();
+  l.placeholder = false;
+  InitSceneDefaults(e);
+}
 
 void InitAfterScript(Engine& e) {
   GraphicsState& g = e.gfx;
@@ -156,6 +168,8 @@ void ResetGame(Engine& e) {
   g.dirty = Rect{};
   ResetScene(e);
 }
+
+void StartLayerPlugins(Engine&) {}
 
 void Present(Engine& e) {
   const Surface& s = e.gfx.DestSurface;

@@ -45,6 +45,16 @@ using StringImageRenderer = void (*)(Engine& e, Surface& target, const StringIma
 // has none. Installed by the text subsystem.
 using WindowImageProvider = Surface* (*)(Engine& e, Rect* area);
 
+// Settings of the picture loader.
+struct LoaderSettings {
+  int32_t defaultMode = LeftUp;       // `transmode`: the mode before a tag's options
+  bool jpegFallback = false;          // `jpegmode`: retry a missing picture as .jpg
+  bool loadErrorSilence = false;      // `noloaderror`: no message for a missing file
+  bool placeholder = false;           // a picture missing everywhere becomes 2 x 2
+  std::vector<std::string> decoders;  // `spi`: "library|ext", lower case, in order
+  bool jpegFromMemory = true;         // archived JPEGs decode from memory
+};
+
 struct GraphicsState {
   // --- the global surfaces ------------------------------------------------------
   Surface DestSurface;          // what the window shows
@@ -65,6 +75,8 @@ struct GraphicsState {
   SceneState scene;             // standing pictures, bars, numbers, layers, scene settings
   EffectState effects;          // the effect definitions and settings, the window's picture
 
+  LoaderSettings loader;
+
   // --- work other subsystems do for graphics ---------------------------------------
   StringImageRenderer drawStringImage = nullptr;
   WindowImageProvider windowImage = nullptr;
@@ -84,5 +96,13 @@ void AddDirty(Engine& e, int left, int top, int right, int bottom);
 void MarkSprite(Engine& e, int n);
 // Applies the negative and monochrome filters to a rectangle of SrcSurface.
 void ApplyScreenFilters(Engine& e, const Rect& area);
+// The `game` command: calls every registered layer plug-in's game-start function.
+void StartLayerPlugins(Engine& e);
+
+// Loads an image tag (CP932) into a surface, with the JPEG fallback retry.
+// A failure is a script error unless the loader settings silence it; a
+// silenced failure leaves the surface empty (or 2 x 2 with the placeholder
+// flag).
+void LoadImage(Engine& e, Surface& s, const std::string& tag);
 
 }  // namespace mrv::gfx

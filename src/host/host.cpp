@@ -27,4 +27,10 @@ void TraceLine(Engine&, const std::string&) {}
 
 void ShowStatement(Engine&) {}
 
+void RemoveMenuForGame(Engine&) {}
+
+void SyncCustomMenu(Engine&) {}
+
+void RemoveAutomodeItems(Engine&) {}
+
 }  // namespace mrv::host

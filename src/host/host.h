@@ -27,4 +27,12 @@ void TraceLine(Engine& e, const std::string& line);
 // Shows the current statement in the debug window.
 void ShowStatement(Engine& e);
 
+// The `game` command's menu-bar steps, in its order: `deletemenu` removes
+// the menu bar (before the define phase ends); after it, `resetmenu` brings
+// the customised menu's check marks in line with the settings, and without
+// `automode` its items leave the menu bar.
+void RemoveMenuForGame(Engine& e);
+void SyncCustomMenu(Engine& e);
+void RemoveAutomodeItems(Engine& e);
+
 }  // namespace mrv::host

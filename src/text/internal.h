@@ -46,7 +46,10 @@ void ResetWindow(Engine& e);
 void PenPosition(const Engine& e, int* x, int* y);
 // Sizes the text layer to the screen and clears it.
 void ClearTextLayer(Engine& e);
-// Brings the window rectangle of the screen picture to the window.
+// Brings the screen picture to the window.
 void PresentScreen(Engine& e);
+// Rebuilds the screen in the inclusive rectangle (the scene, then the window
+// when it is shown) and shows it.
+void RecomposeArea(Engine& e, int l, int t, int r, int b);
 
 }  // namespace mrv::text

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/limits.h"
+#include "graphics/surface.h"
 
 namespace mrv {
 struct Engine;
@@ -53,6 +54,7 @@ struct TrapState {
 // One of the two wait cursors (0 click wait, 1 page wait).
 struct WaitCursor {
   std::string tag;              // image tag (CP932)
+  gfx::Surface surface;         // its picture
   int x = 0, y = 0;             // position, added to the pen when relative
   bool relative = true;
 };
@@ -105,6 +107,7 @@ struct TextWindow {
   int32_t eraseMode = 1;                // `erasetextwindow`
   int32_t keepForStanding = 0;          // `erasetextwindow` 2
   int32_t windowBack = 0;               // composed below the front sprites
+  int32_t notEraseMan = 0;              // `noteraseman`: standing pictures stay while sprites hide
   int32_t indent = 0;                   // cells skipped after an automatic wrap
   bool shadeSet = false;                // `shadedistance` given
   int32_t shadeDx = 0, shadeDy = 0;
@@ -146,18 +149,24 @@ struct Backlog {
   bool logOn = true;
 };
 
-// The pixels of the current page: coverage and premultiplied colour.
+// The coverage of the current page (TextCoverage); the premultiplied
+// colours are the graphics state's TextLayerSurface.
 struct TextLayer {
   int width = 0, height = 0;
-  std::vector<uint8_t> coverage;        // TextCoverage: one byte a pixel, top-down rows
-  std::vector<uint8_t> colour;          // TextLayerSurface: B, G, R a pixel, top-down rows
+  std::vector<uint8_t> coverage;        // one byte a pixel, top-down rows; 0 = no text
+  std::vector<uint8_t> scene;           // the picture the window covers (rows as DestSurface)
 };
 
 struct TextState {
+  TextState() = default;
+  TextState(const TextState&) = delete;
+  TextState& operator=(const TextState&) = delete;
+
   InputState input;
   TrapState trap;
   WaitSettings wait;
   TextWindow window;
+  gfx::Surface frameSurface;            // the frame picture (`frameImage`)
   MenuWindowSettings menuWindow;
   SpriteFont spriteFont;
   TextLayer layer;
@@ -170,13 +179,14 @@ struct TextState {
   bool speedMenuReplaced = false;       // `insertmenu` "textspeed"
   bool pageAtATime = false;             // menu: page at a time
   std::string clickChars;               // `clickstr` characters (CP932)
-  int32_t clickPageLines = 0;
   std::string kinsokuStart;             // may not begin a line
   std::string kinsokuEnd;               // may not end a line
   bool kinsokuOff = false;
   bool linePage = false;                // `linepage`: "\" after every line
   bool linePage2 = false;               // `linepage2`: "@" or "\" by row
-  int32_t linePage2Lines = 0;           // lines set by `linepage2` / `clickstr`
+  // The last rows in which automatic and line-end waits are page waits
+  // (set by `linepage2` and `clickstr`).
+  int32_t linePage2Lines = 0;
   bool skipPageOnClick = false;         // `clickskippage`
   bool skippingToPageEnd = false;
 
@@ -195,6 +205,7 @@ struct TextState {
   bool pendingTextWait = false;
   bool pendingWaitIsPage = false;       // the wait handed over was "\"
   bool waitAtLineEnd = false;           // the "@" was the last byte of its line
+  int32_t lineStart = -1;               // script offset of the text line being printed, -1: none
   bool waitInterrupted = false;         // a right-click routine started inside a wait
   bool interruptedWaitIsPage = false;   // ... and that wait was "\"
   int32_t rightClickMode = -2;          // -2 off, 1 menu, 2 subroutine, -1 backlog
@@ -242,6 +253,8 @@ void ShowTextWindow(Engine& e);
 void HideTextWindow(Engine& e);
 // Starts an empty page.
 void ClearTextPage(Engine& e);
+// Draws text button `index` of the page again in colour 0xRRGGBB.
+void RedrawTextButton(Engine& e, int index, int32_t colour);
 // Draws the window (frame and text layer) over `target` (24-bit, bottom-up
 // rows of `stride` bytes, the screen's size) within the inclusive rectangle
 // l, t, r, b. The scene's composition calls it as the window's layer.

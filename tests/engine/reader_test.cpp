@@ -82,13 +82,12 @@ TEST(Readers, NumberTerms) {
 }
 
 TEST(Readers, Aliases) {
-  Reader r("both both");
-  DefineNumericAlias(r.e, "both", 12);
-  DefineStringAlias(r.e, "both", Utf8ToSjis("文字"));
-  EXPECT_EQ(ReadNumberTerm(r.e), 12);
-  std::string s;
-  ReadStringTerm(r.e, &s);
-  EXPECT_EQ(SjisToUtf8(s), "文字");
+  // A name may be both a numeric and a string alias: the reader decides.
+  auto g = RunScript("*define\nnumalias both,12\nstralias both,\"文字\"\ngame\n*start\n"
+                     "mov %0,both:mov $0,both\nend\n");
+  EXPECT_EQ(g->result.kind, RunResult::End) << g->result.errorMessage;
+  EXPECT_EQ(g->Num(0), 12);
+  EXPECT_EQ(g->Str(0), "文字");
 }
 
 TEST(Readers, Strings) {

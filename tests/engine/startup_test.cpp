@@ -240,6 +240,7 @@ TEST(Labels, PositionsAndCase) {
 TEST(Statements, TextLinesAndSeparators) {
   auto g = RunScript(
       "*define\ngame\n*start\n"
+      "autoclick 10\n"  // the click waits of the last line end by themselves
       "~\n"
       "  \t:\n"
       "; a comment line\n"

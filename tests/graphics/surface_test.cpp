@@ -222,7 +222,7 @@ Px ReferencePixel(const Surface& src, int col, int row, int iw, Px d) {
   int s[3] = {p[0], p[1], p[2]};
   int dd[3] = {d.b, d.g, d.r};
   int out[3];
-  int m = p[3 * iw];
+  int m = src.mode == gfx::Alpha ? p[3 * iw] : 0;  // the mask lies only beside Alpha cells
   for (int c = 0; c < 3; ++c) {
     if (src.mode == gfx::Alpha && !src.premultiplied) {
       int o = src.alpha == -1 ? 255 - m : T(255 - m, src.alpha);

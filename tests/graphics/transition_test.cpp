@@ -175,7 +175,7 @@ TEST(Transition, ScriptErrors) {
 
 TEST(Transition, EffectLibrary) {
   auto g = std::make_unique<Game>();
-  fs::copy_file(MIRAVEL_TEST_EFFECT_PLUGIN, fs::path(g->dir.path()) / "fx.so");
+  fs::copy_file(MIRAVEL_PLUGIN_DIR "/effect_plugin.so", fs::path(g->dir.path()) / "fx.so");
   g->Script(
       "*define\ngame\n*start\nbg #ff0000,1\nbg #00ff00,0\nresettimer\n"
       "print 99,700,\"fx.dll/wipe 3\"\ngettimer %0\n"

@@ -142,7 +142,7 @@ TEST(CommandLine, ExitStatusesAndDump) {
   TempDir dir;
   std::string dump = dir.path() + "/d.json";
   Game ok;
-  ok.Script("*define\ngame\n*start\n「こんにちは」\nend\n");
+  ok.Script("*define\ngame\n*start\ntextspeed 0\n「こんにちは」\nend\n");  // shown at once
   EXPECT_EQ(RunProgram("--headless --dump " + dump + " " + ok.dir.path()), 0);
   std::string j = Slurp(dump);
   EXPECT_NE(j.find("\"exit\": \"end\""), std::string::npos) << j;

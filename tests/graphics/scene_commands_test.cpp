@@ -58,6 +58,9 @@ TEST(SceneCommands, Backgrounds) {
     EXPECT_EQ(Shown(*g->platform, 0, 0), Rgb(c.colour)) << c.bg;
   }
 
+  g = Play("mov $1,\":c;big.bmp\"\nbg $1,1");
+  EXPECT_EQ(g->engine->gfx.scene.bgTag, ":c;big.bmp") << Error(*g);
+
   // With an alias the colour fills the alias only.
   g = Play("bg #ff0000,1", "bgalia 100,50,200,100\n");
   ASSERT_EQ(g->result.kind, RunResult::End) << Error(*g);
@@ -191,6 +194,8 @@ TEST(SceneCommands, Errors) {
       {"getspsize 1,%2,%3,4", "構文エラー", "getspsizeの第四引数は数字変数です。"},
       {"spstr \"C1 X\"", "エラー", "拡張ボタン指定が間違っています：C1 X"},
       {"spstr \"M1,2\"", "エラー", "拡張ボタン指定が間違っています：M1,2"},
+      {"spstr \"S52,()\"", "エラー", "拡張ボタン指定が間違っています：S52,()"},
+      {"spstr \"S1,(a.wav\"", "エラー", "拡張ボタン指定が間違っています：S1,(a.wav"},
       {"lsp 1,\":c;none.bmp\",0,0", "ロードエラー", ""},
       {"bar 1,2,3,4,5,6,7,#12345", "構文エラー", ""},
   };
@@ -207,7 +212,7 @@ TEST(SceneCommands, SpriteCommandStrings) {
   auto g = Play(
       "lsp 5,\":c;red.bmp\",0,0\nlsp 6,\":c;red.bmp\",0,0\nlsph 7,\":c/4,100,0;cells.bmp\",0,0\n"
       "lsp 8,\":c;red.bmp\",0,0\nlsp 9,\":c;red.bmp\",0,0\n"
-      "spstr \"C5  M6,-3,120 P7,2 C8-9\"");
+      "spstr \"C5  M6,-3,120 P7,2 C8-9 S2,()\"");
   ASSERT_EQ(g->result.kind, RunResult::End) << Error(*g);
   const auto& sp = g->engine->gfx.sprites;
   EXPECT_EQ(sp[5].visible, 0);

@@ -322,13 +322,10 @@ bool Printer::Mark(bool page, int32_t handOverAt) {
 void Printer::HandOver(bool page, int32_t at) {
   t_.pendingTextWait = true;
   t_.pendingWaitIsPage = page;
-  if (e_.stack.depth >= limits::kCallStack)
-    ErrorReport(e_, "スタックエラー", "textgosub処理のせいでスタックが溢れました。");
-  e_.stack.entries[e_.stack.depth++] = at;
   char next = e_.At(at);
   t_.waitAtLineEnd = !page && (next == '\n' || next == '\r' || next == '\0');
   e_.persist.savePointPending = false;
-  GotoLabel(e_, e_.hooks.textLabel);
+  CallTextGosub(e_, at);
 }
 
 // The script offset just after the character that ends at `index` of the

@@ -119,7 +119,6 @@ void ResetGame(Engine& e) {
   t.nextTextButton = t.textButtonStart;
   t.skippingToPageEnd = false;
   t.pendingTextWait = false;
-  t.waitInterrupted = false;
 }
 
 void BeginGame(Engine& e) {

@@ -203,14 +203,11 @@ struct TextState {
   int32_t rubyWidth = -1, rubyHeight = -1;  // -1: half the character size
   std::string rubyFace;                 // empty: the text face
 
-  // --- text-gosub handshake and interrupted waits ---------------------------------
+  // --- the text-gosub handshake -------------------------------------------------------
   bool pendingTextWait = false;
   bool pendingWaitIsPage = false;       // the wait handed over was "\"
   bool waitAtLineEnd = false;           // the "@" was the last byte of its line
   int32_t lineStart = -1;               // script offset of the text line being printed, -1: none
-  bool waitInterrupted = false;         // a right-click routine started inside a wait
-  bool interruptedWaitIsPage = false;   // ... and that wait was "\"
-  int32_t rightClickMode = -2;          // -2 off, 1 menu, 2 subroutine, -1 backlog
   bool rightClickEnabled = true;        // `rmode`
   bool savePointsOn = true;             // `saveon` / `saveoff`
 
@@ -300,8 +297,9 @@ bool IsSkipKeyDown(Engine& e);
 // The wait behind "@" (cursor 0), "\" (cursor 1) and `click` (cursor -1).
 // (penX, penY) is the pen the relative cursor positions add to.
 WaitEnd ClickWait(Engine& e, int cursor, int penX, int penY);
-// Waits `ms`; a clickable wait also ends on a click, the skip key or skip mode.
-void TimedWait(Engine& e, int32_t ms, bool clickable);
+// Waits `ms`; a clickable wait also ends on a click, the skip key or skip
+// mode, and every wait on Enter. True when the player ended it early.
+bool TimedWait(Engine& e, int32_t ms, bool clickable);
 // The per-pass duties of every waiting loop (cell animations, layer timers).
 void WaitTick(Engine& e);
 // The click trap's conditions besides a pending button-up: skip mode under

@@ -96,10 +96,10 @@ TEST(Waits, SkipoffAndIsskip) {
 TEST(Waits, LrclickTellsLeftFromRight) {
   auto g = Play("lrclick\ngettimer %0", "900 rclick 3 4");
   ExpectEnd(*g);
-  EXPECT_EQ(g->engine->lastReturnNumber, 0);
+  EXPECT_EQ(g->engine->ret.number, 0);
   auto h = Play("lrclick", "900 lclick 3 4");
   ExpectEnd(*h);
-  EXPECT_EQ(h->engine->lastReturnNumber, 1);
+  EXPECT_EQ(h->engine->ret.number, 1);
 }
 
 TEST(Waits, ClickPositionsAndPointer) {
@@ -329,6 +329,34 @@ TEST(Cursor, MissingCursorPicturesAreHarmless) {
   auto g = Play("setcursor 1, \"nothing.bmp\", 0, 0\nclick", "700 lclick 1 1");
   ExpectEnd(*g);
   EXPECT_EQ(g->engine->text.wait.cursors[1].surface.Width(), 2);
+}
+
+TEST(Waits, SpwaitWaitsForTheCellAnimation) {
+  struct Case {
+    const char* name;
+    const char* tag;
+    std::string events;
+    int lo, hi;
+  };
+  const Case cases[] = {
+      {"one-shot: the last cell, then one more cell", ":l/3,100,1;cur.bmp", "", 300, 315},
+      {"looping: the last cell held for its time", ":l/3,100,0;cur.bmp", "", 300, 315},
+      {"back and forth: until cell 0 again", ":l/3,100,2;cur.bmp", "", 400, 415},
+      {"a click ends it", ":l/3,100,2;cur.bmp", "705 lclick 1 1", 200, 205},
+      {"no stepping: nothing to wait for", ":l/3,100,3;cur.bmp", "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto g = std::make_unique<Game>();
+    g->dir.Write("cur.bmp", CursorPicture());
+    g->Script(std::string("*define\ngame\n*start\nlsp 5, \"") + c.tag +
+              "\", 0, 0\nprint 1\nresettimer\nspwait 5\ngettimer %0\nend\n");
+    g->Events(c.events);
+    g->Run();
+    ExpectEnd(*g);
+    EXPECT_GE(g->Num(0), c.lo);
+    EXPECT_LE(g->Num(0), c.hi);
+  }
 }
 
 }  // namespace mrv::test

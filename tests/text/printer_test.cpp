@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "engine/sjis.h"
+#include "graphics/surface.h"
+#include "support/folder.h"
 #include "support/game.h"
 
 namespace mrv::test {
@@ -378,6 +380,69 @@ TEST(Printer, BadBytesNeverCrash) {
   h.Run();
   EXPECT_EQ(h.result.kind, RunResult::Error);
   EXPECT_THAT(h.result.errorMessage, HasSubstr("文字が枠をはみ出してしまいました。"));
+}
+
+// ---------------------------------------------------------------------------
+// The text-gosub handshake and the right-click routine
+// ---------------------------------------------------------------------------
+
+TEST(Printer, TextGosubHandshake) {
+  struct Case {
+    const char* name;
+    std::string define, text;
+    const char* cells;   // 5 columns, 2 rows
+    int calls, pages;    // routine calls, and how many were page waits
+  };
+  const Case cases[] = {
+      {"the line goes on after texec and return", "", "ＡＢ@ＣＤ", "####.\n.....\n", 1, 0},
+      {"an @ at the line end breaks the line", "", "ＡＢ@\nＣＤ", "##...\n##...\n", 1, 0},
+      {"a page wait clears the page", "", "ＡＢ\\ＣＤ", "##...\n.....\n", 1, 1},
+      {"the automatic wait hands over too", "clickstr \"。\", 0\n", "ＡＢ。ＣＤ", "#####\n.....\n", 1, 0},
+      {"after an expansion, the same character of the script", "clickstr \"。\", 0\n",
+       "$9ＡＢ。ＣＤ", "#####\n#....\n", 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto g = std::make_unique<Game>();
+    g->Script("*define\ntextgosub *tg\n" + c.define + "game\n*start\ntextspeed 0\nmov $9, \"Ｚ\"\n" +
+              Window(5, 3) + c.text + "\nend\n*tg\ninc %1\nispage %3\nadd %2, %3\ntexec\nreturn\n");
+    g->Run();
+    ExpectEnd(*g);
+    EXPECT_EQ(Cells(*g, 5, 2), c.cells);
+    EXPECT_EQ(g->Num(1), c.calls);
+    EXPECT_EQ(g->Num(2), c.pages);
+  }
+}
+
+TEST(Printer, RightClickRoutineRedoesTheWait) {
+  auto g = std::make_unique<Game>();
+  g->Script("*define\nrgosub *rc\ngame\n*start\nresettimer\nあ@い\ngettimer %0\nend\n"
+            "*rc\ninc %1\nreturn\n");
+  g->Events("1000 rclick 5 5\n2000 lclick 5 5");
+  g->Run();
+  ExpectEnd(*g);
+  EXPECT_EQ(g->Num(1), 1);
+  EXPECT_GE(g->Num(0), 2000 - 505) << "the click wait was entered again";
+}
+
+TEST(Printer, PictureFrame) {
+  Game g;
+  gfx::Surface frame;
+  frame.Create(100, 50, 24);
+  frame.Fill(0, 0, 100, 50, 0x204060);
+  g.dir.Write("frame.bmp", BmpBytes(frame));
+  g.Script("*define\ngame\n*start\ntextspeed 0\n"
+           "setwindow 20,20,3,2,20,20,0,0,0,0,0,\":c;frame.bmp\",10,12\nあ\nend\n");
+  g.Run();
+  ExpectEnd(g);
+  const text::TextWindow& w = g.engine->text.window;
+  EXPECT_EQ(w.frameColor, -1);
+  EXPECT_EQ(w.frameRight, 10 + 100 - 1);
+  EXPECT_EQ(w.frameBottom, 12 + 50 - 1);
+  const uint8_t* p = g.engine->gfx.DestSurface.Row(60) + 3 * 100;
+  EXPECT_EQ(p[0], 0x20);  // Fill takes 0x00BBGGRR
+  EXPECT_EQ(p[1], 0x40);
+  EXPECT_EQ(p[2], 0x60);
 }
 
 }  // namespace mrv::test

@@ -64,7 +64,7 @@ static void AssembleLine(Engine& e, std::string* line) {
     if (c == '\0' || c == '\n') break;
     if (IsSjisLead(static_cast<uint8_t>(c))) {
       char t = e.At(e.cursor + 1);
-      if (t == '\0') {  // a lone lead byte at the very end
+      if (t == '\0' || t == '\n') {  // a lone lead byte at the end of the text or the line
         ++e.cursor;
         break;
       }
@@ -107,7 +107,7 @@ static void AssembleLine(Engine& e, std::string* line) {
   }
   if (e.text.linePage) line->push_back('\\');
   if (e.text.linePage2)
-    line->push_back(e.text.row < e.text.rows - e.text.linePage2Lines ? '@' : '\\');
+    line->push_back(e.text.window.row < e.text.window.rows - e.text.linePage2Lines ? '@' : '\\');
 }
 
 // ---------------------------------------------------------------------------
@@ -168,34 +168,6 @@ static inline bool TrapArmed(const Engine& e) {
   return t.kind == text::TrapState::Timer ? !t.timerLabel.empty() : !t.clickLabel.empty();
 }
 
-static void CheckTraps(Engine& e) {
-  text::TrapState& t = e.text.trap;
-  if (t.kind == text::TrapState::Timer) {
-    if (t.timerLabel.empty()) return;
-    if (static_cast<int32_t>(e.platform.Ticks() - t.timerDue) < 0) return;
-    if (t.mode == 2) return;
-    if (t.mode == 1) { t.mode = 2; return; }
-    std::string label = t.timerLabel;
-    t.timerLabel.clear();
-    GotoLabel(e, label);
-    return;
-  }
-  if (t.clickLabel.empty()) return;
-  Event up;
-  bool fired = e.platform.TakePending(EventType::MouseUp, &up) && up.button == kButtonLeft;
-  if (!fired) fired = text::TrapConditionHolds(e);
-  if (!fired || t.mode == 2) return;
-  if (t.mode == 1) {
-    t.mode = 2;
-    e.text.input.leftClicked = e.text.input.rightClicked = false;
-    return;
-  }
-  std::string label = t.clickLabel;
-  e.text.input.leftClicked = e.text.input.rightClicked = false;
-  t.clickLabel.clear();
-  GotoLabel(e, label);
-}
-
 void RunStatements(Engine& e, bool definePhase) {
   e.inDefinePhase = definePhase;
   if (definePhase) {
@@ -208,7 +180,8 @@ void RunStatements(Engine& e, bool definePhase) {
   bool hookJustRan = false;
   std::string name, line;
   auto savePointDue = [&] {
-    return !definePhase && e.text.column == 0 && e.text.row == 0 && e.persist.savePointPending;
+    return !definePhase && e.text.window.column == 0 && e.text.window.row == 0 &&
+           e.persist.savePointPending;
   };
   // The step checks of the last step had nothing to do, and nothing they
   // look at has changed since: the next step need not run them.
@@ -226,7 +199,7 @@ void RunStatements(Engine& e, bool definePhase) {
         acted = true;
       }
       if (TrapArmed(e)) {
-        CheckTraps(e);
+        text::CheckTraps(e);
         acted = true;
       }
       if (savePointDue()) {
@@ -252,9 +225,12 @@ void RunStatements(Engine& e, bool definePhase) {
         ++e.cursor;
       }
     }
-    if (kind == kTag && !e.hooks.preText) kind = kText;
-    if (kind == kWideTag &&
-        !(static_cast<uint8_t>(e.At(e.cursor + 1)) == 0x79 && e.hooks.preText && e.zenkakko))
+    // A tag the hook has just returned to (it did not take it with gettag)
+    // is printed with its text: running the hook on it again would repeat
+    // forever.
+    if (kind == kTag && (!e.hooks.preText || hookJustRan)) kind = kText;
+    if (kind == kWideTag && !(static_cast<uint8_t>(e.At(e.cursor + 1)) == 0x79 &&
+                              e.hooks.preText && e.zenkakko && !hookJustRan))
       kind = kText;
 
     if (kind == kCommand) {
@@ -327,7 +303,7 @@ void RunStatements(Engine& e, bool definePhase) {
       // A text line.
       bool lineStart = e.cursor == 0 || e.At(e.cursor - 1) == '\n' || e.At(e.cursor - 1) == '\r';
       if (!hookJustRan && e.hooks.preText && lineStart) {
-        if (!definePhase && e.text.column == 0 && e.text.row == 0 && e.persist.savePointPending)
+        if (!definePhase && e.text.window.column == 0 && e.text.window.row == 0 && e.persist.savePointPending)
           persist::RecordSavePoint(e);
         e.tag.clear();
         text::AddBacklogName(e, "");
@@ -335,6 +311,7 @@ void RunStatements(Engine& e, bool definePhase) {
       } else if (definePhase) {
         ErrorReport(e, "定義ブロックエラー", "*defineブロックには、表示文はおけません。");
       } else {
+        e.text.lineStart = e.cursor;
         AssembleLine(e, &line);
         hookJustRan = false;
         e.printedLines.push_back(SjisToUtf8(line));

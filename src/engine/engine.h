@@ -97,6 +97,7 @@ struct Engine {
   std::string tag;                    // the current text tag (`gettag`)
   bool zenkakko = false;              // 【】 tags for pretextgosub
   bool errorSave = false;             // `errorsave`: save slot 999 on an error
+  bool noLoadError = false;           // `noloaderror`: a missing file is skipped silently
   bool globalOn = false;              // `globalon`: write the global-variable file
   int saveNumber = 9;                 // `savenumber`: save slots the menus offer
   int rightClickMode = 0;             // 0 system menu, 1 `rmenu`, 2 `rgosub`

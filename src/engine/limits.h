@@ -22,13 +22,29 @@ inline constexpr int kPluginNames = 50;         // entries of each plug-in name 
 inline constexpr int kLineBuffer = 4096;        // bytes of one assembled text line
 
 // --- text ----------------------------------------------------------------------
+inline constexpr int kWindowChips = 1000;       // `windowchip` sprites (one per sprite slot)
+inline constexpr int kTextButtons = 256;        // text buttons of one page (a page holds few)
+inline constexpr int kTextButtonBytes = 255;    // bytes of a text button's text
+inline constexpr int kClickChars = 255;         // bytes of the `clickstr` characters
+inline constexpr int kFaceNameBytes = 255;      // bytes of a font face name
+inline constexpr int kKinsokuLookAhead = 128;   // units of a line scanned for the line-break rule
+inline constexpr int kRubyBytes = 99;           // bytes of one ruby text
+inline constexpr int kBacklogPageBytes = 5000;  // bytes of one backlog page
+inline constexpr int kStringImageColours = 11;  // cells (colours) of one text sprite
+inline constexpr int kGlyphCacheEntries = 4096; // smoothed glyphs kept (face, size, character)
+inline constexpr int kGlyphCellMax = 1024;      // side of a glyph cell; its 3x scratch stays under 10 MB
 
 // --- graphics ------------------------------------------------------------------
 inline constexpr int kSprites = 1000;           // sprite slots
 inline constexpr int kEffects = 256;            // effect definitions
+inline constexpr int kBars = 100;               // `bar` slots
+inline constexpr int kNumbers = 100;            // `prnum` slots
+inline constexpr int kLayers = 32;              // layer plug-ins ("*0" .. "*31" sprite names)
 
 // --- sound ---------------------------------------------------------------------
 inline constexpr int kSoundChannels = 52;       // mixer channels (50, 51: intro-loop music)
+inline constexpr int kChannelSoundSeconds = 1800; // longest sound decoded whole (30 min: 318 MB)
+inline constexpr int kCdTracks = 99;            // cd/track01 .. cd/track99
 
 // --- resources -----------------------------------------------------------------
 

@@ -3,7 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "engine/limits.h"
+#include "graphics/scene.h"
+#include "graphics/surface.h"
 
 namespace mrv {
 struct Engine;
@@ -12,10 +17,68 @@ class CommandTable;
 
 namespace mrv::gfx {
 
+// One sprite of the scene; a lower number lies on top.
+struct SpriteSlot {
+  Surface surface;              // the picture, its mode, alpha and cells
+  std::string name;             // the tag given to `lsp`; empty = free
+  int32_t visible = 0;          // 1 shown
+  int32_t x = 0, y = 0;         // screen position of the cell's top-left corner
+};
+
+// What a string sprite (":s" tag) asks for. The renderer sizes the surface
+// and draws the text; the loader sets the attributes afterwards.
+struct StringImageRequest {
+  std::vector<uint32_t> colours;  // 0xRRGGBB, one per cell (1..11)
+  std::string text;               // CP932
+  bool metricsGiven = false;      // the tag gave W, H and a spacing
+  int glyphWidth = 0, glyphHeight = 0, spacing = 0;
+  bool typeGiven = false;         // the tag gave a drawing type
+  int drawType = 0;
+};
+
+// Renders a string sprite into `target`. Installed by the text subsystem;
+// until it is, the surface gets its cells at the right size, fully
+// transparent.
+using StringImageRenderer = void (*)(Engine& e, Surface& target, const StringImageRequest& req);
+
+// The text window's picture and its rectangle (inclusive); null when it
+// has none. Installed by the text subsystem.
+using WindowImageProvider = Surface* (*)(Engine& e, Rect* area);
+
+// Settings of the picture loader.
+struct LoaderSettings {
+  int32_t defaultMode = LeftUp;       // `transmode`: the mode before a tag's options
+  bool jpegFallback = false;          // `jpegmode`: retry a missing picture as .jpg
+  bool placeholder = false;           // a picture missing everywhere becomes 2 x 2
+  std::vector<std::string> decoders;  // `spi`: "library|ext", lower case, in order
+  bool jpegFromMemory = true;         // archived JPEGs decode from memory
+};
+
 struct GraphicsState {
-  // The picture the window shows: 24-bit BGR rows, bottom-up.
-  std::vector<uint8_t> screen;
-  int stride = 0;
+  // --- the global surfaces ------------------------------------------------------
+  Surface DestSurface;          // what the window shows
+  Surface SrcSurface;           // the composed scene
+  Surface BGSurface;            // the background picture
+  Surface PrevSurface;          // the window's picture when a transition starts
+  Surface GlyphSurface;         // scratch for one glyph (128 x 128)
+  Surface TextLayerSurface;     // the text of the current page
+
+  // --- the screen-wide colour filters (saved with the game) -----------------------
+  int32_t monoEnabled = 0;      // `monocro` on
+  int32_t monoRed = 0, monoGreen = 0, monoBlue = 0;  // the tint
+  int32_t negaMode = 0;         // 0 off; 1 before the tint, 2 after it
+
+  // --- the scene ------------------------------------------------------------------
+  SpriteSlot sprites[limits::kSprites];
+  Rect dirty;                   // inclusive; empty when all four are 0
+  SceneState scene;             // standing pictures, bars, numbers, layers, scene settings
+  EffectState effects;          // the effect definitions and settings, the window's picture
+
+  LoaderSettings loader;
+
+  // --- work other subsystems do for graphics ---------------------------------------
+  StringImageRenderer drawStringImage = nullptr;
+  WindowImageProvider windowImage = nullptr;
 };
 
 void RegisterCommands(CommandTable& table);
@@ -23,10 +86,22 @@ void InitDefaults(Engine& e);
 // (Re)creates the off-screen surfaces at the picture size.
 void InitAfterScript(Engine& e);
 void ResetGame(Engine& e);
-// Brings the window picture to the platform window.
+// Brings the window picture (DestSurface) to the platform window.
 void Present(Engine& e);
 
+// Grows the dirty rectangle by (l, t, r, b), clamped to the screen.
+void AddDirty(Engine& e, int left, int top, int right, int bottom);
+// Marks sprite n's area dirty.
+void MarkSprite(Engine& e, int n);
+// Applies the negative and monochrome filters to a rectangle of SrcSurface.
+void ApplyScreenFilters(Engine& e, const Rect& area);
 // The `game` command: calls every registered layer plug-in's game-start function.
 void StartLayerPlugins(Engine& e);
+
+// Loads an image tag (CP932) into a surface, with the JPEG fallback retry.
+// A failure is a script error unless the loader settings silence it; a
+// silenced failure leaves the surface empty (or 2 x 2 with the placeholder
+// flag).
+void LoadImage(Engine& e, Surface& s, const std::string& tag);
 
 }  // namespace mrv::gfx

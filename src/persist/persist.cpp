@@ -23,6 +23,16 @@ void LogLabel(Engine& e, const std::string& lowerName) {
   e.persist.labelLog.insert(lowerName);
 }
 
+void LogFile(Engine& e, const std::string& name) {
+  if (!e.persist.fileLogOn) return;
+  std::string key = name;  // upper case, "\" for "/"
+  for (char& c : key) {
+    if (c == '/') c = '\\';
+    else if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  e.persist.fileLog.insert(key);
+}
+
 bool InFileLog(const Engine& e, const std::string& name) { return e.persist.fileLog.count(name) != 0; }
 
 void ErrorSave(Engine&) {}

@@ -30,6 +30,8 @@ void ResetGame(Engine& e);
 void RecordSavePoint(Engine& e);
 // Adds a label to the label log.
 void LogLabel(Engine& e, const std::string& lowerName);
+// Records a picture file name in the file log when file logging is on.
+void LogFile(Engine& e, const std::string& name);
 // Is this file in the file log?
 bool InFileLog(const Engine& e, const std::string& name);
 // `errorsave`: saves the game into slot 999 before an error ends the run.

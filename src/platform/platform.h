@@ -120,7 +120,9 @@ class Platform {
   // Takes at most one event; false if none is waiting.
   virtual bool PumpOne(Event* out) = 0;
   // Takes the first waiting event of this type out of the queue, if any.
-  virtual bool TakePending(EventType type, Event* out) = 0;
+  bool TakePending(EventType type, Event* out) {
+    return TakePendingIf([type](const Event& e) { return e.type == type; }, out);
+  }
   virtual bool IsKeyDown(int key) = 0;
   virtual void PointerPos(int* x, int* y) = 0;
   virtual void WarpPointer(int x, int y) = 0;
@@ -159,6 +161,16 @@ class Platform {
   // Makes the private temporary folder; returns its path ending in "/".
   virtual std::string MakeTempFolder() = 0;
   virtual void RemoveTempFolder(const std::string& path) = 0;
+
+  // --- text: waiting for the player ---------------------------------------------
+  // Takes the first waiting event that `match` accepts out of the queue, if
+  // any; key and pointer state still follow it.
+  virtual bool TakePendingIf(const std::function<bool(const Event&)>& match, Event* out) = 0;
+  // Shows a pointer image over the window: `rgba` holds width x height pixels
+  // (R, G, B, A, top-down rows), (hotX, hotY) is its hot spot. A null image
+  // brings back the platform's arrow.
+  virtual void SetPointerImage(const uint8_t* rgba, int width, int height, int hotX,
+                               int hotY) = 0;
 };
 
 }  // namespace mrv

@@ -1,35 +1,133 @@
 #include "resource/resource.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "engine/dispatch.h"
 #include "engine/engine.h"
-#include "engine/sjis.h"
+#include "engine/error.h"
+#include "engine/reader.h"
 
 namespace mrv::res {
 
-void RegisterCommands(CommandTable&) {}
+// The engine the exported functions work on: the one running.
+static Engine* gEngine = nullptr;
 
-void InitDefaults(Engine& e) { e.res.archiveFolder.clear(); }
+// ---------------------------------------------------------------------------
+// Commands
+// ---------------------------------------------------------------------------
 
-void ResetGame(Engine&) {}
+// mra
+static void CmdMra(Engine& e) { e.res.archiveMode = true; }
 
-std::string ResolvePath(const std::string& sjisName) {
-  std::string name = SjisToUtf8(sjisName);
-  for (auto& c : name)
-    if (c == '\\') c = '/';
-  std::error_code ec;
-  return std::filesystem::exists(name, ec) ? name : std::string();
+// mr2
+static void CmdMr2(Engine& e) {
+  e.res.archiveMode = true;
+  e.res.prefix1 = true;
 }
 
-bool ReadResource(Engine&, const std::string& sjisName, std::vector<uint8_t>* out) {
-  std::string path = ResolvePath(sjisName);
-  if (path.empty()) return false;
+// mr3
+static void CmdMr3(Engine& e) {
+  e.res.archiveMode = true;
+  e.res.prefix2 = true;
+}
+
+// Directory arguments keep at most this many bytes.
+static constexpr size_t kFolderMax = 255;
+
+static std::string ReadFolder(Engine& e) {
+  std::string s;
+  ReadStringExpr(e, &s);
+  if (s.size() > kFolderMax) s.resize(kFolderMax);
+  return s;
+}
+
+// mradir folder
+static void CmdMradir(Engine& e) {
+  e.res.archiveFolder = DropTrailingBackslash(ReadFolder(e));
+}
+
+// addmradir folder
+static void CmdAddmradir(Engine& e) { e.res.additionalFolder = ReadFolder(e); }
+
+// arc "archive|library"
+static void CmdArc(Engine& e) {
+  std::string s;
+  ReadStringExpr(e, &s);
+  if (static_cast<int>(e.res.pluginArchives.size()) >= limits::kPluginNames)
+    ErrorReport(e, "エラー", "SPI設定が多すぎます。");
+  e.res.pluginArchives.push_back(LowerSjis(s));
+}
+
+static const CommandSpec kResourceCommands[] = {
+    {"mra", CmdMra},       {"mr2", CmdMr2},         {"mr3", CmdMr3},
+    {"mradir", CmdMradir}, {"addmradir", CmdAddmradir}, {"arc", CmdArc},
+};
+
+void RegisterCommands(CommandTable& table) { table.Register(kResourceCommands); }
+
+// ---------------------------------------------------------------------------
+// Life cycle
+// ---------------------------------------------------------------------------
+
+void InitDefaults(Engine& e) {
+  gEngine = &e;
+  e.res.archiveFolder.clear();
+  e.res.pluginArchives.clear();
+}
+
+void ResetGame(Engine& e) {
+  if (e.res.archiveMode) BuildArchiveIndex(e);
+}
+
+// ---------------------------------------------------------------------------
+// Reading a resource whole
+// ---------------------------------------------------------------------------
+
+static bool ReadFile(const std::string& path, std::vector<uint8_t>* out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return true;
 }
 
+bool ReadResource(Engine& e, const std::string& sjisName, std::vector<uint8_t>* out) {
+  const std::string path = ResolvePath(sjisName);
+  if (!path.empty()) return ReadFile(path, out);
+  ArchiveEntry entry;
+  if (e.res.archiveMode && LocateInArchive(e, sjisName, &entry) && entry.kind != kSpb) {
+    std::vector<uint8_t> stored;
+    if (!ReadStoredBytes(e, entry, &stored)) return false;
+    if (entry.kind == kLzss) {
+      *out = LzssDecodeAll(e.res.lzssRing, stored.data(), stored.size(), entry.storedSize,
+                           entry.decodedSize);
+    } else {
+      if (stored.size() > entry.decodedSize) stored.resize(entry.decodedSize);
+      *out = std::move(stored);
+    }
+    return true;
+  }
+  std::string extracted = sjisName;
+  if (!ExtractToTemp(e, &extracted)) return false;
+  const bool ok = ReadFile(extracted, out);
+  std::error_code ec;
+  std::filesystem::remove(extracted, ec);
+  return ok;
+}
+
 }  // namespace mrv::res
+
+extern "C" int MRAGetFile(const char* name, char* archivePath, uint32_t* offset,
+                          uint32_t* decodedSize) {
+  using namespace mrv;
+  if (!res::gEngine || !name) return 0;
+  res::ArchiveEntry entry;
+  if (!res::LocateInArchive(*res::gEngine, name, &entry)) return 0;
+  if (entry.archivePath.size() >= 260) return 0;
+  if (archivePath) std::memcpy(archivePath, entry.archivePath.c_str(), entry.archivePath.size() + 1);
+  if (offset) *offset = entry.offset;
+  if (decodedSize) *decodedSize = entry.decodedSize;
+  return 1;
+}

@@ -3,61 +3,228 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
+
+#include "engine/limits.h"
+#include "graphics/surface.h"
 
 namespace mrv {
 struct Engine;
 class CommandTable;
 struct Event;
+enum class EventType : uint8_t;
 }  // namespace mrv
+
+namespace mrv::gfx {
+struct StringImageRequest;
+}  // namespace mrv::gfx
 
 namespace mrv::text {
 
+// ---------------------------------------------------------------------------
+// Input and waiting
+// ---------------------------------------------------------------------------
+
 // What the window procedure records for the waiting loops.
 struct InputState {
-  bool leftClicked = false;     // a left click is pending
-  bool rightClicked = false;    // a right click is pending
-  int wheel = 0;                // pending wheel steps
-  int lastKey = 0;              // last key pressed (Key), 0 when consumed
-  int pointerX = 0, pointerY = 0;
-  bool skipMode = false;        // skip mode is on
-  bool autoMode = false;        // auto mode is on
+  EventType lastMessage{};      // type of the last event the window received
+  int lastParam = 0;            // character code, pointer x, or signed wheel delta
+  int lastParamY = 0;           // pointer y of a mouse event
+  bool advance = false;         // left click, Enter or Space: the player asks to go on
+  bool rightClick = false;      // right button released
+  int clickX = -1, clickY = -1; // pointer position of the last click
+  bool skipMode = false;        // waits end at once
+  bool autoMode = false;        // click waits end by themselves
+  bool clickValueArmed = false; // `lr_trap_value`: the next click stores into clickValueVar
+  int clickValueVar = 0;        // numeric variable receiving 1 (left) or -1 (right)
+  bool foreground = true;       // the main window has the focus
+  bool leftDown = false;        // the left button is held now (`isdown`)
 };
 
 // Traps: the label the statement loop jumps to on a click or a timer.
 struct TrapState {
-  enum Kind { Click, Timer } kind = Click;
+  enum Kind { Click, Timer } kind = Click;  // the kind the last trap command chose
   std::string clickLabel;       // empty: no click trap
   std::string timerLabel;       // empty: no timer trap
   uint32_t timerDue = 0;        // ms clock value the timer trap fires at
-  int mode = 0;                 // 0 normal, 1 armed once, 2 suspended
-  bool catchRight = false;      // the click trap also catches right clicks
-  bool catchSkip = false;       // `trap2`: skip mode fires the trap
+  int mode = 0;                 // 0 armed, 1 stopped, 2 stopped and fired
+  bool catchLeft = true;        // a left click fires the click trap
+  bool catchRight = false;      // a right click fires it
+  bool catchSkip = false;       // skip mode fires it
+};
+
+// One of the two wait cursors (0 click wait, 1 page wait).
+struct WaitCursor {
+  std::string tag;              // image tag (CP932)
+  gfx::Surface surface;         // its picture
+  int x = 0, y = 0;             // position, added to the pen when relative
+  bool relative = true;
+};
+
+// The waiting loops' settings.
+struct WaitSettings {
+  WaitCursor cursors[2];
+  int32_t autoModeDelay = 1000; // ms after a line in auto mode; negative: per 2 bytes
+  int32_t autoDialogMin = 0, autoDialogMax = 1000;  // auto-speed slider range
+  bool autoClickOn = false;     // `autoclick`
+  int32_t autoClickDelay = 0;   // ms after which click waits end by themselves
+  bool skipKeyNeedsAlt = false; // `ctrlalt`: the skip key is Ctrl and Alt together
+  bool autoModeOffered = false; // `automode` / `mode_ext`
+  uint32_t timerBase = 0;       // the time of the last `resettimer`
+  bool customPointer = false;   // `mousecursor` set a pointer image
+  int lastLineBytes = 0;        // length of the last printed line (auto mode delay)
+};
+
+// What a wait ended with.
+enum class WaitEnd {
+  Advanced,      // the player (or skip, auto, auto-click) went on
+  Interrupted,   // a reset, a load, an end or a right-click routine took over
+};
+
+// ---------------------------------------------------------------------------
+// The text window
+// ---------------------------------------------------------------------------
+
+struct TextWindow {
+  int32_t left = 21, top = 16;          // top-left character cell
+  int32_t columns = 23;                 // characters per line (vertical: lines per page)
+  int32_t rows = 16;                    // lines per page (vertical: characters per line)
+  int32_t charWidth = 26, charHeight = 26;
+  int32_t pitchX = 26, pitchY = 28;     // distances between cell origins
+  int32_t speed = 20;                   // ms per character; 0 whole line; -1 player's choice
+  int32_t bold = 1, shadow = 1;
+  int32_t frameColor = 0x999999;        // tint 0xRRGGBB, -1: the frame is a picture
+  std::string frameImage;               // image tag of the frame picture (CP932)
+  int32_t frameLeft = 0, frameTop = 0, frameRight = 640, frameBottom = 480;  // inclusive
+  int32_t effect = 1, effectDuration = 0;
+  std::string effectMask;               // mask tag for effects 15 and 18
+  int32_t column = 0, row = 0;          // next character cell
+  int32_t textRed = 255, textGreen = 255, textBlue = 255;
+  int32_t vertical = 0;                 // vertical writing on the current page
+  int32_t verticalNext = 0;             // requested by `tateyoko`, taken at the next page
+  int32_t shown = 0;                    // the compositor draws the window
+  int32_t visible = 0;                  // composed on screen since it was last hidden
+  int32_t textHidden = 0;               // `texthide`: frame only
+  int32_t textMode = 1;                 // 0: the window is never drawn
+  int32_t eraseMode = 1;                // `erasetextwindow`
+  int32_t keepForStanding = 0;          // `erasetextwindow` 2
+  int32_t windowBack = 0;               // composed below the front sprites
+  int32_t indent = 0;                   // cells skipped after an automatic wrap
+  bool shadeSet = false;                // `shadedistance` given
+  int32_t shadeDx = 0, shadeDy = 0;
+  std::vector<int32_t> chipSprites;     // `windowchip`, at most kWindowChips
+  int32_t colorTable[256] = {};         // `setcolor`
+  int32_t linkColor = 0xFFFF00, linkActiveColor = 0x88FFFF;
+  std::string fontFace, defaultFontFace;  // CP932 face names
+};
+
+struct MenuWindowSettings {
+  int32_t charWidth = 26, charHeight = 26, pitchX = 26, pitchY = 28;
+  int32_t bold = 1, shadow = 1;
+  int32_t color = 0x999999;
+};
+
+// `spfont`: the face and metrics of text sprites.
+struct SpriteFont {
+  std::string face;                     // CP932
+  int32_t charWidth = -1;               // -1: text sprites follow the text window
+  int32_t charHeight = 0, pitchX = 0, pitchY = 0, bold = 0, shadow = 0;
+};
+
+// A text button of the page (`<` ... `>`).
+struct TextButton {
+  int32_t number = 0;
+  int32_t x = 0, y = 0;                 // pen position of the first character
+  int32_t lastX = 0;                    // x of the last pixel
+  std::string text;                     // up to 255 bytes
+  std::string extra;                    // `textexbtn`
+};
+
+// The page record of the backlog.
+struct Backlog {
+  std::string currentPage;              // at most kBacklogPageBytes
+  bool committed = true;
+  std::deque<std::string> pages;        // committed pages, oldest first
+  int32_t maxPages = 16;                // `maxkaisoupage`
+  std::vector<std::string> names;       // speaker tags of pretextgosub lines
+  bool logOn = true;
+};
+
+// The coverage of the current page (TextCoverage); the premultiplied
+// colours are the graphics state's TextLayerSurface.
+struct TextLayer {
+  int width = 0, height = 0;
+  std::vector<uint8_t> coverage;        // one byte a pixel, top-down rows; 0 = no text
 };
 
 struct TextState {
+  TextState() = default;
+  TextState(const TextState&) = delete;
+  TextState& operator=(const TextState&) = delete;
+
   InputState input;
   TrapState trap;
+  WaitSettings wait;
+  TextWindow window;
+  gfx::Surface frameSurface;            // the frame picture (`frameImage`)
+  MenuWindowSettings menuWindow;
+  SpriteFont spriteFont;
+  TextLayer layer;
+  Backlog backlog;
 
-  // Text position and window geometry the statement loop reads.
-  int column = 0;               // current column of the text position
-  int row = 0;                  // current row
-  int rows = 0;                 // rows of the text window
+  // --- printing (speed, automatic waits, line breaking) ----------------------------
+  int32_t speedTable[3] = {40, 10, 0};  // slow, normal, fast
+  int32_t speedChoice = 1;              // the player's choice 0..2
+  int32_t speedDialogMin = 0, speedDialogMax = 100;
+  bool speedMenuReplaced = false;       // `insertmenu` "textspeed"
+  bool pageAtATime = false;             // menu: page at a time
+  std::string clickChars;               // `clickstr` characters (CP932)
+  std::string kinsokuStart;             // may not begin a line
+  std::string kinsokuEnd;               // may not end a line
+  bool kinsokuOff = false;
+  bool linePage = false;                // `linepage`: "\" after every line
+  bool linePage2 = false;               // `linepage2`: "@" or "\" by row
+  // The last rows in which automatic and line-end waits are page waits
+  // (set by `linepage2` and `clickstr`).
+  int32_t linePage2Lines = 0;
+  bool skipPageOnClick = false;         // `clickskippage`
+  bool skippingToPageEnd = false;
 
-  // Page endings of text lines.
-  bool linePage = false;        // `linepage`: "\" after every line
-  bool linePage2 = false;       // `linepage2`: "@" or "\" by row
-  int linePage2Lines = 0;       // lines set by `linepage2` / `clickstr`
+  // --- text buttons -------------------------------------------------------------
+  std::vector<TextButton> buttons;      // of the page, at most kTextButtons
+  int32_t textButtonStart = 1;          // `textbtnstart`
+  int32_t nextTextButton = 1;
+  int32_t lastHighlightedButton = -1;   // index in `buttons` the button wait lit last
 
-  // Read-text (kidoku) marking.
-  bool kidokuOn = true;         // marking in effect
-  std::vector<uint8_t> readFlags;  // one bit per script byte
+  // --- ruby ---------------------------------------------------------------------
+  bool rubyOn = false;
+  int32_t rubyWidth = -1, rubyHeight = -1;  // -1: half the character size
+  std::string rubyFace;                 // empty: the text face
 
-  // Kinsoku tables (CP932 two-byte characters).
-  std::string kinsokuStart;     // may not begin a line
-  std::string kinsokuEnd;       // may not end a line
+  // --- the text-gosub handshake -------------------------------------------------------
+  bool pendingTextWait = false;
+  bool pendingWaitIsPage = false;       // the wait handed over was "\"
+  bool waitAtLineEnd = false;           // the "@" was the last byte of its line
+  int32_t lineStart = -1;               // script offset of the text line being printed, -1: none
+  bool rightClickEnabled = true;        // `rmode`
+  bool savePointsOn = true;             // `saveon` / `saveoff`
+
+  // --- fonts ------------------------------------------------------------------------
+  std::string fallbackFontFace;         // `defaultfont`
+  int32_t drawType = 0;                 // `mojitype`: 0 smoothed, 1 plain, 2 outlined
+  bool menuMetrics = false;             // menu text uses the menu window's metrics
+
+  // --- read-text (kidoku) marking -------------------------------------------------------
+  // Skipping stops at unread text (`kidokumode`, menu items 40025 / 40026).
+  bool kidokuOn = true;
+  std::vector<uint8_t> readFlags;       // one bit per script byte, after `kidokuskip`
 };
+
+// ---------------------------------------------------------------------------
+// Engine hooks
+// ---------------------------------------------------------------------------
 
 void RegisterCommands(CommandTable& table);
 // Initialisation-pass defaults before the script is read.
@@ -66,20 +233,82 @@ void InitDefaults(Engine& e);
 void InitAfterScript(Engine& e);
 // Start-of-game state.
 void ResetGame(Engine& e);
-// The text printer: prints one assembled line (CP932).
-void PrintLine(Engine& e, const std::string& line);
-// Records one window event into the input state.
-void RecordInput(Engine& e, const Event& ev);
-// Takes and handles at most one waiting event. False if there was none.
-bool PumpOne(Engine& e);
 // The `game` command's text step: the default font becomes the current one.
 void BeginGame(Engine& e);
 // Loads what the define phase configured (the backlog cursor images ...).
 void AfterDefine(Engine& e);
+
+// ---------------------------------------------------------------------------
+// Printing and the window
+// ---------------------------------------------------------------------------
+
+// The text printer: prints one assembled line (CP932, NUL-free).
+void PrintLine(Engine& e, const std::string& line);
+// Ends the current line (an explicit break, recorded in the backlog).
+void NewLine(Engine& e);
+// Shows the window (with its transition) when it is not on screen.
+void ShowTextWindow(Engine& e);
+// Hides the window unless `erasetextwindow` 0 keeps it. Scene commands call
+// this before they change the picture.
+void HideTextWindow(Engine& e);
+// Starts an empty page.
+void ClearTextPage(Engine& e);
+// Draws text button `index` of the page again in colour 0xRRGGBB.
+void RedrawTextButton(Engine& e, int index, int32_t colour);
+// Draws the window (frame and text layer) over `target` (a screen-sized
+// 24-bit surface) within the inclusive rectangle l, t, r, b. The scene's
+// composition calls it as the window's layer.
+void DrawTextWindow(Engine& e, gfx::Surface& target, int l, int t, int r, int b);
+
+// ---------------------------------------------------------------------------
+// Text pictures
+// ---------------------------------------------------------------------------
+
+// Renders the text of a ":s" image tag into `target`: one cell per colour,
+// each the text premultiplied over black beside its mask.
+void DrawStringImage(Engine& e, gfx::Surface& target, const gfx::StringImageRequest& req);
+
+// Draws a line of characters (CP932) at (x, y) into the screen and the text
+// layer, in the text window's metrics or the menu window's, with the drawing
+// type of `mojitype`. The caller shows the picture.
+void DrawMenuText(Engine& e, int x, int y, const std::string& text, int32_t colour);
+
+// ---------------------------------------------------------------------------
+// Backlog entry points
+// ---------------------------------------------------------------------------
+
+void LogByte(Engine& e, char byte);
+void CommitPage(Engine& e);
+void ClearBacklog(Engine& e);
 // Adds a speaker tag (CP932) to the backlog's name list.
 void AddBacklogName(Engine& e, const std::string& name);
+
+// ---------------------------------------------------------------------------
+// Waiting for the player
+// ---------------------------------------------------------------------------
+
+// Records one window event into the input state.
+void RecordInput(Engine& e, const Event& ev);
+// Sleeps `pauseMs`, then takes and handles at most one waiting event.
+// False if there was none.
+bool PumpOne(Engine& e, uint32_t pauseMs = 5);
+// Control (with `ctrlalt`: Control and Alt) is held in the focused window.
+bool IsSkipKeyDown(Engine& e);
+// The wait behind "@" (cursor 0), "\" (cursor 1) and `click` (cursor -1).
+// (penX, penY) is the pen the relative cursor positions add to.
+WaitEnd ClickWait(Engine& e, int cursor, int penX, int penY);
+// Waits `ms`; a clickable wait also ends on a click, the skip key or skip
+// mode, and every wait on Enter. True when the player ended it early.
+bool TimedWait(Engine& e, int32_t ms, bool clickable);
+// The per-pass duties of every waiting loop (cell animations, layer timers).
+void WaitTick(Engine& e);
 // The click trap's conditions besides a pending button-up: skip mode under
 // `trap2`, a pending left click, a pending right click when caught.
 bool TrapConditionHolds(Engine& e);
+// The traps, tested by the statement loop before every statement.
+void CheckTraps(Engine& e);
+// Menu command 40006: skip mode on, unless the statement is unread and
+// skipping stops at unread text.
+void RequestSkipMode(Engine& e);
 
 }  // namespace mrv::text

@@ -201,11 +201,14 @@ TEST(Data, Messages) {
   }
   // Declarations belong to the define phase, getret to the game phase.
   for (const char* name : {"dim ?1[1]", "intlimit 1,0,1", "numalias a,1", "stralias a,\"\"",
-                           "savenumber 3", "errorsave", "zenkakko", "versionstr \"a\",\"b\""}) {
+                           "savenumber 3", "errorsave", "zenkakko"}) {
     auto g = RunGame(std::string(name) + "\nend\n");
     std::string word = std::string(name).substr(0, std::string(name).find(' '));
     EXPECT_EQ(ErrorText(*g), "不正な命令\"" + word + "\"です。") << name;
   }
+  // A define-phase name beginning with "v" is a voice shortcut in the game.
+  auto voice = RunGame("versionstr \"a\",\"b\"\nend\n");
+  EXPECT_EQ(ErrorText(*voice), "ファイルvoice\\ersionstr.wavを開けません。");
   auto getret = RunScript("*define\ngetret %0\ngame\n*start\nend\n");
   EXPECT_EQ(ErrorText(*getret), "不正な命令\"getret\"です。");
 }

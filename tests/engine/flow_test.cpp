@@ -198,9 +198,11 @@ TEST(Hooks, PretextgosubAndTags) {
   // Reading only the first field returns to the position after it.
   auto part = RunGame("[Alice/3]はい\nend\n*pre\ngettag $1\nreturn\n", "pretextgosub *pre\n");
   EXPECT_EQ(part->engine->printedLines, std::vector<std::string>{"/3]はい"});
-  // Without gettag the routine returns to the "[".
+  // Without gettag the routine returns to the "[", which then prints with
+  // its text: the hook does not run again on the tag it returned to.
   auto none = RunGame("[Alice]はい\nend\n*pre\nadd %0,1\nif %0>2 end\nreturn\n", "pretextgosub *pre\n");
-  EXPECT_EQ(none->Num(0), 3) << "the tag hook ran again at the same tag";
+  EXPECT_EQ(none->Num(0), 1);
+  EXPECT_EQ(none->engine->printedLines, std::vector<std::string>{"[Alice]はい"});
 
   auto bad = RunGame("[a]x\nend\n*pre\ngettag ?1\nreturn\n", "pretextgosub *pre\n");
   EXPECT_EQ(ErrorText(*bad), "gettag指定が間違っています。");

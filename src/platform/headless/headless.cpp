@@ -263,15 +263,24 @@ bool HeadlessPlatform::PumpOne(Event* out) {
   return false;
 }
 
-bool HeadlessPlatform::TakePending(EventType type, Event* out) {
+bool HeadlessPlatform::TakePendingIf(const std::function<bool(const Event&)>& match,
+                                     Event* out) {
   for (auto it = queue_.begin(); it != queue_.end() && it->at <= now_; ++it) {
-    if (it->isAnswer || it->event.type != type) continue;
+    if (it->isAnswer || !match(it->event)) continue;
     *out = it->event;
     queue_.erase(it);
     Apply(*out);
     return true;
   }
   return false;
+}
+
+void HeadlessPlatform::SetPointerImage(const uint8_t* rgba, int width, int height, int, int) {
+  if (!rgba || width <= 0 || height <= 0) {
+    pointerImage_.clear();
+    return;
+  }
+  pointerImage_.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
 }
 
 bool HeadlessPlatform::IsKeyDown(int key) {
@@ -348,7 +357,7 @@ bool HeadlessPlatform::OpenAudio(AudioCallback callback) {
       WriteWavHeader(wav_, 0);
       // Silence up to now, so the file's time matches the virtual clock.
       std::vector<uint8_t> zero(static_cast<size_t>(audioFrames_) * 4, 0);
-      std::fwrite(zero.data(), 1, zero.size(), wav_);
+      if (!zero.empty()) std::fwrite(zero.data(), 1, zero.size(), wav_);
       wavBytes_ = zero.size();
     }
   }

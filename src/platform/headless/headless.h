@@ -61,7 +61,6 @@ class HeadlessPlatform : public PosixPlatform {
   std::vector<uint8_t> CurrentPicture(int* width, int* height) override;
 
   bool PumpOne(Event* out) override;
-  bool TakePending(EventType type, Event* out) override;
   bool IsKeyDown(int key) override;
   void PointerPos(int* x, int* y) override { *x = pointerX_; *y = pointerY_; }
   void WarpPointer(int x, int y) override { pointerX_ = x; pointerY_ = y; }
@@ -76,7 +75,12 @@ class HeadlessPlatform : public PosixPlatform {
   void LockAudio() override {}
   void UnlockAudio() override {}
 
+  bool TakePendingIf(const std::function<bool(const Event&)>& match, Event* out) override;
+  void SetPointerImage(const uint8_t* rgba, int width, int height, int hotX, int hotY) override;
+
   const std::string& Caption() const { return caption_; }
+  // The pointer image last set: width x height RGBA, empty for the arrow.
+  const std::vector<uint8_t>& PointerImage() const { return pointerImage_; }
 
  private:
   void Advance(uint64_t ms);       // moves the virtual clock, mixing sound up to it
@@ -95,6 +99,7 @@ class HeadlessPlatform : public PosixPlatform {
   std::string caption_;
   bool shown_ = false;
   std::vector<ShownMessage> messages_;
+  std::vector<uint8_t> pointerImage_;  // the custom pointer, empty: the arrow
   AudioCallback audio_;            // the mixer, pulled on the virtual clock
   uint64_t audioFrames_ = 0;       // frames mixed so far
   FILE* wav_ = nullptr;            // --audio-out file

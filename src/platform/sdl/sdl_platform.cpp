@@ -58,6 +58,7 @@ class SdlPlatform : public PosixPlatform {
   ~SdlPlatform() override {
     CloseAudio();
     if (timer_) SDL_RemoveTimer(timer_);
+    if (cursor_) SDL_FreeCursor(cursor_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -142,19 +143,43 @@ class SdlPlatform : public PosixPlatform {
     return true;
   }
 
-  bool TakePending(EventType type, Event* out) override {
-    Uint32 sdlType;
-    switch (type) {
-      case EventType::MouseUp: sdlType = SDL_MOUSEBUTTONUP; break;
-      case EventType::MouseDown: sdlType = SDL_MOUSEBUTTONDOWN; break;
-      case EventType::KeyDown: sdlType = SDL_KEYDOWN; break;
-      default: return false;
-    }
+  bool TakePendingIf(const std::function<bool(const Event&)>& match, Event* out) override {
     SDL_PumpEvents();
-    SDL_Event ev;
-    if (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, sdlType, sdlType) != 1) return false;
-    Translate(ev, out);
-    return true;
+    struct Filter {
+      SdlPlatform* self;
+      const std::function<bool(const Event&)>* match;
+      Event* out;
+      bool taken;
+    } f{this, &match, out, false};
+    // Removes the first matching event and keeps every other one in order.
+    SDL_FilterEvents(
+        [](void* user, SDL_Event* ev) -> int {
+          auto* f = static_cast<Filter*>(user);
+          if (f->taken) return 1;
+          Event translated;
+          f->self->Translate(*ev, &translated);
+          if (translated.type == EventType::None || !(*f->match)(translated)) return 1;
+          *f->out = translated;
+          f->taken = true;
+          return 0;
+        },
+        &f);
+    return f.taken;
+  }
+
+  void SetPointerImage(const uint8_t* rgba, int width, int height, int hotX, int hotY) override {
+    if (cursor_) {
+      SDL_SetCursor(SDL_GetDefaultCursor());
+      SDL_FreeCursor(cursor_);
+      cursor_ = nullptr;
+    }
+    if (!rgba || width <= 0 || height <= 0) return;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(rgba), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return;
+    cursor_ = SDL_CreateColorCursor(s, hotX, hotY);
+    SDL_FreeSurface(s);
+    if (cursor_) SDL_SetCursor(cursor_);
   }
 
   bool IsKeyDown(int key) override {
@@ -350,6 +375,7 @@ class SdlPlatform : public PosixPlatform {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   SDL_TimerID timer_ = 0;
+  SDL_Cursor* cursor_ = nullptr;     // the custom pointer, null: the arrow
   int width_ = 640, height_ = 480;
   std::vector<uint8_t> picture_;     // what the window shows, top-down RGB
   SDL_AudioDeviceID device_ = 0;

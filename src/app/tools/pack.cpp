@@ -1,0 +1,257 @@
+// miravel-pack: makes, lists and unpacks the engine's MRA archives.
+//
+//   miravel-pack create [-p N] [-m METHOD] [-C DIR] ARCHIVE PATH...
+//   miravel-pack list [-p N] ARCHIVE
+//   miravel-pack extract [-p N] ARCHIVE [OUTDIR]
+//
+// -p N: N bytes before the header (1 for `mr2`, 2 for `mr3`, 3 for both).
+// -m auto|stored|lzss|spb: how entries are stored (default auto).
+// -C DIR: entry names are the paths relative to DIR (default: the current
+// folder); a folder among the PATHs adds every file below it.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/sjis.h"
+#include "graphics/surface.h"
+#include "resource/archive_table.h"
+#include "resource/codec.h"
+#include "resource/resource.h"
+
+namespace fs = std::filesystem;
+using namespace mrv;
+using namespace mrv::res;
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: miravel-pack create [-p N] [-m auto|stored|lzss|spb] [-C DIR] ARCHIVE PATH...\n"
+               "       miravel-pack list [-p N] ARCHIVE\n"
+               "       miravel-pack extract [-p N] ARCHIVE [OUTDIR]\n");
+  return 2;
+}
+
+bool ReadFile(const fs::path& path, std::vector<uint8_t>* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+bool WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+const char* KindName(uint8_t kind) {
+  return kind == kStored ? "stored" : kind == kSpb ? "spb" : kind == kLzss ? "lzss" : "unknown";
+}
+
+struct Options {
+  int prefix = 0;
+  PackMethod method = PackMethod::Auto;
+  fs::path base = ".";
+  std::vector<std::string> args;
+};
+
+bool ParseOptions(int argc, char** argv, Options* o) {
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    if ((a == "-p" || a == "-m" || a == "-C") && i + 1 < argc) {
+      std::string v = argv[++i];
+      if (a == "-p") {
+        if (v != "0" && v != "1" && v != "2" && v != "3") return false;
+        o->prefix = v[0] - '0';
+      } else if (a == "-m") {
+        if (v == "auto") o->method = PackMethod::Auto;
+        else if (v == "stored") o->method = PackMethod::Stored;
+        else if (v == "lzss") o->method = PackMethod::Lzss;
+        else if (v == "spb") o->method = PackMethod::Spb;
+        else return false;
+      } else {
+        o->base = v;
+      }
+    } else if (!a.empty() && a[0] == '-') {
+      return false;
+    } else {
+      o->args.push_back(a);
+    }
+  }
+  return true;
+}
+
+// The stored form of a path relative to the base: CP932, "\", lower case.
+bool EntryName(const fs::path& relative, std::string* out) {
+  const std::string utf8 = relative.generic_string();
+  const std::string sjis = Utf8ToSjis(utf8);
+  if (SjisToUtf8(sjis) != utf8) return false;
+  *out = NormaliseName(sjis);
+  return !out->empty() && out->size() <= static_cast<size_t>(kEntryNameMax);
+}
+
+int Create(const Options& o) {
+  if (o.args.size() < 2) return Usage();
+  const fs::path archive = o.args[0];
+  std::vector<fs::path> files;
+  for (size_t i = 1; i < o.args.size(); ++i) {
+    const fs::path p = o.base / o.args[i];
+    std::error_code ec;
+    if (fs::is_directory(p, ec)) {
+      std::vector<fs::path> found;
+      for (auto& it : fs::recursive_directory_iterator(p, ec))
+        if (it.is_regular_file()) found.push_back(it.path());
+      std::sort(found.begin(), found.end());
+      files.insert(files.end(), found.begin(), found.end());
+    } else if (fs::is_regular_file(p, ec)) {
+      files.push_back(p);
+    } else {
+      std::fprintf(stderr, "miravel-pack: %s: no such file or folder\n", p.string().c_str());
+      return 1;
+    }
+  }
+  std::vector<PackedEntry> entries;
+  std::set<std::string> names;
+  for (const fs::path& f : files) {
+    const fs::path rel = fs::relative(f, o.base);
+    std::string name, error;
+    if (rel.empty() || *rel.begin() == ".." || !EntryName(rel, &name)) {
+      std::fprintf(stderr, "miravel-pack: %s: cannot be named inside the archive\n", f.string().c_str());
+      return 1;
+    }
+    if (!names.insert(name).second) {
+      std::fprintf(stderr, "miravel-pack: %s: a second file of the same name\n", f.string().c_str());
+      return 1;
+    }
+    std::vector<uint8_t> bytes;
+    PackedEntry entry;
+    if (!ReadFile(f, &bytes) || !PackFile(name, bytes, o.method, &entry, &error)) {
+      std::fprintf(stderr, "miravel-pack: %s: %s\n", f.string().c_str(),
+                   error.empty() ? "cannot be read" : error.c_str());
+      return 1;
+    }
+    entries.push_back(std::move(entry));
+  }
+  const std::vector<uint8_t> out = WriteMraArchive(entries, o.prefix);
+  if (out.empty()) {
+    std::fprintf(stderr, "miravel-pack: too many or too large entries for one archive\n");
+    return 1;
+  }
+  if (!WriteFile(archive, out)) {
+    std::fprintf(stderr, "miravel-pack: %s: cannot be written\n", archive.string().c_str());
+    return 1;
+  }
+  return 0;
+}
+
+bool ReadTable(const std::vector<uint8_t>& bytes, int prefix, std::vector<TableEntry>* out) {
+  ByteStream in(bytes.data(), bytes.size());
+  return ReadArchiveTable(in, TableFormat::Mra, prefix, [&](const TableEntry& t) {
+    out->push_back(t);
+    return true;
+  });
+}
+
+int List(const Options& o) {
+  if (o.args.size() != 1) return Usage();
+  std::vector<uint8_t> bytes;
+  std::vector<TableEntry> table;
+  if (!ReadFile(o.args[0], &bytes)) {
+    std::fprintf(stderr, "miravel-pack: %s: cannot be read\n", o.args[0].c_str());
+    return 1;
+  }
+  const bool whole = ReadTable(bytes, o.prefix, &table);
+  for (const TableEntry& t : table)
+    std::printf("%-6s %10u %10u  %s\n", KindName(t.kind), t.storedSize, t.decodedSize,
+                SjisToUtf8(t.name).c_str());
+  if (!whole) {
+    std::fprintf(stderr, "miravel-pack: %s: the table ends early\n", o.args[0].c_str());
+    return 1;
+  }
+  return 0;
+}
+
+// A stored name as a relative path below the output folder, or empty when
+// it would lead outside it.
+fs::path SafePath(const std::string& sjisName) {
+  std::string name = SjisToUtf8(sjisName);
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  fs::path p(name);
+  if (p.is_absolute() || name.empty()) return {};
+  for (const auto& part : p)
+    if (part == ".." || part == "." || part.empty()) return {};
+  return p;
+}
+
+int Extract(const Options& o) {
+  if (o.args.empty() || o.args.size() > 2) return Usage();
+  const fs::path outDir = o.args.size() == 2 ? fs::path(o.args[1]) : fs::path(".");
+  std::vector<uint8_t> bytes;
+  std::vector<TableEntry> table;
+  if (!ReadFile(o.args[0], &bytes)) {
+    std::fprintf(stderr, "miravel-pack: %s: cannot be read\n", o.args[0].c_str());
+    return 1;
+  }
+  int status = ReadTable(bytes, o.prefix, &table) ? 0 : 1;
+  if (status) std::fprintf(stderr, "miravel-pack: %s: the table ends early\n", o.args[0].c_str());
+  LzssRing ring;
+  for (const TableEntry& t : table) {
+    const fs::path rel = SafePath(t.name);
+    if (rel.empty()) {
+      std::fprintf(stderr, "miravel-pack: skipping %s: not a safe name\n", SjisToUtf8(t.name).c_str());
+      status = 1;
+      continue;
+    }
+    const uint64_t at = uint64_t(t.offset) + uint64_t(o.prefix);
+    std::vector<uint8_t> stored;
+    if (at < bytes.size())
+      stored.assign(bytes.begin() + static_cast<ptrdiff_t>(at),
+                    bytes.begin() + static_cast<ptrdiff_t>(std::min<uint64_t>(bytes.size(), at + t.storedSize)));
+    std::vector<uint8_t> data;
+    if (t.kind == kLzss) {
+      data = LzssDecodeAll(ring, stored.data(), stored.size(), t.storedSize, t.decodedSize);
+    } else if (t.kind == kSpb) {
+      gfx::Surface picture;
+      if (!SpbDecode(stored.data(), stored.size(), picture)) {
+        std::fprintf(stderr, "miravel-pack: %s: not an SPB picture\n", SjisToUtf8(t.name).c_str());
+        status = 1;
+        continue;
+      }
+      std::error_code ec;
+      fs::create_directories((outDir / rel).parent_path(), ec);
+      if (!picture.SaveBmp((outDir / rel).string())) status = 1;
+      continue;
+    } else {
+      stored.resize(std::min<size_t>(stored.size(), t.decodedSize));
+      data = std::move(stored);
+    }
+    std::error_code ec;
+    fs::create_directories((outDir / rel).parent_path(), ec);
+    if (!WriteFile(outDir / rel, data)) {
+      std::fprintf(stderr, "miravel-pack: %s: cannot be written\n", (outDir / rel).string().c_str());
+      status = 1;
+    }
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  Options o;
+  if (!ParseOptions(argc, argv, &o)) return Usage();
+  const std::string cmd = argv[1];
+  if (cmd == "create") return Create(o);
+  if (cmd == "list") return List(o);
+  if (cmd == "extract") return Extract(o);
+  return Usage();
+}

@@ -1,0 +1,669 @@
+// The scene and transition commands: background, standing pictures,
+// sprites, text sprites, bars, numbers, the effect definitions and the
+// screen effects. Registered from one table.
+
+#include <algorithm>
+
+#include "engine/engine.h"
+#include "engine/error.h"
+#include "engine/reader.h"
+#include "graphics/graphics.h"
+#include "graphics/scene_internal.h"
+#include "platform/platform.h"
+
+namespace mrv::gfx {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Argument helpers
+// ---------------------------------------------------------------------------
+
+int32_t Number(Engine& e) { return ReadNumberExpr(e); }
+
+int32_t NextNumber(Engine& e) {
+  ExpectComma(e);
+  return ReadNumberExpr(e);
+}
+
+bool CommaFollows(Engine& e) {
+  SkipBlanks(e);
+  return e.Cur() == ',';
+}
+
+// A "%n" target, or the "構文エラー" `message`.
+int ReadNumVar(Engine& e, const char* message) {
+  SkipBlanks(e);
+  if (e.Cur() != '%') ErrorReport(e, "構文エラー", message);
+  ++e.cursor;
+  const int n = CheckVariableNumber(e, ReadNumberTerm(e));
+  SkipBlanks(e);
+  return n;
+}
+
+void StoreNum(Engine& e, int n, int32_t v) {
+  e.vars.num[n] = v;
+  e.vars.ApplyLimits();
+}
+
+// "#rrggbb" written in the script, or a string expression holding it.
+int32_t ReadColour(Engine& e) {
+  SkipBlanks(e);
+  if (e.Cur() == '#') {
+    const int32_t c = ParseColour(e, e.script.text.c_str() + e.cursor + 1);
+    e.cursor += 7;
+    SkipBlanks(e);
+    return c;
+  }
+  std::string s;
+  ReadStringExpr(e, &s);
+  if (s.size() != 7 || s[0] != '#')
+    ErrorReport(e, "構文エラー",
+                "カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。");
+  return ParseColour(e, s.c_str() + 1);
+}
+
+// 0xRRGGBB as the 0x00BBGGRR that Fill takes.
+uint32_t FillColour(int32_t rgb) {
+  const uint32_t c = static_cast<uint32_t>(rgb);
+  return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+}
+
+// A standing position letter: 0 l, 1 c, 2 r; 3 for a (when allowed);
+// -1 for anything else.
+int ReadPosition(Engine& e, bool allowAll) {
+  std::string word;
+  ReadToken(e, &word);
+  if (word == "l") return kStandLeft;
+  if (word == "c") return kStandCentre;
+  if (word == "r") return kStandRight;
+  if (allowAll && word == "a") return 3;
+  return -1;
+}
+
+SpriteSlot* Slot(Engine& e, int32_t n) {
+  return n >= 0 && n < limits::kSprites ? &e.gfx.sprites[n] : nullptr;
+}
+
+// Scene commands hide the text window first; `erasetextwindow` 2 keeps it
+// for the standing-picture commands.
+void HideWindow(Engine& e, bool standingCommand) {
+  if (standingCommand && e.text.window.keepForStanding) return;
+  text::HideTextWindow(e);
+}
+
+// ---------------------------------------------------------------------------
+// Background and standing pictures
+// ---------------------------------------------------------------------------
+
+// The size of the background picture: the alias's when set, else the screen's.
+void BackgroundSize(const Engine& e, int* w, int* h) {
+  const SceneState& sc = e.gfx.scene;
+  *w = sc.aliasX == -1 ? e.screenWidth : sc.aliasW;
+  *h = sc.aliasX == -1 ? e.screenHeight : sc.aliasH;
+}
+
+void PlainBackground(Engine& e, int32_t rgb) {
+  Surface& bg = e.gfx.BGSurface;
+  int w, h;
+  BackgroundSize(e, &w, &h);
+  bg.Reset();
+  if (bg.Create(w, h, 24)) bg.Fill(0, 0, w, h, FillColour(rgb));
+}
+
+// Loads the background; a picture of another size is centred on black
+// (cut where it is larger), so the background always has its full size.
+void PictureBackground(Engine& e, const std::string& tag) {
+  Surface& bg = e.gfx.BGSurface;
+  LoadImage(e, bg, tag);
+  bg.mode = Copy;
+  int w, h;
+  BackgroundSize(e, &w, &h);
+  if (!bg.Empty() && bg.CellWidth() == w && bg.Height() == h && bg.BitCount() == 24 &&
+      bg.cellCount == 1)
+    return;
+  Surface centred;
+  if (!centred.Create(w, h, 24)) {
+    bg.Reset();
+    return;
+  }
+  centred.Fill(0, 0, w, h, 0);
+  if (!bg.Empty()) bg.Draw(centred, nullptr, (w - bg.CellWidth()) / 2, (h - bg.Height()) / 2);
+  bg.Reset();
+  bg.Create(w, h, 24);
+  bg.Blit(0, 0, w, h, centred, 0, 0);
+  bg.name = tag;  // loading the same tag again keeps this picture
+}
+
+// bg picture | #rrggbb | black | white, effect...
+void CmdBg(Engine& e) {
+  HideWindow(e, false);
+  SceneState& sc = e.gfx.scene;
+  SkipBlanks(e);
+  std::string tag;
+  if (e.Cur() == '#') {
+    tag = e.script.text.substr(static_cast<size_t>(e.cursor), 7);
+    const int32_t rgb = ParseColour(e, e.script.text.c_str() + e.cursor + 1);
+    e.cursor += 7;
+    SkipBlanks(e);
+    PlainBackground(e, rgb);
+  } else {
+    const int32_t start = e.cursor;
+    ReadToken(e, &tag);
+    if (tag == "black" || tag == "white") {
+      PlainBackground(e, tag == "black" ? 0x000000 : 0xFFFFFF);
+    } else {
+      e.cursor = start;
+      ReadStringExpr(e, &tag);
+      PictureBackground(e, tag);
+    }
+  }
+  sc.bgTag = tag;
+  for (StandingPicture& p : sc.standing) ClearStanding(p);
+  MarkAll(e);
+  ExpectComma(e);
+  EffectArguments(e);
+}
+
+// ld l|c|r, tag, effect...
+void CmdLd(Engine& e) {
+  HideWindow(e, true);
+  const int pos = ReadPosition(e, false);
+  ExpectComma(e);
+  std::string tag;
+  ReadStringExpr(e, &tag);
+  if (pos >= 0) {
+    StandingPicture& p = e.gfx.scene.standing[pos];
+    MarkStanding(e, pos);
+    LoadImage(e, p.surface, tag);
+    p.name = tag;
+    PlaceStanding(e, pos);
+    MarkStanding(e, pos);
+  }
+  ExpectComma(e);
+  EffectArguments(e);
+}
+
+// cl l|c|r|a, effect...
+void CmdCl(Engine& e) {
+  HideWindow(e, true);
+  const int pos = ReadPosition(e, true);
+  for (int i = 0; i < 3; ++i) {
+    if (pos != i && pos != 3) continue;
+    MarkStanding(e, i);
+    ClearStanding(e.gfx.scene.standing[i]);
+  }
+  ExpectComma(e);
+  EffectArguments(e);
+}
+
+// tal l|c|r, alpha, effect...
+void CmdTal(Engine& e) {
+  HideWindow(e, true);
+  const int pos = ReadPosition(e, false);
+  const int32_t alpha = std::clamp(NextNumber(e), 0, 255);
+  if (pos >= 0) {
+    e.gfx.scene.standing[pos].surface.alpha = alpha;
+    MarkStanding(e, pos);
+  }
+  ExpectComma(e);
+  EffectArguments(e);
+}
+
+// humanz n
+void CmdHumanz(Engine& e) {
+  const int32_t z = Number(e);
+  if (z < 0 || z >= limits::kSprites) ErrorReport(e, "エラー", "humanz指定が範囲外です。");
+  e.gfx.scene.humanz = z;
+}
+
+// humanorder order, effect...
+void CmdHumanorder(Engine& e) {
+  ReadStringExpr(e, &e.gfx.scene.order);
+  MarkAll(e);
+  ExpectComma(e);
+  EffectArguments(e);
+}
+
+// humanpos left, centre, right
+void CmdHumanpos(Engine& e) {
+  int32_t* c = e.gfx.scene.centreLine;
+  c[0] = Number(e);
+  c[1] = NextNumber(e);
+  c[2] = NextNumber(e);
+}
+
+// underline y
+void CmdUnderline(Engine& e) { e.gfx.scene.baseLine = Number(e); }
+
+// bgalia x, y, w, h
+void CmdBgalia(Engine& e) {
+  SceneState& sc = e.gfx.scene;
+  sc.aliasX = Number(e);
+  sc.aliasY = NextNumber(e);
+  sc.aliasW = NextNumber(e);
+  sc.aliasH = NextNumber(e);
+}
+
+// ---------------------------------------------------------------------------
+// Sprites
+// ---------------------------------------------------------------------------
+
+// lsp / lsph n, tag, x, y [, alpha]
+void LoadSprite(Engine& e, bool show) {
+  HideWindow(e, false);
+  const int32_t n = Number(e);
+  ExpectComma(e);
+  std::string tag;
+  ReadStringExpr(e, &tag);
+  const bool layer = !tag.empty() && tag[0] == '*';
+  int32_t x = 0, y = 0;
+  if (!layer) {
+    x = NextNumber(e);
+    y = NextNumber(e);
+  }
+  const bool withAlpha = CommaFollows(e);
+  const int32_t alpha = withAlpha ? NextNumber(e) : 0;
+  SpriteSlot* s = Slot(e, n);
+  if (!s) return;
+  if (s->visible) MarkSprite(e, n);
+  s->name = tag;
+  if (!layer) {
+    s->x = x;
+    s->y = y;
+  }
+  LoadImage(e, s->surface, tag);
+  s->visible = show;
+  if (withAlpha) s->surface.alpha = alpha;
+  if (show) MarkSprite(e, n);
+}
+
+// lsp n, tag, x, y [, alpha]
+void CmdLsp(Engine& e) { LoadSprite(e, true); }
+// lsph n, tag, x, y [, alpha]
+void CmdLsph(Engine& e) { LoadSprite(e, false); }
+
+void EmptySlot(Engine& e, int n) {
+  SpriteSlot& s = e.gfx.sprites[n];
+  if (s.visible) MarkSprite(e, n);
+  s.name.clear();
+  s.surface.Release();
+}
+
+// csp n | -1
+void CmdCsp(Engine& e) {
+  HideWindow(e, false);
+  const int32_t n = Number(e);
+  if (n == -1) {
+    for (int i = 0; i < limits::kSprites; ++i) {
+      SpriteSlot& s = e.gfx.sprites[i];
+      if (s.name.empty()) continue;
+      EmptySlot(e, i);
+      s.x = s.y = -1000;
+    }
+    return;
+  }
+  if (SpriteSlot* s = Slot(e, n); s && !s->name.empty()) EmptySlot(e, n);
+}
+
+// vsp n, flag
+void CmdVsp(Engine& e) {
+  HideWindow(e, false);
+  const int32_t n = Number(e);
+  const int32_t flag = NextNumber(e);
+  SpriteSlot* s = Slot(e, n);
+  if (!s || s->name.empty() || s->visible == flag) return;
+  s->visible = flag;
+  MarkSprite(e, n);
+}
+
+// cell n, cell
+void CmdCell(Engine& e) {
+  const int32_t n = Number(e);
+  const int32_t cell = NextNumber(e);
+  SpriteSlot* s = Slot(e, n);
+  if (!s) return;
+  s->surface.cell = cell;
+  s->surface.animStart = e.platform.Ticks();
+  if (s->visible) MarkSprite(e, n);
+}
+
+// msp / amsp n, x, y [, alpha]: relative or absolute.
+void MoveSprite(Engine& e, bool relative) {
+  HideWindow(e, false);
+  const int32_t n = Number(e);
+  const int32_t x = NextNumber(e);
+  const int32_t y = NextNumber(e);
+  const bool withAlpha = CommaFollows(e);
+  const int32_t alpha = withAlpha ? NextNumber(e) : 0;
+  SpriteSlot* s = Slot(e, n);
+  if (!s || s->name.empty())
+    ErrorReport(e, "エラー", Format("定義されていないスプライト%dを使おうとしました。", n));
+  if (s->visible) MarkSprite(e, n);
+  s->x = relative ? s->x + x : x;
+  s->y = relative ? s->y + y : y;
+  if (s->visible) MarkSprite(e, n);
+  if (withAlpha) {
+    const int64_t old = s->surface.alpha == -1 ? 255 : s->surface.alpha;
+    s->surface.alpha = static_cast<int32_t>(std::clamp<int64_t>(relative ? old + alpha : alpha, 0, 255));
+  }
+}
+
+// msp n, dx, dy [, dalpha]
+void CmdMsp(Engine& e) { MoveSprite(e, true); }
+// amsp n, x, y [, alpha]
+void CmdAmsp(Engine& e) { MoveSprite(e, false); }
+
+// spstr actions
+void CmdSpstr(Engine& e) {
+  std::string actions;
+  ReadStringExpr(e, &actions);
+  RunSpriteActions(e, actions);
+}
+
+// allsphide
+void CmdAllsphide(Engine& e) {
+  e.gfx.scene.allHidden = 1;
+  MarkAll(e);
+}
+
+// allspresume
+void CmdAllspresume(Engine& e) {
+  e.gfx.scene.allHidden = 0;
+  MarkAll(e);
+}
+
+// getspmode %var, n
+void CmdGetspmode(Engine& e) {
+  const int var = ReadNumVar(e, "getspmodeの第一引数は数字変数です。");
+  const SpriteSlot* s = Slot(e, NextNumber(e));
+  StoreNum(e, var, s ? s->visible : 0);
+}
+
+// getspsize n, %w, %h [, %cells]
+void CmdGetspsize(Engine& e) {
+  const SpriteSlot* s = Slot(e, Number(e));
+  ExpectComma(e);
+  const int w = ReadNumVar(e, "getspsizeの第ニ引数は数字変数です。");
+  ExpectComma(e);
+  const int h = ReadNumVar(e, "getspsizeの第三引数は数字変数です。");
+  int cells = -1;
+  if (CommaFollows(e)) {
+    ExpectComma(e);
+    cells = ReadNumVar(e, "getspsizeの第四引数は数字変数です。");
+  }
+  StoreNum(e, w, s ? s->surface.CellWidth() : 0);
+  StoreNum(e, h, s ? s->surface.Height() : 0);
+  if (cells >= 0) StoreNum(e, cells, s ? s->surface.cellCount : 0);
+}
+
+// spreload n | -1
+void CmdSpreload(Engine& e) {
+  const int32_t n = Number(e);
+  if (n == -1) {
+    const text::TextWindow& w = e.text.window;
+    Rect area;
+    Surface* s = e.gfx.windowImage ? e.gfx.windowImage(e, &area) : nullptr;
+    if (!s || w.frameColor != -1 || w.frameImage.empty()) return;
+    s->name.clear();
+    LoadImage(e, *s, w.frameImage);
+    return;
+  }
+  SpriteSlot* s = Slot(e, n);
+  // A text sprite has no tag to read again.
+  if (!s || s->name.empty() || s->name == "bklg") return;
+  s->surface.name.clear();
+  LoadImage(e, s->surface, s->name);
+}
+
+// repaint
+void CmdRepaint(Engine& e) {
+  Compose(e, nullptr);
+  RunTransition(e, 1, 0, "", nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Text sprites
+// ---------------------------------------------------------------------------
+
+// The colour list after a text sprite's arguments: one cell per comma.
+std::vector<int32_t> ReadCellColours(Engine& e) {
+  std::vector<int32_t> colours;
+  while (CommaFollows(e)) {
+    ExpectComma(e);
+    if (e.Cur() == '#') {
+      colours.push_back(ParseColour(e, e.script.text.c_str() + e.cursor + 1));
+      e.cursor += 7;
+      SkipBlanks(e);
+    } else {
+      colours.push_back(0xFFFFFF);
+    }
+  }
+  if (colours.empty()) colours.push_back(0xFFFFFF);
+  return colours;
+}
+
+enum class TextSpriteKind { Own, Window, WindowWithMetrics };
+
+// strsp, logsp, logsp2 and their hidden forms.
+void TextSprite(Engine& e, TextSpriteKind kind, bool show) {
+  HideWindow(e, false);
+  const text::TextWindow& tw = e.text.window;
+  const int32_t n = Number(e);
+  TextSpriteRequest req;
+  ExpectComma(e);
+  ReadStringExpr(e, &req.text);
+  const int32_t x = NextNumber(e);
+  const int32_t y = NextNumber(e);
+  TextSpriteLayout& L = req.layout;
+  L = {tw.columns, tw.rows, tw.charWidth, tw.charHeight, tw.pitchX, tw.pitchY,
+       tw.bold != 0, tw.shadow != 0, tw.fontFace};
+  if (kind == TextSpriteKind::Own) {
+    L.columns = NextNumber(e);
+    L.rows = NextNumber(e);
+  }
+  if (kind != TextSpriteKind::Window) {
+    L.charWidth = NextNumber(e);
+    L.charHeight = NextNumber(e);
+    L.pitchX = L.charWidth + NextNumber(e);
+    L.pitchY = L.charHeight + NextNumber(e);
+  }
+  if (kind == TextSpriteKind::Own) {
+    L.bold = NextNumber(e) != 0;
+    L.shadow = NextNumber(e) != 0;
+    if (!e.text.spriteFont.face.empty()) L.face = e.text.spriteFont.face;
+  }
+  req.colours = ReadCellColours(e);
+  SpriteSlot* s = Slot(e, n);
+  if (!s) return;
+  if (s->visible) MarkSprite(e, n);
+  s->x = x;
+  s->y = y;
+  s->name = "bklg";
+  BuildTextSprite(e, s->surface, req);
+  s->visible = show;
+  if (show) MarkSprite(e, n);
+}
+
+// strsp n, text, x, y, columns, rows, charW, charH, spaceX, spaceY, bold, shadow [, #rrggbb]...
+void CmdStrsp(Engine& e) { TextSprite(e, TextSpriteKind::Own, true); }
+// strsph n, text, x, y, columns, rows, charW, charH, spaceX, spaceY, bold, shadow [, #rrggbb]...
+void CmdStrsph(Engine& e) { TextSprite(e, TextSpriteKind::Own, false); }
+// logsp n, text, x, y [, #rrggbb]...
+void CmdLogsp(Engine& e) { TextSprite(e, TextSpriteKind::Window, true); }
+// logsph n, text, x, y [, #rrggbb]...
+void CmdLogsph(Engine& e) { TextSprite(e, TextSpriteKind::Window, false); }
+// logsp2 n, text, x, y, charW, charH, spaceX, spaceY [, #rrggbb]...
+void CmdLogsp2(Engine& e) { TextSprite(e, TextSpriteKind::WindowWithMetrics, true); }
+// logsph2 n, text, x, y, charW, charH, spaceX, spaceY [, #rrggbb]...
+void CmdLogsph2(Engine& e) { TextSprite(e, TextSpriteKind::WindowWithMetrics, false); }
+
+// ---------------------------------------------------------------------------
+// Bars and numbers
+// ---------------------------------------------------------------------------
+
+// bar n, value, x, y, width, height, maximum, #rrggbb
+void CmdBar(Engine& e) {
+  const int32_t n = Number(e);
+  BarSlot v;
+  v.value = NextNumber(e);
+  v.x = NextNumber(e);
+  v.y = NextNumber(e);
+  v.width = NextNumber(e);
+  v.height = NextNumber(e);
+  v.maximum = NextNumber(e);
+  ExpectComma(e);
+  v.colour = ReadColour(e);
+  if (n < 0 || n >= limits::kBars) return;
+  BarSlot& b = e.gfx.scene.bars[n];
+  if (b.x != -1) AddDirty(e, b.x, b.y, b.x + b.width, b.y + b.height);
+  b = v;
+  AddDirty(e, b.x, b.y, b.x + b.width, b.y + b.height);
+}
+
+// barclear
+void CmdBarclear(Engine& e) {
+  for (BarSlot& b : e.gfx.scene.bars) b = BarSlot{};
+}
+
+// prnum n, value, x, y, cw, ch, #rrggbb
+void CmdPrnum(Engine& e) {
+  const int32_t n = Number(e);
+  NumberSlot v;
+  v.value = NextNumber(e);
+  v.x = NextNumber(e);
+  v.y = NextNumber(e);
+  v.cw = NextNumber(e);
+  v.ch = NextNumber(e);
+  ExpectComma(e);
+  v.colour = ReadColour(e);
+  if (n < 0 || n >= limits::kNumbers) return;
+  NumberSlot& s = e.gfx.scene.numbers[n];
+  if (s.x != -1) AddDirty(e, s.x, s.y, s.x + 3 * s.cw, s.y + s.ch);
+  s = v;
+  AddDirty(e, s.x, s.y, s.x + 3 * s.cw, s.y + s.ch);
+}
+
+// prnumclear
+void CmdPrnumclear(Engine& e) {
+  for (NumberSlot& s : e.gfx.scene.numbers) s = NumberSlot{};
+}
+
+// mode_tovi
+void CmdModeTovi(Engine& e) { e.gfx.scene.modeTovi = 1; }
+
+// ---------------------------------------------------------------------------
+// Transitions
+// ---------------------------------------------------------------------------
+
+// effect n, type [, duration [, mask]]
+void CmdEffect(Engine& e) {
+  const int32_t n = Number(e);
+  if (n < 2 || n > 255) ErrorReport(e, "パラメータエラー", "effect命令の第一パラメータは2～255です。");
+  EffectDefinition& d = e.gfx.effects.table[n];
+  d = EffectDefinition{};
+  d.type = NextNumber(e);
+  if (d.type == 1 || !CommaFollows(e)) return;
+  d.duration = NextNumber(e);
+  if ((d.type == 15 || d.type == 18) && CommaFollows(e)) {
+    ExpectComma(e);
+    ReadStringExpr(e, &d.mask);
+  }
+}
+
+// print effect...
+void CmdPrint(Engine& e) { EffectArguments(e); }
+
+// seteffectspeed mode
+void CmdSeteffectspeed(Engine& e) { e.gfx.effects.speedMode = Number(e); }
+
+// geteffectspeed %var
+void CmdGeteffectspeed(Engine& e) {
+  const int var = ReadNumVar(e, "geteffectspeedの第一引数は数字変数です。");
+  StoreNum(e, var, e.gfx.effects.speedMode);
+}
+
+// effectcut
+void CmdEffectcut(Engine& e) { e.gfx.effects.skipCut = 1; }
+
+// effectblank ms
+void CmdEffectblank(Engine& e) { e.gfx.effects.pause = Number(e); }
+
+// quake amplitude, duration
+void CmdQuake(Engine& e) {
+  const int32_t a = Number(e);
+  Quake(e, a, NextNumber(e));
+}
+
+// quakex amplitude, duration
+void CmdQuakex(Engine& e) {
+  const int32_t a = Number(e);
+  Swing(e, a, NextNumber(e), true);
+}
+
+// quakey amplitude, duration
+void CmdQuakey(Engine& e) {
+  const int32_t a = Number(e);
+  Swing(e, a, NextNumber(e), false);
+}
+
+// flushout duration   (yugami duration)
+void CmdFlushout(Engine& e) { Flushout(e, Number(e)); }
+
+// panoramatest
+void CmdPanoramatest(Engine& e) { Panorama(e); }
+
+const CommandSpec kSceneCommands[] = {
+    {"bg", CmdBg},
+    {"ld", CmdLd},
+    {"cl", CmdCl},
+    {"tal", CmdTal},
+    {"humanz", CmdHumanz},
+    {"humanorder", CmdHumanorder},
+    {"humanpos", CmdHumanpos},
+    {"underline", CmdUnderline},
+    {"bgalia", CmdBgalia},
+    {"lsp", CmdLsp},
+    {"lsph", CmdLsph},
+    {"csp", CmdCsp},
+    {"vsp", CmdVsp},
+    {"cell", CmdCell},
+    {"msp", CmdMsp},
+    {"amsp", CmdAmsp},
+    {"spstr", CmdSpstr},
+    {"strsp", CmdStrsp},
+    {"strsph", CmdStrsph},
+    {"logsp", CmdLogsp},
+    {"logsph", CmdLogsph},
+    {"logsp2", CmdLogsp2},
+    {"logsph2", CmdLogsph2},
+    {"allsphide", CmdAllsphide},
+    {"allspresume", CmdAllspresume},
+    {"getspmode", CmdGetspmode},
+    {"getspsize", CmdGetspsize},
+    {"spreload", CmdSpreload},
+    {"repaint", CmdRepaint},
+    {"bar", CmdBar},
+    {"barclear", CmdBarclear},
+    {"prnum", CmdPrnum},
+    {"prnumclear", CmdPrnumclear},
+    {"mode_tovi", CmdModeTovi},
+    {"effect", CmdEffect},
+    {"print", CmdPrint},
+    {"seteffectspeed", CmdSeteffectspeed},
+    {"geteffectspeed", CmdGeteffectspeed},
+    {"effectcut", CmdEffectcut},
+    {"effectblank", CmdEffectblank},
+    {"quake", CmdQuake},
+    {"quakex", CmdQuakex},
+    {"quakey", CmdQuakey},
+    {"flushout", CmdFlushout},
+    {"yugami", CmdFlushout},
+    {"panoramatest", CmdPanoramatest},
+};
+
+}  // namespace
+
+void RegisterSceneCommands(CommandTable& table) { table.Register(kSceneCommands); }
+
+}  // namespace mrv::gfx

@@ -1,0 +1,502 @@
+// Transitions: bringing the composed scene (SrcSurface) to DestSurface and
+// the window with one of the numbered effect types, on the platform clock,
+// and the effect library call. Frames are drawn into the window's picture,
+// which the platform shows.
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/error.h"
+#include "engine/reader.h"
+#include "graphics/graphics.h"
+#include "graphics/scene_internal.h"
+#include "platform/platform.h"
+
+namespace mrv::gfx {
+
+// ---------------------------------------------------------------------------
+// The window's picture
+// ---------------------------------------------------------------------------
+
+void CopyToWindow(Engine& e, const Surface& from, int x, int y, int w, int h) {
+  e.gfx.effects.window.Blit(x, y, w, h, from, x, y);
+}
+
+void ShowWindowPicture(Engine& e) {
+  const Surface& s = e.gfx.effects.window;
+  if (s.Empty()) return;
+  e.platform.Present(s.bitmap.bits, s.Width(), s.Height(), s.Stride());
+}
+
+bool PlayerSkips(Engine& e) { return e.text.input.skipMode || text::IsSkipKeyDown(e); }
+
+namespace {
+
+uint32_t Now(Engine& e) { return e.platform.Ticks(); }
+
+// Handles at most one waiting window message, without a pause.
+void DispatchOne(Engine& e) { text::PumpOne(e, 0); }
+
+// Sleeps what is left of a frame's budget.
+void SleepRest(Engine& e, uint32_t frameStart, int budget) {
+  const uint32_t elapsed = Now(e) - frameStart;
+  if (budget > 0 && elapsed < static_cast<uint32_t>(budget))
+    e.platform.Sleep(static_cast<uint32_t>(budget) - elapsed);
+}
+
+// A per-frame budget formula's result (products of the screen size and a
+// script's duration may pass 32 bits).
+int Budget(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 0, INT32_MAX)); }
+
+// Ends a frame of a frame-based type: show it, one message, the budget.
+void EndFrame(Engine& e, uint32_t frameStart, int budget) {
+  ShowWindowPicture(e);
+  DispatchOne(e);
+  SleepRest(e, frameStart, budget);
+}
+
+// The rectangle a transition works on, inside the screen.
+struct Area {
+  int l, t, r, b;   // inclusive
+  int w, h;
+};
+
+// --- columns, rows and soft wipes (types 2-9) -------------------------------------
+
+// Types 2-5: every 16th column (or row) per frame, 16 frames.
+void Interlace(Engine& e, const Area& a, int d, bool columns, bool reverse) {
+  const Surface& src = e.gfx.SrcSurface;
+  const int budget = d / 16;
+  for (int f = 0; f < 16; ++f) {
+    const uint32_t start = Now(e);
+    const int k = reverse ? 15 - f : f;
+    if (columns) {
+      for (int x = a.l + k; x <= a.r; x += 16) CopyToWindow(e, src, x, a.t, 1, a.h);
+    } else {
+      for (int y = a.t + k; y <= a.b; y += 16) CopyToWindow(e, src, a.l, y, a.w, 1);
+    }
+    EndFrame(e, start, budget);
+  }
+}
+
+// Types 6-9: a front of 24-pixel bands, each band filling over 24 frames.
+void SoftWipe(Engine& e, const Area& a, int d, bool columns, bool reverse) {
+  const Surface& src = e.gfx.SrcSurface;
+  const int W = e.screenWidth, H = e.screenHeight;
+  const int S = columns ? W * 1170 / 640 - 1 : H * 1010 / 480 - 1;
+  const int budget = Budget(columns ? (int64_t{W} * d / 640) / 48 : (int64_t{H} * d / 480) / 42);
+  const int lo = columns ? a.l : a.t, hi = columns ? a.r : a.b;
+  auto frame = [&](int k) {
+    const uint32_t start = Now(e);
+    for (int j = 0; j < 24; ++j) {
+      const int p = k - 23 * j;
+      if (p < lo || p > hi) continue;
+      if (columns)
+        CopyToWindow(e, src, p, a.t, 1, a.h);
+      else
+        CopyToWindow(e, src, a.l, p, a.w, 1);
+    }
+    EndFrame(e, start, budget);
+  };
+  if (!reverse) {
+    for (int k = 0; k <= S; k += 24) frame(k);
+  } else {
+    for (int k = S; k >= 0; k -= 24) frame(k);
+  }
+}
+
+// --- cross-fade (type 10) ----------------------------------------------------------
+
+}  // namespace
+
+void CrossFadeFrame(Engine& e, const Rect& r, int level, int parity) {
+  GraphicsState& g = e.gfx;
+  const auto& tn = MulTable[level];
+  const auto& to = MulTable[255 - level];
+  const bool whole =
+      r.left == 0 && r.top == 0 && r.right == e.screenWidth - 1 && r.bottom == e.screenHeight - 1;
+  const int bytes = 3 * (r.right - r.left + 1);
+  for (int y = r.top; y <= r.bottom; ++y) {
+    // A whole screen is one run over all rows; otherwise each row is one.
+    const int64_t runStart = whole ? g.PrevSurface.RowOffset(y) : 0;
+    const int first = static_cast<int>((parity + runStart) & 1);
+    const int64_t off = g.PrevSurface.RowOffset(y) + 3 * r.left;
+    uint8_t* p = g.PrevSurface.bitmap.bits + off;
+    const uint8_t* n = g.SrcSurface.bitmap.bits + off;
+    const uint8_t* o = g.DestSurface.bitmap.bits + off;
+    for (int i = first; i < bytes; i += 2) p[i] = static_cast<uint8_t>(tn[n[i]] + to[o[i]]);
+  }
+}
+
+namespace {
+
+void CrossFade(Engine& e, const Area& a, int d) {
+  GraphicsState& g = e.gfx;
+  g.PrevSurface.Blit(0, 0, e.screenWidth, e.screenHeight, g.DestSurface, 0, 0);
+  const Rect r{a.l, a.t, a.r, a.b};
+  int level = 1;
+  for (int frame = 0;; ++frame) {
+    const uint32_t start = Now(e);
+    CrossFadeFrame(e, r, level, frame & 1);
+    CopyToWindow(e, g.PrevSurface, a.l, a.t, a.w, a.h);
+    ShowWindowPicture(e);
+    if (level == 255) break;
+    DispatchOne(e);
+    const uint32_t elapsed = Now(e) - start;
+    // A fade without a duration ends with its next frame.
+    int64_t step = d > 0 ? int64_t{elapsed} * 256 / d : 255;
+    if (step < 1) {
+      step = 1;
+      if (d > 0 && elapsed < static_cast<uint32_t>(d / 256))
+        e.platform.Sleep(static_cast<uint32_t>(d / 256) - elapsed);
+    }
+    level = static_cast<int>(std::min<int64_t>(255, level + step));
+  }
+}
+
+// --- mask wipe and mask fade (types 15, 18) -----------------------------------------
+
+// Tiles the mask picture over PrevSurface; without a picture the mask is
+// black (everything shows at once).
+void TileMask(Engine& e, const std::string& tag) {
+  GraphicsState& g = e.gfx;
+  Surface m;
+  LoadImage(e, m, tag);
+  m.mode = Copy;
+  const int cw = m.CellWidth(), h = m.Height();
+  if (m.Empty() || cw < 1 || h < 1) {
+    g.PrevSurface.Fill(0, 0, e.screenWidth, e.screenHeight, 0);
+    return;
+  }
+  for (int y = 0; y < e.screenHeight; y += h)
+    for (int x = 0; x < e.screenWidth; x += cw) m.Draw(g.PrevSurface, nullptr, x, y);
+}
+
+// The step of a time-driven mask type after a frame of `elapsed` ms with
+// budget b; sleeps the rest of the budget when the frame was quicker.
+int MaskStep(Engine& e, uint32_t elapsed, int b) {
+  if (b > 0 && elapsed < static_cast<uint32_t>(b)) e.platform.Sleep(static_cast<uint32_t>(b) - elapsed);
+  const int64_t step = int64_t{elapsed} / std::max(1, b);
+  return static_cast<int>(std::clamp<int64_t>(step, 1, 1024));
+}
+
+void MaskWipe(Engine& e, const Area& a, int d, const std::string& mask) {
+  GraphicsState& g = e.gfx;
+  TileMask(e, mask);
+  const int b = d / 256;
+  for (int level = 1; level < 255;) {
+    const uint32_t start = Now(e);
+    for (int y = a.t; y <= a.b; ++y) {
+      uint8_t* m = g.PrevSurface.Row(y) + 3 * a.l;
+      const uint8_t* s = g.SrcSurface.Row(y) + 3 * a.l;
+      uint8_t* o = g.DestSurface.Row(y) + 3 * a.l;
+      for (int x = 0; x < a.w; ++x, m += 3, s += 3, o += 3) {
+        if (m[0] > level) continue;
+        o[0] = s[0];
+        o[1] = s[1];
+        o[2] = s[2];
+        m[0] = 255;
+      }
+    }
+    CopyToWindow(e, g.DestSurface, a.l, a.t, a.w, a.h);
+    ShowWindowPicture(e);
+    DispatchOne(e);
+    level += MaskStep(e, Now(e) - start, b);
+  }
+}
+
+}  // namespace
+
+void MaskFadeFrame(Engine& e, const Rect& r, int level, const Surface& old,
+                   std::vector<uint8_t>& finished) {
+  GraphicsState& g = e.gfx;
+  const auto& T = MulTable;
+  const int W = e.screenWidth;
+  for (int y = r.top; y <= r.bottom; ++y) {
+    const uint8_t* m = g.PrevSurface.Row(y) + 3 * r.left;
+    const uint8_t* s = g.SrcSurface.Row(y) + 3 * r.left;
+    const uint8_t* o = old.Row(y) + 3 * r.left;
+    uint8_t* d = g.DestSurface.Row(y) + 3 * r.left;
+    uint8_t* done = finished.data() + static_cast<size_t>(y) * W + r.left;
+    for (int x = r.left; x <= r.right; ++x, m += 3, s += 3, o += 3, d += 3, ++done) {
+      if (*done) continue;
+      const int v = level - m[0];
+      if (v >= 255) {
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
+        *done = 1;
+      } else if (v > 0) {
+        const auto& tn = T[v];
+        const auto& to = T[255 - v];
+        d[0] = static_cast<uint8_t>(tn[s[0]] + to[o[0]]);
+        d[1] = static_cast<uint8_t>(tn[s[1]] + to[o[1]]);
+        d[2] = static_cast<uint8_t>(tn[s[2]] + to[o[2]]);
+      }
+    }
+  }
+}
+
+namespace {
+
+void MaskFade(Engine& e, const Area& a, int d, const std::string& mask) {
+  GraphicsState& g = e.gfx;
+  const int W = e.screenWidth, H = e.screenHeight;
+  TileMask(e, mask);
+  Surface old;
+  if (!old.Create(W, H, 24)) return;
+  old.Blit(0, 0, W, H, g.DestSurface, 0, 0);
+  std::vector<uint8_t> finished(static_cast<size_t>(W) * H, 0);
+  const Rect r{a.l, a.t, a.r, a.b};
+  const int b = d / 512;
+  for (int level = 1; level < 512;) {
+    const uint32_t start = Now(e);
+    MaskFadeFrame(e, r, level, old, finished);
+    CopyToWindow(e, g.DestSurface, a.l, a.t, a.w, a.h);
+    ShowWindowPicture(e);
+    DispatchOne(e);
+    level += MaskStep(e, Now(e) - start, b);
+  }
+}
+
+// --- pushes (types 11-14) -----------------------------------------------------------
+
+// The window content moves by (dx, dy) and a strip of the new picture
+// comes in at the edge it leaves.
+void Push(Engine& e, int d, int type) {
+  GraphicsState& g = e.gfx;
+  Surface& win = g.effects.window;
+  const int W = e.screenWidth, H = e.screenHeight;
+  const bool horizontal = type == 11 || type == 12;
+  const int budget = Budget(horizontal ? (int64_t{W} * d / 640) / 80 : (int64_t{H} * d / 480) / 80);
+  auto frame = [&](int k) {
+    const uint32_t start = Now(e);
+    switch (type) {
+      case 11:
+        win.Blit(8, 0, W - 8, H, win, 0, 0);
+        win.Blit(0, 0, 8, H, g.SrcSurface, k, 0);
+        break;
+      case 12:
+        win.Blit(0, 0, W - 8, H, win, 8, 0);
+        win.Blit(W - 8, 0, 8, H, g.SrcSurface, k, 0);
+        break;
+      case 13:
+        win.Blit(0, 6, W, H - 6, win, 0, 0);
+        win.Blit(0, 0, W, 6, g.SrcSurface, 0, k);
+        break;
+      default:
+        win.Blit(0, 0, W, H - 6, win, 0, 6);
+        win.Blit(0, H - 6, W, 6, g.SrcSurface, 0, k);
+        break;
+    }
+    EndFrame(e, start, budget);
+  };
+  switch (type) {
+    case 11: for (int k = W - 8; k >= 0; k -= 8) frame(k); break;
+    case 12: for (int k = 0; k <= W - 8; k += 8) frame(k); break;
+    case 13: for (int k = H - 6; k >= 0; k -= 6) frame(k); break;
+    default: for (int k = 0; k <= H - 6; k += 6) frame(k); break;
+  }
+}
+
+// --- mosaics (types 16, 17) -----------------------------------------------------------
+
+// Fills DestSurface with square blocks laid from the start of the pixel rows
+// (the bottom-left corner), each the colour of `from`'s first pixel of it.
+void MosaicFrame(Engine& e, const Surface& from, int size) {
+  Surface& dst = e.gfx.DestSurface;
+  const int W = e.screenWidth, H = e.screenHeight;
+  const int stride = dst.Stride();
+  for (int by = 0; by < H; by += size) {          // memory rows: 0 = bottom of the screen
+    const int rows = std::min(size, H - by);
+    const uint8_t* srcRow = from.bitmap.bits + static_cast<int64_t>(by) * from.Stride();
+    for (int bx = 0; bx < W; bx += size) {
+      const int cols = std::min(size, W - bx);
+      const uint8_t* c = srcRow + 3 * bx;
+      for (int r = 0; r < rows; ++r) {
+        uint8_t* d = dst.bitmap.bits + static_cast<int64_t>(by + r) * stride + 3 * bx;
+        for (int i = 0; i < cols; ++i, d += 3) {
+          d[0] = c[0];
+          d[1] = c[1];
+          d[2] = c[2];
+        }
+      }
+    }
+  }
+}
+
+void Mosaic(Engine& e, int d, bool in) {
+  GraphicsState& g = e.gfx;
+  const int W = e.screenWidth, H = e.screenHeight;
+  g.PrevSurface.Blit(0, 0, W, H, g.DestSurface, 0, 0);
+  static const int kSizes[6] = {5, 10, 20, 40, 80, 160};
+  const int count = W < 640 ? 5 : 6;
+  const int budget = W < 640 ? 2 * (d / 10) : d / 10;
+  for (int i = 0; i < count; ++i) {
+    const uint32_t start = Now(e);
+    const int size = kSizes[in ? count - 1 - i : i];
+    MosaicFrame(e, in ? g.SrcSurface : g.PrevSurface, size);
+    CopyToWindow(e, g.DestSurface, 0, 0, W, H);
+    EndFrame(e, start, budget);
+  }
+}
+
+// --- hold (type 90) -------------------------------------------------------------------
+
+void Hold(Engine& e, int d) {
+  GraphicsState& g = e.gfx;
+  const int W = e.screenWidth, H = e.screenHeight;
+  g.PrevSurface.Blit(0, 0, W, H, g.DestSurface, 0, 0);
+  for (int f = 0; f < 10; ++f) {
+    const uint32_t start = Now(e);
+    for (int i = 0; i < H && text::PumpOne(e, 0); ++i) {
+    }
+    CopyToWindow(e, g.DestSurface, 0, 0, W, H);
+    ShowWindowPicture(e);
+    g.PrevSurface.Blit(0, 0, W, H, g.DestSurface, 0, 0);
+    SleepRest(e, start, d / 10);
+  }
+}
+
+// --- the effect library (type 99) -------------------------------------------------------
+
+// int32_t Effect(window, dest context, src context, dest pixels, src pixels,
+//                rect (inclusive), parameters, duration)
+using EffectFn = int32_t (*)(void* window, void* destContext, void* srcContext,
+                             uint8_t* destPixels, uint8_t* srcPixels, int32_t* rect,
+                             const char* parameters, int32_t duration);
+
+void RunEffectLibrary(Engine& e, int duration, const std::string& spec, const Rect* rect) {
+  GraphicsState& g = e.gfx;
+  const int W = e.screenWidth, H = e.screenHeight;
+  Rect r = rect ? *rect : Rect{0, 0, W - 1, H - 1};
+  r.left = std::clamp(r.left, 0, W - 1);
+  r.right = std::clamp(r.right, 0, W - 1);
+  r.top = std::clamp(r.top, 0, H - 1);
+  r.bottom = std::clamp(r.bottom, 0, H - 1);
+  const size_t slash = spec.find('/');
+  const std::string library = spec.substr(0, slash);
+  const std::string parameters = slash == std::string::npos ? "" : spec.substr(slash + 1);
+  auto fn = reinterpret_cast<EffectFn>(e.plugins.GetProc(e.platform, library, "Effect"));
+  if (!fn) ErrorReport(e, "エラー", "エフェクトに指定したDLLが不正です");
+  int32_t area[4] = {r.left, r.top, r.right, r.bottom};
+  fn(g.effects.window.dc.get(), g.DestSurface.dc.get(), g.SrcSurface.dc.get(),
+     g.DestSurface.bitmap.bits, g.SrcSurface.bitmap.bits, area, parameters.c_str(), duration);
+  const int w = r.right - r.left + 1, h = r.bottom - r.top + 1;
+  g.DestSurface.Blit(r.left, r.top, w, h, g.SrcSurface, r.left, r.top);
+  CopyToWindow(e, g.DestSurface, r.left, r.top, w, h);
+  ShowWindowPicture(e);
+  g.dirty = Rect{};
+  e.platform.Sleep(static_cast<uint32_t>(std::max(0, g.effects.pause)));
+}
+
+void Pause(Engine& e) { e.platform.Sleep(static_cast<uint32_t>(std::max(0, e.gfx.effects.pause))); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// RunTransition
+// ---------------------------------------------------------------------------
+
+void RunTransition(Engine& e, int type, int duration, const std::string& mask, const Rect* rect) {
+  GraphicsState& g = e.gfx;
+  const EffectState& fx = g.effects;
+  const bool skipping = PlayerSkips(e);
+  if (type == 99) {
+    if (fx.speedMode != 2 && !(fx.skipCut && skipping)) {
+      RunEffectLibrary(e, duration, mask, rect);
+      return;
+    }
+    type = 1;
+  }
+  if (type == -1) ErrorReport(e, "エラー", "未定義のエフェクトを使いました");
+  if (type == 0) return;
+
+  const int W = e.screenWidth, H = e.screenHeight;
+  Rect r = rect ? *rect : Rect{0, 0, W - 1, H - 1};
+  g.dirty = Rect{};
+  // Pushes and mosaic-in move the whole screen, so the whole screen is shown.
+  if ((type >= 11 && type <= 14) || type == 17) r = Rect{0, 0, W - 1, H - 1};
+  r.left = std::max(r.left, 0);
+  r.top = std::max(r.top, 0);
+  Area a{r.left, r.top, r.right, r.bottom, std::min(r.right - r.left + 1, W - r.left),
+         std::min(r.bottom - r.top + 1, H - r.top)};
+  a.r = a.l + a.w - 1;
+  a.b = a.t + a.h - 1;
+
+  int d = duration;
+  if (fx.speedMode == 1) d /= 2;
+  if (fx.speedMode == 2) type = 1;
+  if (skipping) {
+    if (fx.skipCut)
+      type = 1;
+    else
+      d /= 8;
+  }
+  if (a.w < 1 || a.h < 1) return;
+  if ((type < 1 || type > 18) && type != 90)
+    ErrorReport(e, "エラー", "不正なエフェクト番号です。EFFECT命令をチェックしてください。");
+
+  switch (type) {
+    case 1: break;
+    case 2: case 3: Interlace(e, a, d, true, type == 3); break;
+    case 4: case 5: Interlace(e, a, d, false, type == 5); break;
+    case 6: case 7: SoftWipe(e, a, d, true, type == 7); break;
+    case 8: case 9: SoftWipe(e, a, d, false, type == 9); break;
+    case 10: CrossFade(e, a, d); break;
+    case 11: case 12: case 13: case 14: Push(e, d, type); break;
+    case 15: MaskWipe(e, a, d, mask); break;
+    case 16:
+    case 90:
+      if (type == 16)
+        Mosaic(e, d, false);
+      else
+        Hold(e, d);
+      // The old picture stays; the new one waits for the next transition.
+      Pause(e);
+      MarkAll(e);
+      return;
+    case 17: Mosaic(e, d, true); break;
+    case 18: MaskFade(e, a, d, mask); break;
+  }
+
+  g.DestSurface.Blit(a.l, a.t, a.w, a.h, g.SrcSurface, a.l, a.t);
+  CopyToWindow(e, g.DestSurface, a.l, a.t, a.w, a.h);
+  ShowWindowPicture(e);
+  if (type != 1) Pause(e);
+}
+
+void ShowDirty(Engine& e, int type, int duration, const std::string& mask) {
+  if (type == 0) return;
+  const Rect r = e.gfx.dirty;
+  Compose(e, &r);
+  RunTransition(e, type, duration, mask, &r);
+}
+
+// number [, duration [, mask]]
+void EffectArguments(Engine& e) {
+  const int32_t n = ReadNumberExpr(e);
+  SkipBlanks(e);
+  if (e.Cur() != ',') {
+    if (n == 0) return;
+    const EffectDefinition undefined;
+    const EffectDefinition& def =
+        n > 0 && n < limits::kEffects ? e.gfx.effects.table[n] : undefined;
+    ShowDirty(e, def.type, def.duration, def.mask);
+    return;
+  }
+  ExpectComma(e);
+  const int32_t duration = ReadNumberExpr(e);
+  std::string mask;
+  SkipBlanks(e);
+  if (e.Cur() == ',') {
+    ExpectComma(e);
+    ReadStringExpr(e, &mask);
+  }
+  ShowDirty(e, n, duration, mask);
+}
+
+}  // namespace mrv::gfx

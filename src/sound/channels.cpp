@@ -1,0 +1,529 @@
+// Sound channels and the wave player: loading, playing and releasing the
+// sounds of the 52 channels and of the wave player's voice, their volumes,
+// the voice shortcuts and the channel commands.
+#include <cstdio>
+
+#include "engine/engine.h"
+#include "engine/error.h"
+#include "engine/reader.h"
+#include "platform/platform.h"
+#include "resource/resource.h"
+#include "sound/device.h"
+
+namespace mrv::snd {
+
+// ---------------------------------------------------------------------------
+// The mixer's voices
+// ---------------------------------------------------------------------------
+
+bool InitMixer(Engine& e) {
+  SoundDevice& d = *e.sound.device;
+  if (d.open) return true;
+  d.mixer.Attach(&e.platform);
+  d.framesMixed = static_cast<uint64_t>(e.platform.Ticks()) * kRate / 1000;
+  d.open = e.platform.OpenAudio([&e](int16_t* out, int frames) {
+    SoundDevice& dev = *e.sound.device;
+    if (!dev.virtualThread) {
+      dev.mixer.Render(out, frames);
+      return;
+    }
+    // Headless: the music thread's passes run here, at their due frames.
+    while (frames > 0) {
+      if (dev.framesMixed >= dev.nextDutyFrame) {
+        uint32_t now = static_cast<uint32_t>(dev.framesMixed * 1000 / kRate);
+        dev.nextDutyFrame = dev.framesMixed + MusicThreadPass(e, now) * kRate / 1000;
+        continue;
+      }
+      int n = static_cast<int>(std::min<uint64_t>(frames, dev.nextDutyFrame - dev.framesMixed));
+      dev.mixer.Render(out, n);
+      out += 2 * n;
+      frames -= n;
+      dev.framesMixed += static_cast<uint64_t>(n);
+    }
+  });
+  if (!d.open && !d.reportedNoDevice) {
+    std::fprintf(stderr, "miravel: no audio device could be opened; the game plays without sound\n");
+    d.reportedNoDevice = true;
+  }
+  return d.open;
+}
+
+void ReleaseChannel(Engine& e, int voice) {
+  SoundDevice& d = *e.sound.device;
+  ChannelState& c = d.voices[voice];
+  if (c.Loaded()) {
+    d.mixer.SetSound(voice, nullptr);
+    d.mixer.Retire(std::move(c.pcm));
+    c.pcm.reset();
+  }
+  d.present[voice].store(false);
+  c.playing = false;
+}
+
+bool LoadFile(Engine& e, int voice, const Bytes& file, bool ogg) {
+  if (!InitMixer(e)) return false;
+  ReleaseChannel(e, voice);
+  auto pcm = std::make_shared<Pcm>();
+  if (!(ogg ? DecodeOgg(file, pcm.get()) : DecodeWave(file, pcm.get()))) return false;
+  SoundDevice& d = *e.sound.device;
+  d.mixer.SetSound(voice, pcm.get());
+  d.voices[voice].pcm = std::move(pcm);
+  d.present[voice].store(true);
+  return true;
+}
+
+void SetAttenuation(Engine& e, int voice, int attenuation) {
+  e.sound.device->mixer.SetAttenuation(voice, attenuation);
+}
+
+void PlayChannel(Engine& e, int voice, bool loop) {
+  SoundDevice& d = *e.sound.device;
+  ChannelState& c = d.voices[voice];
+  if (!c.Loaded()) return;
+  c.looping = loop;
+  c.playing = true;
+  ++c.generation;
+  if (voice == 0) SetAttenuation(e, 0, e.sound.voiceAttenuation);
+  if (voice >= 1 && voice <= 49) SetAttenuation(e, voice, e.sound.effectAttenuation);
+  d.mixer.Play(voice, loop, c.generation);
+}
+
+bool VoiceSounding(Engine& e, int voice) {
+  SoundDevice& d = *e.sound.device;
+  const ChannelState& c = d.voices[voice];
+  if (!c.Loaded() || !c.playing) return false;
+  return c.looping || d.mixer.EndedGeneration(voice) != c.generation;
+}
+
+bool ChannelIsPlaying(Engine& e, int channel) {
+  SoundDevice& d = *e.sound.device;
+  if (d.plugin.held[channel]) return d.plugin.isPlaying(channel) != 0;
+  ChannelState& c = d.voices[channel];
+  if (!c.Loaded() || !c.playing) return false;
+  if (VoiceSounding(e, channel)) return true;
+  ReleaseChannel(e, channel);
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Channel sounds
+// ---------------------------------------------------------------------------
+
+// Nothing new starts with sound effects off, or in skip mode unless
+// `mode_wave_demo` asked for it.
+static bool MayStart(Engine& e) {
+  return e.sound.soundOn && !(e.text.input.skipMode && !e.sound.playDuringSkip);
+}
+
+static int ChannelAttenuation(Engine& e, int channel) {
+  return channel == 0 ? e.sound.voiceAttenuation : e.sound.effectAttenuation;
+}
+
+void StopChannelSound(Engine& e, int channel) {
+  SoundDevice& d = *e.sound.device;
+  if (d.plugin.held[channel]) {
+    d.plugin.close(channel);
+    d.plugin.held[channel] = false;
+    d.voices[channel].playing = false;
+  } else {
+    ReleaseChannel(e, channel);
+  }
+}
+
+// PlayChannelSound without step 6's play when `play` is false (`dwaveload`).
+static void ChannelSound(Engine& e, int channel, const std::string& name, bool loop, bool play) {
+  SoundDevice& d = *e.sound.device;
+  StopChannelSound(e, channel);
+  if (name.empty() || !MayStart(e)) return;
+  ChannelPlugin& plugin = d.plugin;
+  if (plugin.active) {
+    // Loose files go to the plug-in first; archived ones are ours.
+    std::string path = res::ResolvePath(name);
+    if (!path.empty() && plugin.open(channel, path.c_str(), 0, 0)) {
+      plugin.held[channel] = true;
+      plugin.volume(channel, PluginDecibels(ChannelAttenuation(e, channel)));
+      if (play) {
+        plugin.play(channel, loop ? 1 : 0);
+        d.voices[channel].playing = true;
+      }
+      d.voices[channel].looping = loop;
+      return;
+    }
+  }
+  Bytes file;
+  if (!res::ReadResource(e, name, &file)) {
+    if (NoLoadError(e) || e.sound.nodv) return;
+    ReportMissing(e, name);
+  }
+  std::string ext = Extension(name);
+  bool ogg = ext == "ogg";
+  if (ext != "wav" && !ogg) {
+    Bytes converted;
+    bool noPlugin = false;
+    if (!ExpandWithPlugin(e, name, file, "Mrvltmp.wav", &converted, &noPlugin)) {
+      if (noPlugin && !NoLoadError(e)) ReportMissing(e, name);
+      return;
+    }
+    file.swap(converted);
+  }
+  if (!LoadFile(e, channel, file, ogg)) return;
+  d.voices[channel].looping = loop;
+  if (play) PlayChannel(e, channel, loop);
+}
+
+void PlayChannelSound(Engine& e, int channel, const std::string& name, bool loop) {
+  ChannelSound(e, channel, name, loop, true);
+}
+
+static void PlayLoadedSound(Engine& e, int channel, bool loop) {
+  SoundDevice& d = *e.sound.device;
+  if (d.plugin.held[channel]) {
+    d.plugin.volume(channel, PluginDecibels(ChannelAttenuation(e, channel)));
+    d.plugin.play(channel, loop ? 1 : 0);
+    d.voices[channel].looping = loop;
+    d.voices[channel].playing = true;
+  }
+  PlayChannel(e, channel, loop);
+}
+
+void PlaySystemSound(Engine& e, const std::string& name, bool loop) {
+  if (e.sound.device->open)
+    PlayChannelSound(e, 10, name, loop);
+  else
+    PlayWave(e, name, loop);
+}
+
+// Applies an attenuation to a channel, through the plug-in when it holds it.
+static void ApplyChannelAttenuation(Engine& e, int channel, int attenuation) {
+  SoundDevice& d = *e.sound.device;
+  if (d.plugin.held[channel])
+    d.plugin.volume(channel, PluginDecibels(attenuation));
+  else
+    SetAttenuation(e, channel, attenuation);
+}
+
+// ---------------------------------------------------------------------------
+// The wave player
+// ---------------------------------------------------------------------------
+
+void StopWave(Engine& e) {
+  e.sound.waveLoop = false;
+  ReleaseChannel(e, kWaveVoice);
+  e.sound.waveName.clear();
+}
+
+void PlayWave(Engine& e, const std::string& name, bool loop) {
+  StopWave(e);
+  if (name.empty() || !MayStart(e)) return;
+  Bytes file;
+  if (!res::ReadResource(e, name, &file)) {
+    if (NoLoadError(e)) return;
+    ReportMissing(e, name);
+  }
+  if (Extension(name) != "wav") {
+    Bytes converted;
+    bool noPlugin = false;
+    if (!ExpandWithPlugin(e, name, file, "Mrvltmp.wav", &converted, &noPlugin)) {
+      if (noPlugin && !NoLoadError(e)) ReportMissing(e, name);
+      return;
+    }
+    file.swap(converted);
+  }
+  e.sound.waveName = name;
+  e.sound.waveLoop = loop;
+  if (LoadFile(e, kWaveVoice, file, false)) PlayChannel(e, kWaveVoice, loop);
+}
+
+void StopWaveOnClick(Engine& e) {
+  if (!e.sound.stopWaveOnClick) return;
+  StopWave(e);
+  e.sound.stopWaveOnClick = false;
+}
+
+bool VoicePlaying(Engine& e) {
+  SoundDevice& d = *e.sound.device;
+  if (e.sound.musicAsVoice && StreamPlaying(d, kMusicStream)) return true;
+  return ChannelIsPlaying(e, 0) || VoiceSounding(e, kWaveVoice);
+}
+
+bool PlayVoiceShortcut(Engine& e, const std::string& name) {
+  auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
+  if (name.empty()) return false;
+  char first = lower(name[0]);
+  char second = name.size() > 1 ? lower(name[1]) : '\0';
+  if (first == 'v') {
+    PlayWave(e, "voice\\" + name.substr(1) + ".wav", false);
+    e.sound.stopWaveOnClick = true;
+    return true;
+  }
+  if (first == 'd' && second == 'v') {
+    PlayChannelSound(e, 0, "voice\\" + name.substr(2) + ".wav", false);
+    return true;
+  }
+  if (first == 'm' && second == 'v') {
+    e.sound.musicAsVoice = true;
+    PlayMusic(e, "voice\\" + name.substr(2) + ".mp3", false);
+    return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+// ---------------------------------------------------------------------------
+
+static int ReadChannel(Engine& e) {
+  int32_t channel = ReadNumberExpr(e);
+  if (channel < 0 || channel >= kChannels)
+    ErrorReport(e, "エラー", "チャンネル番号は０～５１です。");
+  return channel;
+}
+
+static int ReadVolume(Engine& e) {
+  int32_t volume = ReadNumberExpr(e);
+  if (volume < 0 || volume > 100) ErrorReport(e, "エラー", "ボリュームは０～１００です。");
+  return volume;
+}
+
+// Reads "channel, name".
+static int ReadChannelAndName(Engine& e, std::string* name) {
+  int channel = ReadChannel(e);
+  ExpectComma(e);
+  ReadStringExpr(e, name);
+  return channel;
+}
+
+// Stores into the numeric variable argument ("%n"); `message` when it is none.
+static void StoreNumber(Engine& e, const char* message, int32_t value) {
+  SkipBlanks(e);
+  if (e.Cur() != '%') ErrorReport(e, "構文エラー", message);
+  ++e.cursor;
+  int n = CheckVariableNumber(e, ReadNumberTerm(e));
+  e.vars.num[n] = value;
+  e.vars.ApplyLimits();
+}
+
+// dwave channel, name
+void CmdDwave(Engine& e) {
+  std::string name;
+  int channel = ReadChannelAndName(e, &name);
+  PlayChannelSound(e, channel, name, false);
+}
+
+// dwaveloop channel, name
+void CmdDwaveloop(Engine& e) {
+  std::string name;
+  int channel = ReadChannelAndName(e, &name);
+  e.sound.stopWaveOnClick = false;
+  PlayChannelSound(e, channel, name, true);
+}
+
+// dwaveload channel, name
+void CmdDwaveload(Engine& e) {
+  std::string name;
+  int channel = ReadChannelAndName(e, &name);
+  ChannelSound(e, channel, name, false, false);
+}
+
+// dwaveplay channel
+void CmdDwaveplay(Engine& e) { PlayLoadedSound(e, ReadChannel(e), false); }
+
+// dwaveplayloop channel
+void CmdDwaveplayloop(Engine& e) { PlayLoadedSound(e, ReadChannel(e), true); }
+
+// dwavestop channel
+void CmdDwavestop(Engine& e) { StopChannelSound(e, ReadChannel(e)); }
+
+// wave name
+void CmdWave(Engine& e) {
+  std::string name;
+  ReadStringExpr(e, &name);
+  e.sound.stopWaveOnClick = false;
+  PlayWave(e, name, false);
+}
+
+// waveloop name
+void CmdWaveloop(Engine& e) {
+  std::string name;
+  ReadStringExpr(e, &name);
+  e.sound.stopWaveOnClick = false;
+  PlayWave(e, name, true);
+}
+
+// wavestop
+void CmdWavestop(Engine& e) { StopWave(e); }
+
+// voicevol volume   (also defvoicevol)
+void CmdVoicevol(Engine& e) {
+  e.sound.voiceAttenuation = 100 - ReadVolume(e);
+  ApplyChannelAttenuation(e, 0, e.sound.voiceAttenuation);
+}
+
+// sevol volume
+void CmdSevol(Engine& e) {
+  e.sound.effectAttenuation = 100 - ReadVolume(e);
+  for (int channel = 1; channel <= 49; ++channel)
+    ApplyChannelAttenuation(e, channel, e.sound.effectAttenuation);
+}
+
+// defsevol volume
+void CmdDefsevol(Engine& e) {
+  e.sound.effectAttenuation = 100 - ReadVolume(e);
+  for (int channel = 1; channel <= 51; ++channel)
+    ApplyChannelAttenuation(e, channel, e.sound.effectAttenuation);
+}
+
+// chvol channel, volume
+void CmdChvol(Engine& e) {
+  int channel = ReadChannel(e);
+  ExpectComma(e);
+  int32_t volume = ReadNumberExpr(e);
+  if (volume == -1) {
+    StopChannelSound(e, channel);
+    return;
+  }
+  SoundDevice& d = *e.sound.device;
+  if (d.plugin.held[channel])
+    d.plugin.volume(channel, volume == 0 ? -10000 : (volume - 100) * 25);
+  else
+    SetAttenuation(e, channel, 100 - volume);
+}
+
+// getvoicevol %n
+void CmdGetvoicevol(Engine& e) {
+  StoreNumber(e, "getvoicevolの第一引数は数字変数です。", 100 - e.sound.voiceAttenuation);
+}
+
+// getsevol %n
+void CmdGetsevol(Engine& e) {
+  StoreNumber(e, "getsevolの第一引数は数字変数です。", 100 - e.sound.effectAttenuation);
+}
+
+// dsound
+void CmdDsound(Engine& e) { InitMixer(e); }
+
+// mode_wave_demo
+void CmdModeWaveDemo(Engine& e) { e.sound.playDuringSkip = true; }
+
+// nodv
+void CmdNodv(Engine& e) { e.sound.nodv = true; }
+
+// voltest
+void CmdVoltest(Engine&) {}
+
+// soundpressplgin "library|extension"
+void CmdSoundpressplgin(Engine& e) {
+  std::string entry;
+  ReadStringExpr(e, &entry);
+  if (static_cast<int>(e.sound.pluginList.size()) >= limits::kPluginNames)
+    ErrorReport(e, "エラー", "Sound press plug-in設定が多すぎます。");
+  for (auto& c : entry)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  e.sound.pluginList.push_back(entry);
+}
+
+// The getters of the music commands share the variable store.
+void StoreMusicVolume(Engine& e, int32_t value) {
+  StoreNumber(e, "getbgmvolの第一引数は数字変数です。", value);
+}
+void StoreCdVolume(Engine& e, int32_t value) {
+  StoreNumber(e, "getcdvolの第一引数は数字変数です。", value);
+}
+int ReadVolumeArgument(Engine& e) { return ReadVolume(e); }
+
+// ---------------------------------------------------------------------------
+// Stopping everything
+// ---------------------------------------------------------------------------
+
+// Releases every channel 0-51 that matches, through the plug-in when it holds it.
+static void StopChannelsWhere(Engine& e, bool onlyLooping) {
+  SoundDevice& d = *e.sound.device;
+  for (int channel = 0; channel < kChannels; ++channel) {
+    bool held = d.plugin.held[channel];
+    if (!held && !d.voices[channel].Loaded()) continue;
+    if (onlyLooping && !d.voices[channel].looping) continue;
+    StopChannelSound(e, channel);
+  }
+}
+
+void StopAllSounds(Engine& e, bool stopLooped) {
+  StopLoopMusic(e);
+  StopMusic(e);
+  StopMidi(e);
+  StopCd(e);
+  if (!stopLooped) return;
+  if (e.sound.waveLoop) StopWave(e);
+  StopChannelsWhere(e, true);
+}
+
+// The fade times set to 0 for the duration of a stop.
+struct NoFades {
+  explicit NoFades(SoundState& s) : sound(s), music(s.fadeOutMs), cd(s.cdFadeMs) {
+    s.fadeOutMs = 0;
+    s.cdFadeMs = 0;
+  }
+  ~NoFades() {
+    sound.fadeOutMs = music;
+    sound.cdFadeMs = cd;
+  }
+  SoundState& sound;
+  int music, cd;
+};
+
+void StopAll(Engine& e) {
+  if (!e.sound.device) return;
+  NoFades none(e.sound);
+  StopAllSounds(e, true);
+  StopWave(e);
+  StopChannelsWhere(e, false);
+  StopMusicNow(e);
+}
+
+void StopForLoad(Engine& e) {
+  NoFades none(e.sound);
+  StopAllSounds(e, false);
+  e.sound.device->cdOpen = false;
+  StopWave(e);
+  SoundDevice& d = *e.sound.device;
+  for (int channel = 0; channel < kChannels; ++channel) {
+    if (d.plugin.held[channel] || d.voices[channel].looping) StopChannelSound(e, channel);
+  }
+}
+
+void ResetGame(Engine& e) {
+  SoundState& s = e.sound;
+  {
+    NoFades none(s);
+    StopAllSounds(e, true);
+    StopMusicNow(e);
+  }
+  s.stopWaveOnClick = false;
+  s.musicRestoredOnLoad = false;
+  s.cdLoops = s.midiLoops = s.musicLoops = false;
+  SoundDevice& d = *s.device;
+  if (d.threadStarted) return;
+  d.threadStarted = true;
+  if (e.platform.IsHeadless()) {
+    d.virtualThread = true;
+    d.nextDutyFrame = d.framesMixed;
+    return;
+  }
+  d.thread = std::thread([&e] {
+    SoundDevice& dev = *e.sound.device;
+    while (!dev.quit.load()) e.platform.Sleep(MusicThreadPass(e, e.platform.Ticks()));
+  });
+}
+
+void ApplyVolumes(Engine& e, bool closing) {
+  SoundState& s = e.sound;
+  SetAttenuation(e, 50, s.musicAttenuation);
+  SetAttenuation(e, 51, s.musicAttenuation);
+  for (int channel = 0; channel <= 49; ++channel)
+    ApplyChannelAttenuation(e, channel, ChannelAttenuation(e, channel));
+  if (closing || !s.musicAsVoice || s.moviePlaying) {
+    s.baseMusicAttenuation = s.musicAttenuation.load();
+    SetMusicAttenuation(e, s.musicAttenuation);
+  }
+}
+
+}  // namespace mrv::snd

@@ -1,0 +1,160 @@
+// Drawing smoothed glyphs: the blend into a picture with its shadows, the
+// text layer, the text window's characters and ruby.
+
+#include "text/draw.h"
+
+#include <algorithm>
+
+#include "engine/engine.h"
+#include "text/glyph.h"
+
+namespace mrv::text {
+
+Pixels PixelsOf(gfx::Surface& s) {
+  if (s.Empty() || s.BitCount() != 24) return Pixels{};
+  return Pixels{s.bitmap.bits, s.Width(), s.Height(), s.Stride()};
+}
+
+int32_t TextColour(const TextWindow& w) {
+  return (w.textRed & 0xFF) << 16 | (w.textGreen & 0xFF) << 8 | (w.textBlue & 0xFF);
+}
+
+// Darkens the pixel at (x, y) by coverage a: p = T[p][255 - a].
+static inline void Darken(const Pixels& t, int x, int y, int a) {
+  uint8_t* p = t.At(x, y);
+  p[0] = Mul(p[0], 255 - a);
+  p[1] = Mul(p[1], 255 - a);
+  p[2] = Mul(p[2], 255 - a);
+}
+
+void BlendCell(const Pixels& target, int x, int y, const uint8_t* cov, int cw, int ch,
+               int32_t colour, Shadow shadow, int dx, int dy, int l, int t, int r, int b) {
+  if (target.Empty() || !cov) return;
+  l = std::max(l, 0);
+  t = std::max(t, 0);
+  r = std::min(r, target.width - 1);
+  b = std::min(b, target.height - 1);
+  if (shadow == Shadow::Offset) {
+    for (int j = std::max(0, t - y - dy); j < ch && y + j + dy <= b; ++j)
+      for (int i = std::max(0, l - x - dx); i < cw && x + i + dx <= r; ++i)
+        if (int a = cov[j * cw + i]) Darken(target, x + i + dx, y + j + dy, a);
+  }
+  const auto& T = gfx::MulTable;
+  const int cb = colour & 0xFF, cg = colour >> 8 & 0xFF, cr = colour >> 16 & 0xFF;
+  // The pixels of the cell inside the clip; with the right-hand shadow, one
+  // column to the left of the clip still darkens its neighbour inside.
+  const int i0 = std::max({0, -x, l - x - (shadow == Shadow::Right ? 1 : 0)});
+  const int i1 = std::min(cw - 1, r - x);
+  for (int j = std::max(0, t - y); j < ch && y + j <= b; ++j) {
+    const uint8_t* row = cov + j * cw;
+    uint8_t* p = target.At(x + i0, y + j);
+    for (int i = i0; i <= i1; ++i, p += 3) {
+      const int a = row[i];
+      if (!a) continue;
+      const int px = x + i;
+      if (px >= l) {
+        const auto& keep = T[255 - a];
+        p[0] = static_cast<uint8_t>(std::min(255, keep[p[0]] + T[cb][a]));
+        p[1] = static_cast<uint8_t>(std::min(255, keep[p[1]] + T[cg][a]));
+        p[2] = static_cast<uint8_t>(std::min(255, keep[p[2]] + T[cr][a]));
+      }
+      if (shadow == Shadow::Right && px + 1 <= r) {
+        const auto& keep = T[255 - a];
+        p[3] = keep[p[3]];
+        p[4] = keep[p[4]];
+        p[5] = keep[p[5]];
+      }
+    }
+  }
+}
+
+void LayerCell(Engine& e, int x, int y, const uint8_t* cov, int cw, int ch, int32_t colour) {
+  TextLayer& layer = e.text.layer;
+  Pixels surface = PixelsOf(e.gfx.TextLayerSurface);
+  if (!cov || surface.Empty() || surface.width != layer.width || surface.height != layer.height)
+    return;
+  const int cb = colour & 0xFF, cg = colour >> 8 & 0xFF, cr = colour >> 16 & 0xFF;
+  for (int j = 0; j < ch; ++j) {
+    int py = y + j;
+    if (py < 0 || py >= layer.height) continue;
+    for (int i = 0; i < cw; ++i) {
+      int px = x + i;
+      int a = cov[j * cw + i];
+      if (!a || px < 0 || px >= layer.width) continue;
+      uint8_t& coverage = layer.coverage[static_cast<size_t>(py) * layer.width + px];
+      uint8_t* c = surface.At(px, py);
+      if (coverage == 0) {
+        coverage = static_cast<uint8_t>(a);
+        c[0] = Mul(cb, a);
+        c[1] = Mul(cg, a);
+        c[2] = Mul(cr, a);
+      } else {
+        // A cell overlapping earlier text of the page: the new glyph lies
+        // over the old one, as it does on the screen.
+        coverage = static_cast<uint8_t>(255 - Mul(255 - coverage, 255 - a));
+        c[0] = static_cast<uint8_t>(std::min(255, Mul(cb, a) + Mul(c[0], 255 - a)));
+        c[1] = static_cast<uint8_t>(std::min(255, Mul(cg, a) + Mul(c[1], 255 - a)));
+        c[2] = static_cast<uint8_t>(std::min(255, Mul(cr, a) + Mul(c[2], 255 - a)));
+      }
+    }
+  }
+}
+
+void DrawGlyph(Engine& e, int x, int y, uint16_t code) {
+  const TextWindow& w = e.text.window;
+  const uint8_t* cov =
+      SmoothedGlyph(w.fontFace, w.charWidth, w.charHeight, w.bold != 0, w.vertical != 0, code);
+  if (!cov) return;
+  int32_t colour = TextColour(w);
+  LayerCell(e, x, y, cov, w.charWidth, w.charHeight, colour);
+  Shadow shadow = !w.shadow ? Shadow::None : w.shadeSet ? Shadow::Offset : Shadow::Right;
+  BlendCell(ScreenPixels(e), x, y, cov, w.charWidth, w.charHeight, colour, shadow, w.shadeDx,
+            w.shadeDy, 0, 0, e.screenWidth - 1, e.screenHeight - 1);
+}
+
+void DrawRuby(Engine& e, int x, int y, const std::string& ruby, int span, int32_t colour) {
+  const TextState& t = e.text;
+  const TextWindow& w = t.window;
+  int rw = t.rubyWidth > 0 ? t.rubyWidth : w.charWidth / 2;
+  int rh = t.rubyHeight > 0 ? t.rubyHeight : w.charHeight / 2;
+  int len = static_cast<int>(ruby.size());
+  if (rw <= 0 || rh <= 0 || len == 0) return;
+  const std::string& face = t.rubyFace.empty() ? w.fontFace : t.rubyFace;
+  bool vertical = w.vertical != 0;
+  int step, size;
+  if (!vertical) {
+    step = 2 * span / (len + 1);
+    size = rw;
+  } else {
+    int chars = len / 2;
+    step = chars ? (span / chars) / 2 : rh;
+    step = std::max(step, rh);
+    size = rh;
+  }
+  int inset = step > size ? (step - size) / 2 : 0;
+  Pixels screen = ScreenPixels(e);
+  for (int i = 0, k = 0; i < len; ++k) {
+    uint16_t code = SjisCode(ruby.c_str() + i);
+    i += code > 0xFF ? 2 : 1;
+    const uint8_t* cov = SmoothedGlyph(face, rw, rh, true, vertical, code);
+    if (!cov) continue;
+    int gx = vertical ? x + w.charWidth : x + k * step + inset;
+    int gy = vertical ? y + k * step + inset : y - rh;
+    LayerCell(e, gx, gy, cov, rw, rh, colour);
+    BlendCell(screen, gx, gy, cov, rw, rh, colour, Shadow::None, 0, 0, 0, 0, e.screenWidth - 1,
+              e.screenHeight - 1);
+    if (!w.shadow || screen.Empty()) continue;
+    // The ruby's own shadow: the pixel right of every strong one, a quarter.
+    for (int j = 0; j < rh; ++j)
+      for (int c = 0; c < rw; ++c) {
+        int px = gx + c + 1, py = gy + j;
+        if (cov[j * rw + c] <= 64 || !screen.Inside(px, py)) continue;
+        uint8_t* p = screen.At(px, py);
+        p[0] /= 4;
+        p[1] /= 4;
+        p[2] /= 4;
+      }
+  }
+}
+
+}  // namespace mrv::text

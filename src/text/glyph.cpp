@@ -1,0 +1,403 @@
+// The font engine: fontconfig finds the face, FreeType renders the
+// character, and the 3 x 3 reduction turns the triple-size rendering into a
+// coverage cell.
+
+#include "text/glyph.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <unordered_map>
+
+#include "engine/limits.h"
+#include "engine/sjis.h"
+
+namespace mrv::text {
+
+namespace {
+
+// The face every unknown name falls back to.
+constexpr const char* kFallbackFamily = "IPAGothic";
+constexpr const char* kFallbackFile = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+
+// ---------------------------------------------------------------------------
+// The vertical forms of a face (its OpenType 'vert' single substitutions)
+// ---------------------------------------------------------------------------
+
+// Bounds-checked big-endian reads of a font table.
+struct TableReader {
+  const uint8_t* p;
+  size_t n;
+  bool ok = true;
+  uint32_t U16(size_t at) {
+    if (at + 2 > n) { ok = false; return 0; }
+    return static_cast<uint32_t>(p[at] << 8 | p[at + 1]);
+  }
+  uint32_t U32(size_t at) { return U16(at) << 16 | U16(at + 2); }
+};
+
+// Adds the pairs of one single-substitution subtable (formats 1 and 2).
+void ReadSingleSubst(TableReader& r, size_t sub, std::unordered_map<uint32_t, uint32_t>* out) {
+  uint32_t format = r.U16(sub);
+  size_t coverage = sub + r.U16(sub + 2);
+  uint32_t covFormat = r.U16(coverage);
+  auto emit = [&](uint32_t glyph, uint32_t index) {
+    uint32_t to;
+    if (format == 1) to = (glyph + r.U16(sub + 4)) & 0xFFFF;
+    else if (format == 2 && index < r.U16(sub + 4)) to = r.U16(sub + 6 + 2 * index);
+    else return;
+    if (r.ok) out->emplace(glyph, to);
+  };
+  if (covFormat == 1) {
+    uint32_t count = r.U16(coverage + 2);
+    for (uint32_t i = 0; i < count && r.ok; ++i) emit(r.U16(coverage + 4 + 2 * i), i);
+  } else if (covFormat == 2) {
+    uint32_t ranges = r.U16(coverage + 2);
+    for (uint32_t i = 0; i < ranges && r.ok; ++i) {
+      size_t rec = coverage + 4 + 6 * i;
+      uint32_t first = r.U16(rec), last = r.U16(rec + 2), start = r.U16(rec + 4);
+      for (uint32_t g = first; g <= last && r.ok; ++g) emit(g, start + g - first);
+    }
+  }
+}
+
+// Every single substitution of the 'vert' features of a GSUB table.
+std::unordered_map<uint32_t, uint32_t> ReadVerticalForms(FT_Face face) {
+  std::unordered_map<uint32_t, uint32_t> out;
+  FT_ULong length = 0;
+  if (FT_Load_Sfnt_Table(face, TTAG_GSUB, 0, nullptr, &length) != 0 || length == 0) return out;
+  std::vector<uint8_t> table(length);
+  if (FT_Load_Sfnt_Table(face, TTAG_GSUB, 0, table.data(), &length) != 0) return out;
+  TableReader r{table.data(), table.size()};
+  size_t features = r.U16(6), lookups = r.U16(8);
+  uint32_t featureCount = r.U16(features);
+  uint32_t lookupCount = r.U16(lookups);
+  for (uint32_t f = 0; f < featureCount && r.ok; ++f) {
+    size_t rec = features + 2 + 6 * f;
+    if (r.U32(rec) != 0x76657274) continue;  // "vert"
+    size_t feature = features + r.U16(rec + 4);
+    uint32_t indices = r.U16(feature + 2);
+    for (uint32_t i = 0; i < indices && r.ok; ++i) {
+      uint32_t li = r.U16(feature + 4 + 2 * i);
+      if (li >= lookupCount) continue;
+      size_t lookup = lookups + r.U16(lookups + 2 + 2 * li);
+      uint32_t type = r.U16(lookup);
+      uint32_t subCount = r.U16(lookup + 4);
+      for (uint32_t s = 0; s < subCount && r.ok; ++s) {
+        size_t sub = lookup + r.U16(lookup + 6 + 2 * s);
+        if (type == 7 && r.U16(sub) == 1 && r.U16(sub + 2) == 1)  // extension to a single subst
+          ReadSingleSubst(r, sub + r.U32(sub + 4), &out);
+        else if (type == 1)
+          ReadSingleSubst(r, sub, &out);
+      }
+    }
+  }
+  if (!r.ok) out.clear();  // a broken table gives no vertical forms at all
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Faces
+// ---------------------------------------------------------------------------
+
+struct Face {
+  FT_Face ft = nullptr;
+  std::unordered_map<uint32_t, uint32_t> vertical;  // glyph -> its vertical form
+  int upem = 1000;
+  int winAscent = 880, winDescent = 120;             // the platform cell: ascent + descent
+  int ascender = 880, descender = 120;               // the em box around the baseline
+  int sizeX = 0, sizeY = 0;                          // pixel size last set
+};
+
+class FontEngine {
+ public:
+  static FontEngine& Get() {
+    static FontEngine engine;
+    return engine;
+  }
+
+  // The face for a CP932 name, or null when there is none at all.
+  Face* ForName(const std::string& sjisName) {
+    auto it = byName_.find(sjisName);
+    if (it != byName_.end()) return it->second;
+    Face* f = Open(FaceFile(sjisName));
+    byName_.emplace(sjisName, f);
+    return f;
+  }
+
+  Face* Fallback() {
+    if (!fallbackLooked_) {
+      fallbackLooked_ = true;
+      fallback_ = Open(FaceFile(""));
+    }
+    return fallback_;
+  }
+
+ private:
+  FontEngine() { FT_Init_FreeType(&library_); }
+  ~FontEngine() {
+    for (auto& [file, face] : byFile_)
+      if (face->ft) FT_Done_Face(face->ft);
+    FT_Done_FreeType(library_);
+  }
+
+  Face* Open(const std::string& file) {
+    if (file.empty() || !library_) return nullptr;
+    auto it = byFile_.find(file);
+    if (it != byFile_.end()) return it->second.get();
+    auto face = std::make_unique<Face>();
+    if (FT_New_Face(library_, file.c_str(), 0, &face->ft) != 0) {
+      face->ft = nullptr;
+      byFile_.emplace(file, nullptr);
+      return nullptr;
+    }
+    FT_Face ft = face->ft;
+    face->upem = ft->units_per_EM ? ft->units_per_EM : 1000;
+    face->ascender = ft->ascender;
+    face->descender = -ft->descender;
+    if (face->ascender + face->descender <= 0) {
+      face->ascender = face->upem * 88 / 100;
+      face->descender = face->upem - face->ascender;
+    }
+    face->winAscent = face->ascender;
+    face->winDescent = face->descender;
+    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2))) {
+      if (os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
+        face->winAscent = os2->usWinAscent;
+        face->winDescent = os2->usWinDescent;
+      }
+    }
+    face->vertical = ReadVerticalForms(ft);
+    Face* raw = face.get();
+    byFile_.emplace(file, std::move(face));
+    return raw;
+  }
+
+  FT_Library library_ = nullptr;
+  std::unordered_map<std::string, Face*> byName_;
+  std::unordered_map<std::string, std::unique_ptr<Face>> byFile_;
+  Face* fallback_ = nullptr;
+  bool fallbackLooked_ = false;
+};
+
+// ASCII letters compared without case; other bytes as they are.
+bool SameFamily(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The file of a family fontconfig really has (not a substitute), or "".
+std::string MatchFamily(const std::string& utf8Family) {
+  if (utf8Family.empty()) return "";
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8Family.c_str()));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  std::string file;
+  if (match) {
+    FcChar8* family = nullptr;
+    bool same = false;
+    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
+      same = same || SameFamily(reinterpret_cast<const char*>(family), utf8Family);
+    FcChar8* path = nullptr;
+    if (same && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
+      file = reinterpret_cast<const char*>(path);
+    FcPatternDestroy(match);
+  }
+  return file;
+}
+
+// Adds a white-on-black bitmap into the scratch at (x, y), keeping the
+// brighter pixel where they overlap.
+void AddBitmap(const FT_Bitmap& bm, int x, int y, uint8_t* scratch, int sw, int sh) {
+  for (unsigned r = 0; r < bm.rows; ++r) {
+    int ty = y + static_cast<int>(r);
+    if (ty < 0 || ty >= sh) continue;
+    const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch;
+    uint8_t* dst = scratch + static_cast<ptrdiff_t>(ty) * sw;
+    for (unsigned c = 0; c < bm.width; ++c) {
+      int tx = x + static_cast<int>(c);
+      if (tx < 0 || tx >= sw) continue;
+      dst[tx] = std::max(dst[tx], src[c]);
+    }
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Face lookup and rendering
+// ---------------------------------------------------------------------------
+
+std::string FaceFile(const std::string& sjisFace) {
+  std::string name = sjisFace;
+  if (!name.empty() && name[0] == '@') name.erase(0, 1);
+  std::string utf8 = SjisToUtf8(name);
+  std::string file;
+  if (utf8 != "ＭＳ ゴシック" && utf8 != "ＭＳ 明朝") file = MatchFamily(utf8);
+  if (file.empty()) file = MatchFamily(kFallbackFamily);
+  if (file.empty() && std::filesystem::exists(kFallbackFile)) file = kFallbackFile;
+  return file;
+}
+
+bool RenderChar(const FontRequest& font, uint16_t code, bool doubleDraw, uint8_t* scratch, int sw,
+                int sh) {
+  std::memset(scratch, 0, static_cast<size_t>(sw) * sh);
+  uint32_t unicode = SjisCharToUnicode(code);
+  if (unicode == 0 || font.height <= 0) return false;
+  FontEngine& fe = FontEngine::Get();
+  Face* face = fe.ForName(font.face);
+  FT_UInt glyph = face ? FT_Get_Char_Index(face->ft, unicode) : 0;
+  if (!glyph) {
+    face = fe.Fallback();
+    glyph = face ? FT_Get_Char_Index(face->ft, unicode) : 0;
+    if (!glyph) return false;
+  }
+  // The platform cell of `height` holds winAscent + winDescent; full-width
+  // characters are twice `width` wide. Vertical writing draws the glyph
+  // upright in a cell whose across-the-line size is `height`.
+  int cellUnits = face->winAscent + face->winDescent;
+  int across = static_cast<int>((static_cast<int64_t>(font.height) * face->upem + cellUnits / 2) /
+                                cellUnits);
+  int along = font.width > 0 ? 2 * font.width : across;
+  int sizeX = font.vertical ? across : along;
+  int sizeY = font.vertical ? along : across;
+  int originX = 0, baseline;
+  if (font.vertical) {
+    originX = (font.height - sizeX) / 2;
+    baseline = sizeY * face->ascender / (face->ascender + face->descender);
+    auto v = face->vertical.find(glyph);
+    if (v != face->vertical.end()) glyph = v->second;
+  } else {
+    baseline = static_cast<int>(static_cast<int64_t>(face->winAscent) * sizeY / face->upem);
+  }
+  if (sizeX != face->sizeX || sizeY != face->sizeY) {
+    if (FT_Set_Pixel_Sizes(face->ft, static_cast<FT_UInt>(std::max(1, sizeX)),
+                           static_cast<FT_UInt>(std::max(1, sizeY))) != 0)
+      return false;
+    face->sizeX = sizeX;
+    face->sizeY = sizeY;
+  }
+  if (FT_Load_Glyph(face->ft, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0) return false;
+  FT_GlyphSlot slot = face->ft->glyph;
+  if (font.bold) FT_GlyphSlot_Embolden(slot);
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return false;
+  int x = originX + slot->bitmap_left, y = baseline - slot->bitmap_top;
+  AddBitmap(slot->bitmap, x, y, scratch, sw, sh);
+  if (doubleDraw) AddBitmap(slot->bitmap, x + 1, y, scratch, sw, sh);
+  return true;
+}
+
+void ReduceGlyph(const uint8_t* scratch, int stride, int cw, int ch, uint8_t* out) {
+  for (int j = 0; j < ch; ++j) {
+    const uint8_t* r0 = scratch + static_cast<ptrdiff_t>(3 * j) * stride;
+    const uint8_t* r1 = r0 + stride;
+    const uint8_t* r2 = r1 + stride;
+    uint8_t* o = out + static_cast<ptrdiff_t>(j) * cw;
+    for (int i = 0; i < cw; ++i) {
+      int c = 3 * i;
+      int sum = r0[c] + 2 * r0[c + 1] + r0[c + 2] + 2 * r1[c] + 4 * r1[c + 1] + 2 * r1[c + 2] +
+                r2[c] + 2 * r2[c + 1] + r2[c + 2];
+      o[i] = static_cast<uint8_t>(sum / 16);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The glyph cache
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct GlyphKey {
+  std::string face;
+  int cw, ch;
+  bool bold, vertical;
+  uint16_t code;
+  bool operator==(const GlyphKey& o) const {
+    return cw == o.cw && ch == o.ch && bold == o.bold && vertical == o.vertical && code == o.code &&
+           face == o.face;
+  }
+};
+
+struct GlyphKeyHash {
+  size_t operator()(const GlyphKey& k) const {
+    size_t h = std::hash<std::string>()(k.face);
+    auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    mix(static_cast<size_t>(k.cw));
+    mix(static_cast<size_t>(k.ch));
+    mix(static_cast<size_t>(k.bold) << 1 | static_cast<size_t>(k.vertical));
+    mix(k.code);
+    return h;
+  }
+};
+
+struct GlyphCache {
+  std::unordered_map<GlyphKey, std::vector<uint8_t>, GlyphKeyHash> cells;
+  std::vector<uint8_t> scratch;
+  GlyphCacheStats stats;
+};
+
+GlyphCache& Cache() {
+  static GlyphCache cache;
+  return cache;
+}
+
+}  // namespace
+
+const uint8_t* SmoothedGlyph(const std::string& face, int cw, int ch, bool bold, bool vertical,
+                             uint16_t code) {
+  if (cw <= 0 || ch <= 0 || cw > limits::kGlyphCellMax || ch > limits::kGlyphCellMax) return nullptr;
+  GlyphCache& c = Cache();
+  GlyphKey key{face, cw, ch, bold, vertical, code};
+  auto it = c.cells.find(key);
+  if (it != c.cells.end()) {
+    ++c.stats.hits;
+    return it->second.data();
+  }
+  ++c.stats.misses;
+  if (c.cells.size() >= static_cast<size_t>(limits::kGlyphCacheEntries)) c.cells.clear();
+  int sw = 3 * cw, sh = 3 * ch;
+  if (c.scratch.size() < static_cast<size_t>(sw) * sh) c.scratch.resize(static_cast<size_t>(sw) * sh);
+  FontRequest font;
+  font.face = face;
+  font.bold = bold;
+  font.vertical = vertical;
+  font.height = vertical ? 3 * cw : 3 * ch;
+  font.width = vertical ? 3 * ch / 2 : 3 * cw / 2;
+  std::vector<uint8_t> cell(static_cast<size_t>(cw) * ch, 0);
+  if (RenderChar(font, code, bold, c.scratch.data(), sw, sh))
+    ReduceGlyph(c.scratch.data(), sw, cw, ch, cell.data());
+  auto placed = c.cells.emplace(std::move(key), std::move(cell));
+  return placed.first->second.data();
+}
+
+GlyphCacheStats GlyphCacheInfo() {
+  GlyphCacheStats s = Cache().stats;
+  s.entries = Cache().cells.size();
+  return s;
+}
+
+void ClearGlyphCache() {
+  Cache().cells.clear();
+  Cache().stats = GlyphCacheStats{};
+}
+
+}  // namespace mrv::text

@@ -1,0 +1,69 @@
+// Glyphs: the font engine (FreeType faces found through fontconfig), the
+// rendering of one Shift-JIS character in white on black, the 3 x 3
+// reduction to a coverage cell, and the cache of reduced cells.
+//
+// A character is drawn as the smoothed-glyph technique asks: rendered at
+// three times the cell size, then every 3 x 3 block becomes one coverage
+// byte a = (1 2 1 / 2 4 2 / 1 2 1 weighted sum) / 16.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mrv::text {
+
+// A font as the drawing code asks for it, in the terms of a platform text
+// font: the cell height and the average (half-width) character width.
+struct FontRequest {
+  std::string face;       // CP932 face name ("ＭＳ ゴシック" ...); a leading "@" is ignored
+  int height = 0;         // cell height in pixels
+  int width = 0;          // half-width character width; full-width characters are 2 x width
+  bool bold = false;      // weight 700
+  bool vertical = false;  // vertical writing: upright glyphs with their vertical forms
+};
+
+// The file of the face a name maps to: fontconfig's face of that family, or
+// IPAGothic for "ＭＳ ゴシック", "ＭＳ 明朝" and names it does not know.
+// Empty when no face at all can be found.
+std::string FaceFile(const std::string& sjisFace);
+
+// Renders the two-byte (or single-byte) CP932 character `code` in white
+// (255) on black (0) into `scratch`, `sw` x `sh` bytes, top-down rows, with
+// the text cell's top-left corner at (0, 0). `scratch` is cleared first.
+// With `doubleDraw` the character is drawn a second time one pixel to the
+// right. False when the code has no character or no face has its glyph
+// (the scratch then stays black).
+bool RenderChar(const FontRequest& font, uint16_t code, bool doubleDraw, uint8_t* scratch, int sw,
+                int sh);
+
+// The 3 x 3 reduction: `scratch` is 3 * cw wide (`stride` bytes a row) and
+// at least 3 * ch high; `out` receives cw x ch coverage bytes.
+void ReduceGlyph(const uint8_t* scratch, int stride, int cw, int ch, uint8_t* out);
+
+// The smoothed cell of a character for a text cell of cw x ch: rendered at
+// 3 cw x 3 ch (font height 3 ch, width 3 cw / 2; vertical: height 3 cw,
+// width 3 ch / 2), drawn twice when bold, reduced. Cached by face, size,
+// style and character; the pointer stays valid until the next call. Null
+// for a cell size outside 1 .. kGlyphCellMax.
+const uint8_t* SmoothedGlyph(const std::string& face, int cw, int ch, bool bold, bool vertical,
+                             uint16_t code);
+
+// What the glyph cache holds and has done (for the benchmarks).
+struct GlyphCacheStats {
+  uint64_t hits = 0, misses = 0;
+  size_t entries = 0;
+};
+GlyphCacheStats GlyphCacheInfo();
+void ClearGlyphCache();
+
+// Two-byte CP932 code of the bytes at `p` (lead << 8 | trail), or the
+// single byte.
+inline uint16_t SjisCode(const char* p) {
+  auto b0 = static_cast<uint8_t>(p[0]);
+  if ((b0 >= 0x81 && b0 <= 0x9F) || (b0 >= 0xE0 && b0 <= 0xFC))
+    return static_cast<uint16_t>(b0 << 8 | static_cast<uint8_t>(p[1]));
+  return b0;
+}
+
+}  // namespace mrv::text

@@ -1,0 +1,666 @@
+// Waiting for the player: the input state the window procedure records, the
+// message pump, the click and timed waits, skip and auto mode, the traps and
+// the commands that wait or ask for the pointer.
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/engine.h"
+#include "engine/error.h"
+#include "engine/reader.h"
+#include "engine/script.h"
+#include "platform/platform.h"
+#include "text/internal.h"
+#include "text/cursor.h"
+
+namespace mrv::text {
+
+// ---------------------------------------------------------------------------
+// Recording input (the window procedure's part)
+// ---------------------------------------------------------------------------
+
+// The character a key gives, as a character message would carry it; 0 for
+// keys without one (Control, the arrows, the function keys).
+static int CharacterOf(Engine& e, int key) {
+  if (key >= 'A' && key <= 'Z')
+    return e.platform.IsKeyDown(kKeyShift) ? key : key - 'A' + 'a';
+  if (key >= '0' && key <= '9') return key;
+  switch (key) {
+    case kKeyBackspace: case kKeyTab: case kKeyReturn: case kKeyEscape: case kKeySpace:
+      return key;
+    default:
+      return 0;
+  }
+}
+
+static void RecordPosition(InputState& in, int x, int y) {
+  in.lastParam = in.clickX = x;
+  in.lastParamY = in.clickY = y;
+}
+
+void RequestSkipMode(Engine& e) {
+  TextState& t = e.text;
+  if (t.kidokuOn && !t.readFlags.empty()) {
+    size_t byte = static_cast<size_t>(e.cursor) / 8;
+    bool read = byte < t.readFlags.size() && (t.readFlags[byte] >> (e.cursor % 8) & 1);
+    if (!read) return;
+  }
+  t.input.skipMode = true;
+}
+
+// The menu commands that only change the text settings.
+static void MenuCommand(Engine& e, int id) {
+  TextState& t = e.text;
+  switch (id) {
+    case 40006: RequestSkipMode(e); break;
+    case 40019: t.input.autoMode = true; break;
+    case 40007: if (!t.wait.autoClickOn) t.pageAtATime = true; break;
+    case 40008: t.pageAtATime = false; break;
+    case 40014: case 40015: case 40016: t.speedChoice = id - 40014; break;
+    case 40025: t.kidokuOn = true; break;
+    case 40026: t.kidokuOn = false; break;
+    default: break;
+  }
+}
+
+void RecordInput(Engine& e, const Event& ev) {
+  InputState& in = e.text.input;
+  in.lastMessage = ev.type;
+  switch (ev.type) {
+    case EventType::MouseMove:
+      in.lastParam = ev.x;
+      in.lastParamY = ev.y;
+      break;
+    case EventType::MouseDown:
+      if (ev.button == kButtonLeft) in.leftDown = true;
+      RecordPosition(in, ev.x, ev.y);
+      break;
+    case EventType::MouseUp: {
+      if (ev.button == kButtonLeft) in.leftDown = false;
+      if (ev.button != kButtonLeft && ev.button != kButtonRight) break;
+      // A click while skip or auto mode is on only ends that mode.
+      if (in.autoMode || in.skipMode) {
+        in.autoMode = in.skipMode = false;
+        break;
+      }
+      bool left = ev.button == kButtonLeft;
+      (left ? in.advance : in.rightClick) = true;
+      if (left) snd::StopWaveOnClick(e);
+      if (in.clickValueArmed) {
+        in.clickValueArmed = false;
+        StoreNum(e, in.clickValueVar, left ? 1 : -1);
+      }
+      RecordPosition(in, ev.x, ev.y);
+      break;
+    }
+    case EventType::Wheel:
+      in.lastParam = ev.delta;
+      break;
+    case EventType::KeyDown: {
+      int c = CharacterOf(e, ev.key);
+      if (!c) break;
+      in.lastParam = c;
+      in.skipMode = false;
+      if (c == 'n') MenuCommand(e, 40006);
+      if (c == ' ' || c == '\r') in.advance = true;
+      break;
+    }
+    case EventType::FocusLost:
+      in.foreground = false;
+      in.leftDown = false;
+      break;
+    case EventType::FocusGained:
+      in.foreground = true;
+      break;
+    case EventType::Menu:
+      MenuCommand(e, ev.id);
+      break;
+    default:
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The pump
+// ---------------------------------------------------------------------------
+
+// PumpOne that also hands back the event it handled.
+static bool PumpEvent(Engine& e, uint32_t pauseMs, Event* ev) {
+  e.platform.Sleep(pauseMs);
+  if (!e.platform.PumpOne(ev)) return false;
+  e.text.input.lastMessage = ev->type;
+  host::HandleEvent(e, *ev);
+  return true;
+}
+
+bool PumpOne(Engine& e, uint32_t pauseMs) {
+  Event ev;
+  return PumpEvent(e, pauseMs, &ev);
+}
+
+bool IsSkipKeyDown(Engine& e) {
+  if (!e.text.input.foreground) return false;
+  Platform& p = e.platform;
+  return p.IsKeyDown(kKeyControl) && (!e.text.wait.skipKeyNeedsAlt || p.IsKeyDown(kKeyAlt));
+}
+
+void DiscardClicksAndKeys(Engine& e) {
+  Event ev;
+  auto match = [&e](const Event& x) {
+    return (x.type == EventType::MouseUp && x.button == kButtonLeft) ||
+           (x.type == EventType::KeyDown && CharacterOf(e, x.key) != 0);
+  };
+  while (e.platform.TakePendingIf(match, &ev)) {
+  }
+}
+
+void WaitTick(Engine& e) { gfx::AnimationTick(e); }
+
+static uint32_t Now(Engine& e) { return e.platform.Ticks(); }
+
+// ---------------------------------------------------------------------------
+// The right click inside a wait
+// ---------------------------------------------------------------------------
+
+// What a right click (or Escape) does in a click wait. True when the wait
+// must end: a right-click routine took over.
+static bool RightClickAction(Engine& e, bool pageWait) {
+  if (!e.text.rightClickEnabled) return false;
+  if (e.rightClickMode == 2 && e.hooks.rclick) {
+    CallRightClickGosub(e, e.cursor, pageWait ? '\\' : '@');
+    return true;
+  }
+  // The system menu and the backlog viewer open here once they exist.
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Click wait and timed wait
+// ---------------------------------------------------------------------------
+
+// Milliseconds auto mode waits after the last line.
+static uint32_t AutoModeDelay(const Engine& e) {
+  int32_t d = e.text.wait.autoModeDelay;
+  if (d >= 0) return static_cast<uint32_t>(d);
+  return static_cast<uint32_t>(-static_cast<int64_t>(d) * (e.text.wait.lastLineBytes / 2));
+}
+
+WaitEnd ClickWait(Engine& e, int cursor, int penX, int penY) {
+  InputState& in = e.text.input;
+  const WaitSettings& w = e.text.wait;
+  DiscardClicksAndKeys(e);
+  in.advance = in.rightClick = false;
+  if (!w.autoClickOn && (IsSkipKeyDown(e) || in.skipMode)) return WaitEnd::Advanced;
+
+  CursorShow shown;
+  if (cursor >= 0) shown = ShowWaitCursor(e, cursor, penX, penY);
+  uint32_t t0 = Now(e);
+  WaitEnd end = WaitEnd::Advanced;
+  for (;;) {
+    uint32_t elapsed = Now(e) - t0;
+    if (in.autoMode && !snd::VoicePlaying(e) && elapsed >= AutoModeDelay(e)) break;
+    if (w.autoClickOn && elapsed >= static_cast<uint32_t>(w.autoClickDelay)) break;
+    Event ev;
+    bool got = PumpEvent(e, 5, &ev);
+    if (!w.autoClickOn) {
+      if (in.advance || IsSkipKeyDown(e)) {
+        in.advance = false;
+        break;
+      }
+      if (in.skipMode) break;
+    }
+    if (cursor >= 0 && !w.autoClickOn) {
+      Platform& p = e.platform;
+      if (in.rightClick || (in.foreground && p.IsKeyDown(kKeyEscape))) {
+        while (in.foreground && p.IsKeyDown(kKeyEscape)) PumpOne(e, 5);
+        in.rightClick = false;
+        if (RightClickAction(e, cursor == 1)) {
+          end = WaitEnd::Interrupted;
+          break;
+        }
+      }
+      // Wheel up opens the backlog viewer here once it exists.
+      (void)got;
+    }
+    WaitTick(e);
+    if (cursor >= 0) AnimateWaitCursor(e, &shown);
+    if (e.quitting || e.menuResetRequested) {
+      end = WaitEnd::Interrupted;
+      break;
+    }
+  }
+  if (cursor >= 0) HideWaitCursor(e, &shown);
+  return end;
+}
+
+// TimedWait without discarding the waiting clicks first.
+static bool WaitFor(Engine& e, int32_t ms, bool clickable) {
+  InputState& in = e.text.input;
+  uint32_t deadline = Now(e) + static_cast<uint32_t>(ms < 0 ? 0 : ms);
+  bool enterHeld = false;
+  while (!e.quitting) {
+    Event ev;
+    bool got = PumpEvent(e, 2, &ev);
+    if (clickable && got && ev.type == EventType::MouseUp && ev.button == kButtonLeft) return true;
+    if (clickable && IsSkipKeyDown(e)) return true;
+    if (in.foreground && e.platform.IsKeyDown(kKeyReturn)) enterHeld = true;
+    else if (enterHeld) return true;
+    if (clickable && in.skipMode) return true;
+    WaitTick(e);
+    if (static_cast<int32_t>(Now(e) - deadline) >= 0) return false;
+  }
+  return false;
+}
+
+bool TimedWait(Engine& e, int32_t ms, bool clickable) {
+  DiscardClicksAndKeys(e);
+  return WaitFor(e, ms, clickable);
+}
+
+// ---------------------------------------------------------------------------
+// Traps
+// ---------------------------------------------------------------------------
+
+bool TrapConditionHolds(Engine& e) {
+  const TrapState& t = e.text.trap;
+  const InputState& in = e.text.input;
+  return (t.catchSkip && in.skipMode) || (t.catchLeft && in.advance) ||
+         (t.catchRight && in.rightClick);
+}
+
+void CheckTraps(Engine& e) {
+  TrapState& t = e.text.trap;
+  InputState& in = e.text.input;
+  if (t.kind == TrapState::Timer) {
+    if (t.timerLabel.empty()) return;
+    if (static_cast<int32_t>(Now(e) - t.timerDue) < 0) return;
+    if (t.mode == 2) return;
+    if (t.mode == 1) {
+      t.mode = 2;
+      return;
+    }
+    std::string label = t.timerLabel;
+    t.timerLabel.clear();
+    GotoLabel(e, label);
+    return;
+  }
+  if (t.clickLabel.empty()) return;
+  // A button release still in the queue fires the trap without reaching the
+  // waits; the right button only for the kinds that catch it.
+  Event up;
+  bool fired = e.platform.TakePendingIf(
+      [&t](const Event& x) {
+        return x.type == EventType::MouseUp && ((x.button == kButtonLeft && t.catchLeft) ||
+                                                (x.button == kButtonRight && t.catchRight));
+      },
+      &up);
+  if (!fired) fired = TrapConditionHolds(e);
+  if (!fired || t.mode == 2) return;
+  in.advance = in.rightClick = false;
+  if (t.mode == 1) {
+    t.mode = 2;
+    return;
+  }
+  std::string label = t.clickLabel;
+  t.clickLabel.clear();
+  GotoLabel(e, label);
+}
+
+// ---------------------------------------------------------------------------
+// Start of game
+// ---------------------------------------------------------------------------
+
+void ResetInput(Engine& e) {
+  InputState& in = e.text.input;
+  in.advance = in.rightClick = false;
+  in.skipMode = in.autoMode = false;
+  in.clickValueArmed = false;
+  e.text.trap.clickLabel.clear();
+  e.text.trap.timerLabel.clear();
+  e.text.trap.mode = 0;
+  ResetWaitCursors(e);
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+// ---------------------------------------------------------------------------
+
+// click
+static void CmdClick(Engine& e) { ClickWait(e, -1, 0, 0); }
+
+// lrclick
+static void CmdLrclick(Engine& e) {
+  InputState& in = e.text.input;
+  DiscardClicksAndKeys(e);
+  in.advance = in.rightClick = false;
+  while (!in.advance && !in.rightClick && !e.quitting && !e.menuResetRequested) {
+    PumpOne(e, 5);
+    WaitTick(e);
+  }
+  e.ret.number = in.advance ? 1 : 0;
+  in.advance = in.rightClick = false;
+}
+
+// wait n
+static void CmdWait(Engine& e) { TimedWait(e, ReadNumberExpr(e), false); }
+
+// delay n
+static void CmdDelay(Engine& e) { TimedWait(e, ReadNumberExpr(e), true); }
+
+// spwait n
+static void CmdSpwait(Engine& e) {
+  int32_t n = ReadNumberExpr(e);
+  if (n < 0 || n >= limits::kSprites) return;
+  const gfx::SpriteSlot& slot = e.gfx.sprites[n];
+  const gfx::Surface& s = slot.surface;
+  // Only a shown sprite with cells is animated.
+  auto animating = [&] { return !slot.name.empty() && slot.visible && s.cellCount > 1; };
+  if (!animating() || s.loopMode == 3) return;
+  auto cellTime = [&] {
+    if (s.cellDuration != -1) return s.cellDuration;
+    size_t c = static_cast<size_t>(std::max(0, s.cell));
+    return c < s.cellDurations.size() ? s.cellDurations[c] : 0;
+  };
+  // Clickable passes of 0 ms until `done`; false when the player ended them.
+  // The clicks already waiting are discarded once, not before every pass,
+  // so that a click during the wait is seen.
+  DiscardClicksAndKeys(e);
+  auto until = [&](auto done) {
+    while (!done()) {
+      if (!animating() || e.quitting || WaitFor(e, 0, true)) return false;
+    }
+    return true;
+  };
+  const int32_t last = s.cellCount - 1;
+  if (s.loopMode == 2) {
+    // Back and forth: until the animation comes back to cell 0.
+    if (s.cell == 0 && !until([&] { return s.cell != 0; })) return;
+    until([&] { return s.cell == 0; });
+    return;
+  }
+  // One-shot and looping: until the last cell, then one cell time more.
+  if (until([&] { return s.cell >= last; })) WaitFor(e, cellTime(), true);
+}
+
+// resettimer
+static void CmdResettimer(Engine& e) { e.text.wait.timerBase = Now(e); }
+
+// waittimer n
+static void CmdWaittimer(Engine& e) {
+  uint32_t due = e.text.wait.timerBase + static_cast<uint32_t>(ReadNumberExpr(e));
+  while (static_cast<int32_t>(Now(e) - due) < 0 && !e.quitting) {
+    PumpOne(e, 2);
+    WaitTick(e);
+  }
+}
+
+// gettimer %v
+static void CmdGettimer(Engine& e) {
+  int n = ReadNumVarTarget(e, "gettimerの引数は数字変数です。");
+  StoreNum(e, n, static_cast<int32_t>(Now(e) - e.text.wait.timerBase));
+}
+
+// autoclick n
+static void CmdAutoclick(Engine& e) {
+  int32_t n = ReadNumberExpr(e);
+  WaitSettings& w = e.text.wait;
+  w.autoClickOn = n > 0;
+  w.autoClickDelay = n > 0 ? n : 0;
+  if (n > 0) e.text.pageAtATime = false;
+}
+
+// automode / mode_ext
+static void CmdAutomode(Engine& e) { e.text.wait.autoModeOffered = true; }
+
+// automode_time n
+static void CmdAutomodeTime(Engine& e) { e.text.wait.autoModeDelay = ReadNumberExpr(e); }
+
+// automode_time2 min, n, max
+static void CmdAutomodeTime2(Engine& e) {
+  WaitSettings& w = e.text.wait;
+  w.autoDialogMin = ReadNumberExpr(e);
+  ExpectComma(e);
+  w.autoModeDelay = ReadNumberExpr(e);
+  ExpectComma(e);
+  w.autoDialogMax = ReadNumberExpr(e);
+}
+
+// mousecursor off | file
+static void CmdMousecursor(Engine& e) {
+  SkipBlanks(e);
+  if (e.Cur() == 'o' || e.Cur() == 'O') {
+    std::string word;
+    ReadToken(e, &word);
+    if (word != "off")
+      ErrorReport(e, "エラー", "mousecursorのパラメータは、offかファイル名です。");
+    e.platform.SetPointerImage(nullptr, 0, 0, 0, 0);
+    e.text.wait.customPointer = false;
+    return;
+  }
+  std::string name;
+  ReadStringExpr(e, &name);
+  std::vector<uint8_t> bytes;
+  if (!res::ReadResource(e, name, &bytes))
+    ErrorReport(e, "エラー", "カーソルファイルが見つかりません。");
+  PointerImage img;
+  if (!DecodePointerFile(bytes.data(), bytes.size(), &img)) {
+    // A file the decoder does not take leaves the arrow.
+    e.platform.SetPointerImage(nullptr, 0, 0, 0, 0);
+    e.text.wait.customPointer = false;
+    return;
+  }
+  e.platform.SetPointerImage(img.rgba.data(), img.width, img.height, img.hotX, img.hotY);
+  e.text.wait.customPointer = true;
+}
+
+// skipoff
+static void CmdSkipoff(Engine& e) { e.text.input.skipMode = e.text.input.autoMode = false; }
+
+// isskip %v
+static void CmdIsskip(Engine& e) {
+  int n = ReadNumVarTarget(e, "isskipの引数は数字変数です。");
+  const InputState& in = e.text.input;
+  StoreNum(e, n, in.autoMode ? 2 : in.skipMode ? 1 : 0);
+}
+
+// isdown %v
+static void CmdIsdown(Engine& e) {
+  int n = ReadNumVarTarget(e, "isdownの引数は数字変数です。");
+  const InputState& in = e.text.input;
+  StoreNum(e, n, in.foreground && in.leftDown ? 1 : 0);
+}
+
+// setcursor k, tag, x, y  /  abssetcursor k, tag, x, y
+static void SetCursor(Engine& e, bool relative) {
+  int32_t k = ReadNumberExpr(e);
+  if (k < 0 || k > 1)
+    ErrorReport(e, "エラー", "カーソルは０（通常）と１（クリック消去用）です。");
+  ExpectComma(e);
+  WaitCursor& c = e.text.wait.cursors[k];
+  ReadStringExpr(e, &c.tag);
+  ExpectComma(e);
+  c.x = ReadNumberExpr(e);
+  ExpectComma(e);
+  c.y = ReadNumberExpr(e);
+  c.relative = relative;
+  LoadWaitCursor(e, static_cast<int>(k));
+}
+static void CmdSetcursor(Engine& e) { SetCursor(e, true); }
+static void CmdAbssetcursor(Engine& e) { SetCursor(e, false); }
+
+// Reads two "%" targets that share one message.
+static void ReadTwoTargets(Engine& e, const char* message, int* a, int* b) {
+  *a = ReadNumVarTarget(e, message);
+  ExpectComma(e);
+  *b = ReadNumVarTarget(e, message);
+}
+
+// getcursorpos %x, %y
+static void CmdGetcursorpos(Engine& e) {
+  int a, b;
+  ReadTwoTargets(e, "getcurposの第１，２引数は数字変数です。", &a, &b);
+  int x, y;
+  PenPosition(e, &x, &y);
+  StoreNum(e, a, x);
+  StoreNum(e, b, y);
+}
+
+// getmousepos %x, %y
+static void CmdGetmousepos(Engine& e) {
+  int a, b;
+  ReadTwoTargets(e, "getmouseposの第１，２引数は数字変数です。", &a, &b);
+  int x, y;
+  e.platform.PointerPos(&x, &y);
+  StoreNum(e, a, x);
+  StoreNum(e, b, y);
+}
+
+// clickpos %x, %y
+static void CmdClickpos(Engine& e) {
+  int a, b;
+  ReadTwoTargets(e, "clickposの第１，２引数は数字変数です。", &a, &b);
+  ClickWait(e, -1, 0, 0);
+  StoreNum(e, a, e.text.input.clickX);
+  StoreNum(e, b, e.text.input.clickY);
+}
+
+// clickclear
+static void CmdClickclear(Engine& e) { e.text.input.clickX = e.text.input.clickY = -1; }
+
+// movemousecursor x, y
+static void CmdMovemousecursor(Engine& e) {
+  int32_t x = ReadNumberExpr(e);
+  ExpectComma(e);
+  int32_t y = ReadNumberExpr(e);
+  e.platform.WarpPointer(x, y);
+}
+
+// lr_trap_value %v | off
+static void CmdLrTrapValue(Engine& e) {
+  InputState& in = e.text.input;
+  SkipBlanks(e);
+  if (e.Cur() == '%') {
+    in.clickValueVar = ReadNumVarTarget(e, "");
+    in.clickValueArmed = true;
+    StoreNum(e, in.clickValueVar, 0);
+    return;
+  }
+  std::string word;
+  ReadToken(e, &word);
+  if (word != "off") ErrorReport(e, "構文エラー", "lr_trap_valueの引数は数字変数かoffです。");
+  in.clickValueArmed = false;
+}
+
+// The argument of the trap commands: a label (*name), or off, stop, resume.
+// Returns the word ("" for a label, then in *label).
+static std::string ReadTrapArgument(Engine& e, const char* message, std::string* label) {
+  SkipBlanks(e);
+  char c = e.Cur();
+  if (c == '*' || c == '"' || c == '$') {
+    ReadLabel(e, label);
+    return "";
+  }
+  std::string word;
+  ReadToken(e, &word);
+  if (word != "off" && word != "stop" && word != "resume") ErrorReport(e, "エラー", message);
+  return word;
+}
+
+// The words off, stop and resume of either trap; `label` is the trap's label.
+static void TrapWord(Engine& e, const std::string& word, std::string* label) {
+  TrapState& t = e.text.trap;
+  if (word == "off") {
+    label->clear();
+  } else if (word == "stop") {
+    t.mode = 1;
+  } else {  // resume
+    bool fired = t.mode == 2;
+    t.mode = 0;
+    if (fired && !label->empty()) {
+      std::string target = *label;
+      label->clear();
+      GotoLabel(e, target);
+    }
+  }
+}
+
+// trap / lr_trap / r_trap / trap2 / lr_trap2  *label | off | stop | resume
+static void ClickTrap(Engine& e, bool left, bool right, bool skip) {
+  TrapState& t = e.text.trap;
+  t.kind = TrapState::Click;
+  t.catchLeft = left;
+  t.catchRight = right;
+  t.catchSkip = skip;
+  std::string label;
+  std::string word = ReadTrapArgument(
+      e, "trap命令のパラメータは、offもしくは*ラベル名もしくはstopもしくはresumeです。", &label);
+  if (word.empty()) {
+    DiscardClicksAndKeys(e);
+    t.clickLabel = label;
+    t.mode = 0;
+    return;
+  }
+  TrapWord(e, word, &t.clickLabel);
+}
+static void CmdTrap(Engine& e) { ClickTrap(e, true, false, false); }
+static void CmdLrTrap(Engine& e) { ClickTrap(e, true, true, false); }
+static void CmdRTrap(Engine& e) { ClickTrap(e, false, true, false); }
+static void CmdTrap2(Engine& e) { ClickTrap(e, true, false, true); }
+static void CmdLrTrap2(Engine& e) { ClickTrap(e, true, true, true); }
+
+// timertrap *label, n | off | stop | resume
+static void CmdTimertrap(Engine& e) {
+  TrapState& t = e.text.trap;
+  t.kind = TrapState::Timer;
+  std::string label;
+  std::string word = ReadTrapArgument(
+      e, "timertrap命令の第一パラメータは、offもしくは*ラベル名もしくはstopもしくはresumeです。",
+      &label);
+  if (word.empty()) {
+    ExpectComma(e);
+    int32_t ms = ReadNumberExpr(e);
+    t.timerLabel = label;
+    t.timerDue = Now(e) + static_cast<uint32_t>(ms);
+    t.mode = 0;
+    return;
+  }
+  TrapWord(e, word, &t.timerLabel);
+}
+
+static const CommandSpec kInputCommands[] = {
+    {"click", CmdClick},
+    {"lrclick", CmdLrclick},
+    {"wait", CmdWait},
+    {"delay", CmdDelay},
+    {"spwait", CmdSpwait},
+    {"resettimer", CmdResettimer},
+    {"waittimer", CmdWaittimer},
+    {"gettimer", CmdGettimer},
+    {"autoclick", CmdAutoclick},
+    {"automode", CmdAutomode},
+    {"mode_ext", CmdAutomode},
+    {"mousecursor", CmdMousecursor},
+    {"automode_time", CmdAutomodeTime},
+    {"automode_time2", CmdAutomodeTime2},
+    {"skipoff", CmdSkipoff},
+    {"isskip", CmdIsskip},
+    {"isdown", CmdIsdown},
+    {"setcursor", CmdSetcursor},
+    {"abssetcursor", CmdAbssetcursor},
+    {"getcursorpos", CmdGetcursorpos},
+    {"getmousepos", CmdGetmousepos},
+    {"clickpos", CmdClickpos},
+    {"clickclear", CmdClickclear},
+    {"movemousecursor", CmdMovemousecursor},
+    {"lr_trap_value", CmdLrTrapValue},
+    {"trap", CmdTrap},
+    {"lr_trap", CmdLrTrap},
+    {"r_trap", CmdRTrap},
+    {"trap2", CmdTrap2},
+    {"lr_trap2", CmdLrTrap2},
+    {"timertrap", CmdTimertrap},
+};
+
+void RegisterInputCommands(CommandTable& table) { table.Register(kInputCommands); }
+
+}  // namespace mrv::text

@@ -1,0 +1,835 @@
+// Printing text: the line interpreter with its inline controls, line
+// breaking with the kinsoku rule, automatic waits, the text-gosub handshake
+// and the commands of the printer.
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/engine.h"
+#include "engine/error.h"
+#include "engine/reader.h"
+#include "engine/script.h"
+#include "engine/sjis.h"
+#include "platform/platform.h"
+#include "text/draw.h"
+#include "text/glyph.h"
+#include "text/internal.h"
+
+namespace mrv::text {
+
+// ---------------------------------------------------------------------------
+// Positions and lines
+// ---------------------------------------------------------------------------
+
+// Lines per page and characters per line, by the writing direction.
+static int LineLimit(const TextWindow& w) { return w.vertical ? w.columns : w.rows; }
+static int CharLimit(const TextWindow& w) { return w.vertical ? w.rows : w.columns; }
+
+void PenPosition(const Engine& e, int* x, int* y) {
+  const TextWindow& w = e.text.window;
+  if (w.vertical) {
+    *x = (w.columns - w.row - 1) * w.pitchX + w.left;
+    *y = w.pitchY * w.column + w.top;
+  } else {
+    *x = w.pitchX * w.column + w.left;
+    *y = w.pitchY * w.row + w.top;
+  }
+}
+
+// The pen of the next cell, with the room ruby needs when it is on.
+static void Pen(const Engine& e, int* x, int* y) {
+  const TextWindow& w = e.text.window;
+  PenPosition(e, x, y);
+  if (!e.text.rubyOn) return;
+  if (w.vertical) *x += w.charWidth - w.pitchX;
+  else *y += w.pitchY - w.charHeight;
+}
+
+void NewLine(Engine& e) {
+  TextWindow& w = e.text.window;
+  LogByte(e, '\n');
+  ++w.row;
+  w.column = 0;
+  if (w.row == LineLimit(w)) ErrorReport(e, "エラー！", "文字が枠をはみ出してしまいました。");
+}
+
+// An automatic wrap: the next line, indented. Running past the last line
+// is reported when a character is drawn there.
+static void WrapLine(Engine& e) {
+  TextWindow& w = e.text.window;
+  ++w.row;
+  w.column = w.indent;
+  for (int i = 0; i < w.indent; ++i) {
+    LogByte(e, '\x81');
+    LogByte(e, '\x40');  // "　"
+  }
+}
+
+// Milliseconds per character now.
+static int32_t CurrentSpeed(const TextState& t) {
+  if (t.window.speed != -1) return t.window.speed;
+  return t.speedTable[std::clamp(t.speedChoice, 0, 2)];
+}
+
+// The speed `textspeeddefault` and `!sd` choose.
+static int32_t DefaultSpeed(const TextState& t) { return t.speedMenuReplaced ? t.speedTable[0] : -1; }
+
+bool InSet(const std::string& set, uint16_t code) {
+  for (size_t i = 0; i + 1 < set.size();) {
+    uint16_t c = SjisCode(set.c_str() + i);
+    if (c == code) return true;
+    i += c > 0xFF ? 2 : 1;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// The printer
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The two-byte characters ahead of the one just drawn.
+struct LookAhead {
+  std::vector<uint16_t> chars;
+  bool waitFirst = false;  // "@" or "\" comes before the next character
+};
+
+class Printer {
+ public:
+  Printer(Engine& e, const std::string& line) : e_(e), t_(e.text), w_(e.text.window), line_(line) {}
+
+  void Run();
+
+ private:
+  char At(size_t q) const { return q < line_.size() ? line_[q] : '\0'; }
+  void Present() { PresentScreen(e_); }
+  int32_t ReadNumberAt();
+  LookAhead Scan(size_t from) const;
+  bool Mark(bool page, int32_t handOverAt);
+  void HandOver(bool page, int32_t at);
+  int32_t SourceAfter(size_t index) const;
+  bool Character();
+  void CharacterDelay(uint32_t t0);
+  void RubyOpen();
+  void RubySeparator();
+  void RubyClose();
+  void ButtonOpen();
+  void ButtonClose();
+  void Assignments();
+
+  Engine& e_;
+  TextState& t_;
+  TextWindow& w_;
+  const std::string& line_;
+  size_t p_ = 0;
+  int penX_ = 0, penY_ = 0;
+  bool instant_ = false;
+  bool drew_ = false;             // instant mode presents at the end
+  bool delaysOff_ = false;        // a click ended the character delays of this line
+  bool pageJustCleared_ = false;
+  bool noAutoWait_ = false;       // "_": the next character has no automatic wait
+  // ruby
+  bool inRuby_ = false, inRubyText_ = false;
+  int rubyX_ = 0, rubyY_ = 0, rubyPad_ = 0, rubySpan_ = 0, rubyBase_ = 0;
+  std::string rubyText_;
+  // text button
+  bool inButton_ = false;
+  int buttonIndex_ = -1;          // in t_.buttons, -1 when it was not recorded
+  int32_t savedRed_ = 0, savedGreen_ = 0, savedBlue_ = 0;
+};
+
+void Printer::Run() {
+  t_.wait.lastLineBytes = static_cast<int>(line_.size());
+  if (w_.column == 0 && w_.row == 0) w_.vertical = w_.verticalNext;
+  Pen(e_, &penX_, &penY_);
+  int fl = std::max(w_.frameLeft, 0), ft = std::max(w_.frameTop, 0);
+  int fr = std::min(w_.frameRight, e_.screenWidth - 1);
+  int fb = std::min(w_.frameBottom, e_.screenHeight - 1);
+  if (fl > fr || ft > fb) return;
+  if (!w_.visible) ShowTextWindow(e_);
+  instant_ = CurrentSpeed(t_) == 0;
+
+  for (;;) {
+    char c = At(p_);
+    switch (c) {
+      case '\0':
+        if (!pageJustCleared_ && w_.column != 0) NewLine(e_);
+        if (instant_ && drew_) Present();
+        return;
+      case ' ': case '\t': case '\r':
+        ++p_;
+        break;
+      case '@':
+      case '\\':
+        ++p_;
+        if (!Mark(c == '\\', e_.cursor)) return;
+        break;
+      case '_':
+        noAutoWait_ = true;
+        ++p_;
+        if (At(p_) == '@' || At(p_) == '\\') ++p_;
+        break;
+      case '/':
+        if (inRuby_ && !inRubyText_) {
+          RubySeparator();
+          break;
+        }
+        if (At(p_ + 1) != '\0')
+          ErrorReport(e_, "構文エラー", "表示文中の、/の次は改行文字でなければなりません。");
+        if (instant_ && drew_) Present();
+        return;
+      case '!': {
+        char k = At(p_ + 1);
+        if (k == 'w' || k == 'd') {
+          p_ += 2;
+          int32_t ms = ReadNumberAt();
+          if (instant_) Present();
+          TimedWait(e_, ms, k == 'd');
+        } else if (k == 's' && At(p_ + 2) == 'd') {
+          p_ += 3;
+          w_.speed = DefaultSpeed(t_);
+        } else if (k == 's') {
+          p_ += 2;
+          w_.speed = ReadNumberAt();
+        } else {
+          ++p_;
+        }
+        break;
+      }
+      case '#': {
+        int32_t colour = ParseColour(e_, line_.c_str() + p_ + 1);
+        p_ += 7;
+        w_.textRed = colour >> 16 & 0xFF;
+        w_.textGreen = colour >> 8 & 0xFF;
+        w_.textBlue = colour & 0xFF;
+        break;
+      }
+      case '&': {
+        ++p_;
+        int pos = static_cast<int>(p_);
+        int32_t n = ParseDigits(e_, line_.c_str(), &pos);
+        p_ = static_cast<size_t>(pos);
+        if (n >= 0 && n <= 255) {
+          int32_t colour = w_.colorTable[n];
+          w_.textRed = colour >> 16 & 0xFF;
+          w_.textGreen = colour >> 8 & 0xFF;
+          w_.textBlue = colour & 0xFF;
+        }
+        break;
+      }
+      case '(':
+        if (!inRuby_) RubyOpen();
+        else ++p_;
+        break;
+      case ')':
+        if (inRubyText_) RubyClose();
+        else ++p_;
+        break;
+      case '<':
+        ButtonOpen();
+        break;
+      case '>':
+        ButtonClose();
+        break;
+      case '{':
+        Assignments();
+        break;
+      default:
+        if (!Character()) return;
+        break;
+    }
+  }
+}
+
+// Decimal digits at the cursor, or "%" and a variable number: its value.
+int32_t Printer::ReadNumberAt() {
+  bool variable = At(p_) == '%';
+  if (variable) ++p_;
+  int pos = static_cast<int>(p_);
+  int32_t n = ParseDigits(e_, line_.c_str(), &pos);
+  p_ = static_cast<size_t>(pos);
+  if (!variable) return n;
+  return e_.vars.num[CheckVariableNumber(e_, n)];
+}
+
+// The look-ahead of the line-breaking rule, over at most 128 units from
+// `from`: the two-byte characters that will be drawn, and whether a wait
+// comes first.
+LookAhead Printer::Scan(size_t from) const {
+  LookAhead la;
+  bool inParen = inRuby_ && !inRubyText_, skipping = inRubyText_, inBraces = false;
+  size_t q = from;
+  for (int units = 0; units < limits::kKinsokuLookAhead && At(q) != '\0'; ++units) {
+    auto c = static_cast<uint8_t>(At(q));
+    if (IsSjisLead(c) && At(q + 1) != '\0') {
+      if (!inBraces && !skipping) la.chars.push_back(SjisCode(line_.c_str() + q));
+      q += 2;
+      continue;
+    }
+    ++q;
+    if (inBraces) {
+      inBraces = c != '}';
+      continue;
+    }
+    switch (c) {
+      case '{': inBraces = true; break;
+      case '(': inParen = true; break;
+      case '/': skipping = inParen; break;
+      case ')': inParen = skipping = false; break;
+      case '@': case '\\':
+        if (la.chars.empty()) la.waitFirst = true;
+        break;
+      case '_':
+        if (At(q) == '@' || At(q) == '\\') ++q;
+        break;
+      case '#':
+        for (int k = 0; k < 6 && At(q) != '\0'; ++k) ++q;
+        break;
+      default:
+        break;
+    }
+  }
+  return la;
+}
+
+// A click wait ("@") or a page wait ("\"). False when the line stops.
+bool Printer::Mark(bool page, int32_t handOverAt) {
+  if (page) {
+    t_.skippingToPageEnd = false;
+    w_.vertical = w_.verticalNext;
+    if (!w_.textMode) return true;
+  } else if (t_.skippingToPageEnd || t_.pageAtATime || !w_.textMode) {
+    return true;
+  }
+  if (instant_) Present();
+  if (e_.hooks.text) {
+    HandOver(page, handOverAt);
+    return false;
+  }
+  if (ClickWait(e_, page ? 1 : 0, penX_, penY_) == WaitEnd::Interrupted) return false;
+  if (page) {
+    CommitPage(e_);
+    ClearTextPage(e_);
+    Pen(e_, &penX_, &penY_);
+    pageJustCleared_ = true;
+  }
+  return true;
+}
+
+// The text-gosub handshake: the routine runs the wait and ends with `texec`
+// and `return`, which comes back to `at`.
+void Printer::HandOver(bool page, int32_t at) {
+  t_.pendingTextWait = true;
+  t_.pendingWaitIsPage = page;
+  char next = e_.At(at);
+  t_.waitAtLineEnd = !page && (next == '\n' || next == '\r' || next == '\0');
+  e_.persist.savePointPending = false;
+  CallTextGosub(e_, at);
+}
+
+// The script offset just after the character that ends at `index` of the
+// line: the line's own bytes when nothing was expanded before it, else the
+// same occurrence of that character in the script text of the line.
+int32_t Printer::SourceAfter(size_t index) const {
+  int32_t start = t_.lineStart, end = e_.cursor;
+  if (start < 0 || start > end || index < 2) return end;
+  if (static_cast<size_t>(end - start) >= index &&
+      std::memcmp(e_.script.text.data() + start, line_.data(), index) == 0)
+    return start + static_cast<int32_t>(index);
+  uint16_t code = SjisCode(line_.c_str() + index - 2);
+  int occurrence = 0;
+  for (size_t q = 0; q < index;) {
+    uint16_t c = SjisCode(line_.c_str() + q);
+    q += c > 0xFF ? 2 : 1;
+    if (c == code) ++occurrence;
+  }
+  for (int32_t q = start; q < end;) {
+    uint16_t c = SjisCode(e_.script.text.c_str() + q);
+    q += c > 0xFF ? 2 : 1;
+    if (c == code && --occurrence == 0) return q;
+  }
+  return end;
+}
+
+// Waits out the character's time from t0, unless skipping; a click, the
+// skip key or Enter ends the delays of the rest of the line.
+void Printer::CharacterDelay(uint32_t t0) {
+  InputState& in = t_.input;
+  if (in.skipMode || delaysOff_ || t_.skippingToPageEnd) return;
+  auto hurried = [&] {
+    if (!in.advance && !IsSkipKeyDown(e_)) return false;
+    delaysOff_ = true;
+    if (t_.skipPageOnClick) t_.skippingToPageEnd = true;
+    return true;
+  };
+  uint32_t delay = static_cast<uint32_t>(std::max(0, CurrentSpeed(t_)));
+  while (!hurried() && !e_.quitting) {
+    uint32_t spent = e_.platform.Ticks() - t0;
+    if (spent >= delay) break;
+    PumpOne(e_, std::min<uint32_t>(5, delay - spent));
+    WaitTick(e_);
+  }
+}
+
+// Draws the character at the cursor, breaks the line and runs its automatic
+// wait. False when the line stops.
+bool Printer::Character() {
+  uint16_t code = SjisCode(line_.c_str() + p_);
+  // Every character takes two bytes; a lone byte before the end takes one.
+  size_t bytes = At(p_ + 1) == '\0' ? 1 : 2;
+  if (inRubyText_) {
+    for (size_t k = 0; k < bytes; ++k) {
+      LogByte(e_, At(p_ + k));
+      if (rubyText_.size() < static_cast<size_t>(limits::kRubyBytes)) rubyText_.push_back(At(p_ + k));
+    }
+    p_ += bytes;
+    return true;
+  }
+  if (!w_.textMode) ErrorReport(e_, "エラー！", "textmodeが非表示設定なのに文字を書こうとしました。");
+  if (w_.row >= LineLimit(w_)) ErrorReport(e_, "エラー！", "文字が枠をはみ出してしまいました。");
+  const int x = penX_, y = penY_;
+  if (x < 0 || y < 0 || x + w_.charWidth >= e_.screenWidth || y + w_.charHeight >= e_.screenHeight ||
+      x < w_.frameLeft || y < w_.frameTop || x + w_.charWidth >= w_.frameRight ||
+      y + w_.charHeight >= w_.frameBottom)
+    ErrorReport(e_, "エラー！", "文字がウィンドウからはみ出ました");
+  for (size_t k = 0; k < bytes; ++k) LogByte(e_, At(p_ + k));
+  uint32_t t0 = e_.platform.Ticks();
+  DrawGlyph(e_, x, y, code);
+  drew_ = true;
+  if (!instant_) {
+    Present();
+    CharacterDelay(t0);
+  }
+  p_ += bytes;
+
+  // Line breaking: the characters that may not be parted from this one's
+  // line stay on it, or all move to the next line together.
+  LookAhead ahead = Scan(p_);
+  if (w_.vertical) penY_ += w_.pitchY;
+  else penX_ += w_.pitchX;
+  ++w_.column;
+  int extra = 0;
+  if (!t_.kinsokuOff) {
+    while (ahead.chars.size() >= static_cast<size_t>(extra) + 2 &&
+           (KinsokuEnd(t_, ahead.chars[extra]) || KinsokuStart(t_, ahead.chars[extra + 1])))
+      ++extra;
+  }
+  if (w_.column + extra >= CharLimit(w_)) {
+    WrapLine(e_);
+    Pen(e_, &penX_, &penY_);
+  }
+
+  // The automatic wait after a `clickstr` character, unless the next one is
+  // one too or a wait follows anyway.
+  bool autoWait = !noAutoWait_ && InSet(t_.clickChars, code) && !ahead.waitFirst &&
+                  !(!ahead.chars.empty() && InSet(t_.clickChars, ahead.chars[0]));
+  noAutoWait_ = false;
+  pageJustCleared_ = false;
+  if (autoWait) {
+    bool page = w_.row >= LineLimit(w_) - t_.linePage2Lines;
+    if (!Mark(page, SourceAfter(p_))) return false;
+  }
+  return true;
+}
+
+// "(" base "/" ruby ")": the base is centred under a wider ruby.
+void Printer::RubyOpen() {
+  size_t q = p_ + 1;
+  int base = 0, ruby = 0;
+  bool slash = false, close = false;
+  while (At(q) != '\0') {
+    char c = At(q);
+    if (c == ')' && slash) { close = true; break; }
+    if (c == '/' && !slash) { slash = true; ++q; continue; }
+    size_t n = IsSjisLead(static_cast<uint8_t>(c)) && At(q + 1) != '\0' ? 2 : 1;
+    if (n == 2) ++(slash ? ruby : base);
+    q += n;
+  }
+  if (!close) {  // no ruby after all: the "(" is passed over
+    ++p_;
+    return;
+  }
+  int rw = t_.rubyWidth > 0 ? t_.rubyWidth : w_.charWidth / 2;
+  int rh = t_.rubyHeight > 0 ? t_.rubyHeight : w_.charHeight / 2;
+  inRuby_ = true;
+  rubyText_.clear();
+  rubyX_ = penX_;
+  rubyY_ = penY_;
+  rubyBase_ = base;
+  int baseSize = base * (w_.vertical ? w_.charHeight : w_.charWidth);
+  int rubySize = ruby * (w_.vertical ? rh : rw);
+  rubyPad_ = rubySize > baseSize ? rubySize - baseSize : 0;
+  (w_.vertical ? penY_ : penX_) += rubyPad_ / 2;
+  LogByte(e_, '(');
+  ++p_;
+}
+
+void Printer::RubySeparator() {
+  rubySpan_ = rubyBase_ * (w_.vertical ? w_.pitchY : w_.pitchX) + rubyPad_;
+  inRubyText_ = true;
+  LogByte(e_, '/');
+  ++p_;
+}
+
+void Printer::RubyClose() {
+  int pitch = w_.vertical ? w_.pitchY : w_.pitchX;
+  if (pitch > 0) w_.column += rubyPad_ / pitch;
+  (w_.vertical ? penY_ : penX_) += rubyPad_ - rubyPad_ / 2;
+  DrawRuby(e_, rubyX_, rubyY_, rubyText_, rubySpan_, TextColour(w_));
+  drew_ = true;
+  if (!instant_) Present();
+  LogByte(e_, ')');
+  inRuby_ = inRubyText_ = false;
+  ++p_;
+}
+
+// "<" [number] text ">": a text button drawn in the link colour.
+void Printer::ButtonOpen() {
+  ++p_;
+  int32_t number;
+  if (At(p_) >= '0' && At(p_) <= '9') {
+    int pos = static_cast<int>(p_);
+    number = ParseDigits(e_, line_.c_str(), &pos);
+    p_ = static_cast<size_t>(pos);
+    t_.nextTextButton = number + 1;
+  } else {
+    number = t_.nextTextButton++;
+  }
+  std::string text;
+  for (size_t q = p_; At(q) != '\0' && At(q) != '>'; ++q)
+    if (text.size() < static_cast<size_t>(limits::kTextButtonBytes)) text.push_back(At(q));
+  buttonIndex_ = -1;
+  if (static_cast<int>(t_.buttons.size()) < limits::kTextButtons) {
+    t_.buttons.push_back(TextButton{number, penX_, penY_, 0, text, ""});
+    buttonIndex_ = static_cast<int>(t_.buttons.size()) - 1;
+  }
+  inButton_ = true;
+  savedRed_ = w_.textRed;
+  savedGreen_ = w_.textGreen;
+  savedBlue_ = w_.textBlue;
+  w_.textRed = w_.linkColor >> 16 & 0xFF;
+  w_.textGreen = w_.linkColor >> 8 & 0xFF;
+  w_.textBlue = w_.linkColor & 0xFF;
+}
+
+void Printer::ButtonClose() {
+  ++p_;
+  if (!inButton_) return;
+  inButton_ = false;
+  if (buttonIndex_ >= 0) {
+    TextButton& b = t_.buttons[static_cast<size_t>(buttonIndex_)];
+    b.lastX = w_.column == 0 ? w_.left + w_.pitchX * w_.columns - 1 : penX_ - 1;
+    b.extra.clear();
+  }
+  w_.textRed = savedRed_;
+  w_.textGreen = savedGreen_;
+  w_.textBlue = savedBlue_;
+}
+
+// "{" %n,value / $n,text ... "}": stores into variables, prints nothing.
+void Printer::Assignments() {
+  auto fail = [&] { ErrorReport(e_, "構文エラー", "表示文中の{}の指定が間違っています。"); };
+  auto skipBlanks = [&] {
+    while (At(p_) == ' ' || At(p_) == '\t' || At(p_) == '\n' || At(p_) == '\r') ++p_;
+  };
+  auto digits = [&]() {
+    if (At(p_) < '0' || At(p_) > '9') fail();
+    int pos = static_cast<int>(p_);
+    int32_t n = ParseDigits(e_, line_.c_str(), &pos);
+    p_ = static_cast<size_t>(pos);
+    return n;
+  };
+  ++p_;
+  for (;;) {
+    skipBlanks();
+    char c = At(p_);
+    if (c == '}') {
+      ++p_;
+      return;
+    }
+    if (c != '%' && c != '$') fail();
+    ++p_;
+    int n = CheckVariableNumber(e_, digits());
+    skipBlanks();
+    if (At(p_) != ',') fail();
+    ++p_;
+    skipBlanks();
+    if (c == '%') {
+      bool negative = At(p_) == '-';
+      if (negative) ++p_;
+      int32_t v = digits();
+      StoreNum(e_, n, negative ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v);
+    } else {
+      std::string text;
+      while (At(p_) != '\0' && At(p_) != ',' && At(p_) != '}') {
+        size_t k = IsSjisLead(static_cast<uint8_t>(At(p_))) && At(p_ + 1) != '\0' ? 2 : 1;
+        text.append(line_, p_, k);
+        p_ += k;
+      }
+      e_.vars.str[n] = text;
+    }
+    skipBlanks();
+    if (At(p_) == ',') ++p_;
+    else if (At(p_) != '}') fail();
+  }
+}
+
+}  // namespace
+
+void PrintLine(Engine& e, const std::string& line) {
+  Printer printer(e, line);
+  printer.Run();
+  e.text.lineStart = -1;
+}
+
+// ---------------------------------------------------------------------------
+// Text buttons
+// ---------------------------------------------------------------------------
+
+// Draws text button `index` of the page again in `colour` (0xRRGGBB): its
+// cells are cleared in the text layer and its characters drawn anew.
+void RedrawTextButton(Engine& e, int index, int32_t colour) {
+  TextState& t = e.text;
+  if (index < 0 || index >= static_cast<int>(t.buttons.size())) return;
+  const TextButton& b = t.buttons[static_cast<size_t>(index)];
+  TextWindow& w = t.window;
+  int right = std::min(b.lastX, e.screenWidth - 1);
+  int bottom = std::min(b.y + w.charHeight - 1, e.screenHeight - 1);
+  TextLayer& layer = t.layer;
+  Pixels colours = PixelsOf(e.gfx.TextLayerSurface);
+  for (int y = std::max(b.y, 0); y <= bottom && !colours.Empty(); ++y)
+    for (int x = std::max(b.x, 0); x <= right; ++x) {
+      layer.coverage[static_cast<size_t>(y) * layer.width + x] = 0;
+      std::memset(colours.At(x, y), 0, 3);
+    }
+  int x = b.x;
+  for (size_t q = 0; q < b.text.size() && x <= right;) {
+    uint16_t code = SjisCode(b.text.c_str() + q);
+    q += code > 0xFF ? 2 : 1;
+    const uint8_t* cov =
+        SmoothedGlyph(w.fontFace, w.charWidth, w.charHeight, w.bold != 0, w.vertical != 0, code);
+    LayerCell(e, x, b.y, cov, w.charWidth, w.charHeight, colour);
+    x += w.pitchX;
+  }
+  RecomposeArea(e, b.x, b.y, right + 1, bottom + 1);
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+// ---------------------------------------------------------------------------
+
+// puttext s
+static void CmdPuttext(Engine& e) {
+  std::string s;
+  ReadStringExpr(e, &s);
+  e.text.lineStart = -1;
+  PrintLine(e, s);
+  if (e.systemResetRequested) mrv::ResetGame(e);
+}
+
+// br
+static void CmdBr(Engine& e) { NewLine(e); }
+
+// textclear
+static void CmdTextclear(Engine& e) {
+  CommitPage(e);
+  ClearTextPage(e);
+}
+
+// textcommit
+static void CmdTextcommit(Engine& e) { CommitPage(e); }
+
+// textspeed n
+static void CmdTextspeed(Engine& e) { e.text.window.speed = ReadNumberExpr(e); }
+
+// textspeeddefault
+static void CmdTextspeeddefault(Engine& e) { e.text.window.speed = DefaultSpeed(e.text); }
+
+// defaultspeed slow, normal, fast
+static void CmdDefaultspeed(Engine& e) {
+  for (int i = 0; i < 3; ++i) {
+    if (i) ExpectComma(e);
+    e.text.speedTable[i] = ReadNumberExpr(e);
+  }
+}
+
+// settextspeed min, max
+static void CmdSettextspeed(Engine& e) {
+  e.text.speedDialogMin = ReadNumberExpr(e);
+  ExpectComma(e);
+  e.text.speedDialogMax = ReadNumberExpr(e);
+}
+
+// clickstr s, n
+static void CmdClickstr(Engine& e) {
+  std::string s;
+  ReadStringExpr(e, &s);
+  if (s.size() > static_cast<size_t>(limits::kClickChars)) s.resize(limits::kClickChars);
+  ExpectComma(e);
+  e.text.clickChars = s;
+  e.text.linePage2Lines = ReadNumberExpr(e);
+}
+
+// clickskippage
+static void CmdClickskippage(Engine& e) { e.text.skipPageOnClick = true; }
+
+// linepage
+static void CmdLinepage(Engine& e) { e.text.linePage = true; }
+
+// linepage2 n
+static void CmdLinepage2(Engine& e) {
+  e.text.linePage2 = true;
+  e.text.linePage2Lines = ReadNumberExpr(e);
+}
+
+// kinsoku on | off
+static void CmdKinsoku(Engine& e) {
+  std::string word;
+  ReadToken(e, &word);
+  if (word == "on") e.text.kinsokuOff = false;
+  else if (word == "off") e.text.kinsokuOff = true;
+  else ErrorReport(e, "構文エラー", "kinsoku命令にはonかoffを指定してください。");
+}
+
+// setkinsoku start, end  /  addkinsoku start, end
+static void Kinsoku(Engine& e, bool add) {
+  std::string start, end;
+  ReadStringExpr(e, &start);
+  ExpectComma(e);
+  ReadStringExpr(e, &end);
+  if (!add) {
+    e.text.kinsokuStart.clear();
+    e.text.kinsokuEnd.clear();
+  }
+  e.text.kinsokuStart += start;
+  e.text.kinsokuEnd += end;
+}
+static void CmdSetkinsoku(Engine& e) { Kinsoku(e, false); }
+static void CmdAddkinsoku(Engine& e) { Kinsoku(e, true); }
+
+// getnextline %x, %y
+static void CmdGetnextline(Engine& e) {
+  const char* message = "getnextlineの第１，２引数は数字変数です。";
+  int a = ReadNumVarTarget(e, message);
+  ExpectComma(e);
+  int b = ReadNumVarTarget(e, message);
+  const TextWindow& w = e.text.window;
+  StoreNum(e, a, w.left);
+  StoreNum(e, b, (w.row + 1) * w.pitchY + w.top);
+}
+
+// ispage %v
+static void CmdIspage(Engine& e) {
+  int n = ReadNumVarTarget(e, "ispageの引数は数字変数です。");
+  StoreNum(e, n, e.text.pendingWaitIsPage ? 1 : 0);
+}
+
+// texec
+static void CmdTexec(Engine& e) {
+  TextState& t = e.text;
+  if (!t.pendingTextWait) return;
+  t.pendingTextWait = false;
+  if (!t.pendingWaitIsPage) {
+    if (t.waitAtLineEnd && t.window.column != 0) NewLine(e);
+    return;
+  }
+  t.window.column = t.window.row = 0;
+  CommitPage(e);
+  ClearTextPage(e);
+}
+
+// textbtnstart n
+static void CmdTextbtnstart(Engine& e) { e.text.textButtonStart = ReadNumberExpr(e); }
+
+// textexbtn n, s
+static void CmdTextexbtn(Engine& e) {
+  int32_t n = ReadNumberExpr(e);
+  ExpectComma(e);
+  std::string s;
+  ReadStringExpr(e, &s);
+  for (TextButton& b : e.text.buttons)
+    if (b.number == n) b.extra = s;
+}
+
+// gettextbtnstr $v, n
+static void CmdGettextbtnstr(Engine& e) {
+  int v = ReadStrVarTarget(e, "gettextbtnstrの第１引数は文字変数です。");
+  ExpectComma(e);
+  int32_t n = ReadNumberExpr(e);
+  std::string text;
+  for (const TextButton& b : e.text.buttons)
+    if (b.number == n) {
+      text = b.text;
+      break;
+    }
+  e.vars.str[v] = text;
+}
+
+// erasetextbtn
+static void CmdErasetextbtn(Engine& e) {
+  TextState& t = e.text;
+  if (t.buttons.empty()) return;
+  RedrawTextButton(e, t.lastHighlightedButton, t.window.linkColor);
+}
+
+// rubyon [w, h [, face]]
+static void CmdRubyon(Engine& e) {
+  TextState& t = e.text;
+  t.rubyOn = true;
+  t.rubyWidth = t.rubyHeight = -1;
+  t.rubyFace.clear();
+  if (AtArgumentsEnd(e)) return;
+  t.rubyWidth = ReadNumberExpr(e);
+  ExpectComma(e);
+  t.rubyHeight = ReadNumberExpr(e);
+  SkipBlanks(e);
+  if (e.Cur() == ',') {
+    ExpectComma(e);
+    ReadStringExpr(e, &t.rubyFace);
+  }
+}
+
+// rubyoff
+static void CmdRubyoff(Engine& e) { e.text.rubyOn = false; }
+
+// kidokuskip
+static void CmdKidokuskip(Engine& e) {
+  e.text.readFlags.assign(static_cast<size_t>(e.script.length) / 8, 0);
+}
+
+// kidokumode n
+static void CmdKidokumode(Engine& e) { e.text.kidokuOn = ReadNumberExpr(e) != 0; }
+
+static const CommandSpec kPrinterCommands[] = {
+    {"puttext", CmdPuttext},
+    {"br", CmdBr},
+    {"textclear", CmdTextclear},
+    {"textcommit", CmdTextcommit},
+    {"textspeed", CmdTextspeed},
+    {"textspeeddefault", CmdTextspeeddefault},
+    {"defaultspeed", CmdDefaultspeed},
+    {"settextspeed", CmdSettextspeed},
+    {"clickstr", CmdClickstr},
+    {"clickskippage", CmdClickskippage},
+    {"linepage", CmdLinepage},
+    {"linepage2", CmdLinepage2},
+    {"kinsoku", CmdKinsoku},
+    {"setkinsoku", CmdSetkinsoku},
+    {"addkinsoku", CmdAddkinsoku},
+    {"getnextline", CmdGetnextline},
+    {"ispage", CmdIspage},
+    {"texec", CmdTexec},
+    {"textbtnstart", CmdTextbtnstart},
+    {"textexbtn", CmdTextexbtn},
+    {"gettextbtnstr", CmdGettextbtnstr},
+    {"erasetextbtn", CmdErasetextbtn},
+    {"rubyon", CmdRubyon},
+    {"rubyoff", CmdRubyoff},
+    {"kidokuskip", CmdKidokuskip},
+    {"kidokumode", CmdKidokumode},
+};
+
+void RegisterPrinterCommands(CommandTable& table) { table.Register(kPrinterCommands); }
+
+}  // namespace mrv::text

@@ -1,0 +1,461 @@
+// The text window: its record, the text layer, showing, hiding and clearing
+// the window, drawing it into the picture, and its commands.
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/engine.h"
+#include "engine/error.h"
+#include "engine/reader.h"
+#include "text/draw.h"
+#include "text/internal.h"
+
+namespace mrv::text {
+
+// ---------------------------------------------------------------------------
+// The text layer and the window record
+// ---------------------------------------------------------------------------
+
+void ClearTextLayer(Engine& e) {
+  TextLayer& l = e.text.layer;
+  l.width = e.screenWidth;
+  l.height = e.screenHeight;
+  l.coverage.assign(static_cast<size_t>(l.width) * l.height, 0);
+  gfx::Surface& s = e.gfx.TextLayerSurface;
+  s.Fill(0, 0, s.Width(), s.Height(), 0);
+}
+
+void ResetWindow(Engine& e) {
+  TextWindow& w = e.text.window;
+  w.left = 21;
+  w.top = 16;
+  w.columns = 23;
+  w.rows = 16;
+  w.charWidth = w.charHeight = 26;
+  w.pitchX = 26;
+  w.pitchY = 28;
+  w.speed = 20;
+  w.bold = w.shadow = 1;
+  w.frameColor = 0x999999;
+  w.frameImage.clear();
+  w.frameLeft = w.frameTop = 0;
+  w.frameRight = e.screenWidth;
+  w.frameBottom = e.screenHeight;
+  w.column = w.row = 0;
+  w.textRed = w.textGreen = w.textBlue = 255;
+  w.textMode = 1;
+  w.eraseMode = 1;
+  w.indent = 0;
+  w.textHidden = 0;
+  w.shown = w.visible = 0;
+  w.fontFace = w.defaultFontFace;
+  ClearTextLayer(e);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing the window
+// ---------------------------------------------------------------------------
+
+void DrawTextWindow(Engine& e, gfx::Surface& target, int l, int t, int r, int b) {
+  TextWindow& w = e.text.window;
+  if (!w.textMode) return;
+  const int W = e.screenWidth, H = e.screenHeight;
+  Pixels px = PixelsOf(target);
+  if (px.Empty() || px.width != W || px.height != H) return;
+  l = std::max({l, w.frameLeft, 0});
+  t = std::max({t, w.frameTop, 0});
+  r = std::min({r, w.frameRight, W - 1});
+  b = std::min({b, w.frameBottom, H - 1});
+  if (l > r || t > b) return;
+  w.visible = 1;
+
+  // A picture frame is drawn with its own transparency.
+  if (w.frameColor == -1) {
+    const gfx::Rect clip{l, t, r, b};
+    e.text.frameSurface.Draw(target, &clip, w.frameLeft, w.frameTop);
+  }
+  // The frame: a tint multiplies the scene; white leaves it as it is.
+  if (w.frameColor >= 0 && w.frameColor != 0xFFFFFF) {
+    const int cb = w.frameColor & 0xFF, cg = w.frameColor >> 8 & 0xFF, cr = w.frameColor >> 16 & 0xFF;
+    for (int y = t; y <= b; ++y) {
+      uint8_t* p = px.At(l, y);
+      for (int x = l; x <= r; ++x, p += 3) {
+        p[0] = Mul(p[0], cb);
+        p[1] = Mul(p[1], cg);
+        p[2] = Mul(p[2], cr);
+      }
+    }
+  }
+  if (w.textHidden) return;
+
+  // The text layer over the frame.
+  const TextLayer& layer = e.text.layer;
+  Pixels colours = PixelsOf(e.gfx.TextLayerSurface);
+  if (layer.width != W || layer.height != H || colours.width != W || colours.height != H) return;
+  auto covered = [&](int x, int y) { return layer.coverage[static_cast<size_t>(y) * W + x]; };
+  if (w.shadow && w.shadeSet) {
+    for (int y = t; y <= b; ++y)
+      for (int x = l; x <= r; ++x) {
+        int a = covered(x, y);
+        int sx = x + w.shadeDx, sy = y + w.shadeDy;
+        if (!a || sx < l || sx > r || sy < t || sy > b) continue;
+        uint8_t* p = px.At(sx, sy);
+        p[0] = Mul(p[0], 255 - a);
+        p[1] = Mul(p[1], 255 - a);
+        p[2] = Mul(p[2], 255 - a);
+      }
+  }
+  bool rightShadow = w.shadow && !w.shadeSet;
+  for (int y = t; y <= b; ++y) {
+    for (int x = l; x <= r; ++x) {
+      int a = covered(x, y);
+      if (!a) continue;
+      const uint8_t* c = colours.At(x, y);
+      uint8_t* p = px.At(x, y);
+      p[0] = static_cast<uint8_t>(std::min(255, Mul(p[0], 255 - a) + c[0]));
+      p[1] = static_cast<uint8_t>(std::min(255, Mul(p[1], 255 - a) + c[1]));
+      p[2] = static_cast<uint8_t>(std::min(255, Mul(p[2], 255 - a) + c[2]));
+      if (rightShadow && x + 1 <= r) {
+        uint8_t* q = p + 3;
+        q[0] = Mul(q[0], 255 - a);
+        q[1] = Mul(q[1], 255 - a);
+        q[2] = Mul(q[2], 255 - a);
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Bringing the window to the screen
+// ---------------------------------------------------------------------------
+
+void PresentScreen(Engine& e) { gfx::Present(e); }
+
+// The frame rectangle grown by `grow` pixels to the right and down.
+static gfx::Rect FrameRect(const TextWindow& w, int grow) {
+  return gfx::Rect{w.frameLeft, w.frameTop, w.frameRight + grow, w.frameBottom + grow};
+}
+
+// Composes the rectangle and shows it with transition `effect`.
+static void ComposeAndShow(Engine& e, const gfx::Rect& r, int effect, int duration,
+                           const std::string& mask) {
+  gfx::Compose(e, &r);
+  gfx::RunTransition(e, effect, duration, mask, &r);
+}
+
+void RecomposeArea(Engine& e, int l, int t, int r, int b) {
+  ComposeAndShow(e, gfx::Rect{l, t, r, b}, 1, 0, "");
+}
+
+// Shows the window with its transition; composing it makes it visible.
+static void ShowWindowNow(Engine& e, int grow) {
+  TextWindow& w = e.text.window;
+  w.shown = 1;
+  ComposeAndShow(e, FrameRect(w, grow), w.effect, w.effectDuration, w.effectMask);
+}
+
+void ShowTextWindow(Engine& e) { ShowWindowNow(e, 2); }
+
+// Takes the window off the screen whatever `erasetextwindow` says.
+static void HideNow(Engine& e) {
+  TextWindow& w = e.text.window;
+  bool wasVisible = w.visible;
+  w.shown = w.visible = 0;
+  if (!wasVisible) return;
+  gfx::AddDirty(e, w.frameLeft, w.frameTop, w.frameRight, w.frameBottom);
+  gfx::ShowDirty(e, w.effect, w.effectDuration, w.effectMask);
+}
+
+void HideTextWindow(Engine& e) {
+  const TextWindow& w = e.text.window;
+  if (!w.visible || w.eraseMode == 0) return;
+  HideNow(e);
+}
+
+void ClearTextPage(Engine& e) {
+  TextState& t = e.text;
+  TextWindow& w = t.window;
+  w.column = w.row = 0;
+  w.vertical = w.verticalNext;
+  t.buttons.clear();
+  t.nextTextButton = t.textButtonStart;
+  t.lastHighlightedButton = -1;
+  t.skippingToPageEnd = false;
+  ClearTextLayer(e);
+  w.fontFace = w.defaultFontFace;
+  if (w.visible) {
+    ComposeAndShow(e, FrameRect(w, 2), 1, 0, "");
+    w.shown = w.visible = 1;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+// ---------------------------------------------------------------------------
+
+// The `windowchip` sprites follow `texton` and `textoff`.
+static void ShowChipSprites(Engine& e, bool visible) {
+  for (int32_t n : e.text.window.chipSprites) {
+    if (n < 0 || n >= limits::kSprites) continue;
+    gfx::SpriteSlot& s = e.gfx.sprites[n];
+    if (s.name.empty() || (s.visible != 0) == visible) continue;
+    s.visible = visible ? 1 : 0;
+    gfx::MarkSprite(e, n);
+  }
+}
+
+// Loads the frame picture; *width and *height become its cell's size.
+static void LoadFramePicture(Engine& e, const std::string& tag, int* width, int* height) {
+  gfx::Surface& s = e.text.frameSurface;
+  gfx::LoadImage(e, s, tag);
+  if (s.Empty()) return;
+  *width = s.CellWidth();
+  *height = s.Height();
+}
+
+// Reads the frame argument: "#rrggbb" (then four corners when `corners`) or
+// an image tag (then two corners when `corners`).
+static void ReadFrame(Engine& e, bool corners) {
+  TextWindow& w = e.text.window;
+  SkipBlanks(e);
+  if (e.Cur() == '#') {
+    w.frameColor = ParseColour(e, e.script.text.c_str() + e.cursor + 1);
+    e.cursor += 7;
+    w.frameImage.clear();
+    e.text.frameSurface.Reset();
+    if (!corners) return;
+    ExpectComma(e);
+    w.frameLeft = ReadNumberExpr(e);
+    ExpectComma(e);
+    w.frameTop = ReadNumberExpr(e);
+    ExpectComma(e);
+    w.frameRight = ReadNumberExpr(e);
+    ExpectComma(e);
+    w.frameBottom = ReadNumberExpr(e);
+    return;
+  }
+  std::string tag;
+  ReadStringExpr(e, &tag);
+  int left = w.frameLeft, top = w.frameTop;
+  if (corners) {
+    ExpectComma(e);
+    left = ReadNumberExpr(e);
+    ExpectComma(e);
+    top = ReadNumberExpr(e);
+  }
+  int width = w.frameRight - w.frameLeft + 1, height = w.frameBottom - w.frameTop + 1;
+  LoadFramePicture(e, tag, &width, &height);
+  w.frameImage = tag;
+  w.frameColor = -1;
+  w.frameLeft = left;
+  w.frameTop = top;
+  w.frameRight = left + width - 1;
+  w.frameBottom = top + height - 1;
+}
+
+// setwindow / setwindow3 left, top, columns, rows, charW, charH, spaceX, spaceY,
+//                        speed, bold, shadow, frame...
+static void SetWindow(Engine& e, bool clearBacklog) {
+  TextWindow& w = e.text.window;
+  HideNow(e);
+  ClearTextPage(e);
+  if (clearBacklog) ClearBacklog(e);
+  int32_t v[11];
+  for (int i = 0; i < 11; ++i) {
+    if (i) ExpectComma(e);
+    v[i] = ReadNumberExpr(e);
+  }
+  if (v[2] < 0 || v[3] < 0) ErrorReport(e, "エラー", "setwindowの縦横文字数指定が間違っています。");
+  w.left = v[0];
+  w.top = v[1];
+  w.columns = v[2];
+  w.rows = v[3];
+  w.charWidth = v[4];
+  w.charHeight = v[5];
+  w.pitchX = v[4] + v[6];
+  w.pitchY = v[5] + v[7];
+  w.speed = v[8];
+  w.bold = v[9];
+  w.shadow = v[10];
+  ExpectComma(e);
+  ReadFrame(e, true);
+  w.column = w.row = 0;
+  PresentScreen(e);
+}
+static void CmdSetwindow(Engine& e) { SetWindow(e, true); }
+static void CmdSetwindow3(Engine& e) { SetWindow(e, false); }
+
+// setwindow2 frame
+static void CmdSetwindow2(Engine& e) {
+  TextWindow& w = e.text.window;
+  w.shown = w.visible = 0;
+  gfx::AddDirty(e, w.frameLeft, w.frameTop, w.frameRight, w.frameBottom);
+  ReadFrame(e, false);
+  w.shown = 1;
+  gfx::AddDirty(e, w.frameLeft, w.frameTop, w.frameRight, w.frameBottom);
+  gfx::ShowDirty(e, 1, 0, "");
+  w.visible = 1;
+}
+
+// windoweffect effect [, duration [, mask]]
+static void CmdWindoweffect(Engine& e) {
+  TextWindow& w = e.text.window;
+  w.effect = ReadNumberExpr(e);
+  if (w.effect == 1) return;
+  ExpectComma(e);
+  w.effectDuration = ReadNumberExpr(e);
+  if (w.effect == 15 || w.effect == 18) {
+    ExpectComma(e);
+    ReadStringExpr(e, &w.effectMask);
+  }
+}
+
+// windowchip n
+static void CmdWindowchip(Engine& e) {
+  int32_t n = ReadNumberExpr(e);
+  std::vector<int32_t>& chips = e.text.window.chipSprites;
+  if (static_cast<int>(chips.size()) < limits::kWindowChips) chips.push_back(n);
+}
+
+// windowback
+static void CmdWindowback(Engine& e) { e.text.window.windowBack = 1; }
+
+// noteraseman
+static void CmdNoteraseman(Engine& e) { e.gfx.scene.keepStanding = 1; }
+
+// texton
+static void CmdTexton(Engine& e) {
+  ShowChipSprites(e, true);
+  ShowWindowNow(e, 1);
+}
+
+// textoff
+static void CmdTextoff(Engine& e) {
+  ShowChipSprites(e, false);
+  HideNow(e);
+}
+
+// texthide / textshow
+static void ShowTextLayer(Engine& e, bool shown) {
+  TextWindow& w = e.text.window;
+  w.textHidden = shown ? 0 : 1;
+  ComposeAndShow(e, FrameRect(w, 1), w.effect, w.effectDuration, w.effectMask);
+}
+static void CmdTexthide(Engine& e) { ShowTextLayer(e, false); }
+static void CmdTextshow(Engine& e) { ShowTextLayer(e, true); }
+
+// textmode n
+static void CmdTextmode(Engine& e) {
+  int32_t n = ReadNumberExpr(e);
+  if (e.text.window.visible) HideTextWindow(e);
+  e.text.window.textMode = n;
+}
+
+// erasetextwindow n
+static void CmdErasetextwindow(Engine& e) {
+  TextWindow& w = e.text.window;
+  int32_t n = ReadNumberExpr(e);
+  w.eraseMode = n == 2 ? 1 : n;
+  w.keepForStanding = n == 2 ? 1 : 0;
+}
+
+// tateyoko n
+static void CmdTateyoko(Engine& e) {
+  TextWindow& w = e.text.window;
+  w.verticalNext = ReadNumberExpr(e);
+  if (w.column == 0 && w.row == 0) w.vertical = w.verticalNext;
+}
+
+// locate column, row
+static void CmdLocate(Engine& e) {
+  TextWindow& w = e.text.window;
+  int32_t c = ReadNumberExpr(e);
+  ExpectComma(e);
+  int32_t r = ReadNumberExpr(e);
+  w.column = c;
+  w.row = r;
+}
+
+// indent n
+static void CmdIndent(Engine& e) { e.text.window.indent = ReadNumberExpr(e); }
+
+// shadedistance dx, dy
+static void CmdShadedistance(Engine& e) {
+  TextWindow& w = e.text.window;
+  w.shadeDx = ReadNumberExpr(e);
+  ExpectComma(e);
+  w.shadeDy = ReadNumberExpr(e);
+  w.shadeSet = true;
+}
+
+// setcolor index, #rrggbb
+static void CmdSetcolor(Engine& e) {
+  int32_t n = ReadNumberExpr(e);
+  if (n < 0 || n > 255) ErrorReport(e, "エラー", "setcolorの番号は0-255です");
+  ExpectComma(e);
+  e.text.window.colorTable[n] = ReadColourArg(e, "setcolorの色は#rrggbbで指定してください。");
+}
+
+// linkcolor #normal, #active
+static void CmdLinkcolor(Engine& e) {
+  TextWindow& w = e.text.window;
+  w.linkColor = ReadColourArg(e, "linkcolor命令の第一引数はリンク部分の#カラー指定です。");
+  ExpectComma(e);
+  w.linkActiveColor = ReadColourArg(e, "linkcolor命令の第ニ引数はアクティブ時の#カラー指定です。");
+}
+
+// menusetwindow charW, charH, spaceX, spaceY, bold, shadow, #colour
+static void CmdMenusetwindow(Engine& e) {
+  MenuWindowSettings& m = e.text.menuWindow;
+  int32_t v[6];
+  for (int i = 0; i < 6; ++i) {
+    if (i) ExpectComma(e);
+    v[i] = ReadNumberExpr(e);
+  }
+  m.charWidth = v[0];
+  m.charHeight = v[1];
+  m.pitchX = v[0] + v[2];
+  m.pitchY = v[1] + v[3];
+  m.bold = v[4];
+  m.shadow = v[5];
+  ExpectComma(e);
+  SkipBlanks(e);
+  if (e.Cur() == '#') {
+    m.color = ParseColour(e, e.script.text.c_str() + e.cursor + 1);
+    e.cursor += 7;
+  } else if (!AtArgumentsEnd(e)) {
+    // Anything else leaves the colour; the argument is read past.
+    char c = e.Cur();
+    std::string skipped;
+    if (c == '"' || c == '$') ReadStringExpr(e, &skipped);
+    else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') ReadToken(e, &skipped);
+    else ReadNumberExpr(e);
+  }
+}
+
+static const CommandSpec kWindowCommands[] = {
+    {"setwindow", CmdSetwindow},
+    {"setwindow2", CmdSetwindow2},
+    {"setwindow3", CmdSetwindow3},
+    {"windoweffect", CmdWindoweffect},
+    {"windowchip", CmdWindowchip},
+    {"windowback", CmdWindowback},
+    {"noteraseman", CmdNoteraseman},
+    {"texton", CmdTexton},
+    {"textoff", CmdTextoff},
+    {"texthide", CmdTexthide},
+    {"textshow", CmdTextshow},
+    {"textmode", CmdTextmode},
+    {"erasetextwindow", CmdErasetextwindow},
+    {"tateyoko", CmdTateyoko},
+    {"locate", CmdLocate},
+    {"indent", CmdIndent},
+    {"shadedistance", CmdShadedistance},
+    {"setcolor", CmdSetcolor},
+    {"linkcolor", CmdLinkcolor},
+    {"menusetwindow", CmdMenusetwindow},
+};
+
+void RegisterWindowCommands(CommandTable& table) { table.Register(kWindowCommands); }
+
+}  // namespace mrv::text

@@ -1,0 +1,60 @@
+// The plug-in library cache and the random generator.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "engine/plugins.h"
+#include "engine/random.h"
+#include "support/game.h"
+
+namespace mrv::test {
+
+namespace fs = std::filesystem;
+
+TEST(PluginLibraryCache, LoadsOnceAndCachesFailures) {
+  TempDir dir;
+  fs::copy_file("/lib/x86_64-linux-gnu/libm.so.6", fs::path(dir.path()) / "mymath.so");
+  fs::path previous = fs::current_path();
+  fs::current_path(dir.path());
+  HeadlessPlatform platform;
+  PluginLibraryCache cache;
+  // "x.dll" is also looked for as "x.so" in the game folder.
+  void* f = cache.GetProc(platform, "mymath.dll", "cos");
+  EXPECT_NE(f, nullptr);
+  EXPECT_EQ(cache.GetProc(platform, "mymath.dll", "no_such_function"), nullptr);
+  EXPECT_EQ(cache.GetProc(platform, "missing.dll", "cos"), nullptr);
+  // A failed load is remembered: the library appearing later is not loaded.
+  fs::copy_file("/lib/x86_64-linux-gnu/libm.so.6", fs::path(dir.path()) / "missing.so");
+  EXPECT_EQ(cache.GetProc(platform, "missing.dll", "cos"), nullptr);
+  // Names compare exactly: another spelling is another entry.
+  EXPECT_NE(cache.GetProc(platform, "missing.so", "cos"), nullptr);
+  fs::current_path(previous);
+}
+
+TEST(PluginLibraryCache, HoldsAtMost256Libraries) {
+  HeadlessPlatform platform;
+  PluginLibraryCache cache;
+  for (int i = 0; i < 256; ++i) cache.GetProc(platform, "none" + std::to_string(i) + ".dll", "f");
+  TempDir dir;
+  fs::copy_file("/lib/x86_64-linux-gnu/libm.so.6", fs::path(dir.path()) / "late.so");
+  EXPECT_EQ(cache.GetProc(platform, dir.path() + "/late.so", "cos"), nullptr)
+      << "a full cache loads nothing more";
+}
+
+TEST(Random, LinearCongruentialSequence) {
+  Random r;
+  r.Seed(1);
+  EXPECT_EQ(r.Next(), 41);
+  EXPECT_EQ(r.Next(), 18467);
+  EXPECT_EQ(r.Next(), 6334);
+  r.Seed(0xFFFFFFFFu);
+  for (int i = 0; i < 1000; ++i) {
+    int v = r.Next();
+    ASSERT_GE(v, 0);
+    ASSERT_LE(v, 32767);
+  }
+}
+
+}  // namespace mrv::test

@@ -1,0 +1,175 @@
+// The headless platform: event scripts, the virtual clock, dialogs, and the
+// command line of the real program.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/sjis.h"
+#include "platform/headless/headless.h"
+#include "support/game.h"
+
+namespace mrv::test {
+
+TEST(EventScript, ParsesEveryVerb) {
+  std::vector<ScriptedEvent> ev;
+  std::string error;
+  ASSERT_TRUE(ParseEventScript(
+      "# comment\n"
+      "100 lclick 10 20\n"
+      "+50 rclick 10 20\n"
+      "200 move 1 2\n"
+      "+0 wheel -3\n"
+      "300 key Return\n"
+      "300 keydown Left Ctrl\n"
+      "301 keyup left ctrl\n"
+      "400 text 日本語\n"
+      "500 menu 40010\n"
+      "600 answer yes\n"
+      "700 close\n",
+      &ev, &error))
+      << error;
+  std::vector<std::pair<uint32_t, EventType>> want = {
+      {100, EventType::MouseMove}, {100, EventType::MouseDown}, {100, EventType::MouseUp},
+      {150, EventType::MouseDown}, {150, EventType::MouseUp},   {200, EventType::MouseMove},
+      {200, EventType::Wheel},     {300, EventType::KeyDown},   {300, EventType::KeyUp},
+      {300, EventType::KeyDown},   {301, EventType::KeyUp},     {400, EventType::Text},
+      {500, EventType::Menu},      {600, EventType::None},      {700, EventType::Close}};
+  ASSERT_EQ(ev.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(ev[i].at, want[i].first) << i;
+    EXPECT_EQ(ev[i].event.type, want[i].second) << i;
+  }
+  EXPECT_EQ(ev[3].event.button, kButtonRight);
+  EXPECT_EQ(ev[6].event.delta, -3);
+  EXPECT_EQ(ev[7].event.key, kKeyReturn);
+  EXPECT_EQ(ev[9].event.key, kKeyControl);
+  EXPECT_EQ(ev[11].event.text, "日本語");
+  EXPECT_EQ(ev[12].event.id, 40010);
+  EXPECT_TRUE(ev[13].isAnswer);
+  EXPECT_EQ(ev[13].answer, "yes");
+}
+
+TEST(EventScript, RejectsBadLines) {
+  const char* bad[] = {"abc lclick 1 2", "100 lclick 1", "100 fly", "100 key NoSuchKey",
+                       "200 move 1 2\n100 move 1 2", "100 wheel x", "100 menu", "100 answer",
+                       "-5 close"};
+  for (const char* line : bad) {
+    std::vector<ScriptedEvent> ev;
+    std::string error;
+    EXPECT_FALSE(ParseEventScript(line, &ev, &error)) << line;
+    EXPECT_EQ(error.rfind("events line ", 0), 0u) << line << ": " << error;
+  }
+}
+
+TEST(HeadlessPlatform, VirtualClockTimerAndQueue) {
+  HeadlessOptions o;
+  o.maxMs = 1000;
+  HeadlessPlatform p(o);
+  std::vector<ScriptedEvent> ev;
+  std::string error;
+  ASSERT_TRUE(ParseEventScript("50 keydown A\n60 keyup A\n", &ev, &error));
+  p.AddEvents(ev);
+  Event e;
+  EXPECT_FALSE(p.PumpOne(&e)) << "nothing is due at 0";
+  p.Sleep(30);
+  ASSERT_TRUE(p.PumpOne(&e));
+  EXPECT_EQ(e.type, EventType::Timer);
+  EXPECT_FALSE(p.PumpOne(&e)) << "one tick per 30 ms";
+  p.Sleep(25);
+  ASSERT_TRUE(p.PumpOne(&e));
+  EXPECT_EQ(e.type, EventType::KeyDown);
+  EXPECT_TRUE(p.IsKeyDown('A'));
+  p.Sleep(10);
+  EXPECT_TRUE(p.TakePending(EventType::KeyUp, &e)) << "taken out of order, ahead of the tick";
+  EXPECT_FALSE(p.IsKeyDown('A'));
+  EXPECT_THROW(p.Sleep(2000), RunEnd);
+  EXPECT_EQ(p.Now(), 1000u);
+}
+
+TEST(HeadlessPlatform, AnswersDialogs) {
+  HeadlessPlatform p;
+  std::vector<ScriptedEvent> ev;
+  std::string error;
+  ASSERT_TRUE(ParseEventScript("100 answer no\n200 answer 名前\n300 answer cancel\n", &ev, &error));
+  p.AddEvents(ev);
+  EXPECT_EQ(p.MessageBox("c", "t", MessageButtons::YesNo, MessageIcon::Question), MessageResult::No);
+  EXPECT_EQ(p.Now(), 100u) << "the player answers no sooner than the answer's time";
+  std::string text = "default";
+  EXPECT_TRUE(p.InputDialog("c", "p", &text));
+  EXPECT_EQ(text, "名前");
+  EXPECT_FALSE(p.InputDialog("c", "p", &text));
+  EXPECT_EQ(p.MessageBox("c", "t", MessageButtons::YesNo, MessageIcon::None), MessageResult::Yes)
+      << "without an answer the first button is taken";
+  ASSERT_EQ(p.Messages().size(), 4u);
+  EXPECT_EQ(p.Messages()[0].caption, "c");
+}
+
+TEST(HeadlessPlatform, LocalTimeIsRepeatable) {
+  HeadlessPlatform p;
+  for (int day = 0; day < 31 + 28; ++day) p.Sleep(86400u * 1000u);
+  p.Sleep((3600 * 13 + 61) * 1000u);
+  DateTime d = p.LocalTime();
+  EXPECT_EQ(d.year, 2027);
+  EXPECT_EQ(d.month, 3);
+  EXPECT_EQ(d.day, 1);
+  EXPECT_EQ(d.hour, 13);
+  EXPECT_EQ(d.minute, 1);
+  EXPECT_EQ(d.second, 1);
+  EXPECT_EQ(d.weekday, 1);  // 2027-03-01 is a Monday
+}
+
+// ---------------------------------------------------------------------------
+// The program's command line
+// ---------------------------------------------------------------------------
+
+static int RunProgram(const std::string& args) {
+  int status = std::system((std::string(MIRAVEL_BINARY) + " " + args + " 2>/dev/null").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+static std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(CommandLine, ExitStatusesAndDump) {
+  TempDir dir;
+  std::string dump = dir.path() + "/d.json";
+  Game ok;
+  ok.Script("*define\ngame\n*start\ntextspeed 0\n「こんにちは」\nend\n");  // shown at once
+  EXPECT_EQ(RunProgram("--headless --dump " + dump + " " + ok.dir.path()), 0);
+  std::string j = Slurp(dump);
+  EXPECT_NE(j.find("\"exit\": \"end\""), std::string::npos) << j;
+  EXPECT_NE(j.find("\"lines\": [\"「こんにちは」\"]"), std::string::npos) << j;
+  EXPECT_NE(j.find("\"time_ms\": 505"), std::string::npos) << j;
+
+  Game bad;
+  bad.Script("*define\ngame\n*start\nxyz\n");
+  EXPECT_EQ(RunProgram("--headless --dump " + dump + " " + bad.dir.path()), 1);
+  j = Slurp(dump);
+  EXPECT_NE(j.find("\"exit\": \"error\""), std::string::npos) << j;
+  EXPECT_NE(j.find("\"caption\": \"構文エラー\""), std::string::npos) << j;
+  EXPECT_NE(j.find("0.txt line:4\\n\\n|game\\n|*start\\n>xyz"), std::string::npos) << j;
+
+  Game loop;
+  loop.Script("*define\ngame\n*start\ndefinereset\n");
+  std::string shot = dir.path() + "/s.png";
+  EXPECT_EQ(RunProgram("--headless --max-ms 1200 --screenshot " + shot + " --dump " + dump + " " +
+                       loop.dir.path()),
+            3);
+  EXPECT_NE(Slurp(dump).find("\"exit\": \"timeout\""), std::string::npos);
+  EXPECT_EQ(Slurp(shot).substr(1, 3), "PNG");
+
+  EXPECT_EQ(RunProgram("--headless --no-such-option"), 2);
+  EXPECT_EQ(RunProgram("--headless /no/such/folder"), 2);
+  dir.Write("bad-events.txt", "100 fly\n");
+  EXPECT_EQ(RunProgram("--headless --events " + dir.path() + "/bad-events.txt " + ok.dir.path()), 2);
+}
+
+}  // namespace mrv::test

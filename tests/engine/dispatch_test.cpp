@@ -97,9 +97,22 @@ TEST(Dispatch, PhaseCommands) {
 }
 
 TEST(Dispatch, NotYetAvailable) {
-  auto g = RunGame("bg \"black\",1\nend\n");
+  HeadlessPlatform platform;
+  Engine e(platform);
+  const CommandEntry* unbuilt = nullptr;
+  for (const CommandEntry& c : e.commands.Entries())
+    if (!c.handler && c.group == PhaseGroup::Game) unbuilt = &c;
+  if (!unbuilt) GTEST_SKIP() << "every game-phase command is built";
+  auto g = RunGame(std::string(unbuilt->name) + "\nend\n");
   EXPECT_EQ(g->result.errorCaption, "未実装の命令");
-  EXPECT_NE(ErrorText(*g).find("\"bg\""), std::string::npos) << ErrorText(*g);
+  EXPECT_NE(ErrorText(*g).find(std::string("\"") + unbuilt->name + "\""), std::string::npos)
+      << ErrorText(*g);
+}
+
+TEST(Dispatch, Testfunc) {
+  auto g = RunGame("testfunc\n");
+  EXPECT_EQ(g->result.errorCaption, "0 0");
+  EXPECT_EQ(ErrorText(*g), "0 0");
 }
 
 // Every name of the command table gets its handler from the subsystem that
@@ -119,8 +132,7 @@ TEST(Dispatch, EveryListedNameHasAHandler) {
 }
 
 TEST(Dispatch, EngineCommandsAreAllBuilt) {
-  // The script engine's own groups are complete now; testfunc reads the
-  // scene's sprite 1 and comes with the scene.
+  // The script engine's own groups are complete.
   HeadlessPlatform platform;
   Engine e(platform);
   for (const CommandEntry& c : e.commands.Entries()) {
@@ -128,7 +140,6 @@ TEST(Dispatch, EngineCommandsAreAllBuilt) {
     if (feature != "conditions" && feature != "dispatch" && feature != "control flow" &&
         feature != "data commands")
       continue;
-    if (std::string(c.name) == "testfunc") continue;
     EXPECT_NE(c.handler, nullptr) << c.name;
   }
 }

@@ -5,15 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/arith.h"
 #include "engine/cache.h"
 #include "engine/dispatch.h"
-#include "engine/arith.h"
 #include "engine/engine.h"
 #include "engine/reader.h"
 
 namespace mrv {
-
-struct Engine;
 
 void RegisterConditionCommands(CommandTable& table);
 void RegisterFlowCommands(CommandTable& table);

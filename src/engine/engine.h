@@ -48,7 +48,7 @@ struct Hooks {
 // The last return value of plug-ins and dialogs (`getret`).
 struct ReturnValue {
   int32_t number = 0;
-  std::string text;  // CP932, at most 255 bytes
+  std::string text;  // CP932, at most limits::kReturnText bytes
 };
 
 // How a run ended.

@@ -5,6 +5,7 @@
 
 #include "engine/sjis.h"
 #include "graphics/surface.h"
+#include "support/folder.h"
 #include "support/game.h"
 #include "text/play.h"
 
@@ -189,6 +190,29 @@ TEST(Window, Errors) {
     EXPECT_EQ(g->result.kind, RunResult::Error);
     EXPECT_THAT(g->result.errorMessage, HasSubstr(c.message));
   }
+}
+
+TEST(Window, ChipSpritesFollowTextonAndTextoffOnly) {
+  auto run = [](const std::string& body) {
+    auto g = std::make_unique<Game>();
+    gfx::Surface chip;
+    chip.Create(8, 8, 24);
+    g->dir.Write("chip.bmp", BmpBytes(chip));
+    g->Script("*define\nwindowchip 7\ngame\n*start\ntextspeed 0\nlsp 7, \":c;chip.bmp\", 0, 0\n" +
+              body + "\nend\n");
+    g->Run();
+    return g;
+  };
+  auto off = run("あ\ntextoff");
+  ExpectEnd(*off);
+  EXPECT_EQ(off->engine->gfx.sprites[7].visible, 0);
+  auto on = run("あ\ntextoff\ntexton");
+  ExpectEnd(*on);
+  EXPECT_EQ(on->engine->gfx.sprites[7].visible, 1);
+  auto scene = run("あ\nbg white,1");
+  ExpectEnd(*scene);
+  EXPECT_EQ(scene->engine->text.window.visible, 0) << "bg hides the window";
+  EXPECT_EQ(scene->engine->gfx.sprites[7].visible, 1) << "but not its chip sprites";
 }
 
 }  // namespace mrv::test

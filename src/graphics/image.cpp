@@ -468,7 +468,7 @@ struct Loader {
 
   bool Silenced() const {
     const LoaderSettings& l = e.gfx.loader;
-    return l.jpegFallback || l.loadErrorSilence || l.placeholder;
+    return l.jpegFallback || e.noLoadError || l.placeholder;
   }
   // A silenced miss: with the placeholder flag the picture becomes 2 x 2.
   void Placeholder() {
@@ -574,7 +574,7 @@ struct Loader {
       return Step::Loaded;
     }
     const LoaderSettings& l = e.gfx.loader;
-    if (l.jpegFallback || l.loadErrorSilence) return Step::Silent;
+    if (l.jpegFallback || e.noLoadError) return Step::Silent;
     ErrorReport(e, "ロードエラー", Format("ファイル%sを開けません。", Shown(name).c_str()));
   }
 };
@@ -733,9 +733,7 @@ void CmdSpi(Engine& e) {
   ReadStringExpr(e, &s);
   if (static_cast<int>(e.gfx.loader.decoders.size()) >= limits::kPluginNames)
     ErrorReport(e, "エラー", "SPI設定が多すぎます。");
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  e.gfx.loader.decoders.push_back(s);
+  e.gfx.loader.decoders.push_back(res::LowerSjis(s));
 }
 
 // convgif file

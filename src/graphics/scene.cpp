@@ -353,7 +353,9 @@ void RunSpriteActions(Engine& e, const std::string& actions) {
         if (close == std::string::npos) r.Fail();
         const std::string file = actions.substr(r.i, close - r.i);
         r.i = close + 1;
-        (void)channel;  // PENDING-SOUND: play or stop the channel once the mixer lands
+        if (channel >= limits::kSoundChannels) r.Fail();
+        // Empty parentheses stop the channel.
+        snd::PlayChannelSound(e, channel, file, false);
         break;
       }
       default:

@@ -10,11 +10,6 @@
 
 namespace mrv::gfx {
 
-// --- pictures ---------------------------------------------------------------------
-
-// Loads an image tag into a surface (the tag loader).
-void LoadImage(Engine& e, Surface& s, const std::string& tag);
-
 // --- the scene --------------------------------------------------------------------
 
 // The layer number of a sprite name "*n" (0..31), or -1.

@@ -27,6 +27,16 @@ std::string NormaliseName(const std::string& name) {
   return out;
 }
 
+std::string LowerSjis(const std::string& s) {
+  std::string out = s;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const uint8_t c = static_cast<uint8_t>(out[i]);
+    if (IsSjisLead(c) && i + 1 < out.size()) ++i;
+    else if (c >= 'A' && c <= 'Z') out[i] = static_cast<char>(c + 32);
+  }
+  return out;
+}
+
 int PrefixLength(const ResourceState& r) { return (r.prefix1 ? 1 : 0) + (r.prefix2 ? 2 : 0); }
 
 // Offset just past the last "\" or "/" that is a character of its own (the

@@ -207,11 +207,11 @@ TEST(LoadImage, FailureMessages) {
 
   // Silenced: a miss at the extraction fallback returns empty; a file no
   // decoder knows still ends in the final check.
-  f.e.gfx.loader.loadErrorSilence = true;
+  f.e.noLoadError = true;
   EXPECT_EQ(LoadError(f, s, "missing.bmp"), "");
   EXPECT_TRUE(s.Empty());
   EXPECT_EQ(LoadError(f, s, "x.xyz"), "エラー|ロード失敗!");
-  f.e.gfx.loader.loadErrorSilence = false;
+  f.e.noLoadError = false;
   f.e.gfx.loader.placeholder = true;
   EXPECT_EQ(LoadError(f, s, ":l/3,160,2;cursor0.bmp"), "");
   EXPECT_EQ(s.Width(), 2);
@@ -265,7 +265,7 @@ TEST(LoadImage, ArchivedPictures) {
   EXPECT_EQ(LoadError(f, s, "raw.bmp"), "エラー|BMPが圧縮されていません");
   EXPECT_EQ(LoadError(f, s, "gone.bmp"), "エラー|MRAアーカイブからファイルgone.bmpがみつかりません");
   EXPECT_EQ(LoadError(f, s, "e.xyz"), "ロードエラー|ファイルe.xyzを開けません。");
-  f.e.gfx.loader.loadErrorSilence = true;  // an archive miss is not a fallback miss
+  f.e.noLoadError = true;  // an archive miss is not a fallback miss
   EXPECT_EQ(LoadError(f, s, "gone.bmp"), "エラー|ロード失敗!");
 }
 

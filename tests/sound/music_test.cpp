@@ -31,7 +31,8 @@ TEST(Music, LoopsWithoutAGapAndOnceMusicEnds) {
   SoundGame g;
   g.Write("m.wav", Dc(100));
   g.Write("once.wav", Dc(100, 3000));
-  g.Script("", "bgm \"m.wav\"\nwait 1000\nbgmfadeout 0\nbgmonce \"once.wav\"\nwait 300");
+  g.Script("", "bgm \"m.wav\"\nwait 1000\nbgmfadeout 0\nbgmonce \"once.wav\"\nwait 300\n"
+               "bgmfadeout 1000\nbgmstop\nwait 10");
   ASSERT_EQ(g.Run().kind, RunResult::End) << g.Error();
   Capture c = g.Audio();
   int64_t from = Capture::FrameAt(kStartMs), to = Capture::FrameAt(kStartMs + 1000);
@@ -40,6 +41,7 @@ TEST(Music, LoopsWithoutAGapAndOnceMusicEnds) {
   EXPECT_EQ(gaps, 0) << "ten loops of 100 ms, joined sample to sample";
   EXPECT_EQ(At(c, kStartMs + 1050), 3000);
   EXPECT_EQ(At(c, kStartMs + 1150), 0) << "bgmonce plays once";
+  EXPECT_EQ(g.waits[2], g.waits[1] + 300) << "music that has ended stops without a fade";
 }
 
 TEST(Music, FadeOutTakesItsTimeAndKeepsTheStoredVolume) {
@@ -118,7 +120,7 @@ TEST(Music, IntroThenLoopSwitchesOnTheIntrosLastFrame) {
   SoundGame g;
   g.Write("intro.wav", Dc(500, 8000));   // 22050 frames
   g.Write("loop.wav", Dc(100, -8000));   // 4410 frames
-  g.Script("bgmfadeout 0", "loopbgm \"intro.wav\",\"loop.wav\"\nwait 1000\nloopbgmstop\nwait 100");
+  g.Script("", "loopbgm \"intro.wav\",\"loop.wav\"\nwait 1000\nloopbgmstop\nwait 100");
   int state = 0;
   uint32_t switched = 0, released = 0;
   g.probe = [&](Engine& e) {
@@ -136,10 +138,14 @@ TEST(Music, IntroThenLoopSwitchesOnTheIntrosLastFrame) {
   EXPECT_EQ(c.Left(start + 22050 + 4409), -8000);
   EXPECT_EQ(c.Left(start + 22050 + 4410), -8000) << "and loops";
   EXPECT_EQ(At(c, kStartMs + 990), -8000);
-  EXPECT_EQ(At(c, kStartMs + 1010), 0) << "loopbgmstop";
+  EXPECT_NEAR(At(c, kStartMs + 1505), -8000 * snd::AttenuationGain(50) / 32768.0, 1)
+      << "loopbgmstop fades out over the fade-out time";
+  EXPECT_EQ(At(c, kStartMs + 2010), 0);
+  EXPECT_EQ(g.waits[1], kStartMs + 2000);
   EXPECT_GE(switched, kStartMs + 500);
   EXPECT_LE(switched, kStartMs + 510) << "the music thread notes the switch";
   EXPECT_LE(released, switched + 35) << "the intro's buffer goes at the next tick";
+  EXPECT_EQ(state, 0);
 }
 
 TEST(Music, MusicAsAVoicePlaysAtTheVoiceVolume) {

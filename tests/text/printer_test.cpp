@@ -261,6 +261,10 @@ TEST(Printer, TextButtons) {
   EXPECT_EQ(g->engine->text.window.textRed, 255);
   EXPECT_EQ(g->engine->text.window.textBlue, 255);
 
+  auto open = Play("<あい\nう");
+  ExpectEnd(*open);
+  EXPECT_EQ(open->engine->text.window.textBlue, 255) << "an unclosed button ends with its line";
+
   auto s = Play("<あ>\ngettextbtnstr $1, 1\ngettextbtnstr $2, 9\ntextexbtn 1, \"x\"");
   ExpectEnd(*s);
   EXPECT_EQ(s->Str(1), "あ");

@@ -1,5 +1,7 @@
 #include "graphics/surface.h"
 
+#include "graphics/blend.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -436,17 +438,7 @@ struct SourcePixels {
 // further on, over d.
 void AlphaRow(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int alpha, bool premul) {
   const auto& T = MulTable;
-  if (!premul && alpha < 0) {
-    for (int i = 0; i < n; ++i, d += 3, s += 3, m += 3) {
-      const int o = 255 - m[0];
-      const auto& ts = T[o];
-      const auto& td = T[255 - o];
-      d[0] = static_cast<uint8_t>(ts[s[0]] + td[d[0]]);
-      d[1] = static_cast<uint8_t>(ts[s[1]] + td[d[1]]);
-      d[2] = static_cast<uint8_t>(ts[s[2]] + td[d[2]]);
-    }
-    return;
-  }
+  if (!premul && alpha < 0) return BlendMaskedRow(d, s, m, n);
   for (int i = 0; i < n; ++i, d += 3, s += 3, m += 3) {
     if (!premul) {
       const int o = T[255 - m[0]][alpha];
@@ -487,7 +479,7 @@ void Surface::Draw(Surface& dest, const Rect* clip, int x, int y) {
 
   if (mode == Alpha) {
     if (indexed) return;
-    for (int dy = y0; dy <= y1; ++dy) {
+    for (int dy = y1; dy >= y0; --dy) {  // rows in memory order
       const uint8_t* s = Row(dy - y) + 3 * sx;
       AlphaRow(dest.Row(dy) + 3 * x0, s, s + 3 * iw, n, a, premultiplied != 0);
     }
@@ -508,11 +500,14 @@ void Surface::Draw(Surface& dest, const Rect* clip, int x, int y) {
       std::memcpy(key, top + 3 * kx, 3);
     }
   }
-  for (int dy = y0; dy <= y1; ++dy) {
+  for (int dy = y1; dy >= y0; --dy) {  // rows in memory order
     const uint8_t* row = Row(dy - y);
     uint8_t* d = dest.Row(dy) + 3 * x0;
-    if (!keyed && !indexed && a < 0) {
-      std::memcpy(d, row + 3 * sx, static_cast<size_t>(3 * n));
+    if (!indexed && a < 0) {
+      if (keyed)
+        CopyUnkeyedRow(d, row + 3 * sx, n, key);
+      else
+        std::memcpy(d, row + 3 * sx, static_cast<size_t>(3 * n));
       continue;
     }
     for (int i = 0; i < n; ++i, d += 3) {

@@ -72,6 +72,12 @@ struct CommandRef {
   int32_t storeVar = 0;        // n
   int32_t storeValue = -1;     // the number's NumberProgram; -1 for inc and dec
   int32_t storeEnd = 0;        // the cursor after the arguments
+  // The statement that follows when the command leaves the cursor at
+  // succFrom: the bytes succFrom .. succAt - 1 are separators and succAt
+  // begins the command `succ` (a CommandRef index). -1: not known yet.
+  int32_t succFrom = -1;
+  int32_t succAt = 0;
+  int32_t succ = -1;
 };
 
 struct StatementCache {

@@ -7,7 +7,9 @@
 
 #include "engine/cache.h"
 #include "engine/dispatch.h"
+#include "engine/arith.h"
 #include "engine/engine.h"
+#include "engine/reader.h"
 
 namespace mrv {
 
@@ -21,9 +23,41 @@ void RegisterDataCommands(CommandTable& table);
 void AppendFullWidthNumber(std::string* out, int32_t v);
 
 // Runs an expression's NumberProgram (the cursor ends after it).
-int32_t RunNumberProgram(Engine& e, int32_t program);
+inline int32_t RunNumberProgram(Engine& e, int32_t program) {
+  const NumberProgram& p = e.cache.programs[static_cast<size_t>(program)];
+  if (p.fast != NumberProgram::None) return detail::RunFastNumber(e, p);
+  return detail::ReadNumberExprSlow(e, program);
+}
+
+// Applies a numeric store to %n, then ApplyLimits. The cursor is after the
+// arguments (where a division by zero is reported).
+inline void ApplyStore(Engine& e, char op, int n, int32_t v) {
+  int32_t& x = e.vars.num[n];
+  switch (op) {
+    case '=': x = v; break;
+    case '+': x = WrapAdd(x, v); break;
+    case '-': x = WrapSub(x, v); break;
+    case '*': x = WrapMul(x, v); break;
+    case '/':
+      if (v == 0) DivisionByZeroError(e, false);
+      x = WrapDiv(x, v);
+      break;
+    case 'm':
+      if (v == 0) DivisionByZeroError(e, true);
+      x = WrapMod(x, v);
+      break;
+    case 'i': x = WrapAdd(x, 1); break;
+    case 'd': x = WrapSub(x, 1); break;
+  }
+  e.vars.ApplyLimits();
+}
+
 // Runs a numeric store command from its decoded arguments.
-void RunDecodedStore(Engine& e, const CommandRef& c);
+[[gnu::always_inline]] inline void RunDecodedStore(Engine& e, const CommandRef& c) {
+  int32_t v = c.storeValue >= 0 ? RunNumberProgram(e, c.storeValue) : 0;
+  e.cursor = c.storeEnd;
+  ApplyStore(e, c.storeOp, c.storeVar, v);
+}
 
 namespace detail {
 // Reads a command name not met at this offset before; its CommandRef index.
@@ -32,19 +66,26 @@ int32_t ReadNewCommandName(Engine& e);
 void RunCommandRef(Engine& e, int32_t command, bool definePhase);
 }  // namespace detail
 
-// The statement loop's way to run the command at the cursor: its name is
-// read once per script offset, and a built-in goes straight to its handler
-// (or its decoded arguments) while nothing else is pending. True when the
-// command was one that leaves the step checks alone.
-inline bool RunCommandAtCursor(Engine& e, bool definePhase) {
+// The CommandRef of the command name at the cursor (read once per offset;
+// the cursor is not moved).
+inline int32_t CommandAtCursor(Engine& e) {
+  int32_t k = e.cache.CommandAt(e.cursor);
+  return k >= 0 ? k : detail::ReadNewCommandName(e);
+}
+
+// Runs the command of CommandRef k, whose name begins at the cursor. A
+// built-in goes straight to its handler (or its decoded arguments) while
+// nothing else is pending. True when it was one that leaves the step checks
+// alone. `afterQuiet`: the last command left the step checks alone, so no
+// reset can be pending and the debug window cannot have opened since.
+[[gnu::always_inline]] inline bool RunCommand(Engine& e, int32_t k, bool definePhase,
+                                              bool afterQuiet = false) {
   StatementCache& cache = e.cache;
-  int32_t k = cache.CommandAt(e.cursor);
-  if (k < 0) k = detail::ReadNewCommandName(e);
   CommandRef& c = cache.commands[static_cast<size_t>(k)];
   e.cursor = c.end;
   CommandHandler direct = c.direct[definePhase];
-  if (!direct || c.userVersion != e.userCommandsVersion || e.systemResetRequested ||
-      e.host.debugWindowOpen) {
+  if (!direct || c.userVersion != e.userCommandsVersion ||
+      (!afterQuiet && (e.systemResetRequested || e.host.debugWindowOpen))) {
     detail::RunCommandRef(e, k, definePhase);
     return false;
   }

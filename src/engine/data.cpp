@@ -96,29 +96,6 @@ static void CutSjis(std::string* s, size_t max) {
 
 // ---- Numeric stores: mov, add, sub, mul, div, mod (with "%n"), inc, dec ----
 
-// Applies a numeric store to %n, then ApplyLimits. The cursor is after the
-// arguments (where a division by zero is reported).
-static void ApplyStore(Engine& e, char op, int n, int32_t v) {
-  int32_t& x = e.vars.num[n];
-  switch (op) {
-    case '=': x = v; break;
-    case '+': x = WrapAdd(x, v); break;
-    case '-': x = WrapSub(x, v); break;
-    case '*': x = WrapMul(x, v); break;
-    case '/':
-      if (v == 0) DivisionByZeroError(e, false);
-      x = WrapDiv(x, v);
-      break;
-    case 'm':
-      if (v == 0) DivisionByZeroError(e, true);
-      x = WrapMod(x, v);
-      break;
-    case 'i': x = WrapAdd(x, 1); break;
-    case 'd': x = WrapSub(x, 1); break;
-  }
-  e.vars.ApplyLimits();
-}
-
 // Reads the rest of a numeric store after its "%" (the variable, and
 // ", number" unless it is inc or dec) and applies it. When the variable is
 // a literal number the statement keeps the decoded arguments: the next runs
@@ -145,12 +122,6 @@ static void NumericStore(Engine& e, char op) {
     }
   }
   ApplyStore(e, op, n, value);
-}
-
-void RunDecodedStore(Engine& e, const CommandRef& c) {
-  int32_t v = c.storeValue >= 0 ? RunNumberProgram(e, c.storeValue) : 0;
-  e.cursor = c.storeEnd;
-  ApplyStore(e, c.storeOp, c.storeVar, v);
 }
 
 // A numeric store command with "%n" as its only target kind.

@@ -681,6 +681,7 @@ int32_t detail::ReadNewCommandName(Engine& e) {
   int32_t index = static_cast<int32_t>(cache.commands.size()) - 1;
   cache.commands.back().end = e.cursor;
   cache.Put(start, &StatementCache::Node::command, index);
+  e.cursor = start;
   return index;
 }
 

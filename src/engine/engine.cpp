@@ -64,7 +64,7 @@ static void AssembleLine(Engine& e, std::string* line) {
     if (c == '\0' || c == '\n') break;
     if (IsSjisLead(static_cast<uint8_t>(c))) {
       char t = e.At(e.cursor + 1);
-      if (t == '\0') {  // a lone lead byte at the very end
+      if (t == '\0' || t == '\n') {  // a lone lead byte at the end of the text or the line
         ++e.cursor;
         break;
       }
@@ -153,11 +153,11 @@ static inline StatementKind KindOf(char c) { return kStatementKinds[static_cast<
 
 // Read marking: every statement position gets its bit; a position not read
 // before ends skip mode.
-static inline void MarkRead(Engine& e) {
+static inline void MarkRead(Engine& e, int32_t p) {
   std::vector<uint8_t>& flags = e.text.readFlags;
   if (!e.text.kidokuOn || flags.empty()) return;
-  size_t byte = static_cast<size_t>(e.cursor) / 8;
-  uint8_t bit = static_cast<uint8_t>(1u << (e.cursor % 8));
+  size_t byte = static_cast<size_t>(p) / 8;
+  uint8_t bit = static_cast<uint8_t>(1u << (p % 8));
   if (byte >= flags.size() || !(flags[byte] & bit)) e.text.input.skipMode = false;
   if (byte < flags.size()) flags[byte] |= bit;
 }
@@ -186,6 +186,10 @@ void RunStatements(Engine& e, bool definePhase) {
   // The step checks of the last step had nothing to do, and nothing they
   // look at has changed since: the next step need not run them.
   bool quiet = false;
+  // A command after which only quiet separator steps have run, and where
+  // its cursor was: the next command met becomes its known successor.
+  int32_t link = -1, linkFrom = 0;
+  StatementCache& cache = e.cache;
   for (;;) {
     bool acted = false;
     if (!quiet) {
@@ -205,7 +209,7 @@ void RunStatements(Engine& e, bool definePhase) {
     }
     quiet = false;
 
-    MarkRead(e);
+    MarkRead(e, e.cursor);
     StatementKind kind = KindOf(e.Cur());
     if (kind == kSeparator) {
       // Tab, line feed, space, ":" and "~" are steps of their own. When the
@@ -215,25 +219,62 @@ void RunStatements(Engine& e, bool definePhase) {
       ++e.cursor;
       if (acted) continue;
       for (;;) {
-        MarkRead(e);
+        MarkRead(e, e.cursor);
         kind = KindOf(e.Cur());
         if (kind != kSeparator) break;
         ++e.cursor;
       }
     }
-    if (kind == kTag && !e.hooks.preText) kind = kText;
-    if (kind == kWideTag &&
-        !(static_cast<uint8_t>(e.At(e.cursor + 1)) == 0x79 && e.hooks.preText && e.zenkakko))
+    // A tag the hook has just returned to (it did not take it with gettag)
+    // is printed with its text: running the hook on it again would repeat
+    // forever.
+    if (kind == kTag && (!e.hooks.preText || hookJustRan)) kind = kText;
+    if (kind == kWideTag && !(static_cast<uint8_t>(e.At(e.cursor + 1)) == 0x79 &&
+                              e.hooks.preText && e.zenkakko && !hookJustRan))
       kind = kText;
 
-    bool wasCommand = false;
     if (kind == kCommand) {
       e.commandStart = e.cursor;
-      wasCommand = true;
-      quiet = RunCommandAtCursor(e, definePhase) && !acted;
-      if (e.host.stepExecution)
-        e.platform.MessageBox("ステップ実行", "ステップ実行中", MessageButtons::Ok, MessageIcon::None);
-    } else if (kind == kEnd) {
+      int32_t k = CommandAtCursor(e);
+      if (link >= 0) {
+        CommandRef& from = cache.commands[static_cast<size_t>(link)];
+        from.succFrom = linkFrom;
+        from.succAt = e.cursor;
+        from.succ = k;
+      }
+      link = -1;
+      // Commands run one after another here while every step stays quiet:
+      // a command's known successor is reached by marking the separators
+      // in between, which is all their steps would do.
+      // A quiet command also leaves the stop conditions as they were (clear).
+      bool keeps = RunCommand(e, k, definePhase);
+      for (;;) {
+        quiet = keeps && !acted;
+        acted = false;
+        if (e.host.stepExecution) {
+          e.platform.MessageBox("ステップ実行", "ステップ実行中", MessageButtons::Ok, MessageIcon::None);
+          quiet = false;
+        }
+        if (!quiet) {
+          if ((definePhase && e.definePhaseDone) || e.quitting || e.defineResetRequested) return;
+          break;
+        }
+        const CommandRef& c = cache.commands[static_cast<size_t>(k)];
+        if (c.succFrom != e.cursor) {
+          link = k;
+          linkFrom = e.cursor;
+          break;
+        }
+        if (e.text.kidokuOn && !e.text.readFlags.empty())
+          for (int32_t p = c.succFrom; p <= c.succAt; ++p) MarkRead(e, p);
+        e.commandStart = c.succAt;
+        k = c.succ;
+        keeps = RunCommand(e, k, definePhase, true);
+      }
+      continue;
+    }
+    link = -1;
+    if (kind == kEnd) {
       ErrorReport(e, "スクリプトエラー", "ファイルの終端に達しました。");
     } else if (kind == kLabel) {
       ReadLabel(e, &name);
@@ -278,8 +319,6 @@ void RunStatements(Engine& e, bool definePhase) {
         if (e.systemResetRequested) ResetGame(e);
       }
     }
-    if (wasCommand && definePhase && e.definePhaseDone) return;
-    if (wasCommand && e.quitting) return;
     if (e.defineResetRequested) return;
   }
 }

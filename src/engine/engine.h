@@ -95,8 +95,6 @@ struct Engine {
   uint32_t userCommandsVersion = 0;   // changes whenever the user commands change
   StatementCache cache;               // decoded readings of the loaded script
   std::string tag;                    // the current text tag (`gettag`)
-  int32_t lastReturnNumber = 0;       // the last return value (`getret`): its number
-  std::string lastReturnString;       // ... and its string (CP932)
   bool zenkakko = false;              // 【】 tags for pretextgosub
   bool errorSave = false;             // `errorsave`: save slot 999 on an error
   bool noLoadError = false;           // `noloaderror`: a missing file is skipped silently

@@ -377,12 +377,6 @@ int32_t detail::ReadNumberExprSlow(Engine& e, int32_t known) {
   return v;
 }
 
-int32_t RunNumberProgram(Engine& e, int32_t program) {
-  const NumberProgram& p = e.cache.programs[static_cast<size_t>(program)];
-  if (p.fast != NumberProgram::None) return detail::RunFastNumber(e, p);
-  return detail::ReadNumberExprSlow(e, program);
-}
-
 // ---------------------------------------------------------------------------
 // Conditions
 // ---------------------------------------------------------------------------

@@ -177,7 +177,7 @@ void DrawWindow(Engine& e, const WorkArea& a) {
   if (!e.text.window.shown || e.gfx.scene.menuBackdrop) return;
   Surface& s = e.gfx.SrcSurface;
   const Rect r = a.Inclusive();
-  text::DrawTextWindow(e, s.bitmap.bits, s.Stride(), r.left, r.top, r.right, r.bottom);
+  text::DrawTextWindow(e, s, r.left, r.top, r.right, r.bottom);
 }
 
 }  // namespace

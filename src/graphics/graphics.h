@@ -49,7 +49,6 @@ using WindowImageProvider = Surface* (*)(Engine& e, Rect* area);
 struct LoaderSettings {
   int32_t defaultMode = LeftUp;       // `transmode`: the mode before a tag's options
   bool jpegFallback = false;          // `jpegmode`: retry a missing picture as .jpg
-  bool loadErrorSilence = false;      // `noloaderror`: no message for a missing file
   bool placeholder = false;           // a picture missing everywhere becomes 2 x 2
   std::vector<std::string> decoders;  // `spi`: "library|ext", lower case, in order
   bool jpegFromMemory = true;         // archived JPEGs decode from memory

@@ -6,6 +6,11 @@
 
 #include <jpeglib.h>
 #include <png.h>
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
 
 #include <algorithm>
 #include <csetjmp>
@@ -129,8 +134,10 @@ TagError ParseCells(TagReader& r, ImageTag* t) {
     if (!r.Take('>')) return TagError::Syntax;
     t->cellDurations.resize(static_cast<size_t>(t->cellCount), 0);
     t->cellDuration = -1;
-  } else if (!r.SignedNumber(&t->cellDuration)) {
-    return TagError::Syntax;
+  } else {
+    if (!r.SignedNumber(&t->cellDuration)) return TagError::Syntax;
+    // -1 would mean "per cell" without a list to take the times from.
+    t->cellDuration = std::max(t->cellDuration, 0);
   }
   if (!r.Take(',') || !r.SignedNumber(&t->loopMode)) return TagError::Syntax;
   if (t->loopMode == 3) t->cellDuration = 16777215;
@@ -320,6 +327,53 @@ bool DecodePng(const uint8_t* data, size_t size, Surface& out) {
   return true;
 }
 
+bool DecodeFirstFrame(const std::string& path, Surface& out) {
+  out.Release();
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return false;
+  AVCodecContext* codec = nullptr;
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  bool ok = false;
+  const int stream =
+      avformat_find_stream_info(format, nullptr) >= 0
+          ? av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0)
+          : -1;
+  if (stream >= 0) {
+    const AVCodecParameters* par = format->streams[stream]->codecpar;
+    const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
+    codec = decoder ? avcodec_alloc_context3(decoder) : nullptr;
+    if (codec && avcodec_parameters_to_context(codec, par) >= 0 && avcodec_open2(codec, decoder, nullptr) >= 0) {
+      bool got = false;
+      while (!got && av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == stream && avcodec_send_packet(codec, packet) >= 0)
+          got = avcodec_receive_frame(codec, frame) >= 0;
+        av_packet_unref(packet);
+      }
+      if (!got && avcodec_send_packet(codec, nullptr) >= 0) got = avcodec_receive_frame(codec, frame) >= 0;
+      if (got && frame->width > 0 && frame->height > 0 && out.Create(frame->width, frame->height, 24)) {
+        SwsContext* sws = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                         frame->width, frame->height, AV_PIX_FMT_BGR24, SWS_POINT, nullptr,
+                                         nullptr, nullptr);
+        if (sws) {
+          // Bottom-up rows: start at the top row and step backwards.
+          uint8_t* dst[1] = {out.Row(0)};
+          int stride[1] = {-out.Stride()};
+          sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
+          sws_freeContext(sws);
+          ok = true;
+        }
+      }
+    }
+  }
+  if (!ok) out.Release();
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&codec);
+  avformat_close_input(&format);
+  return ok;
+}
+
 // ---------------------------------------------------------------------------
 // LoadImage
 // ---------------------------------------------------------------------------
@@ -414,7 +468,7 @@ struct Loader {
 
   bool Silenced() const {
     const LoaderSettings& l = e.gfx.loader;
-    return l.jpegFallback || l.loadErrorSilence || l.placeholder;
+    return l.jpegFallback || e.noLoadError || l.placeholder;
   }
   // A silenced miss: with the placeholder flag the picture becomes 2 x 2.
   void Placeholder() {
@@ -520,7 +574,7 @@ struct Loader {
       return Step::Loaded;
     }
     const LoaderSettings& l = e.gfx.loader;
-    if (l.jpegFallback || l.loadErrorSilence) return Step::Silent;
+    if (l.jpegFallback || e.noLoadError) return Step::Silent;
     ErrorReport(e, "ロードエラー", Format("ファイル%sを開けません。", Shown(name).c_str()));
   }
 };
@@ -679,9 +733,7 @@ void CmdSpi(Engine& e) {
   ReadStringExpr(e, &s);
   if (static_cast<int>(e.gfx.loader.decoders.size()) >= limits::kPluginNames)
     ErrorReport(e, "エラー", "SPI設定が多すぎます。");
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  e.gfx.loader.decoders.push_back(s);
+  e.gfx.loader.decoders.push_back(res::LowerSjis(s));
 }
 
 // convgif file
@@ -692,8 +744,9 @@ void CmdConvgif(Engine& e) {
   std::vector<uint8_t> bytes;
   if (path.empty() || !ReadFileBytes(path, &bytes)) return;
   Surface scratch;
-  if (!DecodeJpeg(bytes.data(), bytes.size(), scratch) && !DecodePng(bytes.data(), bytes.size(), scratch))
-    scratch.LoadBmpMemory(bytes.data(), bytes.size());
+  if (!DecodeJpeg(bytes.data(), bytes.size(), scratch) && !DecodePng(bytes.data(), bytes.size(), scratch) &&
+      !scratch.LoadBmpMemory(bytes.data(), bytes.size()))
+    DecodeFirstFrame(path, scratch);  // GIF and the other formats the media libraries know
   if (scratch.Empty()) return;
   e.gfx.BGSurface.Blit(0, 0, scratch.CellWidth(), scratch.Height(), scratch, 0, 0);
 }

@@ -47,6 +47,8 @@ TagError ParseImageTag(const std::string& tag, ImageTag* out);
 // with the surface empty, when the bytes hold no picture.
 bool DecodeJpeg(const uint8_t* data, size_t size, Surface& out);
 bool DecodePng(const uint8_t* data, size_t size, Surface& out);
+// The first picture of a file the media libraries read (GIF and others).
+bool DecodeFirstFrame(const std::string& path, Surface& out);
 
 // The loader's commands (registered with the subsystem's table).
 void CmdTransmode(Engine& e);

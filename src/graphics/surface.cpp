@@ -1,12 +1,12 @@
 #include "graphics/surface.h"
 
-#include "graphics/blend.h"
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+
+#include "graphics/blend.h"
 
 namespace mrv::gfx {
 

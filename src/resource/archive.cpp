@@ -27,6 +27,16 @@ std::string NormaliseName(const std::string& name) {
   return out;
 }
 
+std::string LowerSjis(const std::string& s) {
+  std::string out = s;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const uint8_t c = static_cast<uint8_t>(out[i]);
+    if (IsSjisLead(c) && i + 1 < out.size()) ++i;
+    else if (c >= 'A' && c <= 'Z') out[i] = static_cast<char>(c + 32);
+  }
+  return out;
+}
+
 int PrefixLength(const ResourceState& r) { return (r.prefix1 ? 1 : 0) + (r.prefix2 ? 2 : 0); }
 
 // Offset just past the last "\" or "/" that is a character of its own (the
@@ -148,16 +158,14 @@ bool LocateInArchive(Engine& e, const std::string& name, ArchiveEntry* out) {
   const ResourceState& r = e.res;
   const std::string key = NormaliseName(name);
   if (r.indexBuilt) {
+    // No file is touched: the index knows where each archive lies.
     const IndexEntry* ie = r.index.Find(key);
     if (!ie) return false;
-    const bool extra = ie->archive == 10;
-    TableEntry t;
-    t.kind = ie->kind;
-    t.offset = ie->offset;
-    t.storedSize = ie->storedSize;
-    t.decodedSize = ie->decodedSize;
-    FillEntry(ArchiveName(extra ? r.additionalFolder : r.archiveFolder, extra ? 0 : ie->archive), t,
-              out);
+    out->archivePath = r.indexedPaths[ie->archive];
+    out->kind = ie->kind;
+    out->offset = ie->offset;
+    out->storedSize = ie->storedSize;
+    out->decodedSize = ie->decodedSize;
     return true;
   }
   std::vector<std::string> folders = {r.archiveFolder};
@@ -190,6 +198,7 @@ void BuildArchiveIndex(Engine& e) {
   if (r.indexBuilt) return;
   r.indexBuilt = true;
   auto add = [&](const std::string& path, int number) {
+    r.indexedPaths[number] = path;
     return ScanTable(path, TableFormat::Mra, PrefixLength(r), [&](const TableEntry& t) {
       r.index.Add({NormaliseName(t.name), static_cast<uint8_t>(number), t.kind, t.offset,
                    t.storedSize, t.decodedSize});

@@ -19,7 +19,7 @@ class ByteStream {
   ByteStream(const uint8_t* data, size_t size) : p_(data), end_(data + size) {}
   // The next byte, or -1 at the end.
   int Get() {
-    if (file_) return std::getc(file_);
+    if (file_) return getc_unlocked(file_);
     return p_ < end_ ? *p_++ : -1;
   }
 

@@ -198,32 +198,87 @@ namespace {
 class BitReader {
  public:
   BitReader(const uint8_t* p, size_t size) : p_(p), end_(p + size) {}
-  uint32_t Get(int n) {
-    if (count_ < n) Refill();
-    if (count_ < n) {
-      overrun_ = true;
-      count_ = n;  // the missing bits are zero
-    }
-    const uint32_t v = n ? static_cast<uint32_t>(bits_ >> (64 - n)) : 0;
-    bits_ = n ? bits_ << n : bits_;
-    count_ -= n;
-    return v;
-  }
-  bool Overrun() const { return overrun_; }
-
- private:
+  // Tops the buffer up to at least 57 bits while bytes remain.
   void Refill() {
+    if (end_ - p_ >= 8) {
+      bits_ |= LoadBe64(p_) >> count_;
+      const int bytes = (63 - count_) >> 3;
+      p_ += bytes;
+      count_ += bytes * 8;
+      return;
+    }
     while (count_ <= 56 && p_ < end_) {
       bits_ |= static_cast<uint64_t>(*p_++) << (56 - count_);
       count_ += 8;
     }
   }
+  int Count() const { return count_; }
+  // n (1..32) bits the caller knows are buffered.
+  uint32_t Take(int n) {
+    const uint32_t v = static_cast<uint32_t>(bits_ >> (64 - n));
+    bits_ <<= n;
+    count_ -= n;
+    return v;
+  }
+  uint32_t Get(int n) {
+    if (!n) return 0;
+    if (count_ < n) Refill();
+    if (count_ < n) {
+      overrun_ = true;
+      count_ = n;  // the missing bits are zero
+    }
+    return Take(n);
+  }
+  bool Overrun() const { return overrun_; }
+
+ private:
   const uint8_t* p_;
   const uint8_t* end_;
   uint64_t bits_ = 0;
   int count_ = 0;
   bool overrun_ = false;
 };
+
+// One group's value width from its code: 0, 1 .. 2, 3 .. 8.
+template <class Next>
+inline int GroupWidth(uint32_t k, Next next) {
+  return k == 0 ? 0 : k < 7 ? static_cast<int>(k) + 2 : static_cast<int>(next()) + 1;
+}
+
+// The next value of the running v from w bits d.
+inline uint32_t Step(uint32_t v, int w, uint32_t d) {
+  if (w == 8) return d;
+  return d & 1 ? v + (d + 1) / 2 : v - d / 2;
+}
+
+// Decodes one channel's values in walk order into out[0 .. n). False when
+// the stream ran out (the rest stays as it was).
+bool DecodeChannel(BitReader& in, uint8_t* out, uint64_t n) {
+  uint32_t v = in.Get(8);
+  out[0] = static_cast<uint8_t>(v);
+  uint64_t i = 1;
+  // Whole groups while the buffer holds the longest one (3 + 1 + 4 x 8 bits).
+  while (n - i >= 4) {
+    if (in.Count() < 36) in.Refill();
+    if (in.Count() < 36) break;
+    const int w = GroupWidth(in.Take(3), [&] { return in.Take(1); });
+    for (int k = 0; k < 4; ++k) {
+      if (w) v = Step(v, w, in.Take(w));
+      out[i + static_cast<uint64_t>(k)] = static_cast<uint8_t>(v);
+    }
+    i += 4;
+  }
+  // The rest bit by bit; a last group may run past the picture.
+  while (i < n) {
+    const int w = GroupWidth(in.Get(3), [&] { return in.Get(1); });
+    for (int k = 0; k < 4; ++k) {
+      if (w) v = Step(v, w, in.Get(w));
+      if (i < n) out[i++] = static_cast<uint8_t>(v);
+    }
+    if (in.Overrun()) return false;
+  }
+  return !in.Overrun();
+}
 
 // The serpentine walk: the top row left to right, the next right to left ...
 struct Walk {
@@ -257,29 +312,20 @@ bool SpbDecode(const uint8_t* src, size_t size, gfx::Surface& out) {
   if (uint64_t(size) * 8 - 32 < least / 2) return false;
   if (!out.Create(w, h, 24)) return false;
 
+  // Each channel in walk order, then laid out along the serpentine rows.
+  std::vector<uint8_t> walk(pixels);
   for (int c = 0; c < 3; ++c) {
-    uint32_t v = in.Get(8);
-    Walk walk(w);
-    out.Row(0)[c] = static_cast<uint8_t>(v);
-    uint64_t left = pixels - 1;
-    while (left > 0) {
-      const uint32_t k = in.Get(3);
-      const int bits = k == 0 ? 0 : k < 7 ? static_cast<int>(k) + 2 : static_cast<int>(in.Get(1)) + 1;
-      for (int i = 0; i < 4; ++i) {
-        if (bits == 8) {
-          v = in.Get(8);
-        } else if (bits) {
-          const uint32_t d = in.Get(bits);
-          v = d & 1 ? v + (d + 1) / 2 : v - d / 2;
-        }
-        if (left > 0) {
-          walk.Step();
-          out.Row(walk.y)[3 * walk.x + c] = static_cast<uint8_t>(v);
-          --left;
-        }
-      }
-      if (in.Overrun()) return true;  // the rest stays black
+    std::fill(walk.begin(), walk.end(), 0);
+    const bool whole = DecodeChannel(in, walk.data(), pixels);
+    for (int y = 0; y < h; ++y) {
+      const uint8_t* from = walk.data() + uint64_t(y) * w;
+      uint8_t* row = out.Row(y) + c;
+      if (y % 2 == 0)
+        for (int x = 0; x < w; ++x) row[3 * x] = from[x];
+      else
+        for (int x = 0; x < w; ++x) row[3 * (w - 1 - x)] = from[x];
     }
+    if (!whole) break;  // the rest stays black
   }
   return true;
 }

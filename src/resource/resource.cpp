@@ -58,9 +58,7 @@ static void CmdArc(Engine& e) {
   ReadStringExpr(e, &s);
   if (static_cast<int>(e.res.pluginArchives.size()) >= limits::kPluginNames)
     ErrorReport(e, "エラー", "SPI設定が多すぎます。");
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  e.res.pluginArchives.push_back(s);
+  e.res.pluginArchives.push_back(LowerSjis(s));
 }
 
 static const CommandSpec kResourceCommands[] = {

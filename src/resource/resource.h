@@ -65,6 +65,7 @@ struct ResourceState {
   std::vector<std::string> pluginArchives;  // `arc`: "archive|library", ASCII lower case
   ArchiveIndex index;           // built once, then the only source of lookups
   bool indexBuilt = false;
+  std::string indexedPaths[11]; // the disk path of each archive number the index holds
   LzssRing lzssRing;            // carries positions 239..255 between decodings
 };
 
@@ -84,6 +85,9 @@ std::string ResolveLibrary(const std::string& sjisName);
 // else a plug-in archive's entry. False when it is found nowhere.
 bool ReadResource(Engine& e, const std::string& sjisName, std::vector<uint8_t>* out);
 
+// ASCII letters in lower case; the second byte of a two-byte character is
+// left alone (for names of files on disk).
+std::string LowerSjis(const std::string& s);
 // "/" becomes "\", A-Z become a-z; nothing else changes.
 std::string NormaliseName(const std::string& name);
 // The name without a final "\" (one that is not the second byte of a

@@ -316,39 +316,41 @@ bool DecodeOgg(const Bytes& file, Pcm* out) {
   uint16_t channels = 0;
   uint32_t rate = 0, pcmBytes = 0;
   if (!ogg.OggOpen(file, &channels, &rate, &pcmBytes)) return false;
-  out->samples.clear();
   size_t frameBytes = 2u * channels;
-  if (channels == 2 && rate == static_cast<uint32_t>(kRate)) {
-    // Already the mixer's format: decode straight into the sound.
-    size_t cap = std::min<size_t>(pcmBytes / 4, static_cast<size_t>(kMaxFrames));
-    out->samples.resize(2 * cap);
-    uint32_t got = ogg.OggDecode(reinterpret_cast<uint8_t*>(out->samples.data()),
-                                 static_cast<uint32_t>(cap * 4));
-    out->samples.resize(got / 2);
-  } else {
+  // The PCM size is a hint only: a damaged file may decode to more or less.
+  out->samples.clear();
+  out->samples.reserve(2 * static_cast<size_t>(std::min<int64_t>(
+                               kMaxFrames, static_cast<int64_t>(pcmBytes / frameBytes) * kRate /
+                                                   rate + 64)));
+  SwrContext* s = nullptr;
+  if (channels != 2 || rate != static_cast<uint32_t>(kRate)) {
     AVChannelLayout layout{};
     av_channel_layout_default(&layout, channels);
-    SwrContext* s = MakeConverter(layout, AV_SAMPLE_FMT_S16, static_cast<int>(rate));
+    s = MakeConverter(layout, AV_SAMPLE_FMT_S16, static_cast<int>(rate));
     av_channel_layout_uninit(&layout);
     if (!s) return false;
-    out->samples.reserve(2 * static_cast<size_t>(std::min<int64_t>(
-                                 kMaxFrames, static_cast<int64_t>(pcmBytes / frameBytes) * kRate /
-                                                     rate + 64)));
-    std::vector<int16_t> block(8192 * channels);
-    while (out->Frames() < kMaxFrames) {
-      uint32_t got = ogg.OggDecode(reinterpret_cast<uint8_t*>(block.data()),
-                                   static_cast<uint32_t>(block.size() * 2));
-      size_t frames = got / frameBytes;
-      if (frames == 0) break;
-      VorbisToNativeOrder(block.data(), frames, channels);
-      const uint8_t* in = reinterpret_cast<const uint8_t*>(block.data());
-      ConvertAppend(s, &in, static_cast<int>(frames), &out->samples);
+  }
+  std::vector<int16_t> block(8192 * static_cast<size_t>(channels));
+  while (out->Frames() < kMaxFrames) {
+    uint32_t got = ogg.OggDecode(reinterpret_cast<uint8_t*>(block.data()),
+                                 static_cast<uint32_t>(block.size() * 2));
+    size_t frames = got / frameBytes;
+    if (frames == 0) break;
+    if (!s) {
+      out->samples.insert(out->samples.end(), block.begin(),
+                          block.begin() + static_cast<ptrdiff_t>(2 * frames));
+      continue;
     }
+    VorbisToNativeOrder(block.data(), frames, channels);
+    const uint8_t* in = reinterpret_cast<const uint8_t*>(block.data());
+    ConvertAppend(s, &in, static_cast<int>(frames), &out->samples);
+  }
+  if (s) {
     ConvertAppend(s, nullptr, 0, &out->samples);
     swr_free(&s);
-    CapFrames(out);
   }
   ogg.OggClose();
+  CapFrames(out);
   return out->Frames() > 0;
 }
 
@@ -573,15 +575,24 @@ bool MidiSynth::Start(const Bytes& midi, bool loop) {
     }
   }
   if (size < 14 || std::memcmp(data, "MThd", 4) != 0) return false;
+  song_.assign(data, data + size);
+  loop_ = loop;
+  return Begin();
+}
+
+// The player plays the song once; looping starts a new one at its end (a
+// broken or empty file given to FluidSynth's own looping never ends).
+bool MidiSynth::Begin() {
+  if (player_) delete_fluid_player(player_);
   player_ = new_fluid_player(synth_);
   if (!player_) return false;
-  if (fluid_player_add_mem(player_, data, size) != FLUID_OK) {
+  if (fluid_player_add_mem(player_, song_.data(), song_.size()) != FLUID_OK) {
     delete_fluid_player(player_);
     player_ = nullptr;
     return false;
   }
-  fluid_player_set_loop(player_, loop ? -1 : 1);
   fluid_player_play(player_);
+  songFrames_ = 0;
   tailFrames_ = 0;
   return true;
 }
@@ -597,11 +608,16 @@ void MidiSynth::Stop() {
 int MidiSynth::Read(int16_t* out, int frames) {
   if (!player_) return 0;
   if (fluid_player_get_status(player_) == FLUID_PLAYER_DONE) {
-    // Let the last notes ring out, at most two seconds.
-    if (fluid_synth_get_active_voice_count(synth_) == 0 || tailFrames_ > 2 * kRate) return 0;
-    tailFrames_ += frames;
+    if (loop_ && songFrames_ >= kRate / 10) {
+      if (!Begin()) return 0;
+    } else {
+      // Let the last notes ring out, at most two seconds.
+      if (fluid_synth_get_active_voice_count(synth_) == 0 || tailFrames_ > 2 * kRate) return 0;
+      tailFrames_ += frames;
+    }
   }
   fluid_synth_write_s16(synth_, frames, out, 0, 2, out, 1, 2);
+  songFrames_ += frames;
   return frames;
 }
 

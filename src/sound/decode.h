@@ -136,7 +136,11 @@ class MidiSynth {
  private:
   fluid_settings_t* settings_ = nullptr;
   fluid_synth_t* synth_ = nullptr;
+  bool Begin();                 // a new player for song_
   fluid_player_t* player_ = nullptr;
+  Bytes song_;                  // the standard MIDI file being played
+  bool loop_ = false;
+  int64_t songFrames_ = 0;      // frames rendered since the song (re)started
   int tailFrames_ = 0;          // frames rendered after the song ended
 };
 

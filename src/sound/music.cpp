@@ -510,9 +510,11 @@ void MusicTimerDuties(Engine& e) {
       s.cdFadeMs = fade;
     }
   }
-  {
-    MusicLockGuard guard(d.musicLock);
+  // The intro's buffer goes once the loop plays; not while the main thread
+  // itself holds the lock (a tick pumped inside the intro-loop's fade).
+  if (d.musicLock.TryLock()) {
     if (d.introState == 2 && d.voices[50].Loaded()) ReleaseChannel(e, 50);
+    d.musicLock.Unlock();
   }
   if (d.pluginVolumeDirty.exchange(false) && s.pluginMusic)
     d.plugin.volume(kPluginMusicChannel, PluginDecibels(s.musicAttenuation));

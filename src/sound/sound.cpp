@@ -45,10 +45,7 @@ bool Skipping(Engine& e) {
   return e.text.input.skipMode || e.platform.IsKeyDown(kKeyControl);
 }
 
-void PauseAndPump(Engine& e) {
-  e.platform.Sleep(2);
-  text::PumpOne(e);
-}
+void PauseAndPump(Engine& e) { text::PumpOne(e, 2); }
 
 bool RunFade(Engine& e, int ms, int from, int to, const std::function<void(int)>& set) {
   int t = Skipping(e) ? ms / 8 : ms;

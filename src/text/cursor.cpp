@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "graphics/graphics.h"
+#include "platform/platform.h"
 
 namespace mrv::text {
 
@@ -195,14 +197,88 @@ void ResetWaitCursors(Engine& e) {
   }
 }
 
-// The wait cursors are pictures: they load, show and animate through the
-// picture loader and its surfaces.
-void LoadWaitCursor(Engine&, int) {}
+void LoadWaitCursor(Engine& e, int k) {
+  // A cursor picture that cannot be loaded becomes the 2 x 2 placeholder.
+  gfx::LoaderSettings& loader = e.gfx.loader;
+  bool placeholder = loader.placeholder;
+  loader.placeholder = true;
+  gfx::LoadImage(e, e.text.wait.cursors[k].surface, e.text.wait.cursors[k].tag);
+  loader.placeholder = placeholder;
+}
 
-CursorShow ShowWaitCursor(Engine&, int, int, int) { return CursorShow{}; }
+// Copies the saved picture back under the cursor.
+static void RestoreUnder(Engine& e, const CursorShow& c) {
+  gfx::Surface& dest = e.gfx.DestSurface;
+  for (int j = 0; j < c.h; ++j)
+    std::memcpy(dest.Row(c.y + j) + 3 * c.x, &c.under[static_cast<size_t>(j) * c.w * 3],
+                static_cast<size_t>(c.w) * 3);
+}
 
-void AnimateWaitCursor(Engine&, CursorShow*) {}
+// Draws the cursor's current cell at its place and shows the picture.
+static void DrawCursor(Engine& e, CursorShow* c) {
+  gfx::Surface& s = e.text.wait.cursors[c->index].surface;
+  s.Draw(e.gfx.DestSurface, nullptr, c->drawX, c->drawY);
+  gfx::Present(e);
+}
 
-void HideWaitCursor(Engine&, CursorShow*) {}
+CursorShow ShowWaitCursor(Engine& e, int k, int penX, int penY) {
+  CursorShow c;
+  WaitCursor& wc = e.text.wait.cursors[k];
+  gfx::Surface& s = wc.surface;
+  gfx::Surface& dest = e.gfx.DestSurface;
+  if (s.Empty() || dest.Empty()) return c;
+  c.index = k;
+  c.drawX = wc.relative ? penX + wc.x : wc.x;
+  c.drawY = wc.relative ? penY + wc.y : wc.y;
+  // The saved area: the cell and one pixel more each way, inside the screen.
+  int x0 = std::max(c.drawX, 0), y0 = std::max(c.drawY, 0);
+  int x1 = std::min(c.drawX + s.CellWidth() + 1, dest.Width());
+  int y1 = std::min(c.drawY + s.Height() + 1, dest.Height());
+  c.x = x0;
+  c.y = y0;
+  c.w = std::max(0, x1 - x0);
+  c.h = std::max(0, y1 - y0);
+  c.under.resize(static_cast<size_t>(c.w) * c.h * 3);
+  for (int j = 0; j < c.h; ++j)
+    std::memcpy(&c.under[static_cast<size_t>(j) * c.w * 3], dest.Row(c.y + j) + 3 * c.x,
+                static_cast<size_t>(c.w) * 3);
+  s.animStart = e.platform.Ticks();
+  DrawCursor(e, &c);
+  return c;
+}
+
+void AnimateWaitCursor(Engine& e, CursorShow* c) {
+  if (c->index < 0) return;
+  gfx::Surface& s = e.text.wait.cursors[c->index].surface;
+  if (s.cellCount <= 1 || s.loopMode == 3) return;
+  int32_t duration = s.cellDuration;
+  if (duration == -1)
+    duration = s.cell >= 0 && s.cell < static_cast<int32_t>(s.cellDurations.size())
+                   ? s.cellDurations[static_cast<size_t>(s.cell)]
+                   : 0;
+  uint32_t now = e.platform.Ticks();
+  if (now - s.animStart <= static_cast<uint32_t>(std::max(0, duration))) return;
+  int32_t next = s.cell + s.animStep;
+  if (next < 0 || next >= s.cellCount) {
+    if (s.loopMode == 1) return;  // stays on the last cell
+    if (s.loopMode == 2) {
+      s.animStep = -s.animStep;
+      next = s.cell + s.animStep;
+    } else {
+      next = 0;
+    }
+  }
+  s.cell = std::clamp(next, 0, s.cellCount - 1);
+  s.animStart = now;
+  RestoreUnder(e, *c);
+  DrawCursor(e, c);
+}
+
+void HideWaitCursor(Engine& e, CursorShow* c) {
+  if (c->index < 0) return;
+  RestoreUnder(e, *c);
+  gfx::Present(e);
+  c->index = -1;
+}
 
 }  // namespace mrv::text

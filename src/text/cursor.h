@@ -23,7 +23,8 @@ bool DecodePointerFile(const uint8_t* data, size_t size, PointerImage* out);
 // A wait cursor on screen: where it is and the picture under it.
 struct CursorShow {
   int index = -1;                 // 0 click, 1 page; -1 none shown
-  int x = 0, y = 0;               // top-left corner on the screen
+  int drawX = 0, drawY = 0;       // where the cell is drawn
+  int x = 0, y = 0;               // top-left corner of the saved area
   int w = 0, h = 0;               // size of the saved area
   std::vector<uint8_t> under;     // the screen rows under the cursor (B, G, R)
 };

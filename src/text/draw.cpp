@@ -34,28 +34,36 @@ void BlendCell(const Pixels& target, int x, int y, const uint8_t* cov, int cw, i
   t = std::max(t, 0);
   r = std::min(r, target.width - 1);
   b = std::min(b, target.height - 1);
-  auto inClip = [&](int px, int py) { return px >= l && px <= r && py >= t && py <= b; };
   if (shadow == Shadow::Offset) {
-    for (int j = 0; j < ch; ++j)
-      for (int i = 0; i < cw; ++i) {
-        int a = cov[j * cw + i];
-        if (a && inClip(x + i + dx, y + j + dy)) Darken(target, x + i + dx, y + j + dy, a);
-      }
+    for (int j = std::max(0, t - y - dy); j < ch && y + j + dy <= b; ++j)
+      for (int i = std::max(0, l - x - dx); i < cw && x + i + dx <= r; ++i)
+        if (int a = cov[j * cw + i]) Darken(target, x + i + dx, y + j + dy, a);
   }
+  const auto& T = gfx::MulTable;
   const int cb = colour & 0xFF, cg = colour >> 8 & 0xFF, cr = colour >> 16 & 0xFF;
-  for (int j = 0; j < ch; ++j) {
-    int py = y + j;
-    for (int i = 0; i < cw; ++i) {
-      int a = cov[j * cw + i];
+  // The pixels of the cell inside the clip; with the right-hand shadow, one
+  // column to the left of the clip still darkens its neighbour inside.
+  const int i0 = std::max({0, -x, l - x - (shadow == Shadow::Right ? 1 : 0)});
+  const int i1 = std::min(cw - 1, r - x);
+  for (int j = std::max(0, t - y); j < ch && y + j <= b; ++j) {
+    const uint8_t* row = cov + j * cw;
+    uint8_t* p = target.At(x + i0, y + j);
+    for (int i = i0; i <= i1; ++i, p += 3) {
+      const int a = row[i];
       if (!a) continue;
-      int px = x + i;
-      if (inClip(px, py)) {
-        uint8_t* p = target.At(px, py);
-        p[0] = static_cast<uint8_t>(std::min(255, Mul(p[0], 255 - a) + Mul(cb, a)));
-        p[1] = static_cast<uint8_t>(std::min(255, Mul(p[1], 255 - a) + Mul(cg, a)));
-        p[2] = static_cast<uint8_t>(std::min(255, Mul(p[2], 255 - a) + Mul(cr, a)));
+      const int px = x + i;
+      if (px >= l) {
+        const auto& keep = T[255 - a];
+        p[0] = static_cast<uint8_t>(std::min(255, keep[p[0]] + T[cb][a]));
+        p[1] = static_cast<uint8_t>(std::min(255, keep[p[1]] + T[cg][a]));
+        p[2] = static_cast<uint8_t>(std::min(255, keep[p[2]] + T[cr][a]));
       }
-      if (shadow == Shadow::Right && inClip(px + 1, py)) Darken(target, px + 1, py, a);
+      if (shadow == Shadow::Right && px + 1 <= r) {
+        const auto& keep = T[255 - a];
+        p[3] = keep[p[3]];
+        p[4] = keep[p[4]];
+        p[5] = keep[p[5]];
+      }
     }
   }
 }

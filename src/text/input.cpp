@@ -2,6 +2,7 @@
 // message pump, the click and timed waits, skip and auto mode, the traps and
 // the commands that wait or ask for the pointer.
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/engine.h"
@@ -84,6 +85,7 @@ void RecordInput(Engine& e, const Event& ev) {
       }
       bool left = ev.button == kButtonLeft;
       (left ? in.advance : in.rightClick) = true;
+      if (left) snd::StopWaveOnClick(e);
       if (in.clickValueArmed) {
         in.clickValueArmed = false;
         StoreNum(e, in.clickValueVar, left ? 1 : -1);
@@ -163,15 +165,9 @@ static uint32_t Now(Engine& e) { return e.platform.Ticks(); }
 // What a right click (or Escape) does in a click wait. True when the wait
 // must end: a right-click routine took over.
 static bool RightClickAction(Engine& e, bool pageWait) {
-  TextState& t = e.text;
-  if (t.rightClickMode == -2 || !t.rightClickEnabled) return false;
-  if (t.rightClickMode == 2) {
-    if (e.stack.depth >= limits::kCallStack)
-      ErrorReport(e, "スタックエラー", "rgosub処理のせいでスタックが溢れました。");
-    t.waitInterrupted = true;
-    t.interruptedWaitIsPage = pageWait;
-    e.stack.entries[e.stack.depth++] = e.cursor;
-    GotoLabel(e, e.hooks.rclickLabel);
+  if (!e.text.rightClickEnabled) return false;
+  if (e.rightClickMode == 2 && e.hooks.rclick) {
+    CallRightClickGosub(e, e.cursor, pageWait ? '\\' : '@');
     return true;
   }
   // The system menu and the backlog viewer open here once they exist.
@@ -202,7 +198,7 @@ WaitEnd ClickWait(Engine& e, int cursor, int penX, int penY) {
   WaitEnd end = WaitEnd::Advanced;
   for (;;) {
     uint32_t elapsed = Now(e) - t0;
-    if (in.autoMode && elapsed >= AutoModeDelay(e)) break;
+    if (in.autoMode && !snd::VoicePlaying(e) && elapsed >= AutoModeDelay(e)) break;
     if (w.autoClickOn && elapsed >= static_cast<uint32_t>(w.autoClickDelay)) break;
     Event ev;
     bool got = PumpEvent(e, 5, &ev);
@@ -237,22 +233,28 @@ WaitEnd ClickWait(Engine& e, int cursor, int penX, int penY) {
   return end;
 }
 
-void TimedWait(Engine& e, int32_t ms, bool clickable) {
+// TimedWait without discarding the waiting clicks first.
+static bool WaitFor(Engine& e, int32_t ms, bool clickable) {
   InputState& in = e.text.input;
-  DiscardClicksAndKeys(e);
   uint32_t deadline = Now(e) + static_cast<uint32_t>(ms < 0 ? 0 : ms);
   bool enterHeld = false;
   while (!e.quitting) {
     Event ev;
     bool got = PumpEvent(e, 2, &ev);
-    if (clickable && got && ev.type == EventType::MouseUp && ev.button == kButtonLeft) return;
-    if (clickable && IsSkipKeyDown(e)) return;
+    if (clickable && got && ev.type == EventType::MouseUp && ev.button == kButtonLeft) return true;
+    if (clickable && IsSkipKeyDown(e)) return true;
     if (in.foreground && e.platform.IsKeyDown(kKeyReturn)) enterHeld = true;
-    else if (enterHeld) return;
-    if (clickable && in.skipMode) return;
+    else if (enterHeld) return true;
+    if (clickable && in.skipMode) return true;
     WaitTick(e);
-    if (static_cast<int32_t>(Now(e) - deadline) >= 0) return;
+    if (static_cast<int32_t>(Now(e) - deadline) >= 0) return false;
   }
+  return false;
+}
+
+bool TimedWait(Engine& e, int32_t ms, bool clickable) {
+  DiscardClicksAndKeys(e);
+  return WaitFor(e, ms, clickable);
 }
 
 // ---------------------------------------------------------------------------
@@ -335,7 +337,7 @@ static void CmdLrclick(Engine& e) {
     PumpOne(e, 5);
     WaitTick(e);
   }
-  e.lastReturnNumber = in.advance ? 1 : 0;
+  e.ret.number = in.advance ? 1 : 0;
   in.advance = in.rightClick = false;
 }
 
@@ -344,6 +346,41 @@ static void CmdWait(Engine& e) { TimedWait(e, ReadNumberExpr(e), false); }
 
 // delay n
 static void CmdDelay(Engine& e) { TimedWait(e, ReadNumberExpr(e), true); }
+
+// spwait n
+static void CmdSpwait(Engine& e) {
+  int32_t n = ReadNumberExpr(e);
+  if (n < 0 || n >= limits::kSprites) return;
+  const gfx::SpriteSlot& slot = e.gfx.sprites[n];
+  const gfx::Surface& s = slot.surface;
+  // Only a shown sprite with cells is animated.
+  auto animating = [&] { return !slot.name.empty() && slot.visible && s.cellCount > 1; };
+  if (!animating() || s.loopMode == 3) return;
+  auto cellTime = [&] {
+    if (s.cellDuration != -1) return s.cellDuration;
+    size_t c = static_cast<size_t>(std::max(0, s.cell));
+    return c < s.cellDurations.size() ? s.cellDurations[c] : 0;
+  };
+  // Clickable passes of 0 ms until `done`; false when the player ended them.
+  // The clicks already waiting are discarded once, not before every pass,
+  // so that a click during the wait is seen.
+  DiscardClicksAndKeys(e);
+  auto until = [&](auto done) {
+    while (!done()) {
+      if (!animating() || e.quitting || WaitFor(e, 0, true)) return false;
+    }
+    return true;
+  };
+  const int32_t last = s.cellCount - 1;
+  if (s.loopMode == 2) {
+    // Back and forth: until the animation comes back to cell 0.
+    if (s.cell == 0 && !until([&] { return s.cell != 0; })) return;
+    until([&] { return s.cell == 0; });
+    return;
+  }
+  // One-shot and looping: until the last cell, then one cell time more.
+  if (until([&] { return s.cell >= last; })) WaitFor(e, cellTime(), true);
+}
 
 // resettimer
 static void CmdResettimer(Engine& e) { e.text.wait.timerBase = Now(e); }
@@ -595,6 +632,7 @@ static const CommandSpec kInputCommands[] = {
     {"lrclick", CmdLrclick},
     {"wait", CmdWait},
     {"delay", CmdDelay},
+    {"spwait", CmdSpwait},
     {"resettimer", CmdResettimer},
     {"waittimer", CmdWaittimer},
     {"gettimer", CmdGettimer},

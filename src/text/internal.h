@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "graphics/graphics.h"
 #include "text/text.h"
 
 namespace mrv::text {
@@ -30,6 +31,14 @@ void RegisterWindowCommands(CommandTable& table);
 void RegisterPrinterCommands(CommandTable& table);
 void RegisterFontCommands(CommandTable& table);
 
+// --- work the text subsystem does for the scene ------------------------------------
+
+// The glyph pass of a text sprite (the scene's TextSpriteGlyphPass).
+void TextSpriteGlyphs(Engine& e, const std::string& text, const gfx::TextSpriteLayout& layout,
+                      uint8_t* coverage, int w, int h);
+// The smoothed cell of a character (the scene's GlyphCellFn).
+const uint8_t* GlyphCell(Engine& e, const std::string& face, int cw, int ch, bool bold, uint16_t code);
+
 // --- input ----------------------------------------------------------------------------
 
 // Removes the waiting left-button releases and character keys: the start of
@@ -39,6 +48,12 @@ void DiscardClicksAndKeys(Engine& e);
 void ResetInput(Engine& e);
 
 // --- the window and the printer ----------------------------------------------------------
+
+// Is the CP932 character `code` one of the two-byte characters of `set`?
+bool InSet(const std::string& set, uint16_t code);
+// The kinsoku sets: characters that may not begin a line, and not end one.
+inline bool KinsokuStart(const TextState& t, uint16_t code) { return InSet(t.kinsokuStart, code); }
+inline bool KinsokuEnd(const TextState& t, uint16_t code) { return InSet(t.kinsokuEnd, code); }
 
 // The start-of-game text window.
 void ResetWindow(Engine& e);

@@ -74,8 +74,7 @@ static int32_t CurrentSpeed(const TextState& t) {
 // The speed `textspeeddefault` and `!sd` choose.
 static int32_t DefaultSpeed(const TextState& t) { return t.speedMenuReplaced ? t.speedTable[0] : -1; }
 
-// Is the CP932 character `code` one of the two-byte characters of `set`?
-static bool InSet(const std::string& set, uint16_t code) {
+bool InSet(const std::string& set, uint16_t code) {
   for (size_t i = 0; i + 1 < set.size();) {
     uint16_t c = SjisCode(set.c_str() + i);
     if (c == code) return true;
@@ -323,13 +322,10 @@ bool Printer::Mark(bool page, int32_t handOverAt) {
 void Printer::HandOver(bool page, int32_t at) {
   t_.pendingTextWait = true;
   t_.pendingWaitIsPage = page;
-  if (e_.stack.depth >= limits::kCallStack)
-    ErrorReport(e_, "スタックエラー", "textgosub処理のせいでスタックが溢れました。");
-  e_.stack.entries[e_.stack.depth++] = at;
   char next = e_.At(at);
   t_.waitAtLineEnd = !page && (next == '\n' || next == '\r' || next == '\0');
   e_.persist.savePointPending = false;
-  GotoLabel(e_, e_.hooks.textLabel);
+  CallTextGosub(e_, at);
 }
 
 // The script offset just after the character that ends at `index` of the
@@ -416,7 +412,7 @@ bool Printer::Character() {
   int extra = 0;
   if (!t_.kinsokuOff) {
     while (ahead.chars.size() >= static_cast<size_t>(extra) + 2 &&
-           (InSet(t_.kinsokuEnd, ahead.chars[extra]) || InSet(t_.kinsokuStart, ahead.chars[extra + 1])))
+           (KinsokuEnd(t_, ahead.chars[extra]) || KinsokuStart(t_, ahead.chars[extra + 1])))
       ++extra;
   }
   if (w_.column + extra >= CharLimit(w_)) {

@@ -61,8 +61,20 @@ void RegisterCommands(CommandTable& table) {
   RegisterFontCommands(table);
 }
 
+// The text window's frame picture, for the gradient fill of sprite -1.
+static gfx::Surface* FramePicture(Engine& e, gfx::Rect* area) {
+  const TextWindow& w = e.text.window;
+  if (w.frameColor != -1 || e.text.frameSurface.Empty()) return nullptr;
+  *area = gfx::Rect{w.frameLeft, w.frameTop, w.frameRight, w.frameBottom};
+  return &e.text.frameSurface;
+}
+
 void InitDefaults(Engine& e) {
   TextState& t = e.text;
+  e.gfx.drawStringImage = DrawStringImage;
+  e.gfx.windowImage = FramePicture;
+  e.gfx.scene.textSpriteGlyphs = TextSpriteGlyphs;
+  e.gfx.scene.glyphCell = GlyphCell;
   // Characters that may not begin a line, and that may not end one.
   t.kinsokuStart = Utf8ToSjis("、。，．・？！゛゜ヽヾゝゞ々ー）］｝」』");
   t.kinsokuEnd = Utf8ToSjis("（［｛「『");
@@ -107,7 +119,6 @@ void ResetGame(Engine& e) {
   t.nextTextButton = t.textButtonStart;
   t.skippingToPageEnd = false;
   t.pendingTextWait = false;
-  t.waitInterrupted = false;
 }
 
 void BeginGame(Engine& e) {

@@ -17,6 +17,10 @@ struct Event;
 enum class EventType : uint8_t;
 }  // namespace mrv
 
+namespace mrv::gfx {
+struct StringImageRequest;
+}  // namespace mrv::gfx
+
 namespace mrv::text {
 
 // ---------------------------------------------------------------------------
@@ -107,7 +111,6 @@ struct TextWindow {
   int32_t eraseMode = 1;                // `erasetextwindow`
   int32_t keepForStanding = 0;          // `erasetextwindow` 2
   int32_t windowBack = 0;               // composed below the front sprites
-  int32_t notEraseMan = 0;              // `noteraseman`: standing pictures stay while sprites hide
   int32_t indent = 0;                   // cells skipped after an automatic wrap
   bool shadeSet = false;                // `shadedistance` given
   int32_t shadeDx = 0, shadeDy = 0;
@@ -154,7 +157,6 @@ struct Backlog {
 struct TextLayer {
   int width = 0, height = 0;
   std::vector<uint8_t> coverage;        // one byte a pixel, top-down rows; 0 = no text
-  std::vector<uint8_t> scene;           // the picture the window covers (rows as DestSurface)
 };
 
 struct TextState {
@@ -201,20 +203,18 @@ struct TextState {
   int32_t rubyWidth = -1, rubyHeight = -1;  // -1: half the character size
   std::string rubyFace;                 // empty: the text face
 
-  // --- text-gosub handshake and interrupted waits ---------------------------------
+  // --- the text-gosub handshake -------------------------------------------------------
   bool pendingTextWait = false;
   bool pendingWaitIsPage = false;       // the wait handed over was "\"
   bool waitAtLineEnd = false;           // the "@" was the last byte of its line
   int32_t lineStart = -1;               // script offset of the text line being printed, -1: none
-  bool waitInterrupted = false;         // a right-click routine started inside a wait
-  bool interruptedWaitIsPage = false;   // ... and that wait was "\"
-  int32_t rightClickMode = -2;          // -2 off, 1 menu, 2 subroutine, -1 backlog
   bool rightClickEnabled = true;        // `rmode`
   bool savePointsOn = true;             // `saveon` / `saveoff`
 
   // --- fonts ------------------------------------------------------------------------
   std::string fallbackFontFace;         // `defaultfont`
   int32_t drawType = 0;                 // `mojitype`: 0 smoothed, 1 plain, 2 outlined
+  bool menuMetrics = false;             // menu text uses the menu window's metrics
 
   // --- read-text (kidoku) marking -------------------------------------------------------
   // Skipping stops at unread text (`kidokumode`, menu items 40025 / 40026).
@@ -255,10 +255,23 @@ void HideTextWindow(Engine& e);
 void ClearTextPage(Engine& e);
 // Draws text button `index` of the page again in colour 0xRRGGBB.
 void RedrawTextButton(Engine& e, int index, int32_t colour);
-// Draws the window (frame and text layer) over `target` (24-bit, bottom-up
-// rows of `stride` bytes, the screen's size) within the inclusive rectangle
-// l, t, r, b. The scene's composition calls it as the window's layer.
-void DrawTextWindow(Engine& e, uint8_t* target, int stride, int l, int t, int r, int b);
+// Draws the window (frame and text layer) over `target` (a screen-sized
+// 24-bit surface) within the inclusive rectangle l, t, r, b. The scene's
+// composition calls it as the window's layer.
+void DrawTextWindow(Engine& e, gfx::Surface& target, int l, int t, int r, int b);
+
+// ---------------------------------------------------------------------------
+// Text pictures
+// ---------------------------------------------------------------------------
+
+// Renders the text of a ":s" image tag into `target`: one cell per colour,
+// each the text premultiplied over black beside its mask.
+void DrawStringImage(Engine& e, gfx::Surface& target, const gfx::StringImageRequest& req);
+
+// Draws a line of characters (CP932) at (x, y) into the screen and the text
+// layer, in the text window's metrics or the menu window's, with the drawing
+// type of `mojitype`. The caller shows the picture.
+void DrawMenuText(Engine& e, int x, int y, const std::string& text, int32_t colour);
 
 // ---------------------------------------------------------------------------
 // Backlog entry points
@@ -284,8 +297,9 @@ bool IsSkipKeyDown(Engine& e);
 // The wait behind "@" (cursor 0), "\" (cursor 1) and `click` (cursor -1).
 // (penX, penY) is the pen the relative cursor positions add to.
 WaitEnd ClickWait(Engine& e, int cursor, int penX, int penY);
-// Waits `ms`; a clickable wait also ends on a click, the skip key or skip mode.
-void TimedWait(Engine& e, int32_t ms, bool clickable);
+// Waits `ms`; a clickable wait also ends on a click, the skip key or skip
+// mode, and every wait on Enter. True when the player ended it early.
+bool TimedWait(Engine& e, int32_t ms, bool clickable);
 // The per-pass duties of every waiting loop (cell animations, layer timers).
 void WaitTick(Engine& e);
 // The click trap's conditions besides a pending button-up: skip mode under

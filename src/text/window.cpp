@@ -50,25 +50,30 @@ void ResetWindow(Engine& e) {
   w.shown = w.visible = 0;
   w.fontFace = w.defaultFontFace;
   ClearTextLayer(e);
-  e.text.layer.scene.clear();
 }
 
 // ---------------------------------------------------------------------------
 // Drawing the window
 // ---------------------------------------------------------------------------
 
-void DrawTextWindow(Engine& e, uint8_t* target, int stride, int l, int t, int r, int b) {
+void DrawTextWindow(Engine& e, gfx::Surface& target, int l, int t, int r, int b) {
   TextWindow& w = e.text.window;
   if (!w.textMode) return;
   const int W = e.screenWidth, H = e.screenHeight;
+  Pixels px = PixelsOf(target);
+  if (px.Empty() || px.width != W || px.height != H) return;
   l = std::max({l, w.frameLeft, 0});
   t = std::max({t, w.frameTop, 0});
   r = std::min({r, w.frameRight, W - 1});
   b = std::min({b, w.frameBottom, H - 1});
   if (l > r || t > b) return;
-  Pixels px{target, W, H, stride};
   w.visible = 1;
 
+  // A picture frame is drawn with its own transparency.
+  if (w.frameColor == -1) {
+    const gfx::Rect clip{l, t, r, b};
+    e.text.frameSurface.Draw(target, &clip, w.frameLeft, w.frameTop);
+  }
   // The frame: a tint multiplies the scene; white leaves it as it is.
   if (w.frameColor >= 0 && w.frameColor != 0xFFFFFF) {
     const int cb = w.frameColor & 0xFF, cg = w.frameColor >> 8 & 0xFF, cr = w.frameColor >> 16 & 0xFF;
@@ -124,53 +129,29 @@ void DrawTextWindow(Engine& e, uint8_t* target, int stride, int l, int t, int r,
 // Bringing the window to the screen
 // ---------------------------------------------------------------------------
 
-// Until the scene composition draws the window as one of its layers, the
-// scene under the window is the picture as it was when the window was
-// shown; the window is drawn over a copy of it.
 void PresentScreen(Engine& e) { gfx::Present(e); }
 
-static void SnapshotScene(Engine& e) {
-  const gfx::Surface& dest = e.gfx.DestSurface;
-  std::vector<uint8_t>& scene = e.text.layer.scene;
-  if (dest.Empty()) {
-    scene.clear();
-    return;
-  }
-  scene.assign(dest.bitmap.bits, dest.bitmap.bits + dest.bitmap.imageSize);
-}
-
-// Rebuilds the screen in the inclusive rectangle: the scene, then the
-// window when it is shown; then shows the picture.
-void RecomposeArea(Engine& e, int l, int t, int r, int b) {
-  Pixels screen = ScreenPixels(e);
-  if (screen.Empty()) return;
-  std::vector<uint8_t>& scene = e.text.layer.scene;
-  if (scene.size() != static_cast<size_t>(e.gfx.DestSurface.bitmap.imageSize)) SnapshotScene(e);
-  l = std::max(l, 0);
-  t = std::max(t, 0);
-  r = std::min(r, screen.width - 1);
-  b = std::min(b, screen.height - 1);
-  if (l > r || t > b) return;
-  for (int y = t; y <= b; ++y) {
-    size_t off = static_cast<size_t>(screen.height - 1 - y) * screen.stride + 3 * static_cast<size_t>(l);
-    std::memcpy(screen.bits + off, scene.data() + off, 3 * static_cast<size_t>(r - l + 1));
-  }
-  if (e.text.window.shown) DrawTextWindow(e, screen.bits, screen.stride, l, t, r, b);
-  PresentScreen(e);
-}
-
 // The frame rectangle grown by `grow` pixels to the right and down.
-static void RecomposeFrame(Engine& e, int grow) {
-  const TextWindow& w = e.text.window;
-  RecomposeArea(e, w.frameLeft, w.frameTop, w.frameRight + grow, w.frameBottom + grow);
+static gfx::Rect FrameRect(const TextWindow& w, int grow) {
+  return gfx::Rect{w.frameLeft, w.frameTop, w.frameRight + grow, w.frameBottom + grow};
 }
 
-// Shows the window over the scene with its transition.
+// Composes the rectangle and shows it with transition `effect`.
+static void ComposeAndShow(Engine& e, const gfx::Rect& r, int effect, int duration,
+                           const std::string& mask) {
+  gfx::Compose(e, &r);
+  gfx::RunTransition(e, effect, duration, mask, &r);
+}
+
+void RecomposeArea(Engine& e, int l, int t, int r, int b) {
+  ComposeAndShow(e, gfx::Rect{l, t, r, b}, 1, 0, "");
+}
+
+// Shows the window with its transition; composing it makes it visible.
 static void ShowWindowNow(Engine& e, int grow) {
   TextWindow& w = e.text.window;
-  if (!w.visible) SnapshotScene(e);  // the scene the window now covers
   w.shown = 1;
-  RecomposeFrame(e, grow);
+  ComposeAndShow(e, FrameRect(w, grow), w.effect, w.effectDuration, w.effectMask);
 }
 
 void ShowTextWindow(Engine& e) { ShowWindowNow(e, 2); }
@@ -178,10 +159,11 @@ void ShowTextWindow(Engine& e) { ShowWindowNow(e, 2); }
 // Takes the window off the screen whatever `erasetextwindow` says.
 static void HideNow(Engine& e) {
   TextWindow& w = e.text.window;
-  if (!w.visible && !w.shown) return;
   bool wasVisible = w.visible;
   w.shown = w.visible = 0;
-  if (wasVisible) RecomposeFrame(e, 1);
+  if (!wasVisible) return;
+  gfx::AddDirty(e, w.frameLeft, w.frameTop, w.frameRight, w.frameBottom);
+  gfx::ShowDirty(e, w.effect, w.effectDuration, w.effectMask);
 }
 
 void HideTextWindow(Engine& e) {
@@ -202,7 +184,7 @@ void ClearTextPage(Engine& e) {
   ClearTextLayer(e);
   w.fontFace = w.defaultFontFace;
   if (w.visible) {
-    RecomposeFrame(e, 2);
+    ComposeAndShow(e, FrameRect(w, 2), 1, 0, "");
     w.shown = w.visible = 1;
   }
 }
@@ -222,13 +204,10 @@ static void ShowChipSprites(Engine& e, bool visible) {
   }
 }
 
-// Loads the frame picture; *width and *height become its cell's size. The
-// picture loader brings the image tags; until then the frame keeps its
-// rectangle and draws no picture.
+// Loads the frame picture; *width and *height become its cell's size.
 static void LoadFramePicture(Engine& e, const std::string& tag, int* width, int* height) {
   gfx::Surface& s = e.text.frameSurface;
-  s.Reset();
-  (void)tag;
+  gfx::LoadImage(e, s, tag);
   if (s.Empty()) return;
   *width = s.CellWidth();
   *height = s.Height();
@@ -243,6 +222,7 @@ static void ReadFrame(Engine& e, bool corners) {
     w.frameColor = ParseColour(e, e.script.text.c_str() + e.cursor + 1);
     e.cursor += 7;
     w.frameImage.clear();
+    e.text.frameSurface.Reset();
     if (!corners) return;
     ExpectComma(e);
     w.frameLeft = ReadNumberExpr(e);
@@ -308,12 +288,13 @@ static void CmdSetwindow3(Engine& e) { SetWindow(e, false); }
 // setwindow2 frame
 static void CmdSetwindow2(Engine& e) {
   TextWindow& w = e.text.window;
-  bool wasVisible = w.visible;
   w.shown = w.visible = 0;
-  if (wasVisible) RecomposeFrame(e, 0);
+  gfx::AddDirty(e, w.frameLeft, w.frameTop, w.frameRight, w.frameBottom);
   ReadFrame(e, false);
-  ShowWindowNow(e, 0);
-  w.shown = w.visible = 1;
+  w.shown = 1;
+  gfx::AddDirty(e, w.frameLeft, w.frameTop, w.frameRight, w.frameBottom);
+  gfx::ShowDirty(e, 1, 0, "");
+  w.visible = 1;
 }
 
 // windoweffect effect [, duration [, mask]]
@@ -340,7 +321,7 @@ static void CmdWindowchip(Engine& e) {
 static void CmdWindowback(Engine& e) { e.text.window.windowBack = 1; }
 
 // noteraseman
-static void CmdNoteraseman(Engine& e) { e.text.window.notEraseMan = 1; }
+static void CmdNoteraseman(Engine& e) { e.gfx.scene.keepStanding = 1; }
 
 // texton
 static void CmdTexton(Engine& e) {
@@ -355,14 +336,13 @@ static void CmdTextoff(Engine& e) {
 }
 
 // texthide / textshow
-static void CmdTexthide(Engine& e) {
-  e.text.window.textHidden = 1;
-  RecomposeFrame(e, 1);
+static void ShowTextLayer(Engine& e, bool shown) {
+  TextWindow& w = e.text.window;
+  w.textHidden = shown ? 0 : 1;
+  ComposeAndShow(e, FrameRect(w, 1), w.effect, w.effectDuration, w.effectMask);
 }
-static void CmdTextshow(Engine& e) {
-  e.text.window.textHidden = 0;
-  RecomposeFrame(e, 1);
-}
+static void CmdTexthide(Engine& e) { ShowTextLayer(e, false); }
+static void CmdTextshow(Engine& e) { ShowTextLayer(e, true); }
 
 // textmode n
 static void CmdTextmode(Engine& e) {

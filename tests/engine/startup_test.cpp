@@ -321,3 +321,91 @@ TEST(ErrorReport, JapaneseExcerptIsUtf8) {
 }
 
 }  // namespace mrv::test
+
+namespace mrv::test {
+
+// ---------------------------------------------------------------------------
+// Text-line assembly and the text hooks
+// ---------------------------------------------------------------------------
+
+TEST(TextLines, VariablesExpand) {
+  auto g = RunScript(
+      "*define\ngame\n*start\n"
+      "mov %0,-12:mov %1,0:mov $2,\"文字\":mov %4,10:mov %10,9\n"
+      "「%0」「%1」「$2」\n"
+      "「!w%4」{%1,5}\n"
+      "「%%4」\n"
+      "end\n");
+  ASSERT_EQ(g->result.kind, RunResult::End) << Error(*g);
+  std::vector<std::string> want = {"「－１２」「０」「文字」", "「!w%4」{%1,5}", "「９」"};
+  EXPECT_EQ(g->engine->printedLines, want);
+  EXPECT_EQ(g->Num(1), 5) << "the printer ran the inline assignment";
+}
+
+TEST(TextLines, BuiltinBypassAndDigitLines) {
+  auto g = RunScript(
+      "*define\ndefsub mov\ngame\n*start\n"
+      "mov %0,1\n"
+      "_mov %1,2\n"
+      "end\n"
+      "*mov\n_mov %5,99\nreturn\n");
+  ASSERT_EQ(g->result.kind, RunResult::End) << Error(*g);
+  EXPECT_EQ(g->Num(5), 99) << "mov ran the user command";
+  EXPECT_EQ(g->Num(1), 2) << "_mov ran the built-in";
+}
+
+TEST(TextLines, PretextgosubRunsOncePerLine) {
+  // The hook's own text line is printed without running the hook again.
+  auto g = RunScript(
+      "*define\npretextgosub *hook\ngame\n*start\n"
+      "「一」\n"
+      "「二」\n"
+      "end\n"
+      "*hook\nadd %0,1\nreturn\n");
+  ASSERT_EQ(g->result.kind, RunResult::End) << Error(*g);
+  EXPECT_EQ(g->Num(0), 2);
+  EXPECT_EQ(g->engine->printedLines, (std::vector<std::string>{"「一」", "「二」"}));
+}
+
+TEST(TextLines, PretextgosubTags) {
+  // Without gettag the hook returns to the "[" and the tag prints with the text.
+  auto g = RunScript(
+      "*define\npretextgosub *hook\ngame\n*start\n"
+      "[名前]「台詞」\n"
+      "end\n"
+      "*hook\nadd %0,1\nreturn\n");
+  ASSERT_EQ(g->result.kind, RunResult::End) << Error(*g);
+  EXPECT_EQ(g->engine->printedLines, (std::vector<std::string>{"[名前]「台詞」"}));
+  EXPECT_EQ(g->Num(0), 1) << "the hook runs once, not again on the tag it returned to";
+  // With gettag the return moves past the "]".
+  auto t = RunScript(
+      "*define\npretextgosub *hook\ngame\n*start\n"
+      "[名前]「台詞」\n"
+      "end\n"
+      "*hook\ngettag $0\nreturn\n");
+  ASSERT_EQ(t->result.kind, RunResult::End) << Error(*t);
+  EXPECT_EQ(t->Str(0), "名前");
+  EXPECT_EQ(t->engine->printedLines, (std::vector<std::string>{"「台詞」"}));
+  // Full-width brackets with zenkakko become "[[...]]" tags.
+  auto z = RunScript(
+      "*define\npretextgosub *hook\nzenkakko\ngame\n*start\n"
+      "【名前】「台詞」\n"
+      "end\n"
+      "*hook\ngettag $0\nreturn\n");
+  ASSERT_EQ(z->result.kind, RunResult::End) << Error(*z);
+  EXPECT_EQ(z->Str(0), "名前");
+  EXPECT_EQ(z->engine->printedLines, (std::vector<std::string>{"「台詞」"}));
+}
+
+TEST(TextLines, TextgosubSplitsLinesAtWaits) {
+  auto g = RunScript(
+      "*define\ntextgosub *tg\ngame\n*start\n"
+      "「AB@」「CD」\n"
+      "end\n"
+      "*tg\nadd %0,1\nreturn\n");
+  ASSERT_EQ(g->result.kind, RunResult::End) << Error(*g);
+  EXPECT_EQ(g->engine->printedLines, (std::vector<std::string>{"「AB@", "」「CD」"}));
+  EXPECT_EQ(g->Num(0), 1);
+}
+
+}  // namespace mrv::test

@@ -37,6 +37,7 @@ TEST(ImageTag, Grammar) {
       {"<b128>:c;x.bmp", gfx::Copy, 1, 0, 0, "x.bmp"},
       {"< rgb255, 0,0 >x.bmp", -1, 1, 0, 0, "x.bmp"},
       {":c/0,100,0;x.bmp", gfx::Copy, 1, 100, 0, "x.bmp"},  // no cells: one
+      {":z/2,-1,0;x.bmp", -1, 2, 0, 0, "x.bmp"},           // not the per-cell marker
       {":#ff0080/2,10,0;k.bmp", gfx::ColorKey, 2, 10, 0, "k.bmp"},
       {":!5;k.bmp", gfx::ColorKey, 1, 0, 0, "k.bmp"},
       {":mmask.bmp;pic.bmp", gfx::Copy, 1, 0, 0, "pic.bmp"},
@@ -206,11 +207,11 @@ TEST(LoadImage, FailureMessages) {
 
   // Silenced: a miss at the extraction fallback returns empty; a file no
   // decoder knows still ends in the final check.
-  f.e.gfx.loader.loadErrorSilence = true;
+  f.e.noLoadError = true;
   EXPECT_EQ(LoadError(f, s, "missing.bmp"), "");
   EXPECT_TRUE(s.Empty());
   EXPECT_EQ(LoadError(f, s, "x.xyz"), "エラー|ロード失敗!");
-  f.e.gfx.loader.loadErrorSilence = false;
+  f.e.noLoadError = false;
   f.e.gfx.loader.placeholder = true;
   EXPECT_EQ(LoadError(f, s, ":l/3,160,2;cursor0.bmp"), "");
   EXPECT_EQ(s.Width(), 2);
@@ -264,7 +265,7 @@ TEST(LoadImage, ArchivedPictures) {
   EXPECT_EQ(LoadError(f, s, "raw.bmp"), "エラー|BMPが圧縮されていません");
   EXPECT_EQ(LoadError(f, s, "gone.bmp"), "エラー|MRAアーカイブからファイルgone.bmpがみつかりません");
   EXPECT_EQ(LoadError(f, s, "e.xyz"), "ロードエラー|ファイルe.xyzを開けません。");
-  f.e.gfx.loader.loadErrorSilence = true;  // an archive miss is not a fallback miss
+  f.e.noLoadError = true;  // an archive miss is not a fallback miss
   EXPECT_EQ(LoadError(f, s, "gone.bmp"), "エラー|ロード失敗!");
 }
 
@@ -311,6 +312,21 @@ TEST(LoadImage, FileLog) {
   Surface s;
   ASSERT_EQ(LoadError(f, s, ":c;bg/room.bmp"), "");
   EXPECT_EQ(f.e.persist.fileLog.count("BG\\ROOM.BMP"), 1u);
+}
+
+TEST(LoaderCommands, ConvgifCopiesTheFirstPictureToTheBackground) {
+  auto g = std::make_unique<Game>();
+  const unsigned char gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x03, 0x00, 0x02, 0x00, 0xf0,
+                               0x00, 0x00, 0xff, 0x00, 0x00, 0x00, 0x00, 0xff, 0x21, 0xf9, 0x04,
+                               0x00, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x03,
+                               0x00, 0x02, 0x00, 0x00, 0x02, 0x03, 0x84, 0x1d, 0x05, 0x00, 0x3b};
+  g->dir.Write("t.gif", std::string(reinterpret_cast<const char*>(gif), sizeof gif));
+  g->Script("*define\ngame\n*start\nconvgif \"T.GIF\"\nend\n");
+  ASSERT_EQ(g->Run().kind, RunResult::End) << g->result.errorMessage;
+  const Surface& bg = g->engine->gfx.BGSurface;
+  EXPECT_EQ(bg.Row(0)[2], 255);       // red at (0, 0)
+  EXPECT_EQ(bg.Row(1)[3 * 2], 255);   // blue at (2, 1)
+  EXPECT_EQ(bg.Row(1)[3 * 3 + 2], 0); // nothing beyond the picture
 }
 
 TEST(LoaderCommands, TransmodeSpiAndLimits) {

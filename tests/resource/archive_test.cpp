@@ -60,6 +60,7 @@ TEST(Archive, NamesAndBuckets) {
   EXPECT_EQ(res::ArchiveIndex::Bucket("ab"), 98);
   EXPECT_EQ(res::ArchiveIndex::Bucket("a\xff"), 255);    // -1 * 1
   EXPECT_EQ(res::ArchiveIndex::Bucket("\x81\x40"), 64);  // -127 * 0 + 64 * 1
+  EXPECT_EQ(res::LowerSjis("A\x83\x41" "B"), "a\x83\x41" "b");  // "ア" keeps its second byte
   EXPECT_EQ(res::DropTrailingBackslash("dir\\"), "dir");
   EXPECT_EQ(res::DropTrailingBackslash("\x83\x5c"), "\x83\x5c");  // a character, not a separator
 }

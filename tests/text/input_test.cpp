@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "graphics/surface.h"
+#include "support/folder.h"
 #include "support/game.h"
 #include "text/cursor.h"
 
@@ -94,10 +96,10 @@ TEST(Waits, SkipoffAndIsskip) {
 TEST(Waits, LrclickTellsLeftFromRight) {
   auto g = Play("lrclick\ngettimer %0", "900 rclick 3 4");
   ExpectEnd(*g);
-  EXPECT_EQ(g->engine->lastReturnNumber, 0);
+  EXPECT_EQ(g->engine->ret.number, 0);
   auto h = Play("lrclick", "900 lclick 3 4");
   ExpectEnd(*h);
-  EXPECT_EQ(h->engine->lastReturnNumber, 1);
+  EXPECT_EQ(h->engine->ret.number, 1);
 }
 
 TEST(Waits, ClickPositionsAndPointer) {
@@ -271,6 +273,90 @@ TEST(Pointer, MousecursorSetsAndClearsThePlatformPointer) {
   h.Run();
   ExpectEnd(h);
   EXPECT_TRUE(h.platform->PointerImage().empty());
+}
+
+// ---------------------------------------------------------------------------
+// The wait cursors
+// ---------------------------------------------------------------------------
+
+// A three-cell cursor picture of 8 x 8 cells: red, green and blue squares
+// on the black key colour of its top-left pixel.
+static std::string CursorPicture() {
+  gfx::Surface s;
+  s.Create(24, 8, 24);
+  s.Fill(0, 0, 24, 8, 0x000000);
+  s.Fill(2, 2, 6, 6, 0x0000FF);   // 0x00BBGGRR: red
+  s.Fill(10, 2, 14, 6, 0x00FF00);
+  s.Fill(18, 2, 22, 6, 0xFF0000);
+  return BmpBytes(s);
+}
+
+// The colour at (x, y) of what the window shows, as 0xRRGGBB.
+static uint32_t Shown(const Game& g, int x, int y) {
+  const gfx::Surface& d = g.engine->gfx.DestSurface;
+  const uint8_t* p = d.Row(y) + 3 * x;
+  return static_cast<uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
+}
+
+TEST(Cursor, ClickCursorFollowsThePenAndAnimates) {
+  // "あ" at the first cell (21, 16); the pen is then at (47, 16). The cursor
+  // sits 4, 2 from the pen; its cells change every 100 ms, back and forth.
+  auto run = [](int64_t maxMs, const std::string& events) {
+    auto g = std::make_unique<Game>();
+    g->dir.Write("cur.bmp", CursorPicture());
+    g->Script("*define\ngame\n*start\ntextspeed 0\nsetcursor 0, \":l/3,100,2;cur.bmp\", 4, 2\nあ@\nend\n");
+    g->Events(events);
+    g->Run(maxMs);
+    return g;
+  };
+  const int cx = 47 + 4 + 3, cy = 16 + 2 + 3;  // inside the square of the cell
+  auto first = run(560, "");
+  EXPECT_EQ(first->result.kind, RunResult::Timeout);
+  EXPECT_EQ(Shown(*first, cx, cy), 0xFF0000u);
+  EXPECT_EQ(Shown(*first, 47 + 4, 16 + 2), 0u) << "the key colour is transparent";
+  auto second = run(680, "");
+  EXPECT_EQ(Shown(*second, cx, cy), 0x00FF00u);
+  auto third = run(790, "");
+  EXPECT_EQ(Shown(*third, cx, cy), 0x0000FFu);
+  auto back = run(890, "");
+  EXPECT_EQ(Shown(*back, cx, cy), 0x00FF00u) << "loop mode 2 goes back";
+  auto done = run(60000, "900 lclick 1 1");
+  ExpectEnd(*done);
+  EXPECT_EQ(Shown(*done, cx, cy), 0u) << "the picture under the cursor comes back";
+}
+
+TEST(Cursor, MissingCursorPicturesAreHarmless) {
+  auto g = Play("setcursor 1, \"nothing.bmp\", 0, 0\nclick", "700 lclick 1 1");
+  ExpectEnd(*g);
+  EXPECT_EQ(g->engine->text.wait.cursors[1].surface.Width(), 2);
+}
+
+TEST(Waits, SpwaitWaitsForTheCellAnimation) {
+  struct Case {
+    const char* name;
+    const char* tag;
+    std::string events;
+    int lo, hi;
+  };
+  const Case cases[] = {
+      {"one-shot: the last cell, then one more cell", ":l/3,100,1;cur.bmp", "", 300, 315},
+      {"looping: the last cell held for its time", ":l/3,100,0;cur.bmp", "", 300, 315},
+      {"back and forth: until cell 0 again", ":l/3,100,2;cur.bmp", "", 400, 415},
+      {"a click ends it", ":l/3,100,2;cur.bmp", "705 lclick 1 1", 200, 205},
+      {"no stepping: nothing to wait for", ":l/3,100,3;cur.bmp", "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto g = std::make_unique<Game>();
+    g->dir.Write("cur.bmp", CursorPicture());
+    g->Script(std::string("*define\ngame\n*start\nlsp 5, \"") + c.tag +
+              "\", 0, 0\nprint 1\nresettimer\nspwait 5\ngettimer %0\nend\n");
+    g->Events(c.events);
+    g->Run();
+    ExpectEnd(*g);
+    EXPECT_GE(g->Num(0), c.lo);
+    EXPECT_LE(g->Num(0), c.hi);
+  }
 }
 
 }  // namespace mrv::test

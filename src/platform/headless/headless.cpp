@@ -357,7 +357,7 @@ bool HeadlessPlatform::OpenAudio(AudioCallback callback) {
       WriteWavHeader(wav_, 0);
       // Silence up to now, so the file's time matches the virtual clock.
       std::vector<uint8_t> zero(static_cast<size_t>(audioFrames_) * 4, 0);
-      std::fwrite(zero.data(), 1, zero.size(), wav_);
+      if (!zero.empty()) std::fwrite(zero.data(), 1, zero.size(), wav_);
       wavBytes_ = zero.size();
     }
   }

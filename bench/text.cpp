@@ -1,0 +1,174 @@
+// Text drawing speed: one glyph split into FreeType's triple-size rendering,
+// our 3 x 3 reduction and our blend; the glyph cache against rendering every
+// time; and a whole page printed at speed 0 through the engine.
+//
+// The figures to read are microseconds per glyph (the "us_per_glyph"
+// counter) and the ratios the summary at the end prints.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/sjis.h"
+#include "graphics/surface.h"
+#include "engine/engine.h"
+#include "platform/headless/headless.h"
+#include "text/draw.h"
+#include "text/glyph.h"
+
+namespace {
+
+using namespace mrv;
+
+// A sentence of ordinary Japanese text: kana, kanji and punctuation.
+const std::string& Sample() {
+  static const std::string s = Utf8ToSjis(
+      "吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。何でも薄暗いじめじめした"
+      "所でニャーニャー泣いていた事だけは記憶している。");
+  return s;
+}
+
+std::vector<uint16_t> Codes() {
+  std::vector<uint16_t> codes;
+  for (size_t i = 0; i + 1 < Sample().size(); i += 2) codes.push_back(text::SjisCode(Sample().c_str() + i));
+  return codes;
+}
+
+const std::string kFace = Utf8ToSjis("ＭＳ ゴシック");
+constexpr int kCell = 26;
+
+// Microseconds per iteration, one glyph an iteration.
+void PerGlyph(benchmark::State& state) {
+  state.counters["us_per_glyph"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * 1e-6,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// FreeType: one character at 3 x 26 in white on black, bold (drawn twice).
+void BM_Rasterise(benchmark::State& state) {
+  auto codes = Codes();
+  std::vector<uint8_t> scratch(9 * kCell * kCell);
+  text::FontRequest font;
+  font.face = kFace;
+  font.height = 3 * kCell;
+  font.width = 3 * kCell / 2;
+  font.bold = true;
+  size_t i = 0;
+  for (auto _ : state) {
+    text::RenderChar(font, codes[i++ % codes.size()], true, scratch.data(), 3 * kCell, 3 * kCell);
+    benchmark::DoNotOptimize(scratch.data());
+  }
+  PerGlyph(state);
+}
+BENCHMARK(BM_Rasterise);
+
+// Our 1-2-1 reduction of one triple-size rendering.
+void BM_Reduce(benchmark::State& state) {
+  std::vector<uint8_t> scratch(9 * kCell * kCell), cell(kCell * kCell);
+  text::FontRequest font;
+  font.face = kFace;
+  font.height = 3 * kCell;
+  font.width = 3 * kCell / 2;
+  text::RenderChar(font, Codes()[0], true, scratch.data(), 3 * kCell, 3 * kCell);
+  for (auto _ : state) {
+    text::ReduceGlyph(scratch.data(), 3 * kCell, kCell, kCell, cell.data());
+    benchmark::DoNotOptimize(cell.data());
+  }
+  PerGlyph(state);
+}
+BENCHMARK(BM_Reduce);
+
+// Our blend of one coverage cell into a 640 x 480 picture, with the
+// right-hand shadow.
+void BM_Blend(benchmark::State& state) {
+  gfx::Surface s;
+  s.Create(640, 480, 24);
+  s.Fill(0, 0, 640, 480, 0x604020);
+  text::Pixels px = text::PixelsOf(s);
+  const uint8_t* cov = text::SmoothedGlyph(kFace, kCell, kCell, true, false, Codes()[0]);
+  int x = 0;
+  for (auto _ : state) {
+    text::BlendCell(px, 21 + (x++ % 20) * kCell, 16, cov, kCell, kCell, 0xFFFFFF,
+                    text::Shadow::Right, 0, 0, 0, 0, 639, 479);
+    benchmark::ClobberMemory();
+  }
+  PerGlyph(state);
+}
+BENCHMARK(BM_Blend);
+
+// One glyph as the text window draws it: the cached cell and the blend...
+void BM_GlyphCached(benchmark::State& state) {
+  gfx::Surface s;
+  s.Create(640, 480, 24);
+  text::Pixels px = text::PixelsOf(s);
+  auto codes = Codes();
+  size_t i = 0;
+  for (auto _ : state) {
+    const uint8_t* cov = text::SmoothedGlyph(kFace, kCell, kCell, true, false, codes[i++ % codes.size()]);
+    text::BlendCell(px, 21, 16, cov, kCell, kCell, 0xFFFFFF, text::Shadow::Right, 0, 0, 0, 0, 639, 479);
+    benchmark::ClobberMemory();
+  }
+  PerGlyph(state);
+}
+BENCHMARK(BM_GlyphCached);
+
+// ... and the same with the cache emptied before every glyph.
+void BM_GlyphUncached(benchmark::State& state) {
+  gfx::Surface s;
+  s.Create(640, 480, 24);
+  text::Pixels px = text::PixelsOf(s);
+  auto codes = Codes();
+  size_t i = 0;
+  for (auto _ : state) {
+    text::ClearGlyphCache();
+    const uint8_t* cov = text::SmoothedGlyph(kFace, kCell, kCell, true, false, codes[i++ % codes.size()]);
+    text::BlendCell(px, 21, 16, cov, kCell, kCell, 0xFFFFFF, text::Shadow::Right, 0, 0, 0, 0, 639, 479);
+    benchmark::ClobberMemory();
+  }
+  PerGlyph(state);
+}
+BENCHMARK(BM_GlyphUncached);
+
+// A script of `pages` full pages (16 lines of 23 characters) at speed 0,
+// each ending in a page wait that `autoclick` ends at once.
+std::string PageScript(int pages) {
+  std::string line;
+  for (int i = 0; i < 23; ++i) line.append(Sample(), static_cast<size_t>(2 * i), 2);
+  std::string s = "*define\ngame\n*start\ntextspeed 0\nautoclick 1\n";
+  for (int p = 0; p < pages; ++p) {
+    for (int r = 0; r < 15; ++r) s += line + "\n";
+    s += line + "\\\n";
+  }
+  return s + "end\n";
+}
+
+// The whole engine printing pages: script reading, line breaking, the
+// backlog, the drawing and one picture shown per page. An empty game is
+// run alongside so that the start-up can be taken off.
+void BM_FullPages(benchmark::State& state) {
+  const int pages = static_cast<int>(state.range(0));
+  char folder[] = "/tmp/miravel-bench-XXXXXX";
+  if (!mkdtemp(folder)) {
+    state.SkipWithError("mkdtemp failed");
+    return;
+  }
+  std::ofstream(std::string(folder) + "/0.txt", std::ios::binary) << PageScript(pages);
+  for (auto _ : state) {
+    HeadlessPlatform platform;
+    Engine engine(platform);
+    RunResult r = RunEngine(engine, folder);
+    if (r.kind != RunResult::End) state.SkipWithError(r.errorMessage.c_str());
+  }
+  std::filesystem::remove_all(folder);
+  if (pages)
+    state.counters["us_per_glyph"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * pages * 23 * 16 * 1e-6,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FullPages)->Arg(0)->Arg(20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

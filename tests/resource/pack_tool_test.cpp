@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/error.h"
+#include "engine/sjis.h"
+#include "resource/resource.h"
+#include "support/folder.h"
+
+namespace mrv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs miravel-pack with arguments; its exit status and standard output.
+int Pack(const std::string& args, std::string* out = nullptr) {
+  std::FILE* p = popen((std::string(MIRAVEL_TOOL_DIR "/miravel-pack ") + args + " 2>&1").c_str(), "r");
+  if (!p) return -1;
+  char buf[512];
+  std::string text;
+  while (size_t n = std::fread(buf, 1, sizeof buf, p)) text.append(buf, n);
+  if (out) *out = text;
+  return WEXITSTATUS(pclose(p));
+}
+
+TEST(PackTool, CreateListExtractAndLoad) {
+  Folder f;
+  gfx::Surface pic;
+  Gradient(pic, 31, 7);
+  f.Write("src/BG/Room.bmp", BmpBytes(pic));
+  f.Write("src/画像/説明.txt", std::string(2000, 'a'));
+  f.Write("src/se/ding.wav", std::string(300, 'w'));
+  ASSERT_EQ(Pack("create -p 2 -C src arc.mra BG 画像 se/ding.wav"), 0);
+  std::string listing;
+  ASSERT_EQ(Pack("list -p 2 arc.mra", &listing), 0);
+  EXPECT_NE(listing.find("spb"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("lzss         "), std::string::npos) << listing;
+  EXPECT_NE(listing.find("画像\\説明.txt"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("stored"), std::string::npos) << listing;  // the wave stays as it is
+
+  // The engine finds and decodes every entry, by any spelling of its name.
+  f.e.res.archiveMode = true;
+  f.e.res.prefix2 = true;
+  gfx::Surface s;
+  gfx::LoadImage(f.e, s, "bg/ROOM.bmp");
+  ASSERT_EQ(s.Width(), 31);
+  for (int y = 0; y < 7; ++y) EXPECT_EQ(0, std::memcmp(s.Row(y), pic.Row(y), 3 * 31));
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(res::ReadResource(f.e, Utf8ToSjis("画像/説明.TXT"), &bytes));
+  EXPECT_EQ(bytes.size(), 2000u);
+
+  ASSERT_EQ(Pack("extract -p 2 arc.mra out"), 0);
+  EXPECT_EQ(ReadAll("out/画像/説明.txt"), std::string(2000, 'a'));
+  EXPECT_EQ(ReadAll("out/se/ding.wav"), std::string(300, 'w'));
+  gfx::Surface back;
+  ASSERT_TRUE(back.LoadBmpFile("out/bg/room.bmp"));
+  EXPECT_EQ(0, std::memcmp(back.Row(3), pic.Row(3), 3 * 31));
+
+  EXPECT_NE(Pack("create -m stored arc2.mra src/BG/Room.bmp"), 0);  // no stored BMP entries
+  EXPECT_NE(Pack("frobnicate"), 0);
+}
+
+}  // namespace
+}  // namespace mrv::test

@@ -1,0 +1,82 @@
+// The WAV scan, the mixer's queue and the decoders' failure paths.
+#include <gtest/gtest.h>
+
+#include "sound/decode.h"
+#include "sound/mixer.h"
+#include "support/audio.h"
+
+namespace mrv::snd {
+
+static Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+TEST(WaveScan, FindsTheTagsByScanningBytes) {
+  std::string wav = test::Wav(test::Constant(10, 2, 5), 2, 44100);
+  WaveFile w;
+  ASSERT_TRUE(ScanWave(ToBytes(wav), &w));
+  EXPECT_EQ(w.formatTag, 1);
+  EXPECT_EQ(w.channels, 2);
+  EXPECT_EQ(w.rate, 44100u);
+  EXPECT_EQ(w.bits, 16);
+  EXPECT_EQ(w.dataOffset, 44u);
+  EXPECT_EQ(w.dataSize, 40u);
+
+  // Junk before the chunk does not matter; the chunk structure is not walked.
+  ASSERT_TRUE(ScanWave(ToBytes("junk data" + wav.substr(12)), &w));
+  EXPECT_EQ(w.dataSize, 40u);
+
+  // A byte that breaks a partial match is not tried again as a first byte:
+  // "ffmt " is not found.
+  std::string doubled = wav;
+  doubled.replace(12, 4, "ffmt");
+  EXPECT_FALSE(ScanWave(ToBytes(doubled.substr(0, 12) + "f" + doubled.substr(12)), &w));
+
+  // A lying data length is cut to the file.
+  std::string lying = test::Wav(test::Constant(10, 2, 5), 2, 44100, 1000000);
+  ASSERT_TRUE(ScanWave(ToBytes(lying), &w));
+  EXPECT_EQ(w.dataSize, 40u);
+}
+
+TEST(WaveScan, LongFormatRecordsAreReadTo146Bytes) {
+  std::string wav = test::Wav(test::Constant(10, 2, 5), 2, 44100);
+  std::string extra(200, 'x');
+  std::string longRecord = wav.substr(0, 16) + std::string("\xd8\x00\x00\x00", 4) +
+                           wav.substr(20, 16) + extra + wav.substr(36);
+  WaveFile w;
+  ASSERT_TRUE(ScanWave(ToBytes(longRecord), &w));
+  EXPECT_EQ(w.record.size(), 146u);
+  EXPECT_EQ(w.dataSize, 40u) << "the scan for the data tag goes on after what was read";
+}
+
+TEST(Mixer, GainsAndAFullQueue) {
+  EXPECT_EQ(AttenuationGain(0), 32768);
+  EXPECT_EQ(AttenuationGain(40), 10362);   // -10 dB
+  EXPECT_EQ(AttenuationGain(100), 0);
+  EXPECT_EQ(AttenuationGain(-5), 32768) << "clamped";
+
+  // More commands than the queue holds before the callback runs: they are
+  // applied on the spot, in order.
+  Mixer m;
+  Pcm pcm;
+  pcm.samples.assign(200, 100);
+  for (int i = 0; i < 3000; ++i) {
+    m.SetSound(i % 52, &pcm);
+    m.Play(i % 52, true, 1);
+  }
+  m.Stop(0);
+  int16_t out[2 * 10];
+  m.Render(out, 10);
+  EXPECT_EQ(out[0], 51 * 100) << "every voice but the stopped one";
+  m.Collect();
+}
+
+TEST(MidiSynth, MissingSoundfontFailsCleanly) {
+  MidiSynth midi;
+  std::string error;
+  EXPECT_FALSE(midi.Open("/nonexistent/none.sf2", 1.0, &error));
+  EXPECT_NE(error.find("none.sf2"), std::string::npos);
+  EXPECT_FALSE(midi.Start(ToBytes(test::Midi(2, 100)), false));
+  int16_t out[8];
+  EXPECT_EQ(midi.Read(out, 4), 0);
+}
+
+}  // namespace mrv::snd

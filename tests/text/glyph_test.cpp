@@ -1,0 +1,220 @@
+// Glyphs: face lookup, the triple-size rendering, the 3 x 3 reduction, the
+// cache, and the exact blend of a printed character.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/sjis.h"
+#include "graphics/surface.h"
+#include "support/game.h"
+#include "text/glyph.h"
+
+namespace mrv::test {
+
+namespace fs = std::filesystem;
+using text::SjisCode;
+
+static std::string Canonical(const std::string& file) {
+  std::error_code ec;
+  return file.empty() ? "" : fs::canonical(file, ec).string();
+}
+
+static uint16_t Code(const char* utf8) { return SjisCode(Utf8ToSjis(utf8).c_str()); }
+
+TEST(Glyph, FaceLookupFallsBackToIPAGothic) {
+  const std::string gothic = Canonical(text::FaceFile(Utf8ToSjis("IPAGothic")));
+  ASSERT_NE(gothic.find("ipag.ttf"), std::string::npos) << gothic;
+  for (const char* name : {"ＭＳ ゴシック", "ＭＳ 明朝", "@ＭＳ ゴシック", "No Such Face", ""})
+    EXPECT_EQ(Canonical(text::FaceFile(Utf8ToSjis(name))), gothic) << name;
+  // A face fontconfig has is used as it is.
+  EXPECT_NE(Canonical(text::FaceFile(Utf8ToSjis("IPAMincho"))).find("ipam.ttf"), std::string::npos);
+}
+
+TEST(Glyph, ReductionWeights) {
+  // One lit scratch pixel at each place of a 3 x 3 block, 255: the weights
+  // 1 2 1 / 2 4 2 / 1 2 1 sixteenths.
+  const int weights[3][3] = {{1, 2, 1}, {2, 4, 2}, {1, 2, 1}};
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      uint8_t scratch[9] = {};
+      scratch[j * 3 + i] = 255;
+      uint8_t out = 0;
+      text::ReduceGlyph(scratch, 3, 1, 1, &out);
+      EXPECT_EQ(out, 255 * weights[j][i] / 16) << i << "," << j;
+    }
+  uint8_t full[9];
+  std::fill(full, full + 9, 255);
+  uint8_t out = 0;
+  text::ReduceGlyph(full, 3, 1, 1, &out);
+  EXPECT_EQ(out, 255);
+  // Blocks do not bleed into each other.
+  uint8_t pair[2] = {9, 9};
+  uint8_t scratch[3 * 6] = {};
+  scratch[4] = 160;  // the second block's middle column, top row
+  text::ReduceGlyph(scratch, 6, 2, 1, pair);
+  EXPECT_EQ(pair[0], 0);
+  EXPECT_EQ(pair[1], 160 * 2 / 16);
+}
+
+// The reduction written out for the test: the reference for the cells.
+static std::vector<uint8_t> Reference(const std::vector<uint8_t>& s, int cw, int ch) {
+  std::vector<uint8_t> out(static_cast<size_t>(cw) * ch);
+  const int w = 3 * cw;
+  for (int j = 0; j < ch; ++j)
+    for (int i = 0; i < cw; ++i) {
+      int sum = 0;
+      for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+          sum += s[static_cast<size_t>(3 * j + y) * w + 3 * i + x] * (x == 1 ? 2 : 1) * (y == 1 ? 2 : 1);
+      out[static_cast<size_t>(j) * cw + i] = static_cast<uint8_t>(sum / 16);
+    }
+  return out;
+}
+
+TEST(Glyph, SmoothedCellIsTheReducedTripleRendering) {
+  const std::string face = Utf8ToSjis("ＭＳ ゴシック");
+  const int cw = 24, ch = 26;
+  for (bool bold : {false, true}) {
+    SCOPED_TRACE(bold);
+    text::FontRequest font;
+    font.face = face;
+    font.height = 3 * ch;
+    font.width = 3 * cw / 2;
+    font.bold = bold;
+    std::vector<uint8_t> scratch(static_cast<size_t>(9) * cw * ch);
+    ASSERT_TRUE(text::RenderChar(font, Code("漢"), bold, scratch.data(), 3 * cw, 3 * ch));
+    std::vector<uint8_t> want = Reference(scratch, cw, ch);
+    const uint8_t* got = text::SmoothedGlyph(face, cw, ch, bold, false, Code("漢"));
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(got, got + cw * ch), want);
+    long sum = 0;
+    for (uint8_t a : want) sum += a;
+    EXPECT_GT(sum, 255L * cw * ch / 10) << "a dense character covers a good part of its cell";
+  }
+  // Drawing twice one scratch pixel apart adds exactly the shifted copy.
+  text::FontRequest font;
+  font.face = face;
+  font.height = 3 * ch;
+  font.width = 3 * cw / 2;
+  std::vector<uint8_t> once(static_cast<size_t>(9) * cw * ch), twice(once.size());
+  text::RenderChar(font, Code("川"), false, once.data(), 3 * cw, 3 * ch);
+  text::RenderChar(font, Code("川"), true, twice.data(), 3 * cw, 3 * ch);
+  for (int y = 0; y < 3 * ch; ++y)
+    for (int x = 0; x < 3 * cw; ++x) {
+      size_t k = static_cast<size_t>(y) * 3 * cw + x;
+      uint8_t left = x ? once[k - 1] : 0;
+      ASSERT_EQ(twice[k], std::max(once[k], left)) << x << "," << y;
+    }
+}
+
+TEST(Glyph, VerticalFormsAndBadCodes) {
+  const std::string face = Utf8ToSjis("ＭＳ ゴシック");
+  // The long vowel mark lies across the line in horizontal writing and
+  // along it (its vertical form) in vertical writing.
+  auto extent = [&](bool vertical, int* w, int* h) {
+    const uint8_t* g = text::SmoothedGlyph(face, 30, 30, false, vertical, Code("ー"));
+    int x0 = 30, x1 = -1, y0 = 30, y1 = -1;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 30; ++x)
+        if (g[y * 30 + x] > 64) {
+          x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    *w = x1 - x0 + 1;
+    *h = y1 - y0 + 1;
+  };
+  int hw, hh, vw, vh;
+  extent(false, &hw, &hh);
+  extent(true, &vw, &vh);
+  EXPECT_GT(hw, 3 * hh);
+  EXPECT_GT(vh, 3 * vw);
+
+  // Codes without a character, a lone lead byte and a user-defined character
+  // the face lacks draw nothing.
+  for (uint16_t code : {uint16_t{0x8540}, uint16_t{0x8200}, uint16_t{0xF040}, uint16_t{0x81FF}}) {
+    const uint8_t* g = text::SmoothedGlyph(face, 20, 20, true, false, code);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(*std::max_element(g, g + 400), 0) << std::hex << code;
+  }
+  EXPECT_EQ(text::SmoothedGlyph(face, 0, 20, false, false, Code("あ")), nullptr);
+  EXPECT_EQ(text::SmoothedGlyph(face, 20, 5000, false, false, Code("あ")), nullptr);
+}
+
+TEST(Glyph, CacheKeepsCells) {
+  text::ClearGlyphCache();
+  const std::string face = Utf8ToSjis("ＭＳ ゴシック");
+  const uint8_t* a = text::SmoothedGlyph(face, 26, 26, true, false, Code("猫"));
+  const uint8_t* b = text::SmoothedGlyph(face, 26, 26, true, false, Code("猫"));
+  EXPECT_EQ(a, b);
+  text::SmoothedGlyph(face, 26, 26, false, false, Code("猫"));
+  text::GlyphCacheStats s = text::GlyphCacheInfo();
+  EXPECT_EQ(s.hits, 1u);
+  EXPECT_EQ(s.misses, 2u);
+  EXPECT_EQ(s.entries, 2u);
+}
+
+// ---------------------------------------------------------------------------
+// The blend of a printed character
+// ---------------------------------------------------------------------------
+
+// Prints one character at the first cell (21, 16) of the default window on
+// the black start screen and checks every pixel of its neighbourhood.
+TEST(Glyph, PrintedCharacterBlendsExactly) {
+  const auto& T = gfx::MulTable;
+  struct Case {
+    const char* setup;
+    int shadowDx, shadowDy;  // 0, 0: the right-hand shadow
+    bool shadow;
+  };
+  const Case cases[] = {
+      {"", 0, 0, true},
+      {"shadedistance 2,3\n", 2, 3, true},
+      {"setwindow 21,16,23,16,26,26,0,2,0,1,0,#999999,0,0,640,480\n", 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setup);
+    Game g;
+    g.Script(std::string("*define\ngame\n*start\ntextspeed 0\n") + c.setup + "#ff8040猫\nend\n");
+    g.Run();
+    ASSERT_EQ(g.result.kind, RunResult::End) << g.result.errorMessage;
+    const uint8_t* cov = text::SmoothedGlyph(Utf8ToSjis("ＭＳ ゴシック"), 26, 26, true, false, Code("猫"));
+    // The reference: black scene, the frame's tint of black is black, then the
+    // shadow and colour passes of the same coverage.
+    const int W = 640, x0 = 21, y0 = 16;
+    std::vector<int> ref(static_cast<size_t>(W) * 480 * 3, 0);
+    auto at = [&](int x, int y) { return &ref[(static_cast<size_t>(y) * W + x) * 3]; };
+    const int colour[3] = {0x40, 0x80, 0xff};  // B, G, R
+    if (c.shadow && (c.shadowDx || c.shadowDy))
+      for (int j = 0; j < 26; ++j)
+        for (int i = 0; i < 26; ++i)
+          if (int a = cov[j * 26 + i])
+            for (int k = 0; k < 3; ++k) at(x0 + i + c.shadowDx, y0 + j + c.shadowDy)[k] =
+                T[at(x0 + i + c.shadowDx, y0 + j + c.shadowDy)[k]][255 - a];
+    for (int j = 0; j < 26; ++j)
+      for (int i = 0; i < 26; ++i) {
+        int a = cov[j * 26 + i];
+        if (!a) continue;
+        for (int k = 0; k < 3; ++k) {
+          int* p = at(x0 + i, y0 + j);
+          p[k] = std::min(255, T[p[k]][255 - a] + T[colour[k]][a]);
+          if (c.shadow && !c.shadowDx && !c.shadowDy) at(x0 + i + 1, y0 + j)[k] = T[at(x0 + i + 1, y0 + j)[k]][255 - a];
+        }
+      }
+    const gfx::Surface& dest = g.engine->gfx.DestSurface;
+    const gfx::Surface& layer = g.engine->gfx.TextLayerSurface;
+    int mismatches = 0;
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 60; ++x) {
+        const uint8_t* d = dest.Row(y) + 3 * x;
+        for (int k = 0; k < 3; ++k) mismatches += d[k] != at(x, y)[k];
+        // The layer holds the coverage and the premultiplied colour.
+        bool inCell = x >= x0 && x < x0 + 26 && y >= y0 && y < y0 + 26;
+        int a = inCell ? cov[(y - y0) * 26 + (x - x0)] : 0;
+        EXPECT_EQ(g.engine->text.layer.coverage[static_cast<size_t>(y) * W + x], a);
+        const uint8_t* l = layer.Row(y) + 3 * x;
+        for (int k = 0; k < 3; ++k) mismatches += l[k] != T[colour[k]][a];
+      }
+    EXPECT_EQ(mismatches, 0);
+  }
+}
+
+}  // namespace mrv::test

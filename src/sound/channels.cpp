@@ -16,9 +16,9 @@ namespace mrv::snd {
 // The mixer's voices
 // ---------------------------------------------------------------------------
 
-bool InitMixer(Engine& e) {
+bool InitMixer(Engine& e, bool retry) {
   SoundDevice& d = *e.sound.device;
-  if (d.open) return true;
+  if (d.open || (d.noDevice && !retry)) return d.open;
   d.mixer.Attach(&e.platform);
   d.framesMixed = static_cast<uint64_t>(e.platform.Ticks()) * kRate / 1000;
   d.open = e.platform.OpenAudio([&e](int16_t* out, int frames) {
@@ -41,9 +41,9 @@ bool InitMixer(Engine& e) {
       dev.framesMixed += static_cast<uint64_t>(n);
     }
   });
-  if (!d.open && !d.reportedNoDevice) {
+  if (!d.open && !d.noDevice) {
     std::fprintf(stderr, "miravel: no audio device could be opened; the game plays without sound\n");
-    d.reportedNoDevice = true;
+    d.noDevice = true;
   }
   return d.open;
 }
@@ -136,19 +136,15 @@ static void ChannelSound(Engine& e, int channel, const std::string& name, bool l
   StopChannelSound(e, channel);
   if (name.empty() || !MayStart(e)) return;
   ChannelPlugin& plugin = d.plugin;
-  if (plugin.active) {
-    // Loose files go to the plug-in first; archived ones are ours.
-    std::string path = res::ResolvePath(name);
-    if (!path.empty() && plugin.open(channel, path.c_str(), 0, 0)) {
-      plugin.held[channel] = true;
-      plugin.volume(channel, PluginDecibels(ChannelAttenuation(e, channel)));
-      if (play) {
-        plugin.play(channel, loop ? 1 : 0);
-        d.voices[channel].playing = true;
-      }
-      d.voices[channel].looping = loop;
-      return;
+  if (plugin.active && PluginOpen(e, channel, name)) {
+    plugin.held[channel] = true;
+    plugin.volume(channel, PluginDecibels(ChannelAttenuation(e, channel)));
+    if (play) {
+      plugin.play(channel, loop ? 1 : 0);
+      d.voices[channel].playing = true;
     }
+    d.voices[channel].looping = loop;
+    return;
   }
   Bytes file;
   if (!res::ReadResource(e, name, &file)) {
@@ -400,7 +396,7 @@ void CmdGetsevol(Engine& e) {
 }
 
 // dsound
-void CmdDsound(Engine& e) { InitMixer(e); }
+void CmdDsound(Engine& e) { InitMixer(e, true); }
 
 // mode_wave_demo
 void CmdModeWaveDemo(Engine& e) { e.sound.playDuringSkip = true; }

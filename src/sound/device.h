@@ -80,7 +80,7 @@ inline constexpr int kPluginMusicChannel = 99;
 struct SoundDevice {
   Mixer mixer;
   bool open = false;                 // the audio device is open
-  bool reportedNoDevice = false;     // said so once on stderr
+  bool noDevice = false;     // the device failed to open (said once on stderr)
   ChannelState voices[kVoices];      // 0..51 the channels, 52 the wave player
   std::atomic<bool> present[kVoices] = {};  // voices[i] holds a sound (read by the music thread)
   ChannelPlugin plugin;
@@ -118,6 +118,9 @@ bool NoLoadError(Engine& e);
 bool Skipping(Engine& e);
 // Pauses 2 ms and handles at most one pending window event.
 void PauseAndPump(Engine& e);
+// Offers a sound to the channel plug-in: a loose file by its path, an
+// archived one by its archive's path, the entry's offset and decoded size.
+bool PluginOpen(Engine& e, int channel, const std::string& name);
 // Converts a sound of another format with the sound plug-in registered for
 // its extension into `target` (a file name in the temporary folder) and reads
 // the result. False when no plug-in matches (*noPlugin set) or the plug-in
@@ -132,7 +135,8 @@ int PluginDecibels(int attenuation);
 bool RunFade(Engine& e, int ms, int from, int to, const std::function<void(int)>& set);
 
 // --- channels (channels.cpp) ------------------------------------------------------------------
-bool InitMixer(Engine& e);
+// Opens the audio device. After a failure only `retry` tries again (`dsound`).
+bool InitMixer(Engine& e, bool retry = false);
 // Puts a decoded sound on a voice (releasing what it had).
 bool LoadFile(Engine& e, int voice, const Bytes& file, bool ogg);
 void ReleaseChannel(Engine& e, int voice);

@@ -143,7 +143,9 @@ void StopMusic(Engine& e) {
     ClosePlayer(e);
     return;
   }
-  if (s.fadeOutMs > 0 && !s.musicAsVoice) {
+  // Music that already ended (once) has nothing left to fade.
+  bool audible = s.pluginMusic || StreamPlaying(*s.device, kMusicStream);
+  if (s.fadeOutMs > 0 && !s.musicAsVoice && audible) {
     FadingScope scope(s);
     int a0 = s.musicAttenuation;
     if (!RunFade(e, s.fadeOutMs, a0, 100, [&](int a) { SetMusicAttenuation(e, a); }))
@@ -175,21 +177,18 @@ void PlayMusic(Engine& e, const std::string& name, bool loop) {
   s.musicName = name;
 
   ChannelPlugin& plugin = d.plugin;
-  if (plugin.active) {
-    std::string path = res::ResolvePath(name);
-    if (!path.empty() && plugin.open(kPluginMusicChannel, path.c_str(), 0, 0)) {
-      s.pluginMusic = true;
-      s.musicLoops = loop;
-      if (s.fadeInMs <= 0) {
-        SetMusicAttenuation(e, s.musicAttenuation);
-        plugin.play(kPluginMusicChannel, loop ? 1 : 0);
-      } else {
-        int target = s.musicAttenuation;
-        plugin.play(kPluginMusicChannel, loop ? 1 : 0);
-        FadeIn(e, target);
-      }
-      return;
+  if (plugin.active && PluginOpen(e, kPluginMusicChannel, name)) {
+    s.pluginMusic = true;
+    s.musicLoops = loop;
+    if (s.fadeInMs <= 0) {
+      SetMusicAttenuation(e, s.musicAttenuation);
+      plugin.play(kPluginMusicChannel, loop ? 1 : 0);
+    } else {
+      int target = s.musicAttenuation;
+      plugin.play(kPluginMusicChannel, loop ? 1 : 0);
+      FadeIn(e, target);
     }
+    return;
   }
 
   std::string path;

@@ -41,9 +41,7 @@ void ReportMissing(Engine& e, const std::string& name) {
 
 bool NoLoadError(Engine& e) { return e.noLoadError; }
 
-bool Skipping(Engine& e) {
-  return e.text.input.skipMode || e.platform.IsKeyDown(kKeyControl);
-}
+bool Skipping(Engine& e) { return e.text.input.skipMode || text::IsSkipKeyDown(e); }
 
 void PauseAndPump(Engine& e) { text::PumpOne(e, 2); }
 
@@ -70,6 +68,15 @@ bool RunFade(Engine& e, int ms, int from, int to, const std::function<void(int)>
     if (e.quitting) return false;
   }
   return true;
+}
+
+bool PluginOpen(Engine& e, int channel, const std::string& name) {
+  ChannelPlugin& p = e.sound.device->plugin;
+  std::string path = res::ResolvePath(name);
+  if (!path.empty()) return p.open(channel, path.c_str(), 0, 0) != 0;
+  res::ArchiveEntry entry;
+  if (!e.res.archiveMode || !res::LocateInArchive(e, name, &entry)) return false;
+  return p.open(channel, entry.archivePath.c_str(), entry.offset, entry.decodedSize) != 0;
 }
 
 bool ExpandWithPlugin(Engine& e, const std::string& name, const Bytes& source,

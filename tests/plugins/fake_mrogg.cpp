@@ -1,5 +1,5 @@
 // A channel plug-in for the tests: it takes files whose names end in
-// ".plug", plays nothing, and writes every call it gets to "mrogg.log" in
+// ".plug" and entries of MRA archives, plays nothing, and writes every call it gets to "mrogg.log" in
 // the working folder.
 #include <cstdarg>
 #include <cstdint>
@@ -35,7 +35,7 @@ void Finalize() { Log("Finalize"); }
 
 uint8_t Open(int32_t channel, const char* path, uint32_t offset, uint32_t size) {
   size_t n = std::strlen(path);
-  bool mine = n > 5 && std::strcmp(path + n - 5, ".plug") == 0;
+  bool mine = n > 5 && (std::strcmp(path + n - 5, ".plug") == 0 || std::strcmp(path + n - 4, ".mra") == 0);
   Log("Open %d %s %u %u -> %d", channel, path, offset, size, mine);
   return mine ? 1 : 0;
 }

@@ -31,7 +31,8 @@ TEST(Music, LoopsWithoutAGapAndOnceMusicEnds) {
   SoundGame g;
   g.Write("m.wav", Dc(100));
   g.Write("once.wav", Dc(100, 3000));
-  g.Script("", "bgm \"m.wav\"\nwait 1000\nbgmfadeout 0\nbgmonce \"once.wav\"\nwait 300");
+  g.Script("", "bgm \"m.wav\"\nwait 1000\nbgmfadeout 0\nbgmonce \"once.wav\"\nwait 300\n"
+               "bgmfadeout 1000\nbgmstop\nwait 10");
   ASSERT_EQ(g.Run().kind, RunResult::End) << g.Error();
   Capture c = g.Audio();
   int64_t from = Capture::FrameAt(kStartMs), to = Capture::FrameAt(kStartMs + 1000);
@@ -40,6 +41,7 @@ TEST(Music, LoopsWithoutAGapAndOnceMusicEnds) {
   EXPECT_EQ(gaps, 0) << "ten loops of 100 ms, joined sample to sample";
   EXPECT_EQ(At(c, kStartMs + 1050), 3000);
   EXPECT_EQ(At(c, kStartMs + 1150), 0) << "bgmonce plays once";
+  EXPECT_EQ(g.waits[2], g.waits[1] + 300) << "music that has ended stops without a fade";
 }
 
 TEST(Music, FadeOutTakesItsTimeAndKeepsTheStoredVolume) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "resource/archive_table.h"
 #include "sound/harness.h"
 
 namespace mrv::test {
@@ -39,6 +40,37 @@ TEST(SoundPlugins, ChannelPluginTakesTheFilesItOpens) {
   EXPECT_NE(log.find("Finalize\n"), std::string::npos) << "finalised at the end";
   Capture c = g.Audio();
   EXPECT_EQ(c.Left(Capture::FrameAt(kStartMs + 20)), 9000) << "the mixer plays what the plug-in refused";
+}
+
+static res::PackedEntry Stored(const std::string& name, const std::string& data) {
+  return {name, res::kStored, std::vector<uint8_t>(data.begin(), data.end()),
+          static_cast<uint32_t>(data.size())};
+}
+
+static std::string Bytes(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
+
+TEST(SoundPlugins, ArchivedSoundsPlayAndTheChannelPluginIsOfferedTheEntry) {
+  std::string se = Wav(Constant(4410, 2, 6000), 2, 44100);
+  std::string music = Wav(Constant(44100, 2, 2000), 2, 44100);
+  auto arc = res::WriteMraArchive({Stored("se.wav", se), Stored("bgm\\m.wav", music),
+                                   Stored("intro.wav", se), Stored("x.plug", "plug")}, 0);
+  SoundGame ours;
+  ours.Write("arc.mra", Bytes(arc));
+  ours.Script("mra", "dwave 1,\"se.wav\"\nbgm \"bgm\\m.wav\"\nloopbgm \"intro.wav\",\"se.wav\"\nwait 50");
+  ASSERT_EQ(ours.Run().kind, RunResult::End) << ours.Error();
+  EXPECT_EQ(ours.Audio().Left(Capture::FrameAt(kStartMs + 20)), 14000) << "all three from the archive";
+
+  SoundGame theirs;
+  CopyPlugin(theirs, "fake_mrogg.so", "mrogg.so");
+  theirs.Write("arc.mra", Bytes(arc));
+  theirs.Script("mra", "dwave 2,\"x.plug\"\nwait 10");
+  ASSERT_EQ(theirs.Run().kind, RunResult::End) << theirs.Error();
+  res::ArchiveEntry entry;
+  ASSERT_TRUE(res::LocateInArchive(*theirs.engine, "x.plug", &entry));
+  std::string log = theirs.dir.Read("mrogg.log");
+  EXPECT_NE(log.find("Open 2 arc.mra " + std::to_string(entry.offset) + " 4 -> 1\nVolume 2 0\nPlay 2 0"),
+            std::string::npos)
+      << log;
 }
 
 TEST(SoundPlugins, SoundConversionPluginExpandsOtherFormats) {

@@ -6,9 +6,7 @@
 #include <cstring>
 #include <fstream>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
+#include "graphics/blend.h"
 
 namespace mrv::gfx {
 
@@ -436,72 +434,11 @@ struct SourcePixels {
   }
 };
 
-#if defined(__x86_64__) || defined(__i386__)
-// 16 pixels at a time of the plain Alpha mix, d = T[s][255 - m] + T[d][m],
-// with T[a][b] computed exactly as (x + 1 + (x >> 8)) >> 8 for x = a * b.
-// Returns the pixels done (a multiple of 16).
-__attribute__((target("ssse3"))) int AlphaRowSsse3(uint8_t* d, const uint8_t* s, const uint8_t* m, int n) {
-  // For each byte of a 16-byte chunk, the blue byte of its pixel's mask,
-  // from mask loads at offsets 0, 15 and 30 of the 48 bytes.
-  const __m128i pick0 = _mm_setr_epi8(0, 0, 0, 3, 3, 3, 6, 6, 6, 9, 9, 9, 12, 12, 12, 15);
-  const __m128i pick1 = _mm_setr_epi8(0, 0, 3, 3, 3, 6, 6, 6, 9, 9, 9, 12, 12, 12, 15, 15);
-  const __m128i pick2 = _mm_setr_epi8(0, 3, 3, 3, 6, 6, 6, 9, 9, 9, 12, 12, 12, 15, 15, 15);
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i all = _mm_set1_epi16(255);
-  const __m128i one = _mm_set1_epi16(1);
-  auto div255 = [&](__m128i x) {
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
-  };
-  auto half = [&](__m128i s16, __m128i d16, __m128i m16) {
-    return _mm_add_epi16(div255(_mm_mullo_epi16(s16, _mm_sub_epi16(all, m16))),
-                         div255(_mm_mullo_epi16(d16, m16)));
-  };
-  auto chunk = [&](uint8_t* dp, const uint8_t* sp, __m128i mask) {
-    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp));
-    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp));
-    const __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(mask, zero));
-    const __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(mask, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dp), _mm_packus_epi16(lo, hi));
-  };
-  int done = 0;
-  for (; done + 16 <= n; done += 16, d += 48, s += 48, m += 48) {
-    chunk(d, s, _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m)), pick0));
-    chunk(d + 16, s + 16, _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m + 15)), pick1));
-    chunk(d + 32, s + 32, _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m + 30)), pick2));
-  }
-  return done;
-}
-
-bool HasSsse3() {
-  static const bool has = __builtin_cpu_supports("ssse3");
-  return has;
-}
-#endif
-
 // The Alpha-mode row loop: n pixels of picture s with their mask iw bytes
 // further on, over d.
 void AlphaRow(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int alpha, bool premul) {
   const auto& T = MulTable;
-  if (!premul && alpha < 0) {
-#if defined(__x86_64__) || defined(__i386__)
-    if (HasSsse3()) {
-      const int done = AlphaRowSsse3(d, s, m, n);
-      d += 3 * done;
-      s += 3 * done;
-      m += 3 * done;
-      n -= done;
-    }
-#endif
-    for (int i = 0; i < n; ++i, d += 3, s += 3, m += 3) {
-      const int o = 255 - m[0];
-      const auto& ts = T[o];
-      const auto& td = T[255 - o];
-      d[0] = static_cast<uint8_t>(ts[s[0]] + td[d[0]]);
-      d[1] = static_cast<uint8_t>(ts[s[1]] + td[d[1]]);
-      d[2] = static_cast<uint8_t>(ts[s[2]] + td[d[2]]);
-    }
-    return;
-  }
+  if (!premul && alpha < 0) return BlendMaskedRow(d, s, m, n);
   for (int i = 0; i < n; ++i, d += 3, s += 3, m += 3) {
     if (!premul) {
       const int o = T[255 - m[0]][alpha];
@@ -542,7 +479,7 @@ void Surface::Draw(Surface& dest, const Rect* clip, int x, int y) {
 
   if (mode == Alpha) {
     if (indexed) return;
-    for (int dy = y0; dy <= y1; ++dy) {
+    for (int dy = y1; dy >= y0; --dy) {  // rows in memory order
       const uint8_t* s = Row(dy - y) + 3 * sx;
       AlphaRow(dest.Row(dy) + 3 * x0, s, s + 3 * iw, n, a, premultiplied != 0);
     }
@@ -563,11 +500,14 @@ void Surface::Draw(Surface& dest, const Rect* clip, int x, int y) {
       std::memcpy(key, top + 3 * kx, 3);
     }
   }
-  for (int dy = y0; dy <= y1; ++dy) {
+  for (int dy = y1; dy >= y0; --dy) {  // rows in memory order
     const uint8_t* row = Row(dy - y);
     uint8_t* d = dest.Row(dy) + 3 * x0;
-    if (!keyed && !indexed && a < 0) {
-      std::memcpy(d, row + 3 * sx, static_cast<size_t>(3 * n));
+    if (!indexed && a < 0) {
+      if (keyed)
+        CopyUnkeyedRow(d, row + 3 * sx, n, key);
+      else
+        std::memcpy(d, row + 3 * sx, static_cast<size_t>(3 * n));
       continue;
     }
     for (int i = 0; i < n; ++i, d += 3) {

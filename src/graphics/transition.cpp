@@ -119,7 +119,7 @@ void CrossFadeFrame(Engine& e, const Rect& r, int level, int parity) {
   const bool whole =
       r.left == 0 && r.top == 0 && r.right == e.screenWidth - 1 && r.bottom == e.screenHeight - 1;
   const int bytes = 3 * (r.right - r.left + 1);
-  for (int y = r.top; y <= r.bottom; ++y) {
+  for (int y = r.bottom; y >= r.top; --y) {  // rows in memory order
     // A whole screen is one run over all rows; otherwise each row is one.
     const int64_t runStart = whole ? g.PrevSurface.RowOffset(y) : 0;
     const int first = static_cast<int>((parity + runStart) & 1);
@@ -215,7 +215,7 @@ void MaskFadeFrame(Engine& e, const Rect& r, int level, const Surface& old,
   GraphicsState& g = e.gfx;
   const auto& T = MulTable;
   const int W = e.screenWidth;
-  for (int y = r.top; y <= r.bottom; ++y) {
+  for (int y = r.bottom; y >= r.top; --y) {  // rows in memory order
     const uint8_t* m = g.PrevSurface.Row(y) + 3 * r.left;
     const uint8_t* s = g.SrcSurface.Row(y) + 3 * r.left;
     const uint8_t* o = old.Row(y) + 3 * r.left;

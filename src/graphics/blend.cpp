@@ -1,0 +1,164 @@
+#include "graphics/blend.h"
+
+#include <algorithm>
+
+#include "graphics/surface.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define MIRAVEL_BLEND_X86 1
+#endif
+
+namespace mrv::gfx {
+
+static void BlendMaskedRowPlain(uint8_t* d, const uint8_t* s, const uint8_t* m, int n) {
+  for (int i = 0; i < n; ++i, d += 3, s += 3, m += 3) {
+    const auto& ts = MulTable[255 - m[0]];
+    const auto& td = MulTable[m[0]];
+    d[0] = static_cast<uint8_t>(ts[s[0]] + td[d[0]]);
+    d[1] = static_cast<uint8_t>(ts[s[1]] + td[d[1]]);
+    d[2] = static_cast<uint8_t>(ts[s[2]] + td[d[2]]);
+  }
+}
+
+static void CopyUnkeyedRowPlain(uint8_t* d, const uint8_t* s, int n, const uint8_t key[3]) {
+  for (int i = 0; i < n; ++i, d += 3, s += 3) {
+    if (s[0] == key[0] && s[1] == key[1] && s[2] == key[2]) continue;
+    d[0] = s[0];
+    d[1] = s[1];
+    d[2] = s[2];
+  }
+}
+
+#ifdef MIRAVEL_BLEND_X86
+
+inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// floor(a * b / 255) for eight 16-bit products.
+__attribute__((target("ssse3"))) static inline __m128i Div255(__m128i x) {
+  return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+// One 16-byte vector of picture bytes over destination bytes with the
+// mask byte of each byte's pixel spread to it.
+__attribute__((target("ssse3"))) static inline __m128i Blend16(__m128i vs, __m128i vd, __m128i vm) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i full = _mm_set1_epi16(255);
+  const __m128i mLo = _mm_unpacklo_epi8(vm, zero), mHi = _mm_unpackhi_epi8(vm, zero);
+  const __m128i sLo = _mm_mullo_epi16(_mm_unpacklo_epi8(vs, zero), _mm_sub_epi16(full, mLo));
+  const __m128i sHi = _mm_mullo_epi16(_mm_unpackhi_epi8(vs, zero), _mm_sub_epi16(full, mHi));
+  const __m128i dLo = _mm_mullo_epi16(_mm_unpacklo_epi8(vd, zero), mLo);
+  const __m128i dHi = _mm_mullo_epi16(_mm_unpackhi_epi8(vd, zero), mHi);
+  return _mm_packus_epi16(_mm_add_epi16(Div255(sLo), Div255(dLo)),
+                          _mm_add_epi16(Div255(sHi), Div255(dHi)));
+}
+
+// Sixteen pixels (three vectors of 16 bytes) a step; the rest goes plain.
+// Byte p of a step takes the mask byte of pixel p / 3, at 3 * (p / 3).
+#define MIRAVEL_MASKED_ROW(Name, Target, Blend)                                                 \
+  __attribute__((target(Target))) static void Name(uint8_t* d, const uint8_t* s,              \
+                                                   const uint8_t* m, int n) {                 \
+    const __m128i spread0 = _mm_setr_epi8(0, 0, 0, 3, 3, 3, 6, 6, 6, 9, 9, 9, 12, 12, 12, 15); \
+    const __m128i spread1 = _mm_setr_epi8(0, 0, 3, 3, 3, 6, 6, 6, 9, 9, 9, 12, 12, 12, 15, 15); \
+    const __m128i spread2 = _mm_setr_epi8(0, 3, 3, 3, 6, 6, 6, 9, 9, 9, 12, 12, 12, 15, 15, 15); \
+    int i = 0;                                                                                \
+    for (; i + 16 <= n; i += 16, d += 48, s += 48, m += 48) {                                 \
+      const __m128i m0 = Load(m), m1 = Load(m + 16), m2 = Load(m + 32);                       \
+      const __m128i o0 = _mm_shuffle_epi8(m0, spread0);                                       \
+      const __m128i o1 = _mm_shuffle_epi8(_mm_alignr_epi8(m1, m0, 15), spread1);              \
+      const __m128i o2 = _mm_shuffle_epi8(_mm_alignr_epi8(m2, m1, 14), spread2);              \
+      Store(d, Blend(Load(s), Load(d), o0));                                                  \
+      Store(d + 16, Blend(Load(s + 16), Load(d + 16), o1));                                   \
+      Store(d + 32, Blend(Load(s + 32), Load(d + 32), o2));                                   \
+    }                                                                                         \
+    BlendMaskedRowPlain(d, s, m, n - i);                                                      \
+  }
+
+// The same with the products of 16 bytes in one 256-bit register.
+__attribute__((target("avx2"))) static inline __m128i Blend16Avx2(__m128i vs, __m128i vd, __m128i vm) {
+  const __m256i m16 = _mm256_cvtepu8_epi16(vm);
+  const __m256i a = _mm256_mullo_epi16(_mm256_cvtepu8_epi16(vs), _mm256_sub_epi16(_mm256_set1_epi16(255), m16));
+  const __m256i b = _mm256_mullo_epi16(_mm256_cvtepu8_epi16(vd), m16);
+  const __m256i k = _mm256_set1_epi16(static_cast<short>(0x8081));
+  const __m256i r = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mulhi_epu16(a, k), 7),
+                                     _mm256_srli_epi16(_mm256_mulhi_epu16(b, k), 7));
+  return _mm_packus_epi16(_mm256_castsi256_si128(r), _mm256_extracti128_si256(r, 1));
+}
+
+MIRAVEL_MASKED_ROW(BlendMaskedRowSsse3, "ssse3", Blend16)
+MIRAVEL_MASKED_ROW(BlendMaskedRowAvx2, "avx2", Blend16Avx2)
+#undef MIRAVEL_MASKED_ROW
+
+// Sixteen pixels a step. Each byte's key test is the AND of the byte
+// comparisons of its pixel's three bytes, gathered with the spreads above
+// from windows that start at the pixel's first, second and third byte.
+__attribute__((target("ssse3"))) static void CopyUnkeyedRowSsse3(uint8_t* d, const uint8_t* s,
+                                                                 int n, const uint8_t key[3]) {
+  const __m128i spread0 = _mm_setr_epi8(0, 0, 0, 3, 3, 3, 6, 6, 6, 9, 9, 9, 12, 12, 12, 15);
+  const __m128i spread1 = _mm_setr_epi8(0, 0, 3, 3, 3, 6, 6, 6, 9, 9, 9, 12, 12, 12, 15, 15);
+  const __m128i spread2 = _mm_setr_epi8(0, 3, 3, 3, 6, 6, 6, 9, 9, 9, 12, 12, 12, 15, 15, 15);
+  alignas(16) uint8_t pattern[48];
+  for (int i = 0; i < 48; ++i) pattern[i] = key[i % 3];
+  const __m128i k0 = Load(pattern), k1 = Load(pattern + 16), k2 = Load(pattern + 32);
+  auto put = [](uint8_t* d, __m128i vs, __m128i keyed) {
+    const __m128i vd = Load(d);
+    Store(d, _mm_or_si128(_mm_andnot_si128(keyed, vs), _mm_and_si128(keyed, vd)));
+  };
+  int i = 0;
+  for (; i + 16 <= n; i += 16, d += 48, s += 48) {
+    const __m128i s0 = Load(s), s1 = Load(s + 16), s2 = Load(s + 32);
+    const __m128i e0 = _mm_cmpeq_epi8(s0, k0), e1 = _mm_cmpeq_epi8(s1, k1), e2 = _mm_cmpeq_epi8(s2, k2);
+    const __m128i q0 = _mm_and_si128(
+        _mm_shuffle_epi8(e0, spread0),
+        _mm_and_si128(_mm_shuffle_epi8(_mm_alignr_epi8(e1, e0, 1), spread0),
+                      _mm_shuffle_epi8(_mm_alignr_epi8(e1, e0, 2), spread0)));
+    const __m128i q1 = _mm_and_si128(
+        _mm_shuffle_epi8(_mm_alignr_epi8(e1, e0, 15), spread1),
+        _mm_and_si128(_mm_shuffle_epi8(e1, spread1),
+                      _mm_shuffle_epi8(_mm_alignr_epi8(e2, e1, 1), spread1)));
+    const __m128i q2 = _mm_and_si128(
+        _mm_shuffle_epi8(_mm_alignr_epi8(e2, e1, 14), spread2),
+        _mm_and_si128(_mm_shuffle_epi8(_mm_alignr_epi8(e2, e1, 15), spread2),
+                      _mm_shuffle_epi8(e2, spread2)));
+    put(d, s0, q0);
+    put(d + 16, s1, q1);
+    put(d + 32, s2, q2);
+  }
+  CopyUnkeyedRowPlain(d, s, n - i, key);
+}
+
+#endif
+
+int BestBlendLevel() {
+#ifdef MIRAVEL_BLEND_X86
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return 2;
+  if (__builtin_cpu_supports("ssse3")) return 1;
+#endif
+  return 0;
+}
+
+static int gLevel = BestBlendLevel();
+
+int SetBlendLevel(int level) {
+  gLevel = std::clamp(level, 0, BestBlendLevel());
+  return gLevel;
+}
+
+void BlendMaskedRow(uint8_t* d, const uint8_t* s, const uint8_t* m, int n) {
+#ifdef MIRAVEL_BLEND_X86
+  if (gLevel == 2) return BlendMaskedRowAvx2(d, s, m, n);
+  if (gLevel == 1) return BlendMaskedRowSsse3(d, s, m, n);
+#endif
+  BlendMaskedRowPlain(d, s, m, n);
+}
+
+void CopyUnkeyedRow(uint8_t* d, const uint8_t* s, int n, const uint8_t key[3]) {
+#ifdef MIRAVEL_BLEND_X86
+  if (gLevel >= 1) return CopyUnkeyedRowSsse3(d, s, n, key);
+#endif
+  CopyUnkeyedRowPlain(d, s, n, key);
+}
+
+}  // namespace mrv::gfx

@@ -1,0 +1,25 @@
+// Row kernels of the hot mixing loops, with a vector path where the
+// processor has one. Results equal the MulTable rules byte for byte:
+// floor(x / 255) for x = a * b <= 255 * 255 is (x * 0x8081) >> 23.
+#pragma once
+
+#include <cstdint>
+
+namespace mrv::gfx {
+
+// n pixels of an Alpha sprite row over d: s the picture, m its mask (the
+// first byte of each mask pixel counts); each channel becomes
+// T[s][255 - m] + T[d][m].
+void BlendMaskedRow(uint8_t* d, const uint8_t* s, const uint8_t* m, int n);
+
+// n pixels of a keyed sprite row over d: every pixel of s that is not the
+// key colour (B, G, R bytes) is copied.
+void CopyUnkeyedRow(uint8_t* d, const uint8_t* s, int n, const uint8_t key[3]);
+
+// The vector path the kernels take: 0 plain, 1 SSSE3, 2 AVX2. Starts at the
+// best the processor has; a lower one can be chosen (tests compare them),
+// a higher one than the processor has is lowered. Returns the level taken.
+int SetBlendLevel(int level);
+int BestBlendLevel();
+
+}  // namespace mrv::gfx

@@ -1,0 +1,128 @@
+// The row kernels on every vector path against the plain rules, and the
+// composition of a random scene against a per-pixel reference.
+#include "graphics/blend.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "graphics/scene_support.h"
+
+namespace mrv::test {
+namespace {
+
+struct Level {
+  explicit Level(int l) : taken(gfx::SetBlendLevel(l)) {}
+  ~Level() { gfx::SetBlendLevel(gfx::BestBlendLevel()); }
+  int taken;
+};
+
+std::vector<uint8_t> Bytes(size_t n, std::mt19937& rng) {
+  std::vector<uint8_t> v(n);
+  for (auto& b : v) b = static_cast<uint8_t>(rng());
+  return v;
+}
+
+TEST(Blend, MaskedRowsEqualTheMulTableRuleOnEveryPath) {
+  const auto& T = gfx::MulTable;
+  std::mt19937 rng(5);
+  for (int level = 0; level <= gfx::BestBlendLevel(); ++level) {
+    Level l(level);
+    for (int n = 0; n <= 70; ++n) {
+      SCOPED_TRACE(testing::Message() << "level " << level << ", " << n << " pixels");
+      std::vector<uint8_t> s = Bytes(3 * n + 8, rng), m = Bytes(3 * n + 8, rng);
+      std::vector<uint8_t> d = Bytes(3 * n + 8, rng);
+      // Masks with the extremes, and channels that differ within a pixel.
+      for (int i = 0; i < n; i += 3) m[3 * i] = i % 2 ? 0 : 255;
+      std::vector<uint8_t> want = d;
+      for (int i = 0; i < 3 * n; ++i) {
+        const int o = 255 - m[3 * (i / 3)];
+        want[i] = static_cast<uint8_t>(T[s[i]][o] + T[d[i]][255 - o]);
+      }
+      gfx::BlendMaskedRow(d.data(), s.data(), m.data(), n);
+      ASSERT_EQ(d, want) << "the bytes after the row are untouched too";
+    }
+  }
+}
+
+TEST(Blend, KeyedRowsCopyAllButTheKeyOnEveryPath) {
+  std::mt19937 rng(9);
+  const uint8_t key[3] = {10, 20, 30};
+  for (int level = 0; level <= gfx::BestBlendLevel(); ++level) {
+    Level l(level);
+    for (int n = 0; n <= 70; ++n) {
+      SCOPED_TRACE(testing::Message() << "level " << level << ", " << n << " pixels");
+      std::vector<uint8_t> s = Bytes(3 * n + 8, rng), d = Bytes(3 * n + 8, rng);
+      for (int i = 0; i < n; ++i) {
+        switch (rng() % 4) {
+          case 0: s[3 * i] = 10, s[3 * i + 1] = 20, s[3 * i + 2] = 30; break;  // the key
+          case 1: s[3 * i] = 10, s[3 * i + 1] = 20; break;  // two of three bytes alike
+          case 2: s[3 * i + 1] = 20, s[3 * i + 2] = 30; break;
+          default: break;
+        }
+      }
+      std::vector<uint8_t> want = d;
+      for (int i = 0; i < n; ++i)
+        if (!(s[3 * i] == 10 && s[3 * i + 1] == 20 && s[3 * i + 2] == 30))
+          for (int c = 0; c < 3; ++c) want[3 * i + c] = s[3 * i + c];
+      gfx::CopyUnkeyedRow(d.data(), s.data(), n, key);
+      ASSERT_EQ(d, want);
+    }
+  }
+}
+
+class BlendScene : public SceneFixture {};
+
+TEST_F(BlendScene, ComposeEqualsAPerPixelReference) {
+  std::mt19937 rng(11);
+  auto noise = [&](gfx::Surface& s) {
+    for (int y = 0; y < s.Height(); ++y)
+      for (int x = 0; x < 3 * s.Width(); ++x) s.Row(y)[x] = static_cast<uint8_t>(rng());
+  };
+  noise(g.BGSurface);
+  struct Placed {
+    int n, x, y;
+  };
+  std::vector<Placed> placed;
+  for (int n = 0; n < 40; ++n) {
+    const int w = 1 + static_cast<int>(rng() % 90), h = 1 + static_cast<int>(rng() % 90);
+    const int x = static_cast<int>(rng() % 700) - 40, y = static_cast<int>(rng() % 540) - 40;
+    gfx::Surface& s = Sprite(n, x, y, n % 3 == 0 ? 2 * w : w, h, 0);
+    noise(s);
+    s.mode = n % 3 == 0 ? gfx::Alpha : n % 3 == 1 ? gfx::ColorKey : gfx::LeftUp;
+    s.keyRed = s.Row(0)[2], s.keyGreen = s.Row(0)[1], s.keyBlue = s.Row(0)[0];
+    for (int yy = 0; yy < h; ++yy)  // some key pixels
+      for (int xx = 0; xx < w; xx += 2) std::memcpy(s.Row(yy) + 3 * xx, s.Row(0), 3);
+    placed.push_back({n, x, y});
+  }
+  gfx::Compose(e, nullptr);
+
+  gfx::Surface ref;
+  ASSERT_TRUE(ref.Create(640, 480, 24));
+  ref.Blit(0, 0, 640, 480, g.BGSurface, 0, 0);
+  const auto& T = gfx::MulTable;
+  for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+    const gfx::Surface& s = g.sprites[it->n].surface;
+    const int iw = s.CellWidth();
+    for (int yy = 0; yy < s.Height(); ++yy)
+      for (int xx = 0; xx < iw; ++xx) {
+        const int dx = it->x + xx, dy = it->y + yy;
+        if (dx < 0 || dy < 0 || dx >= 640 || dy >= 480) continue;
+        const uint8_t* p = s.Row(yy) + 3 * xx;
+        uint8_t* d = ref.Row(dy) + 3 * dx;
+        if (s.mode == gfx::Alpha) {
+          const int o = 255 - p[3 * iw];
+          for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(T[p[c]][o] + T[d[c]][255 - o]);
+        } else if (std::memcmp(p, s.Row(0), 3) != 0) {
+          std::memcpy(d, p, 3);
+        }
+      }
+  }
+  for (int y = 0; y < 480; ++y)
+    ASSERT_EQ(0, std::memcmp(ref.Row(y), g.SrcSurface.Row(y), 3 * 640)) << "row " << y;
+}
+
+}  // namespace
+}  // namespace mrv::test

@@ -138,7 +138,7 @@ bool ParseEventScript(const std::string& text, std::vector<ScriptedEvent>* out,
 // ---------------------------------------------------------------------------
 
 HeadlessPlatform::HeadlessPlatform(HeadlessOptions options) : options_(std::move(options)) {
-  stride_ = width_ * 3;
+  stride_ = ((24 * width_ + 31) / 32) * 4;
   picture_.assign(static_cast<size_t>(stride_) * height_, 0);
 }
 
@@ -205,7 +205,7 @@ void HeadlessPlatform::SetPictureSize(int width, int height) {
   if (width == width_ && height == height_) return;
   width_ = width;
   height_ = height;
-  stride_ = width * 3;
+  stride_ = ((24 * width + 31) / 32) * 4;
   picture_.assign(static_cast<size_t>(stride_) * height_, 0);
 }
 

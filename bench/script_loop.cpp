@@ -86,8 +86,8 @@ int main(int argc, char** argv) {
   std::string miravel = (self.parent_path() / "miravel").string();
   fs::path root = fs::temp_directory_path() / ("miravel-bench-" + std::to_string(getpid()));
 
-  const std::string loop =
-      "*define\ngame\n*start\nfor %1=1 to 10000000\nadd %0,%1\nnext\nend\n";
+  const std::string body = "*start\nfor %1=1 to 10000000\nadd %0,%1\nnext\nend\n";
+  const std::string loop = "*define\ngame\n" + body;
   std::string loopGame = MakeGame(root / "loop", loop);
 
   // Alternate the two programs so that both meet the same machine load.
@@ -104,11 +104,25 @@ int main(int argc, char** argv) {
     return 1;
   }
   double inProcess = Best(runs, [&] { return RunInProcess(loopGame); });
+  // The same loop with the read marks of kidokuskip being kept.
+  std::string marked = MakeGame(root / "marked", "*define\nkidokuskip\ngame\n" + body);
+  double inProcessMarked = Best(runs, [&] { return RunInProcess(marked); });
+  double start = Best(runs, [&] {
+    return RunProcess({miravel, "--headless", MakeGame(root / "empty", "*define\ngame\n*start\nend\n")});
+  });
+  if (inProcess < 0 || inProcessMarked < 0 || start < 0) {
+    std::fprintf(stderr, "bench_script_loop: an in-process run failed\n");
+    fs::remove_all(root, ec);
+    return 1;
+  }
   std::printf("loop of 10000000 (for / add / next), best of %d:\n", runs);
-  std::printf("  engine (build/miravel --headless)   %.3f s\n", engine);
-  std::printf("  engine in process                   %.3f s\n", inProcess);
   std::printf("  lua5.4 -e (whole process)           %.3f s\n", lua);
-  std::printf("  ratio engine/Lua                    %.2f\n", engine / lua);
+  std::printf("  engine in process                   %.3f s\n", inProcess);
+  std::printf("  engine in process, kidokuskip on    %.3f s\n", inProcessMarked);
+  std::printf("  engine (build/miravel --headless)   %.3f s (an empty game alone: %.3f s)\n", engine,
+              start);
+  std::printf("  ratio engine/Lua, engine in process %.2f\n", inProcess / lua);
+  std::printf("  ratio engine/Lua, both as processes %.2f\n", engine / lua);
 
   // Jumps to the last of 10000 labels: a loop whose body jumps there and back,
   // against the same loop without the jumps.

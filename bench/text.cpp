@@ -98,37 +98,25 @@ void BM_Blend(benchmark::State& state) {
 }
 BENCHMARK(BM_Blend);
 
-// One glyph as the text window draws it: the cached cell and the blend...
-void BM_GlyphCached(benchmark::State& state) {
+// One glyph as the text window draws it: the cell from the cache and the
+// blend; with `cold` the cache is emptied before every glyph.
+void Glyph(benchmark::State& state, bool cold) {
   gfx::Surface s;
   s.Create(640, 480, 24);
   text::Pixels px = text::PixelsOf(s);
   auto codes = Codes();
   size_t i = 0;
   for (auto _ : state) {
+    if (cold) text::ClearGlyphCache();
     const uint8_t* cov = text::SmoothedGlyph(kFace, kCell, kCell, true, false, codes[i++ % codes.size()]);
     text::BlendCell(px, 21, 16, cov, kCell, kCell, 0xFFFFFF, text::Shadow::Right, 0, 0, 0, 0, 639, 479);
     benchmark::ClobberMemory();
   }
   PerGlyph(state);
 }
+void BM_GlyphCached(benchmark::State& state) { Glyph(state, false); }
+void BM_GlyphUncached(benchmark::State& state) { Glyph(state, true); }
 BENCHMARK(BM_GlyphCached);
-
-// ... and the same with the cache emptied before every glyph.
-void BM_GlyphUncached(benchmark::State& state) {
-  gfx::Surface s;
-  s.Create(640, 480, 24);
-  text::Pixels px = text::PixelsOf(s);
-  auto codes = Codes();
-  size_t i = 0;
-  for (auto _ : state) {
-    text::ClearGlyphCache();
-    const uint8_t* cov = text::SmoothedGlyph(kFace, kCell, kCell, true, false, codes[i++ % codes.size()]);
-    text::BlendCell(px, 21, 16, cov, kCell, kCell, 0xFFFFFF, text::Shadow::Right, 0, 0, 0, 0, 639, 479);
-    benchmark::ClobberMemory();
-  }
-  PerGlyph(state);
-}
 BENCHMARK(BM_GlyphUncached);
 
 // A script of `pages` full pages (16 lines of 23 characters) at speed 0,

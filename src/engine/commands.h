@@ -5,15 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/arith.h"
 #include "engine/cache.h"
 #include "engine/dispatch.h"
-#include "engine/arith.h"
 #include "engine/engine.h"
+#include "platform/platform.h"
 #include "engine/reader.h"
 
 namespace mrv {
-
-struct Engine;
 
 void RegisterConditionCommands(CommandTable& table);
 void RegisterFlowCommands(CommandTable& table);
@@ -82,6 +81,7 @@ inline int32_t CommandAtCursor(Engine& e) {
                                               bool afterQuiet = false) {
   StatementCache& cache = e.cache;
   CommandRef& c = cache.commands[static_cast<size_t>(k)];
+  if (++e.busySteps == 0) e.platform.Busy();
   e.cursor = c.end;
   CommandHandler direct = c.direct[definePhase];
   if (!direct || c.userVersion != e.userCommandsVersion ||

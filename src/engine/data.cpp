@@ -398,7 +398,7 @@ static void CmdVersionstr(Engine& e) {
   for (int i = 0; i < 2; ++i) {
     if (i) ExpectComma(e);
     std::string line = ReadString(e);
-    CutSjis(&line, 255);
+    CutSjis(&line, limits::kVersionLine);
     e.versionText[i] = line;
   }
 }

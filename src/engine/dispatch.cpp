@@ -584,7 +584,15 @@ static void CmdChkdbg(Engine& e) {
   e.vars.ApplyLimits();
 }
 
+// testfunc: a diagnostic that ends the run showing sprite 1's animation start and cell
+static void CmdTestfunc(Engine& e) {
+  const gfx::Surface& s = e.gfx.sprites[1].surface;
+  std::string text = Format("%d %d", static_cast<int32_t>(s.animStart), s.cell);
+  ErrorReport(e, text, text);
+}
+
 static const CommandSpec kDispatchCommands[] = {
+    {"testfunc", CmdTestfunc},
     {"defsub", CmdDefsub},
     {"getparam", CmdGetparam},
     {"game", CmdGame},

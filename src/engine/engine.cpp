@@ -245,8 +245,8 @@ void RunStatements(Engine& e, bool definePhase) {
       link = -1;
       // Commands run one after another here while every step stays quiet:
       // a command's known successor is reached by marking the separators
-      // in between, which is all their steps would do.
-      // A quiet command also leaves the stop conditions as they were (clear).
+      // in between, which is all their steps would do. A quiet command also
+      // leaves the stop conditions as they were (clear).
       bool keeps = RunCommand(e, k, definePhase);
       for (;;) {
         quiet = keeps && !acted;

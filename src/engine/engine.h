@@ -48,7 +48,7 @@ struct Hooks {
 // The last return value of plug-ins and dialogs (`getret`).
 struct ReturnValue {
   int32_t number = 0;
-  std::string text;  // CP932, at most 255 bytes
+  std::string text;  // CP932, at most limits::kReturnText bytes
 };
 
 // How a run ended.
@@ -104,6 +104,7 @@ struct Engine {
   std::string versionText[2] = {"Miravel Version 2.72",  // `versionstr`: the version dialog
                                 "Copyright (C) the Miravel developers"};
   ReturnValue ret;                    // `getret`
+  uint16_t busySteps = 0;             // commands run; wraps every 65536 (Platform::Busy)
   Random random;
   PluginLibraryCache plugins;
 

@@ -1,5 +1,11 @@
 // Number terms, numeric expressions and the conditions of `if` and `notif`.
 //
+// Arithmetic wraps at 32 bits (engine/arith.h). A division or remainder by
+// zero inside an expression is an error, with the messages of the `div` and
+// `mod` commands (caption "０除算エラー"): a script that divides by a
+// variable that became 0 stops where it happened rather than going on with
+// an invented value.
+//
 // A number reading is done by the rules once per script offset, evaluating
 // its operands as it reads them; it is then kept as a NumberProgram (see
 // cache.h) and later readings at that offset only run the program. Both ways

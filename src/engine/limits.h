@@ -20,6 +20,9 @@ inline constexpr int kCallStack = 1000;         // entries shared by gosub (1) a
 inline constexpr int kPluginLibraries = 256;    // libraries kept loaded by the plug-in cache
 inline constexpr int kPluginNames = 50;         // entries of each plug-in name list (spi, arc, sound)
 inline constexpr int kLineBuffer = 4096;        // bytes of one assembled text line
+inline constexpr int kArrayElements = 1 << 26;  // elements of all arrays together (256 MiB): a bad `dim` cannot exhaust memory
+inline constexpr int kReturnText = 255;         // bytes of the last return value's string (`getret`)
+inline constexpr int kVersionLine = 255;        // bytes of each `versionstr` line
 
 // --- text ----------------------------------------------------------------------
 inline constexpr int kWindowChips = 1000;       // `windowchip` sprites (one per sprite slot)

@@ -21,7 +21,7 @@ void AsciiLower(std::string* s) {
 }
 
 const Label* LabelTable::Find(std::string_view lowerName) const {
-  auto it = index.find(std::string(lowerName));
+  auto it = index.find(lowerName);
   return it == index.end() ? nullptr : &entries[static_cast<size_t>(it->second)];
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/limits.h"
+#include "engine/names.h"
 
 namespace mrv {
 
@@ -35,7 +36,7 @@ struct Label {
 // Labels in script order, with a hash index for lookup by name.
 struct LabelTable {
   std::vector<Label> entries;
-  std::unordered_map<std::string, int> index;  // name -> entry
+  NameIndex index;                           // name -> entry
 
   void Clear() { entries.clear(); index.clear(); }
   const Label* Find(std::string_view lowerName) const;

@@ -10,10 +10,6 @@
 
 namespace mrv {
 
-// All declared arrays together hold at most this many elements (256 MiB):
-// far beyond any game, and a bad `dim` cannot exhaust the machine's memory.
-static constexpr int64_t kMaxArrayElements = int64_t{1} << 26;
-
 VariableStore::VariableStore() { ResetLimits(); }
 
 void VariableStore::ClearLocals() {
@@ -170,7 +166,7 @@ void DeclareArray(Engine& e, const ArrayRef& ref) {
     if (ref.index[d] < 0) IndexError(e);
     a.maxIndex[d] = ref.index[d];
     count *= static_cast<int64_t>(ref.index[d]) + 1;
-    if (count > kMaxArrayElements - v.arrayElements) ErrorReport(e, "エラー", "配列変数が大きすぎます。");
+    if (count > limits::kArrayElements - v.arrayElements) ErrorReport(e, "エラー", "配列変数が大きすぎます。");
   }
   a.elementCount = count;
   a.elements.assign(static_cast<size_t>(count), 0);

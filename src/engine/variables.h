@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/limits.h"
+#include "engine/names.h"
 
 namespace mrv {
 
@@ -24,13 +25,6 @@ struct ArrayEntry {
 
 struct NumericAlias { std::string name; int32_t value; };
 struct StringAlias { std::string name; std::string value; };
-
-// Hashes names for lookups by string_view without building a string.
-struct NameHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-using NameIndex = std::unordered_map<std::string, int, NameHash, std::equal_to<>>;
 
 struct VariableStore {
   int32_t num[limits::kVariables] = {};        // numeric variables

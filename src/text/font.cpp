@@ -54,9 +54,11 @@ void BlendTyped(const Pixels& target, int x, int y, const uint8_t* cov, int cw, 
   BlendCell(target, x, y, cov, cw, ch, colour, shadow, dx, dy, l, t, r, b);
 }
 
-// The shadow form and offset of text drawn with `shadow` on or off.
-Shadow ShadowOf(const TextWindow& w, bool shadow) {
-  return !shadow ? Shadow::None : w.shadeSet ? Shadow::Offset : Shadow::Right;
+// The shadow form of text of drawing type `type` with `shadow` on or off:
+// the smoothed glyphs have their shadows, the platform's plain text none.
+Shadow ShadowOf(const TextWindow& w, bool shadow, int type) {
+  if (!shadow || type != 0) return Shadow::None;
+  return w.shadeSet ? Shadow::Offset : Shadow::Right;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -112,7 +114,7 @@ void DrawStringImage(Engine& e, gfx::Surface& target, const gfx::StringImageRequ
     return;
   Pixels px = PixelsOf(target);
   const int cw = static_cast<int>(cellW), chh = static_cast<int>(cellH);
-  Shadow form = ShadowOf(w, shadow);
+  Shadow form = ShadowOf(w, shadow, type);
   for (size_t k = 0; k < n; ++k) {
     int32_t colour = req.colours.empty() ? 0xFFFFFF : static_cast<int32_t>(req.colours[k] & 0xFFFFFF);
     int x0 = static_cast<int>(2 * k) * cw, m0 = x0 + cw;
@@ -258,7 +260,7 @@ void DrawMenuText(Engine& e, int x, int y, const std::string& text, int32_t colo
   bool bold = (t.menuMetrics ? m.bold : w.bold) != 0;
   bool shadow = (t.menuMetrics ? m.shadow : w.shadow) != 0;
   Pixels screen = ScreenPixels(e);
-  Shadow form = ShadowOf(w, shadow);
+  Shadow form = ShadowOf(w, shadow, t.drawType);
   for (size_t q = 0; q < text.size();) {
     if (IsBlank(text[q])) {
       ++q;

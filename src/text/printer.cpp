@@ -154,6 +154,7 @@ void Printer::Run() {
     char c = At(p_);
     switch (c) {
       case '\0':
+        if (inButton_) ButtonClose();  // a "<" the line never closed
         if (!pageJustCleared_ && w_.column != 0) NewLine(e_);
         if (instant_ && drew_) Present();
         return;
@@ -177,6 +178,7 @@ void Printer::Run() {
         }
         if (At(p_ + 1) != '\0')
           ErrorReport(e_, "構文エラー", "表示文中の、/の次は改行文字でなければなりません。");
+        if (inButton_) ButtonClose();
         if (instant_ && drew_) Present();
         return;
       case '!': {
@@ -514,7 +516,7 @@ void Printer::ButtonOpen() {
 }
 
 void Printer::ButtonClose() {
-  ++p_;
+  if (At(p_) == '>') ++p_;
   if (!inButton_) return;
   inButton_ = false;
   if (buttonIndex_ >= 0) {

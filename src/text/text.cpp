@@ -89,6 +89,13 @@ void InitDefaults(Engine& e) {
   t.input = InputState{};
   t.kidokuOn = true;
   t.menuWindow = MenuWindowSettings{};
+  t.choice = ChoiceSettings{};
+  t.systemMenu = SystemMenuSettings{};
+  t.systemMenu.slotName = Utf8ToSjis("しおり");
+  t.systemMenu.saveTitle = Utf8ToSjis("＜セーブ＞");
+  t.systemMenu.loadTitle = Utf8ToSjis("＜ロード＞");
+  t.backlog.textColor = 0xFFFF40;
+  t.backlog.voice.clear();
   t.window.effect = 1;
   t.window.effectDuration = 0;
   t.window.effectMask.clear();

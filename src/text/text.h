@@ -142,6 +142,24 @@ struct TextButton {
   std::string extra;                    // `textexbtn`
 };
 
+// Choices (`selectcolor`, `selectvoice`).
+struct ChoiceSettings {
+  int32_t normalColor = 0xFFFFFF;       // an item
+  int32_t hoverColor = 0xAAAAAA;        // the item under the pointer
+  std::string voices[3];                // shown, pointer onto an item, chosen (CP932)
+};
+
+// The system menu and the save and load screens.
+struct SystemMenuSettings {
+  int32_t hoverColor = 0xFFFFFF;        // `menuselectcolor`, in its argument order
+  int32_t normalColor = 0xAAAAAA;
+  int32_t disabledColor = 0x555599;
+  std::string voices[7];                // `menuselectvoice` (CP932)
+  std::string clickVoices[2];           // `clickvoice`: click wait, page wait
+  std::string saveTitle, loadTitle, slotName;  // `savename` (CP932)
+  bool customised = false;              // `resetmenu`: the script builds the menu
+};
+
 // The page record of the backlog.
 struct Backlog {
   std::string currentPage;              // at most kBacklogPageBytes
@@ -150,6 +168,8 @@ struct Backlog {
   int32_t maxPages = 16;                // `maxkaisoupage`
   std::vector<std::string> names;       // speaker tags of pretextgosub lines
   bool logOn = true;
+  int32_t textColor = 0xFFFF40;         // `lookbackcolor`: the viewer's text
+  std::string voice;                    // `lookbackvoice` (CP932)
 };
 
 // The coverage of the current page (TextCoverage); the premultiplied
@@ -170,6 +190,8 @@ struct TextState {
   TextWindow window;
   gfx::Surface frameSurface;            // the frame picture (`frameImage`)
   MenuWindowSettings menuWindow;
+  ChoiceSettings choice;
+  SystemMenuSettings systemMenu;
   SpriteFont spriteFont;
   TextLayer layer;
   Backlog backlog;

@@ -325,8 +325,12 @@ static void CmdNoteraseman(Engine& e) { e.gfx.scene.keepStanding = 1; }
 
 // texton
 static void CmdTexton(Engine& e) {
+  TextWindow& w = e.text.window;
   ShowChipSprites(e, true);
-  ShowWindowNow(e, 1);
+  // The chip sprites come with the window's rectangle.
+  w.shown = 1;
+  gfx::AddDirty(e, w.frameLeft, w.frameTop, w.frameRight + 1, w.frameBottom + 1);
+  gfx::ShowDirty(e, w.effect, w.effectDuration, w.effectMask);
 }
 
 // textoff

@@ -107,6 +107,16 @@ TEST(Variables, ArrayErrors) {
   }
 }
 
+TEST(Variables, FourThousandNinetySixArrays) {
+  std::string dims;
+  for (int i = 0; i < 4096; ++i) dims += "dim ?" + std::to_string(i * 7 - 100) + "[0]\n";
+  auto full = RunGame("mov ?28565[0],3:mov %0,?28565[0]\nend\n", dims);
+  ASSERT_EQ(full->result.kind, RunResult::End) << full->result.errorMessage;
+  EXPECT_EQ(full->Num(0), 3) << "array numbers are any integers";
+  auto over = RunGame("end\n", dims + "dim ?-1[0]\n");
+  EXPECT_EQ(ErrorText(*over), "配列変数が多すぎます（最大4096個）。");
+}
+
 TEST(Variables, Aliases) {
   auto g = RunGame("mov %0,COUNT+one:mov $0,title:mov %2,both:mov $2,both\nend\n",
                    "mov %1,5\nnumalias count,%1*2\nmov %1,6\nnumalias one,1\n"

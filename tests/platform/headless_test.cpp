@@ -173,3 +173,12 @@ TEST(CommandLine, ExitStatusesAndDump) {
 }
 
 }  // namespace mrv::test
+
+namespace mrv::test {
+
+TEST(HeadlessPlatform, TimeLimitEndsALoopThatNeverWaits) {
+  auto g = RunScript("*define\ngame\n*start\n*a\ngoto *a\n", 50);
+  EXPECT_EQ(g->result.kind, RunResult::Timeout);
+}
+
+}  // namespace mrv::test

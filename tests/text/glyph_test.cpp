@@ -217,4 +217,86 @@ TEST(Glyph, PrintedCharacterBlendsExactly) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Text pictures
+// ---------------------------------------------------------------------------
+
+TEST(Glyph, StringSpriteHasPictureAndMaskPerColour) {
+  Game g;
+  g.Script("*define\ngame\n*start\nlsp 1, \":s/20,20,2;#ffffff#ff0000#00ff00あい\", 0, 0\nend\n");
+  g.Run();
+  ASSERT_EQ(g.result.kind, RunResult::End) << g.result.errorMessage;
+  const gfx::Surface& s = g.engine->gfx.sprites[1].surface;
+  // Four bytes at a pitch of 22 make 44, one more for the shadow: three
+  // cells of picture and mask, six cell widths.
+  ASSERT_EQ(s.Width(), 6 * 45);
+  EXPECT_EQ(s.Height(), 20);
+  EXPECT_EQ(s.cellCount, 3);
+  EXPECT_EQ(s.mode, gfx::Alpha);
+  EXPECT_EQ(s.premultiplied, 1);
+  // Where the glyph is opaque, the red cell's picture is T[red][a] over
+  // black and its mask is dark; outside the glyphs the mask is white.
+  const uint8_t* cov = text::SmoothedGlyph(Utf8ToSjis("ＭＳ ゴシック"), 20, 20, true, false, Code("あ"));
+  int checked = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 1; x < 20; ++x) {
+      int a = cov[y * 20 + x];
+      if (a != 255 || cov[y * 20 + x - 1] != 255) continue;
+      const uint8_t* pic = s.Row(y) + 3 * (90 + x);
+      const uint8_t* mask = s.Row(y) + 3 * (135 + x);
+      EXPECT_EQ(pic[2], 255);
+      EXPECT_EQ(pic[0], 0);
+      EXPECT_EQ(mask[0], 0);
+      ++checked;
+    }
+  EXPECT_GT(checked, 0);
+  EXPECT_EQ(s.Row(0)[3 * (135 + 44)], 255) << "the last mask column is clear";
+}
+
+TEST(Glyph, Font2bmpWritesTheTestStrip) {
+  Game g;
+  g.Script("*define\ngame\n*start\nfont2bmp \"ＭＳ ゴシック\", 16, 16\nend\n");
+  g.Run();
+  ASSERT_EQ(g.result.kind, RunResult::End) << g.result.errorMessage;
+  gfx::Surface strip;
+  ASSERT_TRUE(strip.LoadBmpFile(g.dir.path() + "/testfont.bmp"));
+  EXPECT_EQ(strip.Width(), 912);
+  EXPECT_EQ(strip.Height(), 16);
+  auto lit = [&](int cell) {
+    int n = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) n += strip.Row(y)[3 * (cell * 16 + x)] > 128;
+    return n;
+  };
+  EXPECT_EQ(lit(0), 0) << "the first cell is a space";
+  EXPECT_GT(lit(11), 10) << "the letter A";
+}
+
+TEST(Glyph, MenuTextTypes) {
+  // Plain (1) and outlined (2) text drawn by DrawMenuText; the outline is
+  // black around the coloured character.
+  for (int type : {0, 1, 2}) {
+    SCOPED_TRACE(type);
+    Game g;
+    g.Script("*define\ngame\n*start\nbg white,1\nmojitype " + std::to_string(type) + "\nend\n");
+    g.Run();
+    ASSERT_EQ(g.result.kind, RunResult::End) << g.result.errorMessage;
+    Engine& e = *g.engine;
+    text::DrawMenuText(e, 100, 100, Utf8ToSjis("口"), 0xFF0000);
+    int red = 0, dark = 0;
+    for (int y = 95; y < 135; ++y)
+      for (int x = 95; x < 135; ++x) {
+        const uint8_t* p = e.gfx.DestSurface.Row(y) + 3 * x;
+        red += p[2] > 200 && p[1] < 60;
+        dark += p[0] < 40 && p[1] < 40 && p[2] < 40;
+      }
+    EXPECT_GT(red, 20);
+    if (type == 2) {
+      EXPECT_GT(dark, 20);
+    } else if (type == 1) {
+      EXPECT_EQ(dark, 0);
+    }
+  }
+}
+
 }  // namespace mrv::test

@@ -6,6 +6,7 @@
 #include "graphics/surface.h"
 #include "support/folder.h"
 #include "support/game.h"
+#include "text/play.h"
 #include "text/cursor.h"
 
 namespace mrv::test {
@@ -14,19 +15,6 @@ using ::testing::HasSubstr;
 
 // Runs `body` as the game (after "resettimer") with the given events and
 // returns the game; %0 .. %9 hold what the body stored.
-static std::unique_ptr<Game> Play(const std::string& body, const std::string& events = "",
-                                  const std::string& define = "") {
-  auto g = std::make_unique<Game>();
-  g->Script("*define\n" + define + "game\n*start\nresettimer\n" + body + "\nend\n");
-  g->Events(events);
-  g->Run();
-  return g;
-}
-
-static void ExpectEnd(const Game& g) {
-  EXPECT_EQ(g.result.kind, RunResult::End) << g.result.errorCaption << ": " << g.result.errorMessage;
-}
-
 // The game phase starts at 505 ms of the virtual clock.
 constexpr int kStart = 505;
 

@@ -9,6 +9,7 @@
 #include "graphics/surface.h"
 #include "support/folder.h"
 #include "support/game.h"
+#include "text/play.h"
 
 namespace mrv::test {
 
@@ -19,19 +20,6 @@ using ::testing::HasSubstr;
 static std::string Window(int cols, int rows) {
   return "setwindow 10,10," + std::to_string(cols) + "," + std::to_string(rows) +
          ",20,20,0,4,0,0,0,#999999,0,0,639,479\n";
-}
-
-static std::unique_ptr<Game> Play(const std::string& body, const std::string& events = "",
-                                  const std::string& define = "") {
-  auto g = std::make_unique<Game>();
-  g->Script("*define\n" + define + "game\n*start\nresettimer\n" + body + "\nend\n");
-  g->Events(events);
-  g->Run();
-  return g;
-}
-
-static void ExpectEnd(const Game& g) {
-  EXPECT_EQ(g.result.kind, RunResult::End) << g.result.errorCaption << ": " << g.result.errorMessage;
 }
 
 // Is there text in cell (col, row) of the Window() layout?
@@ -272,6 +260,10 @@ TEST(Printer, TextButtons) {
   // The link colour, then the normal colour again.
   EXPECT_EQ(g->engine->text.window.textRed, 255);
   EXPECT_EQ(g->engine->text.window.textBlue, 255);
+
+  auto open = Play("<あい\nう");
+  ExpectEnd(*open);
+  EXPECT_EQ(open->engine->text.window.textBlue, 255) << "an unclosed button ends with its line";
 
   auto s = Play("<あ>\ngettextbtnstr $1, 1\ngettextbtnstr $2, 9\ntextexbtn 1, \"x\"");
   ExpectEnd(*s);

@@ -5,21 +5,17 @@
 
 #include "engine/sjis.h"
 #include "graphics/surface.h"
+#include "support/folder.h"
 #include "support/game.h"
+#include "text/play.h"
 
 namespace mrv::test {
 
 using ::testing::HasSubstr;
 
-static std::unique_ptr<Game> Play(const std::string& body, const std::string& define = "") {
-  auto g = std::make_unique<Game>();
-  g->Script("*define\n" + define + "game\n*start\ntextspeed 0\n" + body + "\nend\n");
-  g->Run();
-  return g;
-}
-
-static void ExpectEnd(const Game& g) {
-  EXPECT_EQ(g.result.kind, RunResult::End) << g.result.errorCaption << ": " << g.result.errorMessage;
+// The game phase at text speed 0.
+static std::unique_ptr<Game> Show(const std::string& body, const std::string& define = "") {
+  return Play("textspeed 0\n" + body, "", define);
 }
 
 // The largest channel value on screen inside the rectangle.
@@ -33,7 +29,7 @@ static int Brightest(const Game& g, int l, int t, int r, int b) {
 }
 
 TEST(Window, SetwindowSetsTheRecord) {
-  auto g = Play("setwindow 30,40,10,5,22,24,2,6,15,0,1,#336699,20,30,400,300");
+  auto g = Show("setwindow 30,40,10,5,22,24,2,6,15,0,1,#336699,20,30,400,300");
   ExpectEnd(*g);
   const text::TextWindow& w = g->engine->text.window;
   EXPECT_EQ(w.left, 30);
@@ -52,28 +48,28 @@ TEST(Window, SetwindowSetsTheRecord) {
 
 TEST(Window, ShowTextHideAndTextHidden) {
   // The default window covers the screen; text makes it visible.
-  auto g = Play("あ");
+  auto g = Show("あ");
   ExpectEnd(*g);
   EXPECT_EQ(g->engine->text.window.visible, 1);
   EXPECT_GT(Brightest(*g, 21, 16, 47, 42), 200);
 
-  auto hidden = Play("あ\ntexthide");
+  auto hidden = Show("あ\ntexthide");
   ExpectEnd(*hidden);
   EXPECT_EQ(Brightest(*hidden, 21, 16, 47, 42), 0) << "texthide leaves the frame only";
-  auto shown = Play("あ\ntexthide\ntextshow");
+  auto shown = Show("あ\ntexthide\ntextshow");
   ExpectEnd(*shown);
   EXPECT_GT(Brightest(*shown, 21, 16, 47, 42), 200);
 
-  auto off = Play("あ\ntextoff");
+  auto off = Show("あ\ntextoff");
   ExpectEnd(*off);
   EXPECT_EQ(off->engine->text.window.visible, 0);
   EXPECT_EQ(Brightest(*off, 0, 0, 639, 479), 0);
-  auto on = Play("あ\ntextoff\ntexton");
+  auto on = Show("あ\ntextoff\ntexton");
   ExpectEnd(*on);
   EXPECT_EQ(on->engine->text.window.visible, 1);
   EXPECT_GT(Brightest(*on, 21, 16, 47, 42), 200) << "the page's text comes back with the window";
 
-  auto cleared = Play("あ\ntextclear");
+  auto cleared = Show("あ\ntextclear");
   ExpectEnd(*cleared);
   EXPECT_EQ(cleared->engine->text.window.visible, 1);
   EXPECT_EQ(Brightest(*cleared, 0, 0, 639, 479), 0);
@@ -82,7 +78,7 @@ TEST(Window, ShowTextHideAndTextHidden) {
 TEST(Window, EraseModeDecidesTheAutomaticHide) {
   for (int mode : {0, 1, 2}) {
     SCOPED_TRACE(mode);
-    auto g = Play("erasetextwindow " + std::to_string(mode) + "\nあ");
+    auto g = Show("erasetextwindow " + std::to_string(mode) + "\nあ");
     ExpectEnd(*g);
     text::HideTextWindow(*g->engine);  // what a scene command does before it changes the picture
     const text::TextWindow& w = g->engine->text.window;
@@ -90,10 +86,10 @@ TEST(Window, EraseModeDecidesTheAutomaticHide) {
     EXPECT_EQ(w.keepForStanding, mode == 2 ? 1 : 0);
   }
   // textmode hides the window whatever else.
-  auto t = Play("erasetextwindow 0\nあ\ntextmode 0");
+  auto t = Show("erasetextwindow 0\nあ\ntextmode 0");
   ExpectEnd(*t);
   EXPECT_EQ(t->engine->text.window.visible, 1) << "textmode hides as the automatic hide does";
-  auto u = Play("あ\ntextmode 0");
+  auto u = Show("あ\ntextmode 0");
   ExpectEnd(*u);
   EXPECT_EQ(u->engine->text.window.visible, 0);
 }
@@ -102,7 +98,7 @@ TEST(Window, DrawTextWindowTintsAndOverlays) {
   const auto& T = gfx::MulTable;
   for (const char* frame : {"#999999", "#ffffff", "#ff0000"}) {
     SCOPED_TRACE(frame);
-    auto g = Play(std::string("setwindow 21,16,23,16,26,26,0,2,0,1,1,") + frame +
+    auto g = Show(std::string("setwindow 21,16,23,16,26,26,0,2,0,1,1,") + frame +
                   ",10,10,300,200\nあ");
     ExpectEnd(*g);
     Engine& e = *g->engine;
@@ -136,7 +132,7 @@ TEST(Window, DrawTextWindowTintsAndOverlays) {
 }
 
 TEST(Window, SettingsCommands) {
-  auto g = Play("indent 2\nshadedistance 3,4\nlinkcolor #112233,#445566\nsetcolor 255,#010203\n"
+  auto g = Show("indent 2\nshadedistance 3,4\nlinkcolor #112233,#445566\nsetcolor 255,#010203\n"
                 "windoweffect 10,500\ntateyoko 1",
                 "menusetwindow 20,22,2,4,0,1,#123456\nwindowback\nnoteraseman\nwindowchip 7\n"
                 "windowchip 9\n");
@@ -158,19 +154,19 @@ TEST(Window, SettingsCommands) {
   EXPECT_EQ(t.window.windowBack, 1);
   EXPECT_EQ(g->engine->gfx.scene.keepStanding, 1);
 
-  auto m = Play("", "menusetwindow 20,22,2,4,0,1,0\n");
+  auto m = Show("", "menusetwindow 20,22,2,4,0,1,0\n");
   ExpectEnd(*m);
   EXPECT_EQ(m->engine->text.menuWindow.color, 0x999999) << "a colour without # is left";
 }
 
 TEST(Window, FontChangesWaitForThePage) {
-  auto g = Play("あ\nsetfont \"IPAMincho\"\nい");
+  auto g = Show("あ\nsetfont \"IPAMincho\"\nい");
   ExpectEnd(*g);
   EXPECT_EQ(g->engine->text.window.fontFace, Utf8ToSjis("ＭＳ ゴシック"));
-  auto h = Play("あ\nsetfont \"IPAMincho\"\ntextclear\nい");
+  auto h = Show("あ\nsetfont \"IPAMincho\"\ntextclear\nい");
   ExpectEnd(*h);
   EXPECT_EQ(h->engine->text.window.fontFace, "IPAMincho");
-  auto d = Play("", "defaultfont \"IPAMincho\"\n");
+  auto d = Show("", "defaultfont \"IPAMincho\"\n");
   ExpectEnd(*d);
   EXPECT_EQ(d->engine->text.window.fontFace, "IPAMincho") << "game takes the default font";
 }
@@ -190,10 +186,33 @@ TEST(Window, Errors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
-    auto g = Play(c.body);
+    auto g = Show(c.body);
     EXPECT_EQ(g->result.kind, RunResult::Error);
     EXPECT_THAT(g->result.errorMessage, HasSubstr(c.message));
   }
+}
+
+TEST(Window, ChipSpritesFollowTextonAndTextoffOnly) {
+  auto run = [](const std::string& body) {
+    auto g = std::make_unique<Game>();
+    gfx::Surface chip;
+    chip.Create(8, 8, 24);
+    g->dir.Write("chip.bmp", BmpBytes(chip));
+    g->Script("*define\nwindowchip 7\ngame\n*start\ntextspeed 0\nlsp 7, \":c;chip.bmp\", 0, 0\n" +
+              body + "\nend\n");
+    g->Run();
+    return g;
+  };
+  auto off = run("あ\ntextoff");
+  ExpectEnd(*off);
+  EXPECT_EQ(off->engine->gfx.sprites[7].visible, 0);
+  auto on = run("あ\ntextoff\ntexton");
+  ExpectEnd(*on);
+  EXPECT_EQ(on->engine->gfx.sprites[7].visible, 1);
+  auto scene = run("あ\nbg white,1");
+  ExpectEnd(*scene);
+  EXPECT_EQ(scene->engine->text.window.visible, 0) << "bg hides the window";
+  EXPECT_EQ(scene->engine->gfx.sprites[7].visible, 1) << "but not its chip sprites";
 }
 
 }  // namespace mrv::test

@@ -138,7 +138,8 @@ bool ParseEventScript(const std::string& text, std::vector<ScriptedEvent>* out,
 // ---------------------------------------------------------------------------
 
 HeadlessPlatform::HeadlessPlatform(HeadlessOptions options) : options_(std::move(options)) {
-  picture_.assign(static_cast<size_t>(width_) * height_ * 3, 0);
+  stride_ = ((24 * width_ + 31) / 32) * 4;
+  picture_.assign(static_cast<size_t>(stride_) * height_, 0);
 }
 
 HeadlessPlatform::~HeadlessPlatform() { CloseAudio(); }
@@ -204,25 +205,29 @@ void HeadlessPlatform::SetPictureSize(int width, int height) {
   if (width == width_ && height == height_) return;
   width_ = width;
   height_ = height;
-  picture_.assign(static_cast<size_t>(width_) * height_ * 3, 0);
+  stride_ = ((24 * width + 31) / 32) * 4;
+  picture_.assign(static_cast<size_t>(stride_) * height_, 0);
 }
 
 void HeadlessPlatform::Present(const uint8_t* pixels, int width, int height, int stride) {
-  picture_ = BgrBottomUpToRgb(pixels, width, height, stride);
+  // Kept as given (bottom-up BGR rows); turned into RGB only when looked at.
   width_ = width;
   height_ = height;
+  stride_ = stride;
+  picture_.assign(pixels, pixels + static_cast<size_t>(stride) * height);
   if (!options_.framesDir.empty()) {
     char name[64];
     snprintf(name, sizeof name, "/%06d_%09llums.png", ++frameNumber_,
              static_cast<unsigned long long>(now_));
-    WritePng(options_.framesDir + name, picture_.data(), width_, height_);
+    std::vector<uint8_t> rgb = BgrBottomUpToRgb(picture_.data(), width_, height_, stride_);
+    WritePng(options_.framesDir + name, rgb.data(), width_, height_);
   }
 }
 
 std::vector<uint8_t> HeadlessPlatform::CurrentPicture(int* width, int* height) {
   *width = width_;
   *height = height_;
-  return picture_;
+  return BgrBottomUpToRgb(picture_.data(), width_, height_, stride_);
 }
 
 void HeadlessPlatform::Apply(const Event& e) {

@@ -50,6 +50,7 @@ class HeadlessPlatform : public PosixPlatform {
   // 2027-01-01 00:00:00 (a Friday) plus the virtual clock, so runs repeat.
   DateTime LocalTime() override;
   void Sleep(uint32_t ms) override;
+  void Busy() override { Advance(1); }
   bool IsHeadless() const override { return true; }
 
   void SetPictureSize(int width, int height) override;
@@ -94,7 +95,8 @@ class HeadlessPlatform : public PosixPlatform {
   std::vector<bool> keys_ = std::vector<bool>(kKeyCount, false);
   int pointerX_ = 0, pointerY_ = 0;
   int width_ = 640, height_ = 480;
-  std::vector<uint8_t> picture_;   // last presented picture, top-down RGB
+  std::vector<uint8_t> picture_;   // last presented picture: bottom-up BGR rows
+  int stride_ = 640 * 3;           // bytes of one of its rows
   int frameNumber_ = 0;
   std::string caption_;
   bool shown_ = false;

@@ -90,6 +90,7 @@ class SdlPlatform : public PosixPlatform {
 
   uint32_t Ticks() override { return SDL_GetTicks(); }
   void Sleep(uint32_t ms) override { SDL_Delay(ms); }
+  void Busy() override {}
   bool IsHeadless() const override { return false; }
 
   void SetPictureSize(int width, int height) override {

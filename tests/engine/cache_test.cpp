@@ -1,0 +1,114 @@
+// Statements run again from their decoded readings behave exactly as read
+// the first time: the same values, the same errors at the same positions,
+// the same read marks.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/lang_util.h"
+#include "engine/sjis.h"
+
+namespace mrv::test {
+
+// Runs `statement` at line 8 of a game: once with %0 = 3 at the first
+// reading, once in a loop that reaches %0 = 3 on its fourth pass.
+static std::string ErrorOnce(const std::string& statement) {
+  auto g = RunScript("*define\ndim ?1[2]\ngame\n*start\nmov %0,3\n;\n*loop\n" + statement +
+                     "\nadd %0,1:goto *loop\n");
+  return g->result.errorCaption + "|" + g->result.errorMessage;
+}
+static std::string ErrorInLoop(const std::string& statement) {
+  auto g = RunScript("*define\ndim ?1[2]\ngame\n*start\nmov %0,0\n;\n*loop\n" + statement +
+                     "\nadd %0,1:goto *loop\n");
+  return g->result.errorCaption + "|" + g->result.errorMessage;
+}
+
+TEST(StatementCache, ErrorsAreTheSameAsOnTheFirstReading) {
+  const char* statements[] = {
+      "mov %5,?1[%0]",
+      "mov %5,2+?1[%0]*3",
+      "mov %5,10/(%0-3)",
+      "mov %5,10 mod (3-%0)",
+      "mov %6,%0*2000:mov %5,%%6 + 1",
+      "mov %6,%0*2000:mov %5,%%6",
+      "div %5,%0-3",
+      "mod %5,3-%0",
+      "mov ?1[%0],1",
+      "if ?1[%0]==0 mov %5,1",
+      "mov %6,%0*2000:add %%6,1",
+      "mov %6,3-%0:mov %7,?1[%0] + 1/%6",
+  };
+  for (const char* s : statements) {
+    std::string once = ErrorOnce(s);
+    ASSERT_NE(once.find("line:8"), std::string::npos) << s << ": " << once;
+    EXPECT_EQ(ErrorInLoop(s), once) << s;
+  }
+}
+
+TEST(StatementCache, CommandsDefinedLaterAreSeen) {
+  // The same `mov` statement runs the built-in, then (after defsub) the
+  // user command.
+  auto g = RunScript(
+      "*define\nfor %0=1 to 2\nmov %1,%0\nif %0==1 defsub mov\nnext\n_mov %301,%1:_mov %302,%2\ngame\n"
+      "*start\nend\n*mov\nadd %2,1\ngetparam %3,%4\nreturn\n");
+  ASSERT_EQ(g->result.kind, RunResult::End) << g->result.errorMessage;
+  EXPECT_EQ(g->Num(301), 1) << "the built-in ran once";
+  EXPECT_EQ(g->Num(302), 1) << "the user command ran once";
+}
+
+TEST(StatementCache, NonLiteralTargetsAreReadEachTime) {
+  auto g = RunGame("for %0=1 to 3\nmov %%0,%0*7:add %%0,1\nnext\nend\n");
+  ASSERT_EQ(g->result.kind, RunResult::End) << g->result.errorMessage;
+  EXPECT_EQ(g->Num(1), 8);
+  EXPECT_EQ(g->Num(2), 15);
+  EXPECT_EQ(g->Num(3), 22);
+}
+
+TEST(StatementCache, LabelsAndCommentsBetweenCommands) {
+  auto g = RunGame("for %0=1 to 3\nadd %1,1 ;note\n*mid\n  add %2,%1\nnext\nend\n");
+  ASSERT_EQ(g->result.kind, RunResult::End) << g->result.errorMessage;
+  EXPECT_EQ(g->Num(1), 3);
+  EXPECT_EQ(g->Num(2), 6);
+  EXPECT_EQ(g->engine->persist.labelLog.count("mid"), 1u);
+}
+
+TEST(StatementCache, ReadMarksOfEveryStep) {
+  // Each step marks its position: separators and statement starts, never
+  // the bytes of arguments.
+  const std::string script = "*define\ngame\n*start\nfor %0=1 to 3\nadd %1,1 :add %2,1\nnext\nend\n";
+  TempDir dir;
+  dir.Write("0.txt", script);
+  HeadlessPlatform platform;
+  Engine e(platform);
+  e.text.readFlags.assign(script.size() / 8 + 64, 0);
+  RunResult r = RunEngine(e, dir.path());
+  ASSERT_EQ(r.kind, RunResult::End) << r.errorMessage;
+  auto at = [&](const std::string& s, size_t from = 0) { return script.find(s, from); };
+  size_t forLine = at("for"), addLine = at("add");
+  std::set<size_t> want = {at("game"), forLine, at("\n", forLine), addLine, at(":", addLine),
+                           at("add", addLine + 1), at("\n", addLine), at("next"), at("\n", at("next")),
+                           at("end")};
+  std::set<size_t> marked;
+  for (size_t p = 0; p < script.size(); ++p)
+    if (e.text.readFlags[p / 8] & (1u << (p % 8))) marked.insert(p);
+  EXPECT_EQ(marked, want);
+}
+
+TEST(StatementCache, WideBracketRewrite) {
+  // A 【tag】 line read twice: rewritten the first time, a [[tag]] after.
+  auto g = RunGame("*loop\n【Bob】やあ\nadd %0,1:if %0<2 goto *loop\nend\n*pre\ngettag $1:add $2,$1\nreturn\n",
+                   "pretextgosub *pre\nzenkakko\n");
+  ASSERT_EQ(g->result.kind, RunResult::End) << g->result.errorMessage;
+  EXPECT_EQ(g->engine->printedLines, (std::vector<std::string>{"やあ", "やあ"}));
+  EXPECT_EQ(g->Str(2), "BobBob");
+
+  // The search for the closing 】 runs to the end of the text; a string
+  // literal it rewrites is read afresh by its statement.
+  auto later = RunGame("goto *m\n*t\n【Bob\ngoto *m\n*m\nmov $5,\"】x\"\nadd $6,$5\nadd %0,1\n"
+                       "if %0==1 goto *t\nend\n*pre\ngettag $9\nreturn\n",
+                       "pretextgosub *pre\nzenkakko\n");
+  ASSERT_EQ(later->result.kind, RunResult::End) << later->result.errorMessage;
+  EXPECT_EQ(later->Str(6), "】x]]x");
+}
+
+}  // namespace mrv::test

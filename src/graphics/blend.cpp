@@ -54,6 +54,17 @@ __attribute__((target("ssse3"))) static inline __m128i Blend16(__m128i vs, __m12
                           _mm_add_epi16(Div255(sHi), Div255(dHi)));
 }
 
+// Whether sixteen pixels' mask bytes are all black (the picture is copied),
+// all white (nothing changes) or mixed.
+enum { kMaskMixed, kMaskOpaque, kMaskClear };
+__attribute__((target("ssse3"))) static inline int MaskKind(__m128i o0, __m128i o1, __m128i o2) {
+  const __m128i any = _mm_or_si128(_mm_or_si128(o0, o1), o2);
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF) return kMaskOpaque;
+  const __m128i all = _mm_and_si128(_mm_and_si128(o0, o1), o2);
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(all, _mm_set1_epi8(-1))) == 0xFFFF) return kMaskClear;
+  return kMaskMixed;
+}
+
 // Sixteen pixels (three vectors of 16 bytes) a step; the rest goes plain.
 // Byte p of a step takes the mask byte of pixel p / 3, at 3 * (p / 3).
 #define MIRAVEL_MASKED_ROW(Name, Target, Blend)                                                 \
@@ -68,6 +79,14 @@ __attribute__((target("ssse3"))) static inline __m128i Blend16(__m128i vs, __m12
       const __m128i o0 = _mm_shuffle_epi8(m0, spread0);                                       \
       const __m128i o1 = _mm_shuffle_epi8(_mm_alignr_epi8(m1, m0, 15), spread1);              \
       const __m128i o2 = _mm_shuffle_epi8(_mm_alignr_epi8(m2, m1, 14), spread2);              \
+      const int kind = MaskKind(o0, o1, o2);                                                  \
+      if (kind == kMaskClear) continue;                                                       \
+      if (kind == kMaskOpaque) {                                                              \
+        Store(d, Load(s));                                                                    \
+        Store(d + 16, Load(s + 16));                                                          \
+        Store(d + 32, Load(s + 32));                                                          \
+        continue;                                                                             \
+      }                                                                                       \
       Store(d, Blend(Load(s), Load(d), o0));                                                  \
       Store(d + 16, Blend(Load(s + 16), Load(d + 16), o1));                                   \
       Store(d + 32, Blend(Load(s + 32), Load(d + 32), o2));                                   \

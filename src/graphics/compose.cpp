@@ -104,7 +104,7 @@ void DrawStandingPictures(Engine& e, const WorkArea& a) {
   }
 }
 
-bool Overlaps(const Rect& r, int left, int top, int right, int bottom) {
+bool Overlaps(const Rect& r, int64_t left, int64_t top, int64_t right, int64_t bottom) {
   return left <= r.right && right >= r.left && top <= r.bottom && bottom >= r.top;
 }
 
@@ -121,12 +121,12 @@ bool ClipToArea(const Engine& e, const Rect& clip, int* left, int* top, int* rig
 void DrawBars(Engine& e, const WorkArea& a) {
   for (const BarSlot& b : e.gfx.scene.bars) {
     if (b.x == -1) continue;
-    if (!Overlaps(a.clip, b.x, b.y, b.x + b.width, b.y + b.height)) continue;
+    if (!Overlaps(a.clip, b.x, b.y, int64_t{b.x} + b.width, int64_t{b.y} + b.height)) continue;
     const int64_t len = BarLength(b);
     if (len <= 0) continue;
     int left = b.x, top = b.y;
-    int right = static_cast<int>(std::min<int64_t>(int64_t{b.x} + len, INT32_MAX));
-    int bottom = b.y + b.height;
+    int right = Sum(b.x, len);
+    int bottom = Sum(b.y, b.height);
     if (!ClipToArea(e, a.clip, &left, &top, &right, &bottom)) continue;
     const uint32_t c = static_cast<uint32_t>(b.colour);
     // Fill takes 0x00BBGGRR.
@@ -152,10 +152,11 @@ void DrawNumber(Engine& e, const NumberSlot& n, const WorkArea& a) {
     const uint8_t* cov = sc.glyphCell(e, NumberFace(), 2 * n.cw, n.ch, false,
                                       static_cast<uint8_t>(text[i]));
     if (!cov) continue;
-    int left = n.x + i * n.cw, top = n.y, right = left + n.cw, bottom = n.y + n.ch;
+    const int cellLeft = Sum(n.x, int64_t{i} * n.cw);
+    int left = cellLeft, top = n.y, right = Sum(cellLeft, n.cw), bottom = Sum(n.y, n.ch);
     if (!ClipToArea(e, a.clip, &left, &top, &right, &bottom)) continue;
     for (int y = top; y < bottom; ++y) {
-      const uint8_t* c = cov + static_cast<size_t>(y - n.y) * 2 * n.cw + (left - (n.x + i * n.cw));
+      const uint8_t* c = cov + static_cast<size_t>(y - n.y) * 2 * n.cw + (left - cellLeft);
       uint8_t* d = dst.Row(y) + 3 * left;
       for (int x = left; x < right; ++x, ++c, d += 3) {
         if (!*c) continue;
@@ -169,7 +170,7 @@ void DrawNumber(Engine& e, const NumberSlot& n, const WorkArea& a) {
 void DrawNumbers(Engine& e, const WorkArea& a) {
   for (const NumberSlot& n : e.gfx.scene.numbers) {
     if (n.x == -1) continue;
-    if (Overlaps(a.clip, n.x, n.y, n.x + 3 * n.cw, n.y + n.ch)) DrawNumber(e, n, a);
+    if (Overlaps(a.clip, n.x, n.y, n.x + 3 * int64_t{n.cw}, int64_t{n.y} + n.ch)) DrawNumber(e, n, a);
   }
 }
 

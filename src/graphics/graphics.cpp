@@ -39,7 +39,7 @@ void MarkSprite(Engine& e, int n) {
   const SpriteSlot& s = e.gfx.sprites[n];
   // A layer plug-in may draw anywhere.
   if (!s.name.empty() && s.name[0] == '*') return MarkWholeScreen(e);
-  AddDirty(e, s.x, s.y, s.x + s.surface.CellWidth() + 1, s.y + s.surface.Height() + 1);
+  AddDirty(e, s.x, s.y, Sum(s.x, s.surface.CellWidth() + 1), Sum(s.y, s.surface.Height() + 1));
 }
 
 void ApplyScreenFilters(Engine& e, const Rect& area) {

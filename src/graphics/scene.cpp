@@ -23,14 +23,14 @@ void MarkStanding(Engine& e, int pos) {
   if (pos < 0 || pos > 2) return;
   const StandingPicture& p = e.gfx.scene.standing[pos];
   if (p.name.empty()) return;
-  AddDirty(e, p.x, p.y, p.x + p.surface.CellWidth() + 1, p.y + p.surface.Height() + 1);
+  AddDirty(e, p.x, p.y, Sum(p.x, p.surface.CellWidth() + 1), Sum(p.y, p.surface.Height() + 1));
 }
 
 void PlaceStanding(Engine& e, int pos) {
   SceneState& sc = e.gfx.scene;
   StandingPicture& p = sc.standing[pos];
-  p.x = sc.centreLine[pos] - p.surface.CellWidth() / 2;
-  p.y = sc.baseLine - p.surface.Height();
+  p.x = Sum(sc.centreLine[pos], -(p.surface.CellWidth() / 2));
+  p.y = Sum(sc.baseLine, -p.surface.Height());
 }
 
 void ClearStanding(StandingPicture& p) {
@@ -170,8 +170,8 @@ void AnimationTick(Engine& e) {
 void BuildTextSprite(Engine& e, Surface& s, const TextSpriteRequest& req) {
   const TextSpriteLayout& L = req.layout;
   const text::TextWindow& tw = e.text.window;
-  int64_t w = int64_t{L.columns} * L.pitchX + std::max(0, L.charWidth - L.pitchX);
-  int64_t h = int64_t{L.rows} * L.pitchY + std::max(0, L.charHeight - L.pitchY);
+  int64_t w = int64_t{L.columns} * L.pitchX + std::max<int64_t>(0, int64_t{L.charWidth} - L.pitchX);
+  int64_t h = int64_t{L.rows} * L.pitchY + std::max<int64_t>(0, int64_t{L.charHeight} - L.pitchY);
   int sdx = 1, sdy = 0;  // where the shade falls
   if (L.shadow) {
     if (tw.shadeSet) {
@@ -205,7 +205,7 @@ void BuildTextSprite(Engine& e, Surface& s, const TextSpriteRequest& req) {
       uint8_t& m = mask[static_cast<size_t>(y) * cw + x];
       m = std::min<uint8_t>(m, static_cast<uint8_t>(255 - c));
       if (!L.shadow) continue;
-      const int sx = x + sdx, sy = y + sdy;
+      const int64_t sx = int64_t{x} + sdx, sy = int64_t{y} + sdy;
       if (sx < 0 || sy < 0 || sx >= cw || sy >= ch) continue;
       const size_t o = static_cast<size_t>(sy) * cw + sx;
       mask[o] = std::min<uint8_t>(mask[o], static_cast<uint8_t>(255 - c));

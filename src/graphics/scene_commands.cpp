@@ -340,8 +340,8 @@ void MoveSprite(Engine& e, bool relative) {
   if (!s || s->name.empty())
     ErrorReport(e, "エラー", Format("定義されていないスプライト%dを使おうとしました。", n));
   if (s->visible) MarkSprite(e, n);
-  s->x = relative ? s->x + x : x;
-  s->y = relative ? s->y + y : y;
+  s->x = relative ? Sum(s->x, x) : x;
+  s->y = relative ? Sum(s->y, y) : y;
   if (s->visible) MarkSprite(e, n);
   if (withAlpha) {
     const int64_t old = s->surface.alpha == -1 ? 255 : s->surface.alpha;
@@ -465,8 +465,8 @@ void TextSprite(Engine& e, TextSpriteKind kind, bool show) {
   if (kind != TextSpriteKind::Window) {
     L.charWidth = NextNumber(e);
     L.charHeight = NextNumber(e);
-    L.pitchX = L.charWidth + NextNumber(e);
-    L.pitchY = L.charHeight + NextNumber(e);
+    L.pitchX = Sum(L.charWidth, NextNumber(e));
+    L.pitchY = Sum(L.charHeight, NextNumber(e));
   }
   if (kind == TextSpriteKind::Own) {
     L.bold = NextNumber(e) != 0;
@@ -516,9 +516,9 @@ void CmdBar(Engine& e) {
   v.colour = ReadColour(e);
   if (n < 0 || n >= limits::kBars) return;
   BarSlot& b = e.gfx.scene.bars[n];
-  if (b.x != -1) AddDirty(e, b.x, b.y, b.x + b.width, b.y + b.height);
+  if (b.x != -1) AddDirty(e, b.x, b.y, Sum(b.x, b.width), Sum(b.y, b.height));
   b = v;
-  AddDirty(e, b.x, b.y, b.x + b.width, b.y + b.height);
+  AddDirty(e, b.x, b.y, Sum(b.x, b.width), Sum(b.y, b.height));
 }
 
 // barclear
@@ -539,9 +539,9 @@ void CmdPrnum(Engine& e) {
   v.colour = ReadColour(e);
   if (n < 0 || n >= limits::kNumbers) return;
   NumberSlot& s = e.gfx.scene.numbers[n];
-  if (s.x != -1) AddDirty(e, s.x, s.y, s.x + 3 * s.cw, s.y + s.ch);
+  if (s.x != -1) AddDirty(e, s.x, s.y, Sum(s.x, 3 * int64_t{s.cw}), Sum(s.y, s.ch));
   s = v;
-  AddDirty(e, s.x, s.y, s.x + 3 * s.cw, s.y + s.ch);
+  AddDirty(e, s.x, s.y, Sum(s.x, 3 * int64_t{s.cw}), Sum(s.y, s.ch));
 }
 
 // prnumclear

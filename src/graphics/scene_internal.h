@@ -2,6 +2,7 @@
 // scene-command files. Other subsystems include graphics/graphics.h.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +12,12 @@
 namespace mrv::gfx {
 
 // --- the scene --------------------------------------------------------------------
+
+// a + b saturated to 32 bits: script coordinates plus sizes.
+inline int Sum(int64_t a, int64_t b) {
+  const int64_t v = a + b;
+  return static_cast<int>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+}
 
 // The layer number of a sprite name "*n" (0..31), or -1.
 int LayerNumber(const std::string& name);

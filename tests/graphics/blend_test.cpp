@@ -34,8 +34,14 @@ TEST(Blend, MaskedRowsEqualTheMulTableRuleOnEveryPath) {
       SCOPED_TRACE(testing::Message() << "level " << level << ", " << n << " pixels");
       std::vector<uint8_t> s = Bytes(3 * n + 8, rng), m = Bytes(3 * n + 8, rng);
       std::vector<uint8_t> d = Bytes(3 * n + 8, rng);
-      // Masks with the extremes, and channels that differ within a pixel.
-      for (int i = 0; i < n; i += 3) m[3 * i] = i % 2 ? 0 : 255;
+      // Random masks with channels that differ within a pixel; runs of 16
+      // pixels all black or all white (copied or skipped whole); one pixel
+      // off in such a run.
+      for (int i = 0; i < n; ++i) {
+        const int run = i / 16;
+        if (n % 3 == 1) m[3 * i] = run % 2 ? 0 : 255;
+        if (n % 3 == 2) m[3 * i] = (run % 2 ? 0 : 255) ^ (i == 20 ? 1 : 0);
+      }
       std::vector<uint8_t> want = d;
       for (int i = 0; i < 3 * n; ++i) {
         const int o = 255 - m[3 * (i / 3)];

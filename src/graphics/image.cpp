@@ -6,11 +6,6 @@
 
 #include <jpeglib.h>
 #include <png.h>
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
-}
 
 #include <algorithm>
 #include <csetjmp>
@@ -24,6 +19,7 @@ extern "C" {
 #include "engine/error.h"
 #include "engine/reader.h"
 #include "engine/sjis.h"
+#include "platform/medialibs.h"
 #include "platform/platform.h"
 #include "resource/resource.h"
 
@@ -329,38 +325,41 @@ bool DecodePng(const uint8_t* data, size_t size, Surface& out) {
 
 bool DecodeFirstFrame(const std::string& path, Surface& out) {
   out.Release();
+  const FfmpegCalls* calls = Ffmpeg();
+  if (!calls) return false;
+  const FfmpegCalls& av = *calls;
   AVFormatContext* format = nullptr;
-  if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return false;
+  if (av.avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return false;
   AVCodecContext* codec = nullptr;
-  AVPacket* packet = av_packet_alloc();
+  AVPacket* packet = av.av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
   bool ok = false;
   const int stream =
-      avformat_find_stream_info(format, nullptr) >= 0
-          ? av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0)
+      av.avformat_find_stream_info(format, nullptr) >= 0
+          ? av.av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0)
           : -1;
   if (stream >= 0) {
     const AVCodecParameters* par = format->streams[stream]->codecpar;
-    const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
-    codec = decoder ? avcodec_alloc_context3(decoder) : nullptr;
-    if (codec && avcodec_parameters_to_context(codec, par) >= 0 && avcodec_open2(codec, decoder, nullptr) >= 0) {
+    const AVCodec* decoder = av.avcodec_find_decoder(par->codec_id);
+    codec = decoder ? av.avcodec_alloc_context3(decoder) : nullptr;
+    if (codec && av.avcodec_parameters_to_context(codec, par) >= 0 && av.avcodec_open2(codec, decoder, nullptr) >= 0) {
       bool got = false;
-      while (!got && av_read_frame(format, packet) >= 0) {
-        if (packet->stream_index == stream && avcodec_send_packet(codec, packet) >= 0)
-          got = avcodec_receive_frame(codec, frame) >= 0;
-        av_packet_unref(packet);
+      while (!got && av.av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == stream && av.avcodec_send_packet(codec, packet) >= 0)
+          got = av.avcodec_receive_frame(codec, frame) >= 0;
+        av.av_packet_unref(packet);
       }
-      if (!got && avcodec_send_packet(codec, nullptr) >= 0) got = avcodec_receive_frame(codec, frame) >= 0;
+      if (!got && av.avcodec_send_packet(codec, nullptr) >= 0) got = av.avcodec_receive_frame(codec, frame) >= 0;
       if (got && frame->width > 0 && frame->height > 0 && out.Create(frame->width, frame->height, 24)) {
-        SwsContext* sws = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+        SwsContext* sws = av.sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
                                          frame->width, frame->height, AV_PIX_FMT_BGR24, SWS_POINT, nullptr,
                                          nullptr, nullptr);
         if (sws) {
           // Bottom-up rows: start at the top row and step backwards.
           uint8_t* dst[1] = {out.Row(0)};
           int stride[1] = {-out.Stride()};
-          sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
-          sws_freeContext(sws);
+          av.sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
+          av.sws_freeContext(sws);
           ok = true;
         }
       }
@@ -368,9 +367,9 @@ bool DecodeFirstFrame(const std::string& path, Surface& out) {
   }
   if (!ok) out.Release();
   av_frame_free(&frame);
-  av_packet_free(&packet);
-  avcodec_free_context(&codec);
-  avformat_close_input(&format);
+  av.av_packet_free(&packet);
+  av.avcodec_free_context(&codec);
+  av.avformat_close_input(&format);
   return ok;
 }
 

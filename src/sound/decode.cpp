@@ -7,15 +7,12 @@
 #include <cstring>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libswresample/swresample.h>
 }
 
-#include <fluidsynth.h>
-
 #include "engine/limits.h"
+#include "platform/medialibs.h"
 
 namespace mrv::snd {
 
@@ -383,14 +380,18 @@ int64_t SeekMemory(void* opaque, int64_t offset, int whence) {
 AudioReader::~AudioReader() { Close(); }
 
 void AudioReader::Close() {
-  if (format_) avformat_close_input(&format_);
-  if (io_) {
-    av_freep(&io_->buffer);
-    avio_context_free(&io_);
+  // Anything open means the libraries were loaded.
+  if (format_ || io_ || codec_ || packet_) {
+    const FfmpegCalls& av = *Ffmpeg();
+    if (format_) av.avformat_close_input(&format_);
+    if (io_) {
+      av_freep(&io_->buffer);
+      av.avio_context_free(&io_);
+    }
+    av.avcodec_free_context(&codec_);
+    av.av_packet_free(&packet_);
   }
-  avcodec_free_context(&codec_);
   swr_free(&swr_);
-  av_packet_free(&packet_);
   av_frame_free(&frame_);
   stream_ = -1;
   draining_ = ended_ = false;
@@ -422,38 +423,42 @@ bool AudioReader::Open(std::string* error) {
     Close();
     return false;
   };
-  format_ = avformat_alloc_context();
+  const FfmpegCalls* calls = Ffmpeg();
+  if (!calls) return fail(0, "cannot open");
+  const FfmpegCalls& av = *calls;
+  format_ = av.avformat_alloc_context();
   int r;
   if (memory_) {
     memoryPos_ = 0;
     constexpr int kIoBuffer = 32768;
     auto* buf = static_cast<uint8_t*>(av_malloc(kIoBuffer));
-    io_ = avio_alloc_context(buf, kIoBuffer, 0, this, ReadMemory, nullptr, SeekMemory);
+    io_ = av.avio_alloc_context(buf, kIoBuffer, 0, this, ReadMemory, nullptr, SeekMemory);
     format_->pb = io_;
-    r = avformat_open_input(&format_, nullptr, nullptr, nullptr);
+    r = av.avformat_open_input(&format_, nullptr, nullptr, nullptr);
   } else {
-    r = avformat_open_input(&format_, path_.c_str(), nullptr, nullptr);
+    r = av.avformat_open_input(&format_, path_.c_str(), nullptr, nullptr);
   }
   if (r < 0) return fail(r, "cannot open");
-  if ((r = avformat_find_stream_info(format_, nullptr)) < 0) return fail(r, "cannot read");
+  if ((r = av.avformat_find_stream_info(format_, nullptr)) < 0) return fail(r, "cannot read");
   const AVCodec* decoder = nullptr;
-  stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+  stream_ = av.av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
   if (stream_ < 0 || !decoder) return fail(stream_ < 0 ? stream_ : 0, "no audio");
-  codec_ = avcodec_alloc_context3(decoder);
-  if ((r = avcodec_parameters_to_context(codec_, format_->streams[stream_]->codecpar)) < 0 ||
-      (r = avcodec_open2(codec_, decoder, nullptr)) < 0)
+  codec_ = av.avcodec_alloc_context3(decoder);
+  if ((r = av.avcodec_parameters_to_context(codec_, format_->streams[stream_]->codecpar)) < 0 ||
+      (r = av.avcodec_open2(codec_, decoder, nullptr)) < 0)
     return fail(r, "cannot decode");
   if (codec_->sample_rate <= 0 || codec_->ch_layout.nb_channels <= 0) return fail(0, "no audio");
   swr_ = MakeConverter(codec_->ch_layout, codec_->sample_fmt, codec_->sample_rate);
   if (!swr_) return fail(0, "cannot convert");
-  packet_ = av_packet_alloc();
+  packet_ = av.av_packet_alloc();
   frame_ = av_frame_alloc();
   return true;
 }
 
 bool AudioReader::DecodeMore() {
   if (ended_ || !codec_) return false;
-  int r = avcodec_receive_frame(codec_, frame_);
+  const FfmpegCalls& av = *Ffmpeg();
+  int r = av.avcodec_receive_frame(codec_, frame_);
   if (r == 0) {
     errors_ = 0;
     if (frame_->sample_rate != codec_->sample_rate || frame_->format != codec_->sample_fmt ||
@@ -481,17 +486,17 @@ bool AudioReader::DecodeMore() {
       ended_ = true;
       return false;
     }
-    r = av_read_frame(format_, packet_);
+    r = av.av_read_frame(format_, packet_);
     if (r < 0) {
       draining_ = true;
-      avcodec_send_packet(codec_, nullptr);
+      av.avcodec_send_packet(codec_, nullptr);
       return true;
     }
-    if (packet_->stream_index == stream_ && avcodec_send_packet(codec_, packet_) < 0 &&
+    if (packet_->stream_index == stream_ && av.avcodec_send_packet(codec_, packet_) < 0 &&
         ++errors_ > 64) {
       ended_ = true;
     }
-    av_packet_unref(packet_);
+    av.av_packet_unref(packet_);
     return !ended_;
   }
   if (r == AVERROR_EOF || draining_ || ++errors_ > 64) {
@@ -533,23 +538,31 @@ static void QuietFluid(int, const char*, void*) {}
 
 MidiSynth::~MidiSynth() {
   Stop();
-  if (synth_) delete_fluid_synth(synth_);
-  if (settings_) delete_fluid_settings(settings_);
+  if (!synth_) return;  // nothing was made: FluidSynth may not even be loaded
+  const FluidCalls& fl = *Fluid();
+  fl.delete_fluid_synth(synth_);
+  fl.delete_fluid_settings(settings_);
 }
 
 bool MidiSynth::Open(const std::string& soundFont, double gain, std::string* error) {
   if (synth_) return true;
-  for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-    fluid_set_log_function(level, QuietFluid, nullptr);
-  settings_ = new_fluid_settings();
-  fluid_settings_setnum(settings_, "synth.sample-rate", kRate);
-  fluid_settings_setnum(settings_, "synth.gain", gain);
-  fluid_settings_setstr(settings_, "player.timing-source", "sample");
-  synth_ = new_fluid_synth(settings_);
-  if (!synth_ || fluid_synth_sfload(synth_, soundFont.c_str(), 1) == FLUID_FAILED) {
+  const FluidCalls* calls = Fluid();
+  if (!calls) {
     *error = "cannot load the soundfont " + soundFont;
-    if (synth_) delete_fluid_synth(synth_);
-    delete_fluid_settings(settings_);
+    return false;
+  }
+  const FluidCalls& fl = *calls;
+  for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+    fl.fluid_set_log_function(level, QuietFluid, nullptr);
+  settings_ = fl.new_fluid_settings();
+  fl.fluid_settings_setnum(settings_, "synth.sample-rate", kRate);
+  fl.fluid_settings_setnum(settings_, "synth.gain", gain);
+  fl.fluid_settings_setstr(settings_, "player.timing-source", "sample");
+  synth_ = fl.new_fluid_synth(settings_);
+  if (!synth_ || fl.fluid_synth_sfload(synth_, soundFont.c_str(), 1) == FLUID_FAILED) {
+    *error = "cannot load the soundfont " + soundFont;
+    if (synth_) fl.delete_fluid_synth(synth_);
+    fl.delete_fluid_settings(settings_);
     synth_ = nullptr;
     settings_ = nullptr;
     return false;
@@ -583,15 +596,16 @@ bool MidiSynth::Start(const Bytes& midi, bool loop) {
 // The player plays the song once; looping starts a new one at its end (a
 // broken or empty file given to FluidSynth's own looping never ends).
 bool MidiSynth::Begin() {
-  if (player_) delete_fluid_player(player_);
-  player_ = new_fluid_player(synth_);
+  const FluidCalls& fl = *Fluid();
+  if (player_) fl.delete_fluid_player(player_);
+  player_ = fl.new_fluid_player(synth_);
   if (!player_) return false;
-  if (fluid_player_add_mem(player_, song_.data(), song_.size()) != FLUID_OK) {
-    delete_fluid_player(player_);
+  if (fl.fluid_player_add_mem(player_, song_.data(), song_.size()) != FLUID_OK) {
+    fl.delete_fluid_player(player_);
     player_ = nullptr;
     return false;
   }
-  fluid_player_play(player_);
+  fl.fluid_player_play(player_);
   songFrames_ = 0;
   tailFrames_ = 0;
   return true;
@@ -599,24 +613,26 @@ bool MidiSynth::Begin() {
 
 void MidiSynth::Stop() {
   if (!player_) return;
-  fluid_player_stop(player_);
-  delete_fluid_player(player_);
+  const FluidCalls& fl = *Fluid();
+  fl.fluid_player_stop(player_);
+  fl.delete_fluid_player(player_);
   player_ = nullptr;
-  fluid_synth_system_reset(synth_);
+  fl.fluid_synth_system_reset(synth_);
 }
 
 int MidiSynth::Read(int16_t* out, int frames) {
   if (!player_) return 0;
-  if (fluid_player_get_status(player_) == FLUID_PLAYER_DONE) {
+  const FluidCalls& fl = *Fluid();
+  if (fl.fluid_player_get_status(player_) == FLUID_PLAYER_DONE) {
     if (loop_ && songFrames_ >= kRate / 10) {
       if (!Begin()) return 0;
     } else {
       // Let the last notes ring out, at most two seconds.
-      if (fluid_synth_get_active_voice_count(synth_) == 0 || tailFrames_ > 2 * kRate) return 0;
+      if (fl.fluid_synth_get_active_voice_count(synth_) == 0 || tailFrames_ > 2 * kRate) return 0;
       tailFrames_ += frames;
     }
   }
-  fluid_synth_write_s16(synth_, frames, out, 0, 2, out, 1, 2);
+  fl.fluid_synth_write_s16(synth_, frames, out, 0, 2, out, 1, 2);
   songFrames_ += frames;
   return frames;
 }

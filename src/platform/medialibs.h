@@ -1,0 +1,80 @@
+// The media libraries loaded on first use: FFmpeg's container, codec and
+// scaler libraries and FluidSynth. Together with what they pull in they are
+// well over a hundred shared libraries, so the program does not link them:
+// a game that plays no such file never pays for loading them.
+//
+// Ffmpeg() and Fluid() load their libraries once (safe from any thread) and
+// return the table of calls, or nullptr when a library or one of its functions
+// is missing; that is reported once on stderr. libavutil and libswresample are
+// cheap and stay linked, so their calls are made directly.
+#pragma once
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <fluidsynth.h>
+
+// Every call made through a table: X(library, function).
+#define MRV_FFMPEG_FUNCTIONS(X)               \
+  X(avformat, av_find_best_stream)            \
+  X(avformat, av_read_frame)                  \
+  X(avformat, avformat_alloc_context)         \
+  X(avformat, avformat_close_input)           \
+  X(avformat, avformat_find_stream_info)      \
+  X(avformat, avformat_open_input)            \
+  X(avformat, avio_alloc_context)             \
+  X(avformat, avio_context_free)              \
+  X(avcodec, av_packet_alloc)                 \
+  X(avcodec, av_packet_free)                  \
+  X(avcodec, av_packet_unref)                 \
+  X(avcodec, avcodec_alloc_context3)          \
+  X(avcodec, avcodec_find_decoder)            \
+  X(avcodec, avcodec_free_context)            \
+  X(avcodec, avcodec_open2)                   \
+  X(avcodec, avcodec_parameters_to_context)   \
+  X(avcodec, avcodec_receive_frame)           \
+  X(avcodec, avcodec_send_packet)             \
+  X(swscale, sws_freeContext)                 \
+  X(swscale, sws_getContext)                  \
+  X(swscale, sws_scale)
+
+#define MRV_FLUID_FUNCTIONS(X)                     \
+  X(fluidsynth, delete_fluid_player)               \
+  X(fluidsynth, delete_fluid_settings)             \
+  X(fluidsynth, delete_fluid_synth)                \
+  X(fluidsynth, fluid_player_add_mem)              \
+  X(fluidsynth, fluid_player_get_status)           \
+  X(fluidsynth, fluid_player_play)                 \
+  X(fluidsynth, fluid_player_stop)                 \
+  X(fluidsynth, fluid_set_log_function)            \
+  X(fluidsynth, fluid_settings_setnum)             \
+  X(fluidsynth, fluid_settings_setstr)             \
+  X(fluidsynth, fluid_synth_get_active_voice_count) \
+  X(fluidsynth, fluid_synth_sfload)                \
+  X(fluidsynth, fluid_synth_system_reset)          \
+  X(fluidsynth, fluid_synth_write_s16)             \
+  X(fluidsynth, new_fluid_player)                  \
+  X(fluidsynth, new_fluid_settings)                \
+  X(fluidsynth, new_fluid_synth)
+
+#define MRV_MEDIA_CALL(library, function) decltype(&::function) function = nullptr;
+
+namespace mrv {
+
+struct FfmpegCalls {
+  MRV_FFMPEG_FUNCTIONS(MRV_MEDIA_CALL)
+};
+
+struct FluidCalls {
+  MRV_FLUID_FUNCTIONS(MRV_MEDIA_CALL)
+};
+
+const FfmpegCalls* Ffmpeg();
+const FluidCalls* Fluid();
+
+}  // namespace mrv
+
+#undef MRV_MEDIA_CALL

@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   mrv::HeadlessOptions options;
-  options.maxMs = 2000;
+  // 100 ms of game time: a loop that never waits stops after about 6 million commands.
+  options.maxMs = 605;
   mrv::HeadlessPlatform platform(options);
   mrv::Engine engine(platform);
   mrv::RunEngine(engine, dir);

@@ -133,7 +133,7 @@ static void NumericCommand(Engine& e, char op, const char* message) {
 }
 
 // mov %n, number | mov ?a[...], number | mov $n, string
-static void CmdMov(Engine& e) {
+void CmdMov(Engine& e) {
   SkipBlanks(e);
   char c = e.Cur();
   if (c == '%') {
@@ -156,7 +156,7 @@ static void CmdMov(Engine& e) {
 
 // movK %n, v1, ..., vK (K = 3 .. 10): %n, %n+1, ... in order
 template <int K>
-static void CmdMovN(Engine& e) {
+void CmdMovN(Engine& e) {
   static const std::string message = Format("mov%dの第一引数は数字変数です。", K);
   int n = NumTarget(e, message.c_str());
   for (int i = 0; i < K; ++i) {
@@ -168,7 +168,7 @@ static void CmdMovN(Engine& e) {
 }
 
 // movl ?a[i...], v0, v1, ... (one value for each index of the last dimension)
-static void CmdMovl(Engine& e) {
+void CmdMovl(Engine& e) {
   SkipBlanks(e);
   if (e.Cur() != '?') ErrorReport(e, "エラー", "movlの第一引数は?数字です。");
   ++e.cursor;
@@ -184,7 +184,7 @@ static void CmdMovl(Engine& e) {
 }
 
 // add %n, number | add $n, string
-static void CmdAdd(Engine& e) {
+void CmdAdd(Engine& e) {
   SkipBlanks(e);
   char c = e.Cur();
   if (c == '%') {
@@ -202,24 +202,24 @@ static void CmdAdd(Engine& e) {
 }
 
 // sub %n, number
-static void CmdSub(Engine& e) { NumericCommand(e, '-', "subの第一引数は数字変数です。"); }
+void CmdSub(Engine& e) { NumericCommand(e, '-', "subの第一引数は数字変数です。"); }
 // mul %n, number
-static void CmdMul(Engine& e) { NumericCommand(e, '*', "mulの第一引数は数字変数です。"); }
+void CmdMul(Engine& e) { NumericCommand(e, '*', "mulの第一引数は数字変数です。"); }
 // div %n, number
-static void CmdDiv(Engine& e) { NumericCommand(e, '/', "divの第一引数は数字変数です。"); }
+void CmdDiv(Engine& e) { NumericCommand(e, '/', "divの第一引数は数字変数です。"); }
 // mod %n, number
-static void CmdMod(Engine& e) { NumericCommand(e, 'm', "modの第一引数は数字変数です。"); }
+void CmdMod(Engine& e) { NumericCommand(e, 'm', "modの第一引数は数字変数です。"); }
 // inc %n
-static void CmdInc(Engine& e) { NumericCommand(e, 'i', "incの引数は数字変数です。"); }
+void CmdInc(Engine& e) { NumericCommand(e, 'i', "incの引数は数字変数です。"); }
 // dec %n
-static void CmdDec(Engine& e) { NumericCommand(e, 'd', "decの引数は数字変数です。"); }
+void CmdDec(Engine& e) { NumericCommand(e, 'd', "decの引数は数字変数です。"); }
 
 // ---------------------------------------------------------------------------
 // Random numbers and trigonometry
 // ---------------------------------------------------------------------------
 
 // rnd %n, max: 0 .. max-1
-static void CmdRnd(Engine& e) {
+void CmdRnd(Engine& e) {
   int n = NumTarget(e, "rndの第一引数は数字変数です。");
   ExpectComma(e);
   int32_t max = ReadNumberExpr(e);
@@ -228,7 +228,7 @@ static void CmdRnd(Engine& e) {
 }
 
 // rnd2 %n, min, max: min .. max
-static void CmdRnd2(Engine& e) {
+void CmdRnd2(Engine& e) {
   int n = NumTarget(e, "rnd2の第一引数は数字変数です。");
   ExpectComma(e);
   int32_t min = ReadNumberExpr(e);
@@ -255,25 +255,25 @@ static double Cos(double x) { return std::cos(x); }
 static double Tan(double x) { return std::tan(x); }
 
 // sin %n, degrees
-static void CmdSin(Engine& e) { Trigonometry(e, Sin, "sinの第一引数は数字変数です。"); }
+void CmdSin(Engine& e) { Trigonometry(e, Sin, "sinの第一引数は数字変数です。"); }
 // cos %n, degrees
-static void CmdCos(Engine& e) { Trigonometry(e, Cos, "cosの第一引数は数字変数です。"); }
+void CmdCos(Engine& e) { Trigonometry(e, Cos, "cosの第一引数は数字変数です。"); }
 // tan %n, degrees
-static void CmdTan(Engine& e) { Trigonometry(e, Tan, "tanの第一引数は数字変数です。"); }
+void CmdTan(Engine& e) { Trigonometry(e, Tan, "tanの第一引数は数字変数です。"); }
 
 // ---------------------------------------------------------------------------
 // Numbers and text
 // ---------------------------------------------------------------------------
 
 // itoa $n, number
-static void CmdItoa(Engine& e) {
+void CmdItoa(Engine& e) {
   int n = StrTarget(e, "itoaの第一引数は文字変数です。");
   ExpectComma(e);
   e.vars.str[n] = std::to_string(ReadNumberExpr(e));
 }
 
 // itoa2 $n, number: full-width digits
-static void CmdItoa2(Engine& e) {
+void CmdItoa2(Engine& e) {
   int n = StrTarget(e, "itoaの第一引数は文字変数です。");
   ExpectComma(e);
   std::string s;
@@ -282,21 +282,21 @@ static void CmdItoa2(Engine& e) {
 }
 
 // atoi %n, string
-static void CmdAtoi(Engine& e) {
+void CmdAtoi(Engine& e) {
   int n = NumTarget(e, "atoiの第一引数は数字変数です。");
   ExpectComma(e);
   e.vars.num[n] = DecimalValue(ReadString(e));
 }
 
 // len %n, string: bytes
-static void CmdLen(Engine& e) {
+void CmdLen(Engine& e) {
   int n = NumTarget(e, "lenの第一引数は数字変数です。");
   ExpectComma(e);
   e.vars.num[n] = static_cast<int32_t>(ReadString(e).size());
 }
 
 // mid $n, string, start, length: bytes from offset start
-static void CmdMid(Engine& e) {
+void CmdMid(Engine& e) {
   int n = StrTarget(e, "midの第一引数は文字変数です。");
   ExpectComma(e);
   std::string s = ReadString(e);
@@ -311,7 +311,7 @@ static void CmdMid(Engine& e) {
 }
 
 // cmp %n, string1, string2: -1, 0 or 1
-static void CmdCmp(Engine& e) {
+void CmdCmp(Engine& e) {
   int n = NumTarget(e, "cmpの第一引数は数字変数です。");
   ExpectComma(e);
   std::string a = ReadString(e);
@@ -322,7 +322,7 @@ static void CmdCmp(Engine& e) {
 }
 
 // split string, delimiter, target, target, ...
-static void CmdSplit(Engine& e) {
+void CmdSplit(Engine& e) {
   std::string s = ReadString(e);
   ExpectComma(e);
   std::string d = ReadString(e);
@@ -367,7 +367,7 @@ static void ThreeTargets(Engine& e, const char* first, const char* second, const
 }
 
 // date %y, %m, %d: year in two digits
-static void CmdDate(Engine& e) {
+void CmdDate(Engine& e) {
   int n[3];
   ThreeTargets(e, "dateの第一引数は数字変数です。", "dateの第ニ引数は数字変数です。",
                "dateの第三引数は数字変数です。", n);
@@ -378,7 +378,7 @@ static void CmdDate(Engine& e) {
 }
 
 // time %h, %m, %s
-static void CmdTime(Engine& e) {
+void CmdTime(Engine& e) {
   int n[3];
   ThreeTargets(e, "timeの第一引数は数字変数です。", "timeの第ニ引数は数字変数です。",
                "timeの第三引数は数字変数です。", n);
@@ -389,12 +389,12 @@ static void CmdTime(Engine& e) {
 }
 
 // getversion %n
-static void CmdGetversion(Engine& e) {
+void CmdGetversion(Engine& e) {
   StoreNumber(e, NumTarget(e, "getversionの第一引数は数字変数です。"), 272);
 }
 
 // versionstr line1, line2
-static void CmdVersionstr(Engine& e) {
+void CmdVersionstr(Engine& e) {
   for (int i = 0; i < 2; ++i) {
     if (i) ExpectComma(e);
     std::string line = ReadString(e);
@@ -404,7 +404,7 @@ static void CmdVersionstr(Engine& e) {
 }
 
 // getret %n | getret ?a[...] | getret $n
-static void CmdGetret(Engine& e) {
+void CmdGetret(Engine& e) {
   SkipBlanks(e);
   char c = e.Cur();
   if (c != '%' && c != '?' && c != '$')
@@ -420,7 +420,7 @@ static void CmdGetret(Engine& e) {
 }
 
 // gettag target, target, ...: the fields of the pretextgosub tag
-static void CmdGettag(Engine& e) {
+void CmdGettag(Engine& e) {
   CallStack& st = e.stack;
   int32_t top = st.depth > 0 ? st.entries[st.depth - 1] : -1;
   bool tag = top >= 0 && e.At(top) == '[';
@@ -485,7 +485,7 @@ static void CmdGettag(Engine& e) {
 // ---------------------------------------------------------------------------
 
 // dim ?a[m1][m2]...
-static void CmdDim(Engine& e) {
+void CmdDim(Engine& e) {
   SkipBlanks(e);
   if (e.Cur() != '?') ErrorReport(e, "エラー", "Dim文の第一引数は~数字です。");
   ++e.cursor;
@@ -493,7 +493,7 @@ static void CmdDim(Engine& e) {
 }
 
 // intlimit n, min, max
-static void CmdIntlimit(Engine& e) {
+void CmdIntlimit(Engine& e) {
   int n = CheckVariableNumber(e, ReadNumberTerm(e));
   ExpectComma(e);
   int32_t lo = ReadNumberExpr(e);
@@ -514,7 +514,7 @@ static std::string ReadAliasName(Engine& e, const NameIndex& index, const char* 
 }
 
 // numalias name, number
-static void CmdNumalias(Engine& e) {
+void CmdNumalias(Engine& e) {
   VariableStore& v = e.vars;
   std::string name = ReadAliasName(e, v.numAliasIndex, "数字エイリアスが多すぎます。",
                                    "数字エイリアス%sが二重定義されています。");
@@ -528,7 +528,7 @@ static void CmdNumalias(Engine& e) {
 }
 
 // stralias name, string
-static void CmdStralias(Engine& e) {
+void CmdStralias(Engine& e) {
   VariableStore& v = e.vars;
   std::string name = ReadAliasName(e, v.strAliasIndex, "文字列エイリアスが多すぎます。",
                                    "文字列エイリアス%sが二重定義されています。");
@@ -541,59 +541,22 @@ static void CmdStralias(Engine& e) {
 }
 
 // savenumber number
-static void CmdSavenumber(Engine& e) { e.saveNumber = ReadNumberExpr(e); }
+void CmdSavenumber(Engine& e) { e.saveNumber = ReadNumberExpr(e); }
 
 // errorsave
-static void CmdErrorsave(Engine& e) { e.errorSave = true; }
+void CmdErrorsave(Engine& e) { e.errorSave = true; }
 
 // zenkakko
-static void CmdZenkakko(Engine& e) { e.zenkakko = true; }
+void CmdZenkakko(Engine& e) { e.zenkakko = true; }
 
-static const CommandSpec kDataCommands[] = {
-    {"mov", CmdMov},
-    {"mov3", CmdMovN<3>},
-    {"mov4", CmdMovN<4>},
-    {"mov5", CmdMovN<5>},
-    {"mov6", CmdMovN<6>},
-    {"mov7", CmdMovN<7>},
-    {"mov8", CmdMovN<8>},
-    {"mov9", CmdMovN<9>},
-    {"mov10", CmdMovN<10>},
-    {"movl", CmdMovl},
-    {"add", CmdAdd},
-    {"sub", CmdSub},
-    {"mul", CmdMul},
-    {"div", CmdDiv},
-    {"mod", CmdMod},
-    {"inc", CmdInc},
-    {"dec", CmdDec},
-    {"rnd", CmdRnd},
-    {"rnd2", CmdRnd2},
-    {"sin", CmdSin},
-    {"cos", CmdCos},
-    {"tan", CmdTan},
-    {"itoa", CmdItoa},
-    {"itoa2", CmdItoa2},
-    {"atoi", CmdAtoi},
-    {"len", CmdLen},
-    {"mid", CmdMid},
-    {"cmp", CmdCmp},
-    {"split", CmdSplit},
-    {"date", CmdDate},
-    {"time", CmdTime},
-    {"getversion", CmdGetversion},
-    {"versionstr", CmdVersionstr},
-    {"getret", CmdGetret},
-    {"gettag", CmdGettag},
-    {"dim", CmdDim},
-    {"intlimit", CmdIntlimit},
-    {"numalias", CmdNumalias},
-    {"stralias", CmdStralias},
-    {"savenumber", CmdSavenumber},
-    {"errorsave", CmdErrorsave},
-    {"zenkakko", CmdZenkakko},
-};
-
-void RegisterDataCommands(CommandTable& table) { table.Register(kDataCommands); }
+// The table (dispatch.cpp) takes these.
+template void CmdMovN<3>(Engine& e);
+template void CmdMovN<4>(Engine& e);
+template void CmdMovN<5>(Engine& e);
+template void CmdMovN<6>(Engine& e);
+template void CmdMovN<7>(Engine& e);
+template void CmdMovN<8>(Engine& e);
+template void CmdMovN<9>(Engine& e);
+template void CmdMovN<10>(Engine& e);
 
 }  // namespace mrv

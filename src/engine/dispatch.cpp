@@ -477,7 +477,7 @@ const CommandEntry* CommandTable::Find(std::string_view name, bool definePhase) 
 // ---------------------------------------------------------------------------
 
 // defsub name
-static void CmdDefsub(Engine& e) {
+void CmdDefsub(Engine& e) {
   std::string name;
   ReadToken(e, &name);
   if (!name.empty() && name[0] == '_')
@@ -488,7 +488,7 @@ static void CmdDefsub(Engine& e) {
 }
 
 // getparam target [, target]...  (targets %n, $n, i%n, s%n)
-static void CmdGetparam(Engine& e) {
+void CmdGetparam(Engine& e) {
   CallStack& st = e.stack;
   // The caller's position is the top gosub frame; a loop frame on top would
   // send the reads to no place in the text.
@@ -554,7 +554,7 @@ static void CmdGetparam(Engine& e) {
 }
 
 // game
-static void CmdGame(Engine& e) {
+void CmdGame(Engine& e) {
   host::RemoveMenuForGame(e);
   text::BeginGame(e);
   e.definePhaseDone = true;
@@ -563,19 +563,19 @@ static void CmdGame(Engine& e) {
   host::RemoveAutomodeItems(e);
 }
 // definereset
-static void CmdDefinereset(Engine& e) {
+void CmdDefinereset(Engine& e) {
   snd::StopMusicNow(e);
   RequestDefineReset(e);
 }
 
 // globalon
-static void CmdGlobalon(Engine& e) { e.globalOn = true; }
+void CmdGlobalon(Engine& e) { e.globalOn = true; }
 
 // debuglog n
-static void CmdDebuglog(Engine& e) { e.host.debugLogOn = ReadNumberExpr(e) != 0; }
+void CmdDebuglog(Engine& e) { e.host.debugLogOn = ReadNumberExpr(e) != 0; }
 
 // chkdbg %n
-static void CmdChkdbg(Engine& e) {
+void CmdChkdbg(Engine& e) {
   SkipBlanks(e);
   if (e.Cur() != '%') ErrorReport(e, "構文エラー", "chkdbgの第一引数は数字変数です。");
   ++e.cursor;
@@ -585,13 +585,80 @@ static void CmdChkdbg(Engine& e) {
 }
 
 // testfunc: a diagnostic that ends the run showing sprite 1's animation start and cell
-static void CmdTestfunc(Engine& e) {
+void CmdTestfunc(Engine& e) {
   const gfx::Surface& s = e.gfx.sprites[1].surface;
   std::string text = Format("%d %d", static_cast<int32_t>(s.animStart), s.cell);
   ErrorReport(e, text, text);
 }
 
-static const CommandSpec kDispatchCommands[] = {
+// The script engine's own commands: one table, by topic.
+static const CommandSpec kEngineCommands[] = {
+    // conditions
+    {"if", CmdIf},
+    {"notif", CmdNotif},
+    // control flow
+    {"goto", CmdGoto},
+    {"gosub", CmdGosub},
+    {"return", CmdReturn},
+    {"noreturn", CmdNoreturn},
+    {"for", CmdFor},
+    {"next", CmdNext},
+    {"break", CmdBreak},
+    {"tablegoto", CmdTablegoto},
+    {"jumpf", CmdJumpf},
+    {"jumpb", CmdJumpb},
+    {"skip", CmdSkip},
+    {"end", CmdEnd},
+    {"reset", CmdReset},
+    {"labelexist", CmdLabelexist},
+    {"textgosub", CmdTextgosub},
+    {"pretextgosub", CmdPretextgosub},
+    {"loadgosub", CmdLoadgosub},
+    {"rgosub", CmdRgosub},
+    // data
+    {"mov", CmdMov},
+    {"mov3", CmdMovN<3>},
+    {"mov4", CmdMovN<4>},
+    {"mov5", CmdMovN<5>},
+    {"mov6", CmdMovN<6>},
+    {"mov7", CmdMovN<7>},
+    {"mov8", CmdMovN<8>},
+    {"mov9", CmdMovN<9>},
+    {"mov10", CmdMovN<10>},
+    {"movl", CmdMovl},
+    {"add", CmdAdd},
+    {"sub", CmdSub},
+    {"mul", CmdMul},
+    {"div", CmdDiv},
+    {"mod", CmdMod},
+    {"inc", CmdInc},
+    {"dec", CmdDec},
+    {"rnd", CmdRnd},
+    {"rnd2", CmdRnd2},
+    {"sin", CmdSin},
+    {"cos", CmdCos},
+    {"tan", CmdTan},
+    {"itoa", CmdItoa},
+    {"itoa2", CmdItoa2},
+    {"atoi", CmdAtoi},
+    {"len", CmdLen},
+    {"mid", CmdMid},
+    {"cmp", CmdCmp},
+    {"split", CmdSplit},
+    {"date", CmdDate},
+    {"time", CmdTime},
+    {"getversion", CmdGetversion},
+    {"versionstr", CmdVersionstr},
+    {"getret", CmdGetret},
+    {"gettag", CmdGettag},
+    {"dim", CmdDim},
+    {"intlimit", CmdIntlimit},
+    {"numalias", CmdNumalias},
+    {"stralias", CmdStralias},
+    {"savenumber", CmdSavenumber},
+    {"errorsave", CmdErrorsave},
+    {"zenkakko", CmdZenkakko},
+    // dispatch and the phases
     {"testfunc", CmdTestfunc},
     {"defsub", CmdDefsub},
     {"getparam", CmdGetparam},
@@ -603,10 +670,7 @@ static const CommandSpec kDispatchCommands[] = {
 };
 
 void RegisterAllCommands(CommandTable& table) {
-  table.Register(kDispatchCommands);
-  RegisterConditionCommands(table);
-  RegisterFlowCommands(table);
-  RegisterDataCommands(table);
+  table.Register(kEngineCommands);
   text::RegisterCommands(table);
   gfx::RegisterCommands(table);
   snd::RegisterCommands(table);

@@ -461,16 +461,9 @@ static void RunConditions(Engine& e, bool wanted) {
 }
 
 // if condition [&& condition]... statements
-static void CmdIf(Engine& e) { RunConditions(e, true); }
+void CmdIf(Engine& e) { RunConditions(e, true); }
 
 // notif condition [&& condition]... statements
-static void CmdNotif(Engine& e) { RunConditions(e, false); }
-
-static const CommandSpec kConditionCommands[] = {
-    {"if", CmdIf},
-    {"notif", CmdNotif},
-};
-
-void RegisterConditionCommands(CommandTable& table) { table.Register(kConditionCommands); }
+void CmdNotif(Engine& e) { RunConditions(e, false); }
 
 }  // namespace mrv

@@ -81,14 +81,14 @@ static void SkipPastNext(Engine& e) {
 // ---------------------------------------------------------------------------
 
 // goto label
-static void CmdGoto(Engine& e) {
+void CmdGoto(Engine& e) {
   std::string label;
   ReadLabel(e, &label);
   GotoLabel(e, label);
 }
 
 // gosub label
-static void CmdGosub(Engine& e) {
+void CmdGosub(Engine& e) {
   if (e.stack.depth >= limits::kCallStack) StackError(e, "gosub文のせいでスタックが溢れました。");
   std::string label;
   ReadLabel(e, &label);
@@ -97,7 +97,7 @@ static void CmdGosub(Engine& e) {
 }
 
 // return [label]
-static void CmdReturn(Engine& e) {
+void CmdReturn(Engine& e) {
   if (!GosubOnTop(e)) StackError(e, "returnとgosub文が正しく対応していません。");
   SkipBlanks(e);
   char c = e.Cur();
@@ -120,7 +120,7 @@ static void CmdReturn(Engine& e) {
 }
 
 // noreturn
-static void CmdNoreturn(Engine& e) {
+void CmdNoreturn(Engine& e) {
   // Only a gosub frame may go: taking one entry of a for frame would leave
   // its other three entries to be read as return positions.
   if (!GosubOnTop(e)) StackError(e, "noreturnとgosub文が正しく対応していません。");
@@ -128,7 +128,7 @@ static void CmdNoreturn(Engine& e) {
 }
 
 // tablegoto n, label0, label1, ...
-static void CmdTablegoto(Engine& e) {
+void CmdTablegoto(Engine& e) {
   int32_t n = ReadNumberExpr(e);
   std::string label;
   for (int32_t i = 0; i < n; ++i) {
@@ -141,7 +141,7 @@ static void CmdTablegoto(Engine& e) {
 }
 
 // jumpf
-static void CmdJumpf(Engine& e) {
+void CmdJumpf(Engine& e) {
   // Character by character, so the second byte of a two-byte character is never taken for "~".
   for (int32_t p = e.cursor;;) {
     uint8_t b = static_cast<uint8_t>(e.At(p));
@@ -160,7 +160,7 @@ static int32_t LineStart(const Engine& e, int32_t p) {
 }
 
 // jumpb
-static void CmdJumpb(Engine& e) {
+void CmdJumpb(Engine& e) {
   // Line by line backwards; within a line, character by character from its start.
   int32_t end = e.cursor;
   int32_t start = LineStart(e, end);
@@ -182,7 +182,7 @@ static void CmdJumpb(Engine& e) {
 }
 
 // skip n
-static void CmdSkip(Engine& e) {
+void CmdSkip(Engine& e) {
   int32_t n = ReadNumberExpr(e);
   auto outside = [&] { ErrorReport(e, "構文エラー", "SKIPがスクリプトの範囲を飛び出しました。"); };
   if (n > 0) {
@@ -204,13 +204,13 @@ static void CmdSkip(Engine& e) {
 }
 
 // end
-static void CmdEnd(Engine&) { throw RunEnd{RunEnd::End}; }
+void CmdEnd(Engine&) { throw RunEnd{RunEnd::End}; }
 
 // reset
-static void CmdReset(Engine& e) { ResetGame(e); }
+void CmdReset(Engine& e) { ResetGame(e); }
 
 // labelexist %n, label
-static void CmdLabelexist(Engine& e) {
+void CmdLabelexist(Engine& e) {
   SkipBlanks(e);
   if (e.Cur() != '%') ErrorReport(e, "エラー", "labelexistの第一引数は数字変数です。");
   ++e.cursor;
@@ -235,7 +235,7 @@ static bool LoopDone(int32_t value, int32_t end, int32_t step) {
 }
 
 // for %n = start to end [step s]
-static void CmdFor(Engine& e) {
+void CmdFor(Engine& e) {
   if (e.stack.depth > limits::kCallStack - 4) StackError(e, "for文のせいでスタックが溢れました。");
   SkipBlanks(e);
   if (e.Cur() != '%') ForSyntaxError(e);
@@ -269,7 +269,7 @@ static void CmdFor(Engine& e) {
 }
 
 // next
-static void CmdNext(Engine& e) {
+void CmdNext(Engine& e) {
   if (!ForOnTop(e)) StackError(e, "next文とfor文が正しく対応していません。");
   const int32_t* f = e.stack.entries + e.stack.depth - 4;
   // A frame from a saved game is checked like a script's variable number.
@@ -284,7 +284,7 @@ static void CmdNext(Engine& e) {
 }
 
 // break [label]
-static void CmdBreak(Engine& e) {
+void CmdBreak(Engine& e) {
   if (!ForOnTop(e)) StackError(e, "break文とfor文が正しく対応していません。");
   SkipBlanks(e);
   if (e.Cur() == '*') {
@@ -308,41 +308,18 @@ static void ReadHookLabel(Engine& e, bool* flag, std::string* label) {
 }
 
 // textgosub label
-static void CmdTextgosub(Engine& e) { ReadHookLabel(e, &e.hooks.text, &e.hooks.textLabel); }
+void CmdTextgosub(Engine& e) { ReadHookLabel(e, &e.hooks.text, &e.hooks.textLabel); }
 
 // pretextgosub label
-static void CmdPretextgosub(Engine& e) { ReadHookLabel(e, &e.hooks.preText, &e.hooks.preTextLabel); }
+void CmdPretextgosub(Engine& e) { ReadHookLabel(e, &e.hooks.preText, &e.hooks.preTextLabel); }
 
 // loadgosub label
-static void CmdLoadgosub(Engine& e) { ReadHookLabel(e, &e.hooks.load, &e.hooks.loadLabel); }
+void CmdLoadgosub(Engine& e) { ReadHookLabel(e, &e.hooks.load, &e.hooks.loadLabel); }
 
 // rgosub label
-static void CmdRgosub(Engine& e) {
+void CmdRgosub(Engine& e) {
   ReadHookLabel(e, &e.hooks.rclick, &e.hooks.rclickLabel);
   e.rightClickMode = 2;
 }
-
-static const CommandSpec kFlowCommands[] = {
-    {"goto", CmdGoto},
-    {"gosub", CmdGosub},
-    {"return", CmdReturn},
-    {"noreturn", CmdNoreturn},
-    {"for", CmdFor},
-    {"next", CmdNext},
-    {"break", CmdBreak},
-    {"tablegoto", CmdTablegoto},
-    {"jumpf", CmdJumpf},
-    {"jumpb", CmdJumpb},
-    {"skip", CmdSkip},
-    {"end", CmdEnd},
-    {"reset", CmdReset},
-    {"labelexist", CmdLabelexist},
-    {"textgosub", CmdTextgosub},
-    {"pretextgosub", CmdPretextgosub},
-    {"loadgosub", CmdLoadgosub},
-    {"rgosub", CmdRgosub},
-};
-
-void RegisterFlowCommands(CommandTable& table) { table.Register(kFlowCommands); }
 
 }  // namespace mrv

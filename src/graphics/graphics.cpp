@@ -54,7 +54,7 @@ void ApplyScreenFilters(Engine& e, const Rect& area) {
 // ---------------------------------------------------------------------------
 
 // monocro #rrggbb | off
-static void CmdMonocro(Engine& e) {
+void CmdMonocro(Engine& e) {
   SkipBlanks(e);
   GraphicsState& g = e.gfx;
   bool ok = false;
@@ -82,13 +82,13 @@ static void CmdMonocro(Engine& e) {
 }
 
 // nega mode
-static void CmdNega(Engine& e) {
+void CmdNega(Engine& e) {
   e.gfx.negaMode = ReadNumberExpr(e);
   MarkWholeScreen(e);
 }
 
 // sp_rgb_gradation sprite, r1, g1, b1, r2, g2, b2, keyR, keyG, keyB, maskValue
-static void CmdSpRgbGradation(Engine& e) {
+void CmdSpRgbGradation(Engine& e) {
   int32_t v[11];
   for (int i = 0; i < 11; ++i) {
     if (i) ExpectComma(e);
@@ -108,21 +108,6 @@ static void CmdSpRgbGradation(Engine& e) {
     AddDirty(e, area.left, area.top, area.right, area.bottom);
   else
     MarkSprite(e, n);
-}
-
-static const CommandSpec kGraphicsCommands[] = {
-    {"monocro", CmdMonocro},
-    {"nega", CmdNega},
-    {"sp_rgb_gradation", CmdSpRgbGradation},
-    {"transmode", CmdTransmode},
-    {"jpegmode", CmdJpegmode},
-    {"spi", CmdSpi},
-    {"convgif", CmdConvgif},
-};
-
-void RegisterCommands(CommandTable& table) {
-  table.Register(kGraphicsCommands);
-  RegisterSceneCommands(table);
 }
 
 // ---------------------------------------------------------------------------

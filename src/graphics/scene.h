@@ -168,7 +168,6 @@ void RunSpriteActions(Engine& e, const std::string& actions);
 
 // --- hooks of the graphics subsystem (graphics.cpp calls them) -------------------
 
-void RegisterSceneCommands(CommandTable& table);
 void InitSceneDefaults(Engine& e);
 void InitSceneAfterScript(Engine& e);
 void ResetScene(Engine& e);

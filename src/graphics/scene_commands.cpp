@@ -8,6 +8,7 @@
 #include "engine/error.h"
 #include "engine/reader.h"
 #include "graphics/graphics.h"
+#include "graphics/image.h"
 #include "graphics/scene_internal.h"
 #include "platform/platform.h"
 
@@ -613,7 +614,16 @@ void CmdFlushout(Engine& e) { Flushout(e, Number(e)); }
 // panoramatest
 void CmdPanoramatest(Engine& e) { Panorama(e); }
 
-const CommandSpec kSceneCommands[] = {
+const CommandSpec kGraphicsCommands[] = {
+    // surfaces and image loading
+    {"monocro", CmdMonocro},
+    {"nega", CmdNega},
+    {"sp_rgb_gradation", CmdSpRgbGradation},
+    {"transmode", CmdTransmode},
+    {"jpegmode", CmdJpegmode},
+    {"spi", CmdSpi},
+    {"convgif", CmdConvgif},
+    // the scene, transitions and screen effects
     {"bg", CmdBg},
     {"ld", CmdLd},
     {"cl", CmdCl},
@@ -664,6 +674,6 @@ const CommandSpec kSceneCommands[] = {
 
 }  // namespace
 
-void RegisterSceneCommands(CommandTable& table) { table.Register(kSceneCommands); }
+void RegisterCommands(CommandTable& table) { table.Register(kGraphicsCommands); }
 
 }  // namespace mrv::gfx

@@ -69,4 +69,9 @@ void ShowWindowPicture(Engine& e);
 // True while the player skips: skip mode, or the skip key held.
 bool PlayerSkips(Engine& e);
 
+// The screen-filter commands (graphics.cpp), in the subsystem's table.
+void CmdMonocro(Engine& e);
+void CmdNega(Engine& e);
+void CmdSpRgbGradation(Engine& e);
+
 }  // namespace mrv::gfx

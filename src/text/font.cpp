@@ -294,13 +294,13 @@ static std::string ReadFace(Engine& e) {
 }
 
 // setfont s  /  font s
-static void CmdSetfont(Engine& e) { e.text.window.defaultFontFace = ReadFace(e); }
+void CmdSetfont(Engine& e) { e.text.window.defaultFontFace = ReadFace(e); }
 
 // defaultfont s
-static void CmdDefaultfont(Engine& e) { e.text.fallbackFontFace = ReadFace(e); }
+void CmdDefaultfont(Engine& e) { e.text.fallbackFontFace = ReadFace(e); }
 
 // spfont s [, w, h, spacingX, spacingY, bold, shadow]  /  spfont clear
-static void CmdSpfont(Engine& e) {
+void CmdSpfont(Engine& e) {
   SpriteFont& f = e.text.spriteFont;
   SkipBlanks(e);
   char c = e.Cur();
@@ -342,10 +342,10 @@ static void CmdSpfont(Engine& e) {
 }
 
 // mojitype n
-static void CmdMojitype(Engine& e) { e.text.drawType = ReadNumberExpr(e); }
+void CmdMojitype(Engine& e) { e.text.drawType = ReadNumberExpr(e); }
 
 // font2bmp face, w, h
-static void CmdFont2bmp(Engine& e) {
+void CmdFont2bmp(Engine& e) {
   std::string face = ReadFace(e);
   ExpectComma(e);
   int32_t w = ReadNumberExpr(e);
@@ -370,16 +370,5 @@ static void CmdFont2bmp(Engine& e) {
   }
   strip.SaveBmp("testfont.bmp");
 }
-
-static const CommandSpec kFontCommands[] = {
-    {"setfont", CmdSetfont},
-    {"font", CmdSetfont},
-    {"defaultfont", CmdDefaultfont},
-    {"spfont", CmdSpfont},
-    {"mojitype", CmdMojitype},
-    {"font2bmp", CmdFont2bmp},
-};
-
-void RegisterFontCommands(CommandTable& table) { table.Register(kFontCommands); }
 
 }  // namespace mrv::text

@@ -326,10 +326,10 @@ void ResetInput(Engine& e) {
 // ---------------------------------------------------------------------------
 
 // click
-static void CmdClick(Engine& e) { ClickWait(e, -1, 0, 0); }
+void CmdClick(Engine& e) { ClickWait(e, -1, 0, 0); }
 
 // lrclick
-static void CmdLrclick(Engine& e) {
+void CmdLrclick(Engine& e) {
   InputState& in = e.text.input;
   DiscardClicksAndKeys(e);
   in.advance = in.rightClick = false;
@@ -342,13 +342,13 @@ static void CmdLrclick(Engine& e) {
 }
 
 // wait n
-static void CmdWait(Engine& e) { TimedWait(e, ReadNumberExpr(e), false); }
+void CmdWait(Engine& e) { TimedWait(e, ReadNumberExpr(e), false); }
 
 // delay n
-static void CmdDelay(Engine& e) { TimedWait(e, ReadNumberExpr(e), true); }
+void CmdDelay(Engine& e) { TimedWait(e, ReadNumberExpr(e), true); }
 
 // spwait n
-static void CmdSpwait(Engine& e) {
+void CmdSpwait(Engine& e) {
   int32_t n = ReadNumberExpr(e);
   if (n < 0 || n >= limits::kSprites) return;
   const gfx::SpriteSlot& slot = e.gfx.sprites[n];
@@ -383,10 +383,10 @@ static void CmdSpwait(Engine& e) {
 }
 
 // resettimer
-static void CmdResettimer(Engine& e) { e.text.wait.timerBase = Now(e); }
+void CmdResettimer(Engine& e) { e.text.wait.timerBase = Now(e); }
 
 // waittimer n
-static void CmdWaittimer(Engine& e) {
+void CmdWaittimer(Engine& e) {
   uint32_t due = e.text.wait.timerBase + static_cast<uint32_t>(ReadNumberExpr(e));
   while (static_cast<int32_t>(Now(e) - due) < 0 && !e.quitting) {
     PumpOne(e, 2);
@@ -395,13 +395,13 @@ static void CmdWaittimer(Engine& e) {
 }
 
 // gettimer %v
-static void CmdGettimer(Engine& e) {
+void CmdGettimer(Engine& e) {
   int n = ReadNumVarTarget(e, "gettimerの引数は数字変数です。");
   StoreNum(e, n, static_cast<int32_t>(Now(e) - e.text.wait.timerBase));
 }
 
 // autoclick n
-static void CmdAutoclick(Engine& e) {
+void CmdAutoclick(Engine& e) {
   int32_t n = ReadNumberExpr(e);
   WaitSettings& w = e.text.wait;
   w.autoClickOn = n > 0;
@@ -410,13 +410,13 @@ static void CmdAutoclick(Engine& e) {
 }
 
 // automode / mode_ext
-static void CmdAutomode(Engine& e) { e.text.wait.autoModeOffered = true; }
+void CmdAutomode(Engine& e) { e.text.wait.autoModeOffered = true; }
 
 // automode_time n
-static void CmdAutomodeTime(Engine& e) { e.text.wait.autoModeDelay = ReadNumberExpr(e); }
+void CmdAutomodeTime(Engine& e) { e.text.wait.autoModeDelay = ReadNumberExpr(e); }
 
 // automode_time2 min, n, max
-static void CmdAutomodeTime2(Engine& e) {
+void CmdAutomodeTime2(Engine& e) {
   WaitSettings& w = e.text.wait;
   w.autoDialogMin = ReadNumberExpr(e);
   ExpectComma(e);
@@ -426,7 +426,7 @@ static void CmdAutomodeTime2(Engine& e) {
 }
 
 // mousecursor off | file
-static void CmdMousecursor(Engine& e) {
+void CmdMousecursor(Engine& e) {
   SkipBlanks(e);
   if (e.Cur() == 'o' || e.Cur() == 'O') {
     std::string word;
@@ -454,17 +454,17 @@ static void CmdMousecursor(Engine& e) {
 }
 
 // skipoff
-static void CmdSkipoff(Engine& e) { e.text.input.skipMode = e.text.input.autoMode = false; }
+void CmdSkipoff(Engine& e) { e.text.input.skipMode = e.text.input.autoMode = false; }
 
 // isskip %v
-static void CmdIsskip(Engine& e) {
+void CmdIsskip(Engine& e) {
   int n = ReadNumVarTarget(e, "isskipの引数は数字変数です。");
   const InputState& in = e.text.input;
   StoreNum(e, n, in.autoMode ? 2 : in.skipMode ? 1 : 0);
 }
 
 // isdown %v
-static void CmdIsdown(Engine& e) {
+void CmdIsdown(Engine& e) {
   int n = ReadNumVarTarget(e, "isdownの引数は数字変数です。");
   const InputState& in = e.text.input;
   StoreNum(e, n, in.foreground && in.leftDown ? 1 : 0);
@@ -485,8 +485,8 @@ static void SetCursor(Engine& e, bool relative) {
   c.relative = relative;
   LoadWaitCursor(e, static_cast<int>(k));
 }
-static void CmdSetcursor(Engine& e) { SetCursor(e, true); }
-static void CmdAbssetcursor(Engine& e) { SetCursor(e, false); }
+void CmdSetcursor(Engine& e) { SetCursor(e, true); }
+void CmdAbssetcursor(Engine& e) { SetCursor(e, false); }
 
 // Reads two "%" targets that share one message.
 static void ReadTwoTargets(Engine& e, const char* message, int* a, int* b) {
@@ -496,7 +496,7 @@ static void ReadTwoTargets(Engine& e, const char* message, int* a, int* b) {
 }
 
 // getcursorpos %x, %y
-static void CmdGetcursorpos(Engine& e) {
+void CmdGetcursorpos(Engine& e) {
   int a, b;
   ReadTwoTargets(e, "getcurposの第１，２引数は数字変数です。", &a, &b);
   int x, y;
@@ -506,7 +506,7 @@ static void CmdGetcursorpos(Engine& e) {
 }
 
 // getmousepos %x, %y
-static void CmdGetmousepos(Engine& e) {
+void CmdGetmousepos(Engine& e) {
   int a, b;
   ReadTwoTargets(e, "getmouseposの第１，２引数は数字変数です。", &a, &b);
   int x, y;
@@ -516,7 +516,7 @@ static void CmdGetmousepos(Engine& e) {
 }
 
 // clickpos %x, %y
-static void CmdClickpos(Engine& e) {
+void CmdClickpos(Engine& e) {
   int a, b;
   ReadTwoTargets(e, "clickposの第１，２引数は数字変数です。", &a, &b);
   ClickWait(e, -1, 0, 0);
@@ -525,10 +525,10 @@ static void CmdClickpos(Engine& e) {
 }
 
 // clickclear
-static void CmdClickclear(Engine& e) { e.text.input.clickX = e.text.input.clickY = -1; }
+void CmdClickclear(Engine& e) { e.text.input.clickX = e.text.input.clickY = -1; }
 
 // movemousecursor x, y
-static void CmdMovemousecursor(Engine& e) {
+void CmdMovemousecursor(Engine& e) {
   int32_t x = ReadNumberExpr(e);
   ExpectComma(e);
   int32_t y = ReadNumberExpr(e);
@@ -536,7 +536,7 @@ static void CmdMovemousecursor(Engine& e) {
 }
 
 // lr_trap_value %v | off
-static void CmdLrTrapValue(Engine& e) {
+void CmdLrTrapValue(Engine& e) {
   InputState& in = e.text.input;
   SkipBlanks(e);
   if (e.Cur() == '%') {
@@ -602,14 +602,14 @@ static void ClickTrap(Engine& e, bool left, bool right, bool skip) {
   }
   TrapWord(e, word, &t.clickLabel);
 }
-static void CmdTrap(Engine& e) { ClickTrap(e, true, false, false); }
-static void CmdLrTrap(Engine& e) { ClickTrap(e, true, true, false); }
-static void CmdRTrap(Engine& e) { ClickTrap(e, false, true, false); }
-static void CmdTrap2(Engine& e) { ClickTrap(e, true, false, true); }
-static void CmdLrTrap2(Engine& e) { ClickTrap(e, true, true, true); }
+void CmdTrap(Engine& e) { ClickTrap(e, true, false, false); }
+void CmdLrTrap(Engine& e) { ClickTrap(e, true, true, false); }
+void CmdRTrap(Engine& e) { ClickTrap(e, false, true, false); }
+void CmdTrap2(Engine& e) { ClickTrap(e, true, false, true); }
+void CmdLrTrap2(Engine& e) { ClickTrap(e, true, true, true); }
 
 // timertrap *label, n | off | stop | resume
-static void CmdTimertrap(Engine& e) {
+void CmdTimertrap(Engine& e) {
   TrapState& t = e.text.trap;
   t.kind = TrapState::Timer;
   std::string label;
@@ -626,41 +626,5 @@ static void CmdTimertrap(Engine& e) {
   }
   TrapWord(e, word, &t.timerLabel);
 }
-
-static const CommandSpec kInputCommands[] = {
-    {"click", CmdClick},
-    {"lrclick", CmdLrclick},
-    {"wait", CmdWait},
-    {"delay", CmdDelay},
-    {"spwait", CmdSpwait},
-    {"resettimer", CmdResettimer},
-    {"waittimer", CmdWaittimer},
-    {"gettimer", CmdGettimer},
-    {"autoclick", CmdAutoclick},
-    {"automode", CmdAutomode},
-    {"mode_ext", CmdAutomode},
-    {"mousecursor", CmdMousecursor},
-    {"automode_time", CmdAutomodeTime},
-    {"automode_time2", CmdAutomodeTime2},
-    {"skipoff", CmdSkipoff},
-    {"isskip", CmdIsskip},
-    {"isdown", CmdIsdown},
-    {"setcursor", CmdSetcursor},
-    {"abssetcursor", CmdAbssetcursor},
-    {"getcursorpos", CmdGetcursorpos},
-    {"getmousepos", CmdGetmousepos},
-    {"clickpos", CmdClickpos},
-    {"clickclear", CmdClickclear},
-    {"movemousecursor", CmdMovemousecursor},
-    {"lr_trap_value", CmdLrTrapValue},
-    {"trap", CmdTrap},
-    {"lr_trap", CmdLrTrap},
-    {"r_trap", CmdRTrap},
-    {"trap2", CmdTrap2},
-    {"lr_trap2", CmdLrTrap2},
-    {"timertrap", CmdTimertrap},
-};
-
-void RegisterInputCommands(CommandTable& table) { table.Register(kInputCommands); }
 
 }  // namespace mrv::text

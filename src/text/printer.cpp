@@ -622,7 +622,7 @@ void RedrawTextButton(Engine& e, int index, int32_t colour) {
 // ---------------------------------------------------------------------------
 
 // puttext s
-static void CmdPuttext(Engine& e) {
+void CmdPuttext(Engine& e) {
   std::string s;
   ReadStringExpr(e, &s);
   e.text.lineStart = -1;
@@ -631,25 +631,25 @@ static void CmdPuttext(Engine& e) {
 }
 
 // br
-static void CmdBr(Engine& e) { NewLine(e); }
+void CmdBr(Engine& e) { NewLine(e); }
 
 // textclear
-static void CmdTextclear(Engine& e) {
+void CmdTextclear(Engine& e) {
   CommitPage(e);
   ClearTextPage(e);
 }
 
 // textcommit
-static void CmdTextcommit(Engine& e) { CommitPage(e); }
+void CmdTextcommit(Engine& e) { CommitPage(e); }
 
 // textspeed n
-static void CmdTextspeed(Engine& e) { e.text.window.speed = ReadNumberExpr(e); }
+void CmdTextspeed(Engine& e) { e.text.window.speed = ReadNumberExpr(e); }
 
 // textspeeddefault
-static void CmdTextspeeddefault(Engine& e) { e.text.window.speed = DefaultSpeed(e.text); }
+void CmdTextspeeddefault(Engine& e) { e.text.window.speed = DefaultSpeed(e.text); }
 
 // defaultspeed slow, normal, fast
-static void CmdDefaultspeed(Engine& e) {
+void CmdDefaultspeed(Engine& e) {
   for (int i = 0; i < 3; ++i) {
     if (i) ExpectComma(e);
     e.text.speedTable[i] = ReadNumberExpr(e);
@@ -657,14 +657,14 @@ static void CmdDefaultspeed(Engine& e) {
 }
 
 // settextspeed min, max
-static void CmdSettextspeed(Engine& e) {
+void CmdSettextspeed(Engine& e) {
   e.text.speedDialogMin = ReadNumberExpr(e);
   ExpectComma(e);
   e.text.speedDialogMax = ReadNumberExpr(e);
 }
 
 // clickstr s, n
-static void CmdClickstr(Engine& e) {
+void CmdClickstr(Engine& e) {
   std::string s;
   ReadStringExpr(e, &s);
   if (s.size() > static_cast<size_t>(limits::kClickChars)) s.resize(limits::kClickChars);
@@ -674,19 +674,19 @@ static void CmdClickstr(Engine& e) {
 }
 
 // clickskippage
-static void CmdClickskippage(Engine& e) { e.text.skipPageOnClick = true; }
+void CmdClickskippage(Engine& e) { e.text.skipPageOnClick = true; }
 
 // linepage
-static void CmdLinepage(Engine& e) { e.text.linePage = true; }
+void CmdLinepage(Engine& e) { e.text.linePage = true; }
 
 // linepage2 n
-static void CmdLinepage2(Engine& e) {
+void CmdLinepage2(Engine& e) {
   e.text.linePage2 = true;
   e.text.linePage2Lines = ReadNumberExpr(e);
 }
 
 // kinsoku on | off
-static void CmdKinsoku(Engine& e) {
+void CmdKinsoku(Engine& e) {
   std::string word;
   ReadToken(e, &word);
   if (word == "on") e.text.kinsokuOff = false;
@@ -707,11 +707,11 @@ static void Kinsoku(Engine& e, bool add) {
   e.text.kinsokuStart += start;
   e.text.kinsokuEnd += end;
 }
-static void CmdSetkinsoku(Engine& e) { Kinsoku(e, false); }
-static void CmdAddkinsoku(Engine& e) { Kinsoku(e, true); }
+void CmdSetkinsoku(Engine& e) { Kinsoku(e, false); }
+void CmdAddkinsoku(Engine& e) { Kinsoku(e, true); }
 
 // getnextline %x, %y
-static void CmdGetnextline(Engine& e) {
+void CmdGetnextline(Engine& e) {
   const char* message = "getnextlineの第１，２引数は数字変数です。";
   int a = ReadNumVarTarget(e, message);
   ExpectComma(e);
@@ -722,13 +722,13 @@ static void CmdGetnextline(Engine& e) {
 }
 
 // ispage %v
-static void CmdIspage(Engine& e) {
+void CmdIspage(Engine& e) {
   int n = ReadNumVarTarget(e, "ispageの引数は数字変数です。");
   StoreNum(e, n, e.text.pendingWaitIsPage ? 1 : 0);
 }
 
 // texec
-static void CmdTexec(Engine& e) {
+void CmdTexec(Engine& e) {
   TextState& t = e.text;
   if (!t.pendingTextWait) return;
   t.pendingTextWait = false;
@@ -742,10 +742,10 @@ static void CmdTexec(Engine& e) {
 }
 
 // textbtnstart n
-static void CmdTextbtnstart(Engine& e) { e.text.textButtonStart = ReadNumberExpr(e); }
+void CmdTextbtnstart(Engine& e) { e.text.textButtonStart = ReadNumberExpr(e); }
 
 // textexbtn n, s
-static void CmdTextexbtn(Engine& e) {
+void CmdTextexbtn(Engine& e) {
   int32_t n = ReadNumberExpr(e);
   ExpectComma(e);
   std::string s;
@@ -755,7 +755,7 @@ static void CmdTextexbtn(Engine& e) {
 }
 
 // gettextbtnstr $v, n
-static void CmdGettextbtnstr(Engine& e) {
+void CmdGettextbtnstr(Engine& e) {
   int v = ReadStrVarTarget(e, "gettextbtnstrの第１引数は文字変数です。");
   ExpectComma(e);
   int32_t n = ReadNumberExpr(e);
@@ -769,14 +769,14 @@ static void CmdGettextbtnstr(Engine& e) {
 }
 
 // erasetextbtn
-static void CmdErasetextbtn(Engine& e) {
+void CmdErasetextbtn(Engine& e) {
   TextState& t = e.text;
   if (t.buttons.empty()) return;
   RedrawTextButton(e, t.lastHighlightedButton, t.window.linkColor);
 }
 
 // rubyon [w, h [, face]]
-static void CmdRubyon(Engine& e) {
+void CmdRubyon(Engine& e) {
   TextState& t = e.text;
   t.rubyOn = true;
   t.rubyWidth = t.rubyHeight = -1;
@@ -793,45 +793,14 @@ static void CmdRubyon(Engine& e) {
 }
 
 // rubyoff
-static void CmdRubyoff(Engine& e) { e.text.rubyOn = false; }
+void CmdRubyoff(Engine& e) { e.text.rubyOn = false; }
 
 // kidokuskip
-static void CmdKidokuskip(Engine& e) {
+void CmdKidokuskip(Engine& e) {
   e.text.readFlags.assign(static_cast<size_t>(e.script.length) / 8, 0);
 }
 
 // kidokumode n
-static void CmdKidokumode(Engine& e) { e.text.kidokuOn = ReadNumberExpr(e) != 0; }
-
-static const CommandSpec kPrinterCommands[] = {
-    {"puttext", CmdPuttext},
-    {"br", CmdBr},
-    {"textclear", CmdTextclear},
-    {"textcommit", CmdTextcommit},
-    {"textspeed", CmdTextspeed},
-    {"textspeeddefault", CmdTextspeeddefault},
-    {"defaultspeed", CmdDefaultspeed},
-    {"settextspeed", CmdSettextspeed},
-    {"clickstr", CmdClickstr},
-    {"clickskippage", CmdClickskippage},
-    {"linepage", CmdLinepage},
-    {"linepage2", CmdLinepage2},
-    {"kinsoku", CmdKinsoku},
-    {"setkinsoku", CmdSetkinsoku},
-    {"addkinsoku", CmdAddkinsoku},
-    {"getnextline", CmdGetnextline},
-    {"ispage", CmdIspage},
-    {"texec", CmdTexec},
-    {"textbtnstart", CmdTextbtnstart},
-    {"textexbtn", CmdTextexbtn},
-    {"gettextbtnstr", CmdGettextbtnstr},
-    {"erasetextbtn", CmdErasetextbtn},
-    {"rubyon", CmdRubyon},
-    {"rubyoff", CmdRubyoff},
-    {"kidokuskip", CmdKidokuskip},
-    {"kidokumode", CmdKidokumode},
-};
-
-void RegisterPrinterCommands(CommandTable& table) { table.Register(kPrinterCommands); }
+void CmdKidokumode(Engine& e) { e.text.kidokuOn = ReadNumberExpr(e) != 0; }
 
 }  // namespace mrv::text

@@ -54,12 +54,6 @@ int32_t ReadColourArg(Engine& e, const char* message) {
 // Life cycle
 // ---------------------------------------------------------------------------
 
-void RegisterCommands(CommandTable& table) {
-  RegisterInputCommands(table);
-  RegisterWindowCommands(table);
-  RegisterPrinterCommands(table);
-  RegisterFontCommands(table);
-}
 
 // The text window's frame picture, for the gradient fill of sprite -1.
 static gfx::Surface* FramePicture(Engine& e, gfx::Rect* area) {

@@ -282,11 +282,11 @@ static void SetWindow(Engine& e, bool clearBacklog) {
   w.column = w.row = 0;
   PresentScreen(e);
 }
-static void CmdSetwindow(Engine& e) { SetWindow(e, true); }
-static void CmdSetwindow3(Engine& e) { SetWindow(e, false); }
+void CmdSetwindow(Engine& e) { SetWindow(e, true); }
+void CmdSetwindow3(Engine& e) { SetWindow(e, false); }
 
 // setwindow2 frame
-static void CmdSetwindow2(Engine& e) {
+void CmdSetwindow2(Engine& e) {
   TextWindow& w = e.text.window;
   w.shown = w.visible = 0;
   gfx::AddDirty(e, w.frameLeft, w.frameTop, w.frameRight, w.frameBottom);
@@ -298,7 +298,7 @@ static void CmdSetwindow2(Engine& e) {
 }
 
 // windoweffect effect [, duration [, mask]]
-static void CmdWindoweffect(Engine& e) {
+void CmdWindoweffect(Engine& e) {
   TextWindow& w = e.text.window;
   w.effect = ReadNumberExpr(e);
   if (w.effect == 1) return;
@@ -311,20 +311,20 @@ static void CmdWindoweffect(Engine& e) {
 }
 
 // windowchip n
-static void CmdWindowchip(Engine& e) {
+void CmdWindowchip(Engine& e) {
   int32_t n = ReadNumberExpr(e);
   std::vector<int32_t>& chips = e.text.window.chipSprites;
   if (static_cast<int>(chips.size()) < limits::kWindowChips) chips.push_back(n);
 }
 
 // windowback
-static void CmdWindowback(Engine& e) { e.text.window.windowBack = 1; }
+void CmdWindowback(Engine& e) { e.text.window.windowBack = 1; }
 
 // noteraseman
-static void CmdNoteraseman(Engine& e) { e.gfx.scene.keepStanding = 1; }
+void CmdNoteraseman(Engine& e) { e.gfx.scene.keepStanding = 1; }
 
 // texton
-static void CmdTexton(Engine& e) {
+void CmdTexton(Engine& e) {
   TextWindow& w = e.text.window;
   ShowChipSprites(e, true);
   // The chip sprites come with the window's rectangle.
@@ -334,7 +334,7 @@ static void CmdTexton(Engine& e) {
 }
 
 // textoff
-static void CmdTextoff(Engine& e) {
+void CmdTextoff(Engine& e) {
   ShowChipSprites(e, false);
   HideNow(e);
 }
@@ -345,18 +345,18 @@ static void ShowTextLayer(Engine& e, bool shown) {
   w.textHidden = shown ? 0 : 1;
   ComposeAndShow(e, FrameRect(w, 1), w.effect, w.effectDuration, w.effectMask);
 }
-static void CmdTexthide(Engine& e) { ShowTextLayer(e, false); }
-static void CmdTextshow(Engine& e) { ShowTextLayer(e, true); }
+void CmdTexthide(Engine& e) { ShowTextLayer(e, false); }
+void CmdTextshow(Engine& e) { ShowTextLayer(e, true); }
 
 // textmode n
-static void CmdTextmode(Engine& e) {
+void CmdTextmode(Engine& e) {
   int32_t n = ReadNumberExpr(e);
   if (e.text.window.visible) HideTextWindow(e);
   e.text.window.textMode = n;
 }
 
 // erasetextwindow n
-static void CmdErasetextwindow(Engine& e) {
+void CmdErasetextwindow(Engine& e) {
   TextWindow& w = e.text.window;
   int32_t n = ReadNumberExpr(e);
   w.eraseMode = n == 2 ? 1 : n;
@@ -364,14 +364,14 @@ static void CmdErasetextwindow(Engine& e) {
 }
 
 // tateyoko n
-static void CmdTateyoko(Engine& e) {
+void CmdTateyoko(Engine& e) {
   TextWindow& w = e.text.window;
   w.verticalNext = ReadNumberExpr(e);
   if (w.column == 0 && w.row == 0) w.vertical = w.verticalNext;
 }
 
 // locate column, row
-static void CmdLocate(Engine& e) {
+void CmdLocate(Engine& e) {
   TextWindow& w = e.text.window;
   int32_t c = ReadNumberExpr(e);
   ExpectComma(e);
@@ -381,10 +381,10 @@ static void CmdLocate(Engine& e) {
 }
 
 // indent n
-static void CmdIndent(Engine& e) { e.text.window.indent = ReadNumberExpr(e); }
+void CmdIndent(Engine& e) { e.text.window.indent = ReadNumberExpr(e); }
 
 // shadedistance dx, dy
-static void CmdShadedistance(Engine& e) {
+void CmdShadedistance(Engine& e) {
   TextWindow& w = e.text.window;
   w.shadeDx = ReadNumberExpr(e);
   ExpectComma(e);
@@ -393,7 +393,7 @@ static void CmdShadedistance(Engine& e) {
 }
 
 // setcolor index, #rrggbb
-static void CmdSetcolor(Engine& e) {
+void CmdSetcolor(Engine& e) {
   int32_t n = ReadNumberExpr(e);
   if (n < 0 || n > 255) ErrorReport(e, "エラー", "setcolorの番号は0-255です");
   ExpectComma(e);
@@ -401,7 +401,7 @@ static void CmdSetcolor(Engine& e) {
 }
 
 // linkcolor #normal, #active
-static void CmdLinkcolor(Engine& e) {
+void CmdLinkcolor(Engine& e) {
   TextWindow& w = e.text.window;
   w.linkColor = ReadColourArg(e, "linkcolor命令の第一引数はリンク部分の#カラー指定です。");
   ExpectComma(e);
@@ -409,7 +409,7 @@ static void CmdLinkcolor(Engine& e) {
 }
 
 // menusetwindow charW, charH, spaceX, spaceY, bold, shadow, #colour
-static void CmdMenusetwindow(Engine& e) {
+void CmdMenusetwindow(Engine& e) {
   MenuWindowSettings& m = e.text.menuWindow;
   int32_t v[6];
   for (int i = 0; i < 6; ++i) {
@@ -436,30 +436,5 @@ static void CmdMenusetwindow(Engine& e) {
     else ReadNumberExpr(e);
   }
 }
-
-static const CommandSpec kWindowCommands[] = {
-    {"setwindow", CmdSetwindow},
-    {"setwindow2", CmdSetwindow2},
-    {"setwindow3", CmdSetwindow3},
-    {"windoweffect", CmdWindoweffect},
-    {"windowchip", CmdWindowchip},
-    {"windowback", CmdWindowback},
-    {"noteraseman", CmdNoteraseman},
-    {"texton", CmdTexton},
-    {"textoff", CmdTextoff},
-    {"texthide", CmdTexthide},
-    {"textshow", CmdTextshow},
-    {"textmode", CmdTextmode},
-    {"erasetextwindow", CmdErasetextwindow},
-    {"tateyoko", CmdTateyoko},
-    {"locate", CmdLocate},
-    {"indent", CmdIndent},
-    {"shadedistance", CmdShadedistance},
-    {"setcolor", CmdSetcolor},
-    {"linkcolor", CmdLinkcolor},
-    {"menusetwindow", CmdMenusetwindow},
-};
-
-void RegisterWindowCommands(CommandTable& table) { table.Register(kWindowCommands); }
 
 }  // namespace mrv::text

@@ -70,6 +70,17 @@ class SdlPlatform : public PosixPlatform {
       std::fprintf(stderr, "miravel: cannot open a display: %s\n", SDL_GetError());
       return false;
     }
+    // SDL falls back to drawing nowhere when there is no display; a player
+    // would get a game nobody can see. Only an explicit choice is kept.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && std::strcmp(asked, driver) == 0)) {
+      std::fprintf(stderr,
+                   "miravel: cannot open a display (no X11 or Wayland session); "
+                   "use --headless to play without one\n");
+      return false;
+    }
     g_timerEvent = SDL_RegisterEvents(1);
     window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width_, height_,
                                SDL_WINDOW_HIDDEN);

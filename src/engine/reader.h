@@ -63,6 +63,13 @@ inline int32_t ReadNumberExpr(Engine& e) {
   }
   return detail::ReadNumberExprSlow(e, known);
 }
+// `count` numeric expressions separated by commas.
+inline void ReadNumberList(Engine& e, int32_t* out, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (i) ExpectComma(e);
+    out[i] = ReadNumberExpr(e);
+  }
+}
 void ReadStringTerm(Engine& e, std::string* out);
 // String terms joined with "+".
 void ReadStringExpr(Engine& e, std::string* out);

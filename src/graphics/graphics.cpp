@@ -90,10 +90,7 @@ void CmdNega(Engine& e) {
 // sp_rgb_gradation sprite, r1, g1, b1, r2, g2, b2, keyR, keyG, keyB, maskValue
 void CmdSpRgbGradation(Engine& e) {
   int32_t v[11];
-  for (int i = 0; i < 11; ++i) {
-    if (i) ExpectComma(e);
-    v[i] = ReadNumberExpr(e);
-  }
+  ReadNumberList(e, v, 11);
   const int n = v[0];
   Surface* target = nullptr;
   Rect area;

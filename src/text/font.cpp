@@ -329,10 +329,8 @@ void CmdSpfont(Engine& e) {
     return;
   }
   int32_t v[6];
-  for (int i = 0; i < 6; ++i) {
-    ExpectComma(e);
-    v[i] = ReadNumberExpr(e);
-  }
+  ExpectComma(e);
+  ReadNumberList(e, v, 6);
   f.charWidth = v[0];
   f.charHeight = v[1];
   f.pitchX = v[0] + v[2];

@@ -650,10 +650,7 @@ void CmdTextspeeddefault(Engine& e) { e.text.window.speed = DefaultSpeed(e.text)
 
 // defaultspeed slow, normal, fast
 void CmdDefaultspeed(Engine& e) {
-  for (int i = 0; i < 3; ++i) {
-    if (i) ExpectComma(e);
-    e.text.speedTable[i] = ReadNumberExpr(e);
-  }
+  ReadNumberList(e, e.text.speedTable, 3);
 }
 
 // settextspeed min, max

@@ -261,10 +261,7 @@ static void SetWindow(Engine& e, bool clearBacklog) {
   ClearTextPage(e);
   if (clearBacklog) ClearBacklog(e);
   int32_t v[11];
-  for (int i = 0; i < 11; ++i) {
-    if (i) ExpectComma(e);
-    v[i] = ReadNumberExpr(e);
-  }
+  ReadNumberList(e, v, 11);
   if (v[2] < 0 || v[3] < 0) ErrorReport(e, "エラー", "setwindowの縦横文字数指定が間違っています。");
   w.left = v[0];
   w.top = v[1];
@@ -412,10 +409,7 @@ void CmdLinkcolor(Engine& e) {
 void CmdMenusetwindow(Engine& e) {
   MenuWindowSettings& m = e.text.menuWindow;
   int32_t v[6];
-  for (int i = 0; i < 6; ++i) {
-    if (i) ExpectComma(e);
-    v[i] = ReadNumberExpr(e);
-  }
+  ReadNumberList(e, v, 6);
   m.charWidth = v[0];
   m.charHeight = v[1];
   m.pitchX = v[0] + v[2];

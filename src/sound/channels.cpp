@@ -131,6 +131,29 @@ void StopChannelSound(Engine& e, int channel) {
 }
 
 // PlayChannelSound without step 6's play when `play` is false (`dwaveload`).
+// Reads a sound file for a channel or the wave player. A file that is not
+// WAV (nor OGG, when `keepOgg`) is turned into WAV by a conversion plug-in.
+// False when there is nothing to play: a missing file is reported unless
+// `noloaderror` or `silentMissing` says otherwise.
+static bool ReadSoundFile(Engine& e, const std::string& name, bool keepOgg, bool silentMissing,
+                          Bytes* file, bool* ogg) {
+  if (!res::ReadResource(e, name, file)) {
+    if (NoLoadError(e) || silentMissing) return false;
+    ReportMissing(e, name);
+  }
+  std::string ext = Extension(name);
+  *ogg = keepOgg && ext == "ogg";
+  if (ext == "wav" || *ogg) return true;
+  Bytes converted;
+  bool noPlugin = false;
+  if (!ExpandWithPlugin(e, name, *file, "Mrvltmp.wav", &converted, &noPlugin)) {
+    if (noPlugin && !NoLoadError(e)) ReportMissing(e, name);
+    return false;
+  }
+  file->swap(converted);
+  return true;
+}
+
 static void ChannelSound(Engine& e, int channel, const std::string& name, bool loop, bool play) {
   SoundDevice& d = *e.sound.device;
   StopChannelSound(e, channel);
@@ -147,21 +170,8 @@ static void ChannelSound(Engine& e, int channel, const std::string& name, bool l
     return;
   }
   Bytes file;
-  if (!res::ReadResource(e, name, &file)) {
-    if (NoLoadError(e) || e.sound.nodv) return;
-    ReportMissing(e, name);
-  }
-  std::string ext = Extension(name);
-  bool ogg = ext == "ogg";
-  if (ext != "wav" && !ogg) {
-    Bytes converted;
-    bool noPlugin = false;
-    if (!ExpandWithPlugin(e, name, file, "Mrvltmp.wav", &converted, &noPlugin)) {
-      if (noPlugin && !NoLoadError(e)) ReportMissing(e, name);
-      return;
-    }
-    file.swap(converted);
-  }
+  bool ogg;
+  if (!ReadSoundFile(e, name, true, e.sound.nodv, &file, &ogg)) return;
   if (!LoadFile(e, channel, file, ogg)) return;
   d.voices[channel].looping = loop;
   if (play) PlayChannel(e, channel, loop);
@@ -212,19 +222,8 @@ void PlayWave(Engine& e, const std::string& name, bool loop) {
   StopWave(e);
   if (name.empty() || !MayStart(e)) return;
   Bytes file;
-  if (!res::ReadResource(e, name, &file)) {
-    if (NoLoadError(e)) return;
-    ReportMissing(e, name);
-  }
-  if (Extension(name) != "wav") {
-    Bytes converted;
-    bool noPlugin = false;
-    if (!ExpandWithPlugin(e, name, file, "Mrvltmp.wav", &converted, &noPlugin)) {
-      if (noPlugin && !NoLoadError(e)) ReportMissing(e, name);
-      return;
-    }
-    file.swap(converted);
-  }
+  bool ogg;
+  if (!ReadSoundFile(e, name, false, false, &file, &ogg)) return;
   e.sound.waveName = name;
   e.sound.waveLoop = loop;
   if (LoadFile(e, kWaveVoice, file, false)) PlayChannel(e, kWaveVoice, loop);

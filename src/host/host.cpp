@@ -4,8 +4,6 @@
 
 namespace mrv::host {
 
-void RegisterCommands(CommandTable&) {}
-
 void InitDefaults(Engine& e) { e.host.debugLogOn = false; }
 
 void TraceLine(Engine&, const std::string&) {}

@@ -5,7 +5,6 @@
 
 namespace mrv {
 struct Engine;
-class CommandTable;
 }  // namespace mrv
 
 namespace mrv::host {
@@ -16,7 +15,6 @@ struct HostState {
   bool debugLogOn = false;        // `debuglog`
 };
 
-void RegisterCommands(CommandTable& table);
 void InitDefaults(Engine& e);
 // Shows one variable-access line (UTF-8) in the debug window.
 void TraceLine(Engine& e, const std::string& line);

@@ -49,8 +49,8 @@ struct SoundGame {
     platform->AddEvents(events);
     engine = std::make_unique<Engine>(*platform);
     Current() = this;
-    engine->commands.Register("wait", Wait);
-    engine->commands.Register("reset", Reset);
+    engine->commands.Replace("wait", Wait);
+    engine->commands.Replace("reset", Reset);
     result = RunEngine(*engine, dir.path());
     Current() = nullptr;
     return result;

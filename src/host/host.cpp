@@ -5,8 +5,6 @@
 
 namespace mrv::host {
 
-void RegisterCommands(CommandTable&) {}
-
 void InitDefaults(Engine& e) { e.host.debugLogOn = false; }
 
 void HandleEvent(Engine& e, const Event& ev) {

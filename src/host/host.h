@@ -6,7 +6,6 @@
 
 namespace mrv {
 struct Engine;
-class CommandTable;
 struct Event;
 }  // namespace mrv
 
@@ -18,7 +17,6 @@ struct HostState {
   bool debugLogOn = false;        // `debuglog`
 };
 
-void RegisterCommands(CommandTable& table);
 void InitDefaults(Engine& e);
 // The window procedure: handles one event taken from the platform.
 void HandleEvent(Engine& e, const Event& ev);

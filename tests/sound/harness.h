@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/reader.h"
-#include "engine/script.h"
-#include "engine/sjis.h"
+#include "script/reader.h"
+#include "script/script.h"
+#include "script/sjis.h"
 #include "platform/headless/headless.h"
 #include "sound/device.h"
 #include "support/audio.h"
@@ -48,8 +48,8 @@ struct SoundGame {
     platform->AddEvents(events);
     engine = std::make_unique<Engine>(*platform);
     Current() = this;
-    engine->commands.Register("wait", Wait);
-    engine->commands.Register("reset", Reset);
+    engine->commands.Replace("wait", Wait);
+    engine->commands.Replace("reset", Reset);
     result = RunEngine(*engine, dir.path());
     Current() = nullptr;
     return result;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
-#include "engine/sjis.h"
+#include "script/sjis.h"
 
 namespace mrv::test {
 

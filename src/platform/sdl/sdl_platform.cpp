@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <cstdio>
 #include <cstring>
@@ -146,6 +147,13 @@ class SdlPlatform : public PosixPlatform {
     *height = height_;
     if (picture_.empty()) picture_.assign(static_cast<size_t>(width_) * height_ * 3, 0);
     return picture_;
+  }
+
+  void* NativeWindow() override {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(info.info.x11.window));
   }
 
   bool PumpOne(Event* out) override {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/sjis.h"
+#include "script/sjis.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/sdl_platform.h"
 

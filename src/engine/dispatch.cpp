@@ -9,9 +9,9 @@
 
 #include "engine/commands.h"
 #include "engine/engine.h"
-#include "engine/error.h"
-#include "engine/reader.h"
-#include "engine/sjis.h"
+#include "script/error.h"
+#include "script/reader.h"
+#include "script/sjis.h"
 
 namespace mrv {
 

@@ -8,9 +8,9 @@
 #include <fstream>
 
 #include "engine/commands.h"
-#include "engine/error.h"
-#include "engine/reader.h"
-#include "engine/sjis.h"
+#include "script/error.h"
+#include "script/reader.h"
+#include "script/sjis.h"
 #include "platform/platform.h"
 
 namespace mrv {

@@ -7,13 +7,13 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/cache.h"
+#include "script/cache.h"
 #include "engine/dispatch.h"
-#include "engine/limits.h"
+#include "script/limits.h"
 #include "engine/plugins.h"
-#include "engine/random.h"
-#include "engine/script.h"
-#include "engine/variables.h"
+#include "script/random.h"
+#include "script/script.h"
+#include "script/variables.h"
 #include "graphics/graphics.h"
 #include "host/host.h"
 #include "persist/persist.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/error.h"
-#include "engine/reader.h"
+#include "script/error.h"
+#include "script/reader.h"
 #include "graphics/graphics.h"
 #include "graphics/scene_internal.h"
 #include "platform/platform.h"

@@ -7,8 +7,8 @@
 
 #include "engine/dispatch.h"
 #include "engine/engine.h"
-#include "engine/error.h"
-#include "engine/reader.h"
+#include "script/error.h"
+#include "script/reader.h"
 
 namespace mrv::res {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "engine/engine.h"
-#include "engine/error.h"
-#include "engine/reader.h"
+#include "script/error.h"
+#include "script/reader.h"
 #include "platform/platform.h"
 #include "resource/resource.h"
 #include "sound/device.h"

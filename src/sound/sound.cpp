@@ -6,8 +6,8 @@
 #include <iterator>
 
 #include "engine/engine.h"
-#include "engine/error.h"
-#include "engine/sjis.h"
+#include "script/error.h"
+#include "script/sjis.h"
 #include "platform/platform.h"
 #include "resource/resource.h"
 #include "sound/device.h"

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "engine/engine.h"
-#include "engine/error.h"
-#include "engine/reader.h"
-#include "engine/script.h"
+#include "script/error.h"
+#include "script/reader.h"
+#include "script/script.h"
 #include "platform/platform.h"
 #include "text/internal.h"
 #include "text/cursor.h"

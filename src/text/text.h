@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/limits.h"
+#include "script/limits.h"
 #include "graphics/surface.h"
 
 namespace mrv {

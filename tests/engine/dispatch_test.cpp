@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/lang_util.h"
+#include "support/lang_util.h"
 
 namespace mrv::test {
 

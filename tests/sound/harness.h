@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/reader.h"
-#include "engine/script.h"
-#include "engine/sjis.h"
+#include "script/reader.h"
+#include "script/script.h"
+#include "script/sjis.h"
 #include "platform/headless/headless.h"
 #include "sound/device.h"
 #include "support/audio.h"

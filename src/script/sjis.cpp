@@ -1,4 +1,4 @@
-#include "engine/sjis.h"
+#include "script/sjis.h"
 
 #include <iconv.h>
 

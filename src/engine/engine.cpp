@@ -17,7 +17,10 @@ namespace mrv {
 
 namespace fs = std::filesystem;
 
-Engine::Engine(Platform& p) : platform(p) { RegisterAllCommands(commands); }
+Engine::Engine(Platform& p) : platform(p) {
+  RegisterAllCommands(commands);
+  BindPluginExports(*this);
+}
 
 void RequestDefineReset(Engine& e) { e.defineResetRequested = true; }
 void RequestGameReset(Engine& e) { e.systemResetRequested = true; }
@@ -437,6 +440,7 @@ RunResult RunEngine(Engine& e, const std::string& gameFolder) {
     // An error while handling an error (the error save failed): report the first.
     result = {RunResult::Error, err.caption, err.message};
   }
+  gfx::FinishLayerPlugins(e);
   snd::Close(e);
   p.RemoveTempFolder(e.tempFolder);
   p.ReleaseInstanceLock();

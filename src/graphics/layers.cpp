@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/engine.h"
-#include "engine/error.h"
+#include "script/error.h"
 #include "graphics/graphics.h"
 #include "platform/platform.h"
 

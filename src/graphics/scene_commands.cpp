@@ -614,6 +614,36 @@ void CmdFlushout(Engine& e) { Flushout(e, Number(e)); }
 // panoramatest
 void CmdPanoramatest(Engine& e) { Panorama(e); }
 
+// ---------------------------------------------------------------------------
+// Plug-ins
+// ---------------------------------------------------------------------------
+
+// setlayer n, interval, "library/parameters"
+void CmdSetlayer(Engine& e) {
+  const int32_t n = Number(e);
+  const int32_t interval = NextNumber(e);
+  ExpectComma(e);
+  std::string spec;
+  ReadStringExpr(e, &spec);
+  SetLayer(e, n, interval, spec);
+}
+
+// layermessage n, "message"
+void CmdLayermessage(Engine& e) {
+  const int32_t n = Number(e);
+  ExpectComma(e);
+  std::string message;
+  ReadStringExpr(e, &message);
+  SendLayerMessage(e, n, message);
+}
+
+// exec_dll "library/parameters"
+void CmdExecDll(Engine& e) {
+  std::string spec;
+  ReadStringExpr(e, &spec);
+  RunCommandPlugin(e, spec);
+}
+
 const CommandSpec kGraphicsCommands[] = {
     // surfaces and image loading
     {"monocro", CmdMonocro},
@@ -670,6 +700,10 @@ const CommandSpec kGraphicsCommands[] = {
     {"flushout", CmdFlushout},
     {"yugami", CmdFlushout},
     {"panoramatest", CmdPanoramatest},
+    // plug-ins
+    {"setlayer", CmdSetlayer},
+    {"layermessage", CmdLayermessage},
+    {"exec_dll", CmdExecDll},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace mrv {
 struct Engine;
@@ -16,6 +17,7 @@ struct HostState {
   bool debugWindowOpen = false;   // the debug window is open
   bool stepExecution = false;     // its step-execution box is ticked
   bool debugLogOn = false;        // `debuglog`
+  std::vector<std::string> fontList;  // the menu bar's font list (CP932 faces, in its order)
 };
 
 void RegisterCommands(CommandTable& table);

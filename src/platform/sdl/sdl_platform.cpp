@@ -1,7 +1,6 @@
 #include "platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <cstdio>
 #include <cstring>
@@ -9,6 +8,9 @@
 #include "platform/posix.h"
 
 namespace mrv {
+
+// sdl_native.cpp (apart: the X11 headers define names this file uses).
+void* X11WindowOf(SDL_Window* window);
 
 namespace {
 
@@ -149,12 +151,7 @@ class SdlPlatform : public PosixPlatform {
     return picture_;
   }
 
-  void* NativeWindow() override {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
-    return reinterpret_cast<void*>(static_cast<uintptr_t>(info.info.x11.window));
-  }
+  void* NativeWindow() override { return X11WindowOf(window_); }
 
   bool PumpOne(Event* out) override {
     SDL_Event ev;

@@ -14,6 +14,9 @@
 
 namespace mrv {
 
+// Enters the script engine's own rows (dispatch.cpp).
+void RegisterEngineCommands(CommandTable& table);
+
 // The command handlers (the table is in dispatch.cpp).
 // conditions
 void CmdIf(Engine& e);

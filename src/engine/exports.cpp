@@ -156,7 +156,7 @@ void RenderSprite(int32_t sprite, int32_t cell, int32_t x, int32_t y, int32_t al
 int32_t MrvlDoEvents(void) {
   Engine* e = mrv::res::gEngine;
   if (!e) return 1;
-  Run([](Engine& e) { mrv::text::PumpOne(e, 2); });
+  Run([](Engine& e) { mrv::input::PumpOne(e, 2); });
   return e->quitting || e->gfx.pluginFault ? 1 : 0;
 }
 

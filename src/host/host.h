@@ -1,5 +1,4 @@
-// The host window: the window procedure, the menu bar model, dialogs and the
-// debug window.
+// The host window: the menu bar model, dialogs and the debug window.
 #pragma once
 
 #include <string>
@@ -7,8 +6,6 @@
 
 namespace mrv {
 struct Engine;
-class CommandTable;
-struct Event;
 }  // namespace mrv
 
 namespace mrv::host {
@@ -20,10 +17,7 @@ struct HostState {
   std::vector<std::string> fontList;  // the menu bar's font list (CP932 faces, in its order)
 };
 
-void RegisterCommands(CommandTable& table);
 void InitDefaults(Engine& e);
-// The window procedure: handles one event taken from the platform.
-void HandleEvent(Engine& e, const Event& ev);
 // Shows one variable-access line (UTF-8) in the debug window.
 void TraceLine(Engine& e, const std::string& line);
 // Shows the current statement in the debug window.

@@ -26,13 +26,6 @@ Engine::Engine(Platform& p) : platform(p) {
 void RequestDefineReset(Engine& e) { e.defineResetRequested = true; }
 void RequestGameReset(Engine& e) { e.systemResetRequested = true; }
 
-void GosubLabel(Engine& e, const std::string& label, int32_t returnPosition) {
-  if (e.stack.depth >= limits::kCallStack)
-    ErrorReport(e, "スタックエラー", "サブルーチンの呼び出しが深すぎます。");
-  e.stack.entries[e.stack.depth++] = returnPosition;
-  GotoLabel(e, label);
-}
-
 // ---------------------------------------------------------------------------
 // Game reset
 // ---------------------------------------------------------------------------

@@ -45,6 +45,11 @@ static void DropGosub(Engine& e) {
   }
 }
 
+void GosubLabel(Engine& e, const std::string& label, int32_t returnPosition) {
+  PushGosub(e, returnPosition, "gosub文のせいでスタックが溢れました。");
+  GotoLabel(e, label);
+}
+
 void CallTextGosub(Engine& e, int32_t returnPosition) {
   PushGosub(e, returnPosition, "textgosub処理のせいでスタックが溢れました。");
   GotoLabel(e, e.hooks.textLabel);

@@ -118,6 +118,15 @@ TEST(Readers, Strings) {
             ("構文エラー: 文字列が長すぎます。:" + std::string(100, 'x')).substr(0, 40));
   Reader joinTooLong("\"" + std::string(1500, 'x') + "\"+\"" + std::string(1500, 'y') + "\"");
   EXPECT_NE(ErrorOf([&] { ReadStringExpr(joinTooLong.e, &s); }), "");
+
+  // A variable's value is a string argument too (csvread or gettag can store more).
+  Reader variable("$1 $2");
+  variable.e.vars.str[1] = std::string(2047, 'v');
+  variable.e.vars.str[2] = std::string(2048, 'w');
+  ReadStringTerm(variable.e, &s);
+  EXPECT_EQ(s.size(), 2047u);
+  EXPECT_EQ(ErrorOf([&] { ReadStringTerm(variable.e, &s); }).substr(0, 40),
+            ("構文エラー: 文字列が長すぎます。:" + std::string(100, 'w')).substr(0, 40));
 }
 
 TEST(Readers, LogConditions) {

@@ -126,7 +126,12 @@ void ReadLabel(Engine& e, std::string* out) {
   char c = e.Cur();
   if (c == '*') {
     ++e.cursor;
+    SkipBlanks(e);
+    const int32_t from = e.cursor;
     ReadToken(e, out);
+    // The token reader folds the name to lower case; a label keeps it as
+    // written (for messages) and is compared in lower case.
+    out->assign(e.script.text, static_cast<size_t>(from), out->size());
     return;
   }
   if (c == '$' || c == '"') {

@@ -76,7 +76,8 @@ void ReadStringExpr(Engine& e, std::string* out);
 // Appends `add` to `out` as a join does: a result over the string limit is
 // the script error "文字列が長すぎます。", and `out` is left as it was.
 void AppendStringLimited(Engine& e, std::string* out, const std::string& add);
-// A label argument; *out is the name without "*".
+// A label argument; *out is the name without "*", in the case the script
+// wrote it (labels are compared in lower case).
 void ReadLabel(Engine& e, std::string* out);
 // Six hexadecimal digits at `text` as 0xRRGGBB.
 int32_t ParseColour(Engine& e, const char* text);

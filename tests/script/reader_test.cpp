@@ -146,9 +146,9 @@ TEST(Readers, Labels) {
   r.e.vars.str[0] = "*a b";
   std::string l;
   ReadLabel(r.e, &l);
-  EXPECT_EQ(l, "next");
+  EXPECT_EQ(l, "Next") << "the case is kept in both forms; jumps compare in lower case";
   ReadLabel(r.e, &l);
-  EXPECT_EQ(l, "Other") << "the case is kept; jumps compare in lower case";
+  EXPECT_EQ(l, "Other");
   ReadLabel(r.e, &l);
   EXPECT_EQ(l, "a b") << "a label string is not limited to name characters";
   EXPECT_EQ(ErrorOf([&] { ReadLabel(r.e, &l); }),

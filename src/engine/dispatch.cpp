@@ -671,6 +671,7 @@ static const CommandSpec kEngineCommands[] = {
 
 void RegisterAllCommands(CommandTable& table) {
   table.Register(kEngineCommands);
+  RegisterFileCommands(table);
   text::RegisterCommands(table);
   gfx::RegisterCommands(table);
   snd::RegisterCommands(table);

@@ -7,15 +7,16 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/cache.h"
+#include "script/cache.h"
 #include "engine/dispatch.h"
-#include "engine/limits.h"
+#include "script/limits.h"
 #include "engine/plugins.h"
-#include "engine/random.h"
-#include "engine/script.h"
-#include "engine/variables.h"
+#include "script/random.h"
+#include "script/script.h"
+#include "script/variables.h"
 #include "graphics/graphics.h"
 #include "host/host.h"
+#include "input/input.h"
 #include "persist/persist.h"
 #include "resource/resource.h"
 #include "sound/sound.h"
@@ -119,6 +120,10 @@ struct Engine {
 
   // --- what the run showed (for the automation dump) --------------------------------
   std::vector<std::string> printedLines;  // assembled text lines, UTF-8, in order
+
+  // --- player input ----------------------------------------------------------------
+  input::InputState input;
+  input::EventHooks eventHooks;     // set at construction
 
   // --- subsystems ----------------------------------------------------------------
   text::TextState text;

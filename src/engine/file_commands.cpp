@@ -11,9 +11,9 @@
 
 #include "engine/commands.h"
 #include "engine/engine.h"
-#include "engine/error.h"
-#include "engine/reader.h"
-#include "engine/sjis.h"
+#include "script/error.h"
+#include "script/reader.h"
+#include "script/sjis.h"
 #include "platform/platform.h"
 #include "resource/resource.h"
 
@@ -326,7 +326,7 @@ void CmdWinexec(Engine& e) {
   // The window stays alive meanwhile: one message a pass, else a 10 ms wait
   // for the program.
   while (!e.quitting) {
-    const bool handled = text::PumpOne(e, 2);
+    const bool handled = input::PumpOne(e, 2);
     const int reply = e.platform.ProgramReply(program, handled ? 0 : 10);
     if (reply == kReplyQuit) e.quitting = true;  // the statement loop ends the run
     if (reply == kReplyQuit || reply == kReplyResume || reply == kProgramEnded) return;
@@ -383,7 +383,7 @@ void CmdLabellog(Engine& e) { e.persist.labelLogOn = true; }
 void CmdNoloaderror(Engine& e) { e.noLoadError = true; }
 
 // ctrlalt
-void CmdCtrlalt(Engine& e) { e.text.wait.skipKeyNeedsAlt = true; }
+void CmdCtrlalt(Engine& e) { e.input.skipKeyNeedsAlt = true; }
 
 }  // namespace
 
@@ -396,32 +396,31 @@ void CloseCsv(Engine& e) {
   csv.atStart = true;
 }
 
-void RegisterFileCommands(CommandTable& table) {
-  static const CommandSpec kFileCommands[] = {
-    {"csvopen", CmdCsvopen},
-    {"csvread", CmdCsvread},
-    {"csvwrite", CmdCsvwrite},
-    {"csveof", CmdCsveof},
-    {"csvclose", CmdCsvclose},
-    {"readfile", CmdReadfile},
-    {"fileexist", CmdFileexist},
-    {"filecreate", CmdFilecreate},
-    {"fileremove", CmdFileremove},
-    {"getini", CmdGetini},
-    {"getreg", CmdGetreg},
-    {"shell", CmdShell},
-    {"winexec", CmdWinexec},
-    {"caption", CmdCaption},
-    {"getwindowsize", CmdGetwindowsize},
-    {"isfull", CmdIsfull},
-    {"minimizewindow", CmdMinimizewindow},
-    {"savedir", CmdSavedir},
-    {"filelog", CmdFilelog},
-    {"labellog", CmdLabellog},
-    {"noloaderror", CmdNoloaderror},
-    {"ctrlalt", CmdCtrlalt},
-  };
-  table.Register(kFileCommands);
-}
+static const CommandRow kFileCommands[] = {
+    {"csvopen", CmdCsvopen, PhaseGroup::Both},
+    {"csvread", CmdCsvread, PhaseGroup::Both},
+    {"csvwrite", CmdCsvwrite, PhaseGroup::Both},
+    {"csveof", CmdCsveof, PhaseGroup::Both},
+    {"csvclose", CmdCsvclose, PhaseGroup::Both},
+    {"readfile", CmdReadfile, PhaseGroup::Both},
+    {"fileexist", CmdFileexist, PhaseGroup::Game},
+    {"filecreate", CmdFilecreate, PhaseGroup::Both},
+    {"fileremove", CmdFileremove, PhaseGroup::Both},
+    {"getini", CmdGetini, PhaseGroup::Both},
+    {"getreg", CmdGetreg, PhaseGroup::Both},
+    {"shell", CmdShell, PhaseGroup::Both},
+    {"winexec", CmdWinexec, PhaseGroup::Both},
+    {"caption", CmdCaption, PhaseGroup::Both},
+    {"getwindowsize", CmdGetwindowsize, PhaseGroup::Game},
+    {"isfull", CmdIsfull, PhaseGroup::Game},
+    {"minimizewindow", CmdMinimizewindow, PhaseGroup::Game},
+    {"savedir", CmdSavedir, PhaseGroup::Define},
+    {"filelog", CmdFilelog, PhaseGroup::Define},
+    {"labellog", CmdLabellog, PhaseGroup::Define},
+    {"noloaderror", CmdNoloaderror, PhaseGroup::Define},
+    {"ctrlalt", CmdCtrlalt, PhaseGroup::Define},
+};
+
+void RegisterFileCommands(CommandTable& table) { table.Register(kFileCommands); }
 
 }  // namespace mrv

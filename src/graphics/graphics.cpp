@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "engine/engine.h"
-#include "engine/error.h"
-#include "engine/reader.h"
+#include "script/error.h"
+#include "script/reader.h"
 #include "graphics/scene_internal.h"
 #include "platform/platform.h"
 

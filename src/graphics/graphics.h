@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/limits.h"
+#include "script/limits.h"
 #include "graphics/scene.h"
 #include "graphics/surface.h"
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "engine/engine.h"
-#include "engine/error.h"
-#include "engine/sjis.h"
+#include "script/error.h"
+#include "script/sjis.h"
 #include "graphics/graphics.h"
 #include "graphics/scene_internal.h"
 #include "platform/platform.h"

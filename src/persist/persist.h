@@ -7,7 +7,6 @@
 
 namespace mrv {
 struct Engine;
-class CommandTable;
 }  // namespace mrv
 
 namespace mrv::persist {
@@ -23,7 +22,6 @@ struct PersistState {
   std::string labelLogPath = "Mrvlllog.dat";  // the label log
 };
 
-void RegisterCommands(CommandTable& table);
 void InitDefaults(Engine& e);
 // Loads the global variables (border .. 4095), or clears them.
 void LoadGlobals(Engine& e);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "engine/sjis.h"
+#include "script/sjis.h"
 #include "platform/ini.h"
 #include "resource/resource.h"
 

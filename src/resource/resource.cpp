@@ -7,8 +7,8 @@
 
 #include "engine/dispatch.h"
 #include "engine/engine.h"
-#include "engine/error.h"
-#include "engine/reader.h"
+#include "script/error.h"
+#include "script/reader.h"
 
 namespace mrv::res {
 
@@ -61,9 +61,13 @@ static void CmdArc(Engine& e) {
   e.res.pluginArchives.push_back(LowerSjis(s));
 }
 
-static const CommandSpec kResourceCommands[] = {
-    {"mra", CmdMra},       {"mr2", CmdMr2},         {"mr3", CmdMr3},
-    {"mradir", CmdMradir}, {"addmradir", CmdAddmradir}, {"arc", CmdArc},
+static const CommandRow kResourceCommands[] = {
+    {"mra", CmdMra, PhaseGroup::Define},
+    {"mr2", CmdMr2, PhaseGroup::Define},
+    {"mr3", CmdMr3, PhaseGroup::Define},
+    {"mradir", CmdMradir, PhaseGroup::Define},
+    {"addmradir", CmdAddmradir, PhaseGroup::Both},
+    {"arc", CmdArc, PhaseGroup::Define},
 };
 
 void RegisterCommands(CommandTable& table) { table.Register(kResourceCommands); }

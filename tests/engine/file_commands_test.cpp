@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "engine/lang_util.h"
-#include "engine/sjis.h"
+#include "support/lang_util.h"
+#include "script/sjis.h"
 #include "resource/archive_table.h"
 #include "support/folder.h"
 
@@ -259,7 +259,7 @@ TEST(FileCommands, DefineSwitches) {
   EXPECT_TRUE(e.persist.fileLogOn);
   EXPECT_TRUE(e.persist.labelLogOn);
   EXPECT_TRUE(e.noLoadError);
-  EXPECT_TRUE(e.text.wait.skipKeyNeedsAlt);
+  EXPECT_TRUE(e.input.skipKeyNeedsAlt);
 }
 
 TEST(FileCommands, WinexecWaitsForTheReply) {

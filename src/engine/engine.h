@@ -163,6 +163,9 @@ void CallRightClickGosub(Engine& e, int32_t returnPosition, char interruptedWait
 // Closes the CSV file, if one is open, deleting an extracted copy.
 void CloseCsv(Engine& e);
 
+// Makes `e` the engine the functions exported for plug-ins work on.
+void BindPluginExports(Engine& e);
+
 void RequestDefineReset(Engine& e);
 void RequestGameReset(Engine& e);
 

@@ -14,6 +14,9 @@
 
 namespace mrv {
 
+// Enters the script engine's own rows (dispatch.cpp).
+void RegisterEngineCommands(CommandTable& table);
+
 // The command handlers (the table is in dispatch.cpp).
 // conditions
 void CmdIf(Engine& e);
@@ -83,6 +86,9 @@ void CmdDefinereset(Engine& e);
 void CmdGlobalon(Engine& e);
 void CmdDebuglog(Engine& e);
 void CmdChkdbg(Engine& e);
+
+// The file, CSV and system commands (file_commands.cpp).
+void RegisterFileCommands(CommandTable& table);
 
 // Appends a number as full-width digits, "－" first when it is negative.
 void AppendFullWidthNumber(std::string* out, int32_t v);

@@ -16,6 +16,7 @@
 #include "script/variables.h"
 #include "graphics/graphics.h"
 #include "host/host.h"
+#include "input/input.h"
 #include "persist/persist.h"
 #include "resource/resource.h"
 #include "sound/sound.h"
@@ -49,6 +50,14 @@ struct Hooks {
 struct ReturnValue {
   int32_t number = 0;
   std::string text;  // CP932, at most limits::kReturnText bytes
+};
+
+// The CSV file of `csvopen`: one at a time.
+struct CsvState {
+  res::ByteFile file;                 // open for reading or writing; scrambled through its key
+  bool reading = false;               // opened with "r" or "rc"
+  std::string extractedPath;          // a copy taken out of an archive, deleted at close; or empty
+  bool atStart = true;                // no record written yet
 };
 
 // How a run ended.
@@ -104,12 +113,17 @@ struct Engine {
   std::string versionText[2] = {"Miravel Version 2.72",  // `versionstr`: the version dialog
                                 "Copyright (C) the Miravel developers"};
   ReturnValue ret;                    // `getret`
+  CsvState csv;                       // `csvopen` ... `csvclose`
   uint16_t busySteps = 0;             // commands run; wraps every 65536 (Platform::Busy)
   Random random;
   PluginLibraryCache plugins;
 
   // --- what the run showed (for the automation dump) --------------------------------
   std::vector<std::string> printedLines;  // assembled text lines, UTF-8, in order
+
+  // --- player input ----------------------------------------------------------------
+  input::InputState input;
+  input::EventHooks eventHooks;     // set at construction
 
   // --- subsystems ----------------------------------------------------------------
   text::TextState text;
@@ -145,6 +159,12 @@ void CallLoadGosub(Engine& e, int32_t returnPosition);
 // `interruptedWait` is the text click wait ('@' or '\\') the right click came
 // in, which the routine's `return` enters again; 0 for a choice.
 void CallRightClickGosub(Engine& e, int32_t returnPosition, char interruptedWait);
+
+// Closes the CSV file, if one is open, deleting an extracted copy.
+void CloseCsv(Engine& e);
+
+// Makes `e` the engine the functions exported for plug-ins work on.
+void BindPluginExports(Engine& e);
 
 void RequestDefineReset(Engine& e);
 void RequestGameReset(Engine& e);

@@ -7,7 +7,6 @@
 
 namespace mrv {
 struct Engine;
-class CommandTable;
 }  // namespace mrv
 
 namespace mrv::persist {
@@ -18,10 +17,11 @@ struct PersistState {
   bool fileLogOn = false;            // `filelog`
   std::unordered_set<std::string> labelLog;  // labels passed (lower case)
   std::unordered_set<std::string> fileLog;   // files shown or played (normalised)
-  std::string saveDir;               // `savedir`, from the environment file
+  std::string saveDir;               // `savedir` (CP932, no trailing "\"), from the environment file
+  std::string fileLogPath = "Mrvlflog.dat";   // the file log (CP932 name; `savedir` moves it)
+  std::string labelLogPath = "Mrvlllog.dat";  // the label log
 };
 
-void RegisterCommands(CommandTable& table);
 void InitDefaults(Engine& e);
 // Loads the global variables (border .. 4095), or clears them.
 void LoadGlobals(Engine& e);

@@ -12,8 +12,7 @@
 
 namespace mrv::res {
 
-// The engine the exported functions work on: the one running.
-static Engine* gEngine = nullptr;
+Engine* gEngine = nullptr;
 
 // ---------------------------------------------------------------------------
 // Commands
@@ -61,9 +60,13 @@ static void CmdArc(Engine& e) {
   e.res.pluginArchives.push_back(LowerSjis(s));
 }
 
-static const CommandSpec kResourceCommands[] = {
-    {"mra", CmdMra},       {"mr2", CmdMr2},         {"mr3", CmdMr3},
-    {"mradir", CmdMradir}, {"addmradir", CmdAddmradir}, {"arc", CmdArc},
+static const CommandRow kResourceCommands[] = {
+    {"mra", CmdMra, PhaseGroup::Define},
+    {"mr2", CmdMr2, PhaseGroup::Define},
+    {"mr3", CmdMr3, PhaseGroup::Define},
+    {"mradir", CmdMradir, PhaseGroup::Define},
+    {"addmradir", CmdAddmradir, PhaseGroup::Both},
+    {"arc", CmdArc, PhaseGroup::Define},
 };
 
 void RegisterCommands(CommandTable& table) { table.Register(kResourceCommands); }
@@ -73,7 +76,6 @@ void RegisterCommands(CommandTable& table) { table.Register(kResourceCommands); 
 // ---------------------------------------------------------------------------
 
 void InitDefaults(Engine& e) {
-  gEngine = &e;
   e.res.archiveFolder.clear();
   e.res.pluginArchives.clear();
 }
@@ -86,7 +88,7 @@ void ResetGame(Engine& e) {
 // Reading a resource whole
 // ---------------------------------------------------------------------------
 
-static bool ReadFile(const std::string& path, std::vector<uint8_t>* out) {
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -95,7 +97,7 @@ static bool ReadFile(const std::string& path, std::vector<uint8_t>* out) {
 
 bool ReadResource(Engine& e, const std::string& sjisName, std::vector<uint8_t>* out) {
   const std::string path = ResolvePath(sjisName);
-  if (!path.empty()) return ReadFile(path, out);
+  if (!path.empty()) return ReadWholeFile(path, out);
   ArchiveEntry entry;
   if (e.res.archiveMode && LocateInArchive(e, sjisName, &entry) && entry.kind != kSpb) {
     std::vector<uint8_t> stored;
@@ -111,7 +113,7 @@ bool ReadResource(Engine& e, const std::string& sjisName, std::vector<uint8_t>* 
   }
   std::string extracted = sjisName;
   if (!ExtractToTemp(e, &extracted)) return false;
-  const bool ok = ReadFile(extracted, out);
+  const bool ok = ReadWholeFile(extracted, out);
   std::error_code ec;
   std::filesystem::remove(extracted, ec);
   return ok;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "input/input.h"
 #include "script/reader.h"
 #include "script/script.h"
 #include "script/sjis.h"
@@ -57,8 +58,8 @@ struct SoundGame {
     platform->AddEvents(events);
     engine = std::make_unique<Engine>(*platform);
     Current() = this;
-    engine->commands.Register("wait", Wait);
-    engine->commands.Register("reset", Reset);
+    engine->commands.Replace("wait", Wait);
+    engine->commands.Replace("reset", Reset);
     result = RunEngine(*engine, dir.path());
     Current() = nullptr;
     return result;
@@ -80,7 +81,7 @@ struct SoundGame {
     Current()->waits.push_back(start);
     while (e.platform.Ticks() - start < ms) {
       e.platform.Sleep(std::min<uint32_t>(2, ms - (e.platform.Ticks() - start)));
-      text::PumpOne(e, 0);
+      input::PumpOne(e, 0);
       if (Current()->probe) Current()->probe(e);
     }
   }

@@ -31,7 +31,7 @@ void RequestGameReset(Engine& e) { e.systemResetRequested = true; }
 // ---------------------------------------------------------------------------
 
 void ResetGame(Engine& e) {
-  // The CSV file and the archive index belong to their subsystems' resets.
+  CloseCsv(e);
   res::ResetGame(e);
   snd::ResetGame(e);
   input::ResetGame(e);
@@ -276,6 +276,7 @@ void RunStatements(Engine& e, bool definePhase) {
       ErrorReport(e, "スクリプトエラー", "ファイルの終端に達しました。");
     } else if (kind == kLabel) {
       ReadLabel(e, &name);
+      AsciiLower(&name);
       persist::LogLabel(e, name);
     } else if (kind == kComment) {
       while (e.Cur() != '\n' && e.Cur() != '\0') ++e.cursor;

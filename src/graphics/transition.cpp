@@ -8,7 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/engine.h"
+#include "script/context.h"
+#include "text/text.h"
 #include "script/error.h"
 #include "script/reader.h"
 #include "graphics/graphics.h"

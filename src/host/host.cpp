@@ -1,6 +1,8 @@
 #include "host/host.h"
 
-#include "engine/engine.h"
+#include "script/context.h"
+#include "text/text.h"
+#include "sound/sound.h"
 #include "platform/platform.h"
 
 namespace mrv::host {

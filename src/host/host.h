@@ -12,7 +12,6 @@ struct Event;
 namespace mrv::host {
 
 struct HostState {
-  bool debugWindowOpen = false;   // the debug window is open
   bool stepExecution = false;     // its step-execution box is ticked
   bool debugLogOn = false;        // `debuglog`
 };

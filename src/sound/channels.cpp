@@ -3,7 +3,9 @@
 // the voice shortcuts and the channel commands.
 #include <cstdio>
 
-#include "engine/engine.h"
+#include "script/context.h"
+#include "text/text.h"
+#include "sound/sound.h"
 #include "script/error.h"
 #include "script/reader.h"
 #include "platform/platform.h"

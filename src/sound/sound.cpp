@@ -5,7 +5,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/engine.h"
+#include "script/context.h"
+#include "text/text.h"
 #include "script/error.h"
 #include "script/sjis.h"
 #include "platform/platform.h"

@@ -5,7 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/engine.h"
+#include "script/context.h"
+#include "graphics/graphics.h"
+#include "text/text.h"
+#include "sound/sound.h"
+#include "resource/resource.h"
+#include "host/host.h"
 #include "script/error.h"
 #include "script/reader.h"
 #include "script/script.h"

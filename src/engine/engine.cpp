@@ -23,6 +23,7 @@ static constexpr Upcalls kUpcalls = {ResetGame, persist::InFileLog, persist::InL
 GameEngine::GameEngine(Platform& p)
     : Engine(p, {textState, gfxState, soundState, resState, persistState, hostState}, kUpcalls) {
   RegisterAllCommands(commands);
+  eventHooks = {snd::TimerTick, text::MenuCommand, snd::StopWaveOnClick};
 }
 
 // ---------------------------------------------------------------------------
@@ -33,6 +34,7 @@ void ResetGame(Engine& e) {
   // The CSV file and the archive index belong to their subsystems' resets.
   res::ResetGame(e);
   snd::ResetGame(e);
+  input::ResetGame(e);
   text::ResetGame(e);
   gfx::ResetGame(e);
   e.tag.clear();
@@ -147,12 +149,12 @@ static inline StatementKind KindOf(char c) { return kStatementKinds[static_cast<
 
 // Read marking: every statement position gets its bit; a position not read
 // before ends skip mode.
-static inline void MarkRead(text::TextState& t, int32_t p) {
+static inline void MarkRead(Engine& e, text::TextState& t, int32_t p) {
   std::vector<uint8_t>& flags = t.readFlags;
   if (!t.kidokuOn || flags.empty()) return;
   size_t byte = static_cast<size_t>(p) / 8;
   uint8_t bit = static_cast<uint8_t>(1u << (p % 8));
-  if (byte >= flags.size() || !(flags[byte] & bit)) t.input.skipMode = false;
+  if (byte >= flags.size() || !(flags[byte] & bit)) e.input.skipMode = false;
   if (byte < flags.size()) flags[byte] |= bit;
 }
 
@@ -207,7 +209,7 @@ void RunStatements(Engine& e, bool definePhase) {
     }
     quiet = false;
 
-    MarkRead(textState, e.cursor);
+    MarkRead(e, textState, e.cursor);
     StatementKind kind = KindOf(e.Cur());
     if (kind == kSeparator) {
       // Tab, line feed, space, ":" and "~" are steps of their own. When the
@@ -217,7 +219,7 @@ void RunStatements(Engine& e, bool definePhase) {
       ++e.cursor;
       if (acted) continue;
       for (;;) {
-        MarkRead(textState, e.cursor);
+        MarkRead(e, textState, e.cursor);
         kind = KindOf(e.Cur());
         if (kind != kSeparator) break;
         ++e.cursor;
@@ -264,7 +266,7 @@ void RunStatements(Engine& e, bool definePhase) {
           break;
         }
         if (textState.kidokuOn && !textState.readFlags.empty())
-          for (int32_t p = c.succFrom; p <= c.succAt; ++p) MarkRead(textState, p);
+          for (int32_t p = c.succFrom; p <= c.succAt; ++p) MarkRead(e, textState, p);
         e.commandStart = c.succAt;
         k = c.succ;
         keeps = RunCommand(e, k, definePhase, true);
@@ -345,6 +347,7 @@ static void InitialisationPass(Engine& e) {
   e.vars.ResetLimits();
   e.labels.Clear();
   e.systemResetRequested = false;
+  input::InitDefaults(e);
   text::InitDefaults(e);
   gfx::InitDefaults(e);
   snd::InitDefaults(e);

@@ -7,6 +7,7 @@
 
 #include "graphics/graphics.h"
 #include "host/host.h"
+#include "input/input.h"
 #include "persist/persist.h"
 #include "resource/resource.h"
 #include "script/context.h"

@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "input/input.h"
 #include "script/cache.h"
 #include "script/command.h"
 #include "script/limits.h"
@@ -137,6 +138,10 @@ struct Engine {
 
   // --- what the run showed (for the automation dump) --------------------------------
   std::vector<std::string> printedLines;  // assembled text lines, UTF-8, in order
+
+  // --- player input ----------------------------------------------------------------
+  input::InputState input;
+  input::EventHooks eventHooks;     // set at construction
 
   // --- subsystems (owned by the engine layer) -------------------------------------
   text::TextState& text;

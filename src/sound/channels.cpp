@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "script/context.h"
-#include "text/text.h"
 #include "sound/sound.h"
+#include "input/input.h"
 #include "script/error.h"
 #include "script/reader.h"
 #include "platform/platform.h"
@@ -114,7 +114,7 @@ bool ChannelIsPlaying(Engine& e, int channel) {
 // Nothing new starts with sound effects off, or in skip mode unless
 // `mode_wave_demo` asked for it.
 static bool MayStart(Engine& e) {
-  return e.sound.soundOn && !(e.text.input.skipMode && !e.sound.playDuringSkip);
+  return e.sound.soundOn && !(e.input.skipMode && !e.sound.playDuringSkip);
 }
 
 static int ChannelAttenuation(Engine& e, int channel) {

@@ -24,6 +24,7 @@ GameEngine::GameEngine(Platform& p)
     : Engine(p, {textState, gfxState, soundState, resState, persistState, hostState}, kUpcalls) {
   RegisterAllCommands(commands);
   eventHooks = {snd::TimerTick, text::MenuCommand, snd::StopWaveOnClick};
+  BindPluginExports(*this);
 }
 
 // ---------------------------------------------------------------------------
@@ -438,6 +439,7 @@ RunResult RunEngine(Engine& e, const std::string& gameFolder) {
     // An error while handling an error (the error save failed): report the first.
     result = {RunResult::Error, err.caption, err.message};
   }
+  gfx::FinishLayerPlugins(e);
   snd::Close(e);
   p.RemoveTempFolder(e.tempFolder);
   p.ReleaseInstanceLock();

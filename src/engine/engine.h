@@ -49,4 +49,7 @@ void ResetGame(Engine& e);
 // The statement loop; returns on the stop conditions of its phase.
 void RunStatements(Engine& e, bool definePhase);
 
+// Makes `e` the engine the functions exported for plug-ins work on.
+void BindPluginExports(Engine& e);
+
 }  // namespace mrv

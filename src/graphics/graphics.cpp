@@ -122,7 +122,6 @@ void InitDefaults(Engine& e) {
 void InitAfterScript(Engine& e) {
   GraphicsState& g = e.gfx;
   const int w = e.screenWidth, h = e.screenHeight;
-  SetScreenBounds(w, h);
   for (Surface* s : {&g.DestSurface, &g.SrcSurface, &g.BGSurface, &g.PrevSurface,
                      &g.TextLayerSurface})
     s->Create(w, h, 24);
@@ -150,8 +149,6 @@ void ResetGame(Engine& e) {
   g.dirty = Rect{};
   ResetScene(e);
 }
-
-void StartLayerPlugins(Engine&) {}
 
 void Present(Engine& e) {
   const Surface& s = e.gfx.DestSurface;

@@ -130,7 +130,9 @@ void PictureBackground(Engine& e, const std::string& tag) {
     return;
   }
   centred.Fill(0, 0, w, h, 0);
-  if (!bg.Empty()) bg.Draw(centred, nullptr, (w - bg.CellWidth()) / 2, (h - bg.Height()) / 2);
+  // An alias background larger than the screen is drawn within the screen.
+  const Rect screen{0, 0, e.screenWidth - 1, e.screenHeight - 1};
+  if (!bg.Empty()) bg.Draw(centred, &screen, (w - bg.CellWidth()) / 2, (h - bg.Height()) / 2);
   bg.Reset();
   bg.Create(w, h, 24);
   bg.Blit(0, 0, w, h, centred, 0, 0);
@@ -615,6 +617,36 @@ void CmdFlushout(Engine& e) { Flushout(e, Number(e)); }
 // panoramatest
 void CmdPanoramatest(Engine& e) { Panorama(e); }
 
+// ---------------------------------------------------------------------------
+// Plug-ins
+// ---------------------------------------------------------------------------
+
+// setlayer n, interval, "library/parameters"
+void CmdSetlayer(Engine& e) {
+  const int32_t n = Number(e);
+  const int32_t interval = NextNumber(e);
+  ExpectComma(e);
+  std::string spec;
+  ReadStringExpr(e, &spec);
+  SetLayer(e, n, interval, spec);
+}
+
+// layermessage n, "message"
+void CmdLayermessage(Engine& e) {
+  const int32_t n = Number(e);
+  ExpectComma(e);
+  std::string message;
+  ReadStringExpr(e, &message);
+  SendLayerMessage(e, n, message);
+}
+
+// exec_dll "library/parameters"
+void CmdExecDll(Engine& e) {
+  std::string spec;
+  ReadStringExpr(e, &spec);
+  RunCommandPlugin(e, spec);
+}
+
 const CommandRow kGraphicsCommands[] = {
     // surfaces and image loading
     {"monocro", CmdMonocro, PhaseGroup::Game},
@@ -671,6 +703,10 @@ const CommandRow kGraphicsCommands[] = {
     {"flushout", CmdFlushout, PhaseGroup::Game},
     {"yugami", CmdFlushout, PhaseGroup::Game},
     {"panoramatest", CmdPanoramatest, PhaseGroup::Game},
+    // plug-ins
+    {"setlayer", CmdSetlayer, PhaseGroup::Define},
+    {"layermessage", CmdLayermessage, PhaseGroup::Game},
+    {"exec_dll", CmdExecDll, PhaseGroup::Both},
 };
 
 }  // namespace

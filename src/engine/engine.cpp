@@ -21,7 +21,7 @@ static constexpr Upcalls kUpcalls = {ResetGame, persist::InFileLog, persist::InL
                                      persist::LogLabel, host::TraceLine};
 
 GameEngine::GameEngine(Platform& p)
-    : Engine(p, {textState, gfxState, soundState, resState, persistState, hostState}, kUpcalls) {
+    : Engine(p, {textState, gfxState, soundState, resState, persistState, hostState, csvState}, kUpcalls) {
   RegisterAllCommands(commands);
   eventHooks = {snd::TimerTick, text::MenuCommand, snd::StopWaveOnClick};
   BindPluginExports(*this);
@@ -32,7 +32,7 @@ GameEngine::GameEngine(Platform& p)
 // ---------------------------------------------------------------------------
 
 void ResetGame(Engine& e) {
-  // The CSV file and the archive index belong to their subsystems' resets.
+  CloseCsv(e);
   res::ResetGame(e);
   snd::ResetGame(e);
   input::ResetGame(e);

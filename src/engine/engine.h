@@ -22,6 +22,14 @@ struct RunResult {
   std::string errorCaption, errorMessage;  // UTF-8, for Error
 };
 
+// The CSV file of `csvopen`: one at a time.
+struct CsvState {
+  res::ByteFile file;                 // open for reading or writing; scrambled through its key
+  bool reading = false;               // opened with "r" or "rc"
+  std::string extractedPath;          // a copy taken out of an archive, deleted at close; or empty
+  bool atStart = true;                // no record written yet
+};
+
 // The subsystems' states, held for GameEngine (a base class of its own so
 // that they are made before the context that refers to them).
 struct SubsystemStates {
@@ -31,6 +39,7 @@ struct SubsystemStates {
   res::ResourceState resState;
   persist::PersistState persistState;
   host::HostState hostState;
+  CsvState csvState;
 };
 
 // An engine with its subsystems: what a program makes to run a game. Its
@@ -48,6 +57,9 @@ void ResetGame(Engine& e);
 
 // The statement loop; returns on the stop conditions of its phase.
 void RunStatements(Engine& e, bool definePhase);
+
+// Closes the CSV file, if one is open, deleting an extracted copy.
+void CloseCsv(Engine& e);
 
 // Makes `e` the engine the functions exported for plug-ins work on.
 void BindPluginExports(Engine& e);

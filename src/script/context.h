@@ -34,6 +34,7 @@ namespace snd { struct SoundState; }
 namespace res { struct ResourceState; }
 namespace persist { struct PersistState; }
 namespace host { struct HostState; }
+struct CsvState;
 
 // The call stack shared by gosub frames (one entry: the return position,
 // >= 0) and for frames (four entries: variable, end, step, -start on top).
@@ -81,6 +82,7 @@ struct SubsystemRefs {
   res::ResourceState& res;
   persist::PersistState& persist;
   host::HostState& host;
+  CsvState& csv;
 };
 
 struct Engine {
@@ -150,6 +152,7 @@ struct Engine {
   res::ResourceState& res;
   persist::PersistState& persist;
   host::HostState& host;
+  CsvState& csv;                      // `csvopen` ... `csvclose` (the engine layer's)
 
   // Script text helpers.
   char At(int32_t offset) const { return script.At(offset); }

@@ -1,8 +1,9 @@
 // The text subsystem's commands: one table, by topic.
 #include <algorithm>
 
-#include "engine/dispatch.h"
-#include "engine/engine.h"
+#include "graphics/graphics.h"
+#include "script/command.h"
+#include "script/context.h"
 #include "script/error.h"
 #include "script/reader.h"
 #include "script/script.h"
@@ -80,7 +81,9 @@ static void CmdSelect(Engine& e) {
 static void CmdSelgosub(Engine& e) {
   std::vector<ChoiceItem> items = ReadItems(e, "selgosub");
   int chosen = SelectShown(e, items, "selgosub");
-  if (chosen >= 0) GosubLabel(e, items[static_cast<size_t>(chosen)].label, e.cursor);
+  if (chosen < 0) return;
+  PushGosub(e, e.cursor, "gosub文のせいでスタックが溢れました。");
+  GotoLabel(e, items[static_cast<size_t>(chosen)].label);
 }
 
 // selnum %v, text1, text2, ...

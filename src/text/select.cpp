@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/engine.h"
+#include "graphics/graphics.h"
+#include "script/context.h"
+#include "sound/sound.h"
 #include "input/input.h"
 #include "script/sjis.h"
 #include "platform/platform.h"

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/sjis.h"
+#include "script/sjis.h"
 #include "graphics/surface.h"
 #include "engine/engine.h"
 #include "platform/headless/headless.h"

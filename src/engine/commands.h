@@ -5,14 +5,17 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/arith.h"
-#include "engine/cache.h"
+#include "script/arith.h"
+#include "script/cache.h"
 #include "engine/dispatch.h"
 #include "engine/engine.h"
 #include "platform/platform.h"
-#include "engine/reader.h"
+#include "script/reader.h"
 
 namespace mrv {
+
+// Enters the script engine's own rows (dispatch.cpp).
+void RegisterEngineCommands(CommandTable& table);
 
 // The command handlers (the table is in dispatch.cpp).
 // conditions

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/arith.h"
+#include "script/arith.h"
 #include "engine/commands.h"
 #include "engine/engine.h"
-#include "engine/error.h"
-#include "engine/reader.h"
-#include "engine/sjis.h"
+#include "script/error.h"
+#include "script/reader.h"
+#include "script/sjis.h"
 #include "platform/platform.h"
 
 namespace mrv {

@@ -7,15 +7,16 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/cache.h"
+#include "script/cache.h"
 #include "engine/dispatch.h"
-#include "engine/limits.h"
+#include "script/limits.h"
 #include "engine/plugins.h"
-#include "engine/random.h"
-#include "engine/script.h"
-#include "engine/variables.h"
+#include "script/random.h"
+#include "script/script.h"
+#include "script/variables.h"
 #include "graphics/graphics.h"
 #include "host/host.h"
+#include "input/input.h"
 #include "persist/persist.h"
 #include "resource/resource.h"
 #include "sound/sound.h"
@@ -111,6 +112,10 @@ struct Engine {
   // --- what the run showed (for the automation dump) --------------------------------
   std::vector<std::string> printedLines;  // assembled text lines, UTF-8, in order
 
+  // --- player input ----------------------------------------------------------------
+  input::InputState input;
+  input::EventHooks eventHooks;     // set at construction
+
   // --- subsystems ----------------------------------------------------------------
   text::TextState text;
   gfx::GraphicsState gfx;
@@ -145,6 +150,9 @@ void CallLoadGosub(Engine& e, int32_t returnPosition);
 // `interruptedWait` is the text click wait ('@' or '\\') the right click came
 // in, which the routine's `return` enters again; 0 for a choice.
 void CallRightClickGosub(Engine& e, int32_t returnPosition, char interruptedWait);
+
+// Makes `e` the engine the functions exported for plug-ins work on.
+void BindPluginExports(Engine& e);
 
 void RequestDefineReset(Engine& e);
 void RequestGameReset(Engine& e);

@@ -7,12 +7,12 @@
 // first byte). So a top entry of 0 is a gosub frame.
 #include <string>
 
-#include "engine/arith.h"
+#include "script/arith.h"
 #include "engine/commands.h"
 #include "engine/engine.h"
-#include "engine/error.h"
-#include "engine/reader.h"
-#include "engine/sjis.h"
+#include "script/error.h"
+#include "script/reader.h"
+#include "script/sjis.h"
 #include "platform/platform.h"
 
 namespace mrv {

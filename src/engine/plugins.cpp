@@ -1,6 +1,6 @@
 #include "engine/plugins.h"
 
-#include "engine/limits.h"
+#include "script/limits.h"
 #include "platform/platform.h"
 
 namespace mrv {

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "engine/engine.h"
-#include "engine/error.h"
-#include "engine/reader.h"
+#include "script/error.h"
+#include "script/reader.h"
 #include "graphics/scene_internal.h"
 #include "platform/platform.h"
 
@@ -122,7 +122,6 @@ void InitDefaults(Engine& e) {
 void InitAfterScript(Engine& e) {
   GraphicsState& g = e.gfx;
   const int w = e.screenWidth, h = e.screenHeight;
-  SetScreenBounds(w, h);
   for (Surface* s : {&g.DestSurface, &g.SrcSurface, &g.BGSurface, &g.PrevSurface,
                      &g.TextLayerSurface})
     s->Create(w, h, 24);
@@ -150,8 +149,6 @@ void ResetGame(Engine& e) {
   g.dirty = Rect{};
   ResetScene(e);
 }
-
-void StartLayerPlugins(Engine&) {}
 
 void Present(Engine& e) {
   const Surface& s = e.gfx.DestSurface;

@@ -16,9 +16,9 @@
 #include <iterator>
 
 #include "engine/engine.h"
-#include "engine/error.h"
-#include "engine/reader.h"
-#include "engine/sjis.h"
+#include "script/error.h"
+#include "script/reader.h"
+#include "script/sjis.h"
 #include "platform/medialibs.h"
 #include "platform/platform.h"
 #include "resource/resource.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/limits.h"
+#include "script/limits.h"
 #include "graphics/surface.h"
 
 namespace mrv {

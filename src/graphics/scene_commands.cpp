@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "engine/engine.h"
-#include "engine/error.h"
-#include "engine/reader.h"
+#include "script/error.h"
+#include "script/reader.h"
 #include "graphics/graphics.h"
 #include "graphics/image.h"
 #include "graphics/scene_internal.h"
@@ -129,7 +129,9 @@ void PictureBackground(Engine& e, const std::string& tag) {
     return;
   }
   centred.Fill(0, 0, w, h, 0);
-  if (!bg.Empty()) bg.Draw(centred, nullptr, (w - bg.CellWidth()) / 2, (h - bg.Height()) / 2);
+  // An alias background larger than the screen is drawn within the screen.
+  const Rect screen{0, 0, e.screenWidth - 1, e.screenHeight - 1};
+  if (!bg.Empty()) bg.Draw(centred, &screen, (w - bg.CellWidth()) / 2, (h - bg.Height()) / 2);
   bg.Reset();
   bg.Create(w, h, 24);
   bg.Blit(0, 0, w, h, centred, 0, 0);
@@ -614,62 +616,96 @@ void CmdFlushout(Engine& e) { Flushout(e, Number(e)); }
 // panoramatest
 void CmdPanoramatest(Engine& e) { Panorama(e); }
 
-const CommandSpec kGraphicsCommands[] = {
+// ---------------------------------------------------------------------------
+// Plug-ins
+// ---------------------------------------------------------------------------
+
+// setlayer n, interval, "library/parameters"
+void CmdSetlayer(Engine& e) {
+  const int32_t n = Number(e);
+  const int32_t interval = NextNumber(e);
+  ExpectComma(e);
+  std::string spec;
+  ReadStringExpr(e, &spec);
+  SetLayer(e, n, interval, spec);
+}
+
+// layermessage n, "message"
+void CmdLayermessage(Engine& e) {
+  const int32_t n = Number(e);
+  ExpectComma(e);
+  std::string message;
+  ReadStringExpr(e, &message);
+  SendLayerMessage(e, n, message);
+}
+
+// exec_dll "library/parameters"
+void CmdExecDll(Engine& e) {
+  std::string spec;
+  ReadStringExpr(e, &spec);
+  RunCommandPlugin(e, spec);
+}
+
+const CommandRow kGraphicsCommands[] = {
     // surfaces and image loading
-    {"monocro", CmdMonocro},
-    {"nega", CmdNega},
-    {"sp_rgb_gradation", CmdSpRgbGradation},
-    {"transmode", CmdTransmode},
-    {"jpegmode", CmdJpegmode},
-    {"spi", CmdSpi},
-    {"convgif", CmdConvgif},
+    {"monocro", CmdMonocro, PhaseGroup::Game},
+    {"nega", CmdNega, PhaseGroup::Game},
+    {"sp_rgb_gradation", CmdSpRgbGradation, PhaseGroup::Game},
+    {"transmode", CmdTransmode, PhaseGroup::Define},
+    {"jpegmode", CmdJpegmode, PhaseGroup::Define},
+    {"spi", CmdSpi, PhaseGroup::Define},
+    {"convgif", CmdConvgif, PhaseGroup::Both},
     // the scene, transitions and screen effects
-    {"bg", CmdBg},
-    {"ld", CmdLd},
-    {"cl", CmdCl},
-    {"tal", CmdTal},
-    {"humanz", CmdHumanz},
-    {"humanorder", CmdHumanorder},
-    {"humanpos", CmdHumanpos},
-    {"underline", CmdUnderline},
-    {"bgalia", CmdBgalia},
-    {"lsp", CmdLsp},
-    {"lsph", CmdLsph},
-    {"csp", CmdCsp},
-    {"vsp", CmdVsp},
-    {"cell", CmdCell},
-    {"msp", CmdMsp},
-    {"amsp", CmdAmsp},
-    {"spstr", CmdSpstr},
-    {"strsp", CmdStrsp},
-    {"strsph", CmdStrsph},
-    {"logsp", CmdLogsp},
-    {"logsph", CmdLogsph},
-    {"logsp2", CmdLogsp2},
-    {"logsph2", CmdLogsph2},
-    {"allsphide", CmdAllsphide},
-    {"allspresume", CmdAllspresume},
-    {"getspmode", CmdGetspmode},
-    {"getspsize", CmdGetspsize},
-    {"spreload", CmdSpreload},
-    {"repaint", CmdRepaint},
-    {"bar", CmdBar},
-    {"barclear", CmdBarclear},
-    {"prnum", CmdPrnum},
-    {"prnumclear", CmdPrnumclear},
-    {"mode_tovi", CmdModeTovi},
-    {"effect", CmdEffect},
-    {"print", CmdPrint},
-    {"seteffectspeed", CmdSeteffectspeed},
-    {"geteffectspeed", CmdGeteffectspeed},
-    {"effectcut", CmdEffectcut},
-    {"effectblank", CmdEffectblank},
-    {"quake", CmdQuake},
-    {"quakex", CmdQuakex},
-    {"quakey", CmdQuakey},
-    {"flushout", CmdFlushout},
-    {"yugami", CmdFlushout},
-    {"panoramatest", CmdPanoramatest},
+    {"bg", CmdBg, PhaseGroup::Game},
+    {"ld", CmdLd, PhaseGroup::Game},
+    {"cl", CmdCl, PhaseGroup::Game},
+    {"tal", CmdTal, PhaseGroup::Game},
+    {"humanz", CmdHumanz, PhaseGroup::Define},
+    {"humanorder", CmdHumanorder, PhaseGroup::Game},
+    {"humanpos", CmdHumanpos, PhaseGroup::Define},
+    {"underline", CmdUnderline, PhaseGroup::Define},
+    {"bgalia", CmdBgalia, PhaseGroup::Define},
+    {"lsp", CmdLsp, PhaseGroup::Game},
+    {"lsph", CmdLsph, PhaseGroup::Game},
+    {"csp", CmdCsp, PhaseGroup::Game},
+    {"vsp", CmdVsp, PhaseGroup::Game},
+    {"cell", CmdCell, PhaseGroup::Game},
+    {"msp", CmdMsp, PhaseGroup::Game},
+    {"amsp", CmdAmsp, PhaseGroup::Game},
+    {"spstr", CmdSpstr, PhaseGroup::Game},
+    {"strsp", CmdStrsp, PhaseGroup::Game},
+    {"strsph", CmdStrsph, PhaseGroup::Game},
+    {"logsp", CmdLogsp, PhaseGroup::Game},
+    {"logsph", CmdLogsph, PhaseGroup::Game},
+    {"logsp2", CmdLogsp2, PhaseGroup::Game},
+    {"logsph2", CmdLogsph2, PhaseGroup::Game},
+    {"allsphide", CmdAllsphide, PhaseGroup::Game},
+    {"allspresume", CmdAllspresume, PhaseGroup::Game},
+    {"getspmode", CmdGetspmode, PhaseGroup::Both},
+    {"getspsize", CmdGetspsize, PhaseGroup::Game},
+    {"spreload", CmdSpreload, PhaseGroup::Game},
+    {"repaint", CmdRepaint, PhaseGroup::Game},
+    {"bar", CmdBar, PhaseGroup::Game},
+    {"barclear", CmdBarclear, PhaseGroup::Game},
+    {"prnum", CmdPrnum, PhaseGroup::Game},
+    {"prnumclear", CmdPrnumclear, PhaseGroup::Game},
+    {"mode_tovi", CmdModeTovi, PhaseGroup::Define},
+    {"effect", CmdEffect, PhaseGroup::Define},
+    {"print", CmdPrint, PhaseGroup::Game},
+    {"seteffectspeed", CmdSeteffectspeed, PhaseGroup::Both},
+    {"geteffectspeed", CmdGeteffectspeed, PhaseGroup::Both},
+    {"effectcut", CmdEffectcut, PhaseGroup::Define},
+    {"effectblank", CmdEffectblank, PhaseGroup::Define},
+    {"quake", CmdQuake, PhaseGroup::Game},
+    {"quakex", CmdQuakex, PhaseGroup::Game},
+    {"quakey", CmdQuakey, PhaseGroup::Game},
+    {"flushout", CmdFlushout, PhaseGroup::Game},
+    {"yugami", CmdFlushout, PhaseGroup::Game},
+    {"panoramatest", CmdPanoramatest, PhaseGroup::Game},
+    // plug-ins
+    {"setlayer", CmdSetlayer, PhaseGroup::Define},
+    {"layermessage", CmdLayermessage, PhaseGroup::Game},
+    {"exec_dll", CmdExecDll, PhaseGroup::Both},
 };
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "graphics/surface.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -22,14 +21,6 @@ static constexpr std::array<std::array<uint8_t, 256>, 256> BuildMulTable() {
 }
 
 const std::array<std::array<uint8_t, 256>, 256> MulTable = BuildMulTable();
-
-static int gScreenWidth = INT_MAX;
-static int gScreenHeight = INT_MAX;
-
-void SetScreenBounds(int width, int height) {
-  gScreenWidth = width;
-  gScreenHeight = height;
-}
 
 // ---------------------------------------------------------------------------
 // Life cycle
@@ -107,6 +98,8 @@ bool Surface::MakeBitmap(const BmpInfoHeader& header) {
   int64_t bytes = BmpStride(header.width, header.bitCount) * header.height;
   if (bytes > kSurfaceMaxBytes) return false;
   Dib& b = bitmap;
+  b.handle.reset(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(std::max<int64_t>(bytes, 1)), 1)));
+  if (!b.handle) return false;
   b.infoHeader = header;
   b.width = header.width;
   b.height = header.height;
@@ -115,7 +108,6 @@ bool Surface::MakeBitmap(const BmpInfoHeader& header) {
   b.info.assign(kBmpInfoHeaderSize + 4 * static_cast<size_t>(b.paletteSize), 0);
   StoreInfoHeader(header, b.info.data());
   b.palette = b.paletteSize ? b.info.data() + kBmpInfoHeaderSize : nullptr;
-  b.handle = std::make_unique<uint8_t[]>(static_cast<size_t>(std::max<int64_t>(bytes, 1)));
   b.bits = b.handle.get();
   dc = std::make_unique<DrawContext>();
   return true;
@@ -460,8 +452,8 @@ void Surface::Draw(Surface& dest, const Rect* clip, int x, int y) {
   Rect c = clip ? *clip : Rect{0, 0, dest.Width() - 1, dest.Height() - 1};
   c.left = std::max(c.left, 0);
   c.top = std::max(c.top, 0);
-  c.right = std::min({c.right, gScreenWidth - 1, dest.Width() - 1});
-  c.bottom = std::min({c.bottom, gScreenHeight - 1, dest.Height() - 1});
+  c.right = std::min(c.right, dest.Width() - 1);
+  c.bottom = std::min(c.bottom, dest.Height() - 1);
 
   const int cw = bitmap.width / cellCount;
   const int iw = CellWidth();

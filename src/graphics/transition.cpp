@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/error.h"
-#include "engine/reader.h"
+#include "input/input.h"
+#include "script/error.h"
+#include "script/reader.h"
 #include "graphics/graphics.h"
 #include "graphics/scene_internal.h"
 #include "platform/platform.h"
@@ -31,14 +32,12 @@ void ShowWindowPicture(Engine& e) {
   e.platform.Present(s.bitmap.bits, s.Width(), s.Height(), s.Stride());
 }
 
-bool PlayerSkips(Engine& e) { return e.text.input.skipMode || text::IsSkipKeyDown(e); }
-
 namespace {
 
 uint32_t Now(Engine& e) { return e.platform.Ticks(); }
 
 // Handles at most one waiting window message, without a pause.
-void DispatchOne(Engine& e) { text::PumpOne(e, 0); }
+void DispatchOne(Engine& e) { input::PumpOne(e, 0); }
 
 // Sleeps what is left of a frame's budget.
 void SleepRest(Engine& e, uint32_t frameStart, int budget) {
@@ -352,7 +351,7 @@ void Hold(Engine& e, int d) {
   g.PrevSurface.Blit(0, 0, W, H, g.DestSurface, 0, 0);
   for (int f = 0; f < 10; ++f) {
     const uint32_t start = Now(e);
-    for (int i = 0; i < H && text::PumpOne(e, 0); ++i) {
+    for (int i = 0; i < H && input::PumpOne(e, 0); ++i) {
     }
     CopyToWindow(e, g.DestSurface, 0, 0, W, H);
     ShowWindowPicture(e);
@@ -377,14 +376,14 @@ void RunEffectLibrary(Engine& e, int duration, const std::string& spec, const Re
   r.right = std::clamp(r.right, 0, W - 1);
   r.top = std::clamp(r.top, 0, H - 1);
   r.bottom = std::clamp(r.bottom, 0, H - 1);
-  const size_t slash = spec.find('/');
-  const std::string library = spec.substr(0, slash);
-  const std::string parameters = slash == std::string::npos ? "" : spec.substr(slash + 1);
+  std::string library, parameters;
+  SplitLibrarySpec(spec, &library, &parameters);
   auto fn = reinterpret_cast<EffectFn>(e.plugins.GetProc(e.platform, library, "Effect"));
   if (!fn) ErrorReport(e, "エラー", "エフェクトに指定したDLLが不正です");
   int32_t area[4] = {r.left, r.top, r.right, r.bottom};
   fn(g.effects.window.dc.get(), g.DestSurface.dc.get(), g.SrcSurface.dc.get(),
      g.DestSurface.bitmap.bits, g.SrcSurface.bitmap.bits, area, parameters.c_str(), duration);
+  RethrowPluginFault(e);
   const int w = r.right - r.left + 1, h = r.bottom - r.top + 1;
   g.DestSurface.Blit(r.left, r.top, w, h, g.SrcSurface, r.left, r.top);
   CopyToWindow(e, g.DestSurface, r.left, r.top, w, h);
@@ -404,7 +403,7 @@ void Pause(Engine& e) { e.platform.Sleep(static_cast<uint32_t>(std::max(0, e.gfx
 void RunTransition(Engine& e, int type, int duration, const std::string& mask, const Rect* rect) {
   GraphicsState& g = e.gfx;
   const EffectState& fx = g.effects;
-  const bool skipping = PlayerSkips(e);
+  const bool skipping = input::IsSkipping(e);
   if (type == 99) {
     if (fx.speedMode != 2 && !(fx.skipCut && skipping)) {
       RunEffectLibrary(e, duration, mask, rect);

@@ -1,13 +1,11 @@
-// The host window: the window procedure, the menu bar model, dialogs and the
-// debug window.
+// The host window: the menu bar model, dialogs and the debug window.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace mrv {
 struct Engine;
-class CommandTable;
-struct Event;
 }  // namespace mrv
 
 namespace mrv::host {
@@ -16,12 +14,10 @@ struct HostState {
   bool debugWindowOpen = false;   // the debug window is open
   bool stepExecution = false;     // its step-execution box is ticked
   bool debugLogOn = false;        // `debuglog`
+  std::vector<std::string> fontList;  // the menu bar's font list (CP932 faces, in its order)
 };
 
-void RegisterCommands(CommandTable& table);
 void InitDefaults(Engine& e);
-// The window procedure: handles one event taken from the platform.
-void HandleEvent(Engine& e, const Event& ev);
 // Shows one variable-access line (UTF-8) in the debug window.
 void TraceLine(Engine& e, const std::string& line);
 // Shows the current statement in the debug window.

@@ -4,8 +4,6 @@
 
 namespace mrv::persist {
 
-void RegisterCommands(CommandTable&) {}
-
 void InitDefaults(Engine&) {}
 
 void LoadGlobals(Engine& e) {

@@ -7,7 +7,6 @@
 
 namespace mrv {
 struct Engine;
-class CommandTable;
 }  // namespace mrv
 
 namespace mrv::persist {
@@ -21,7 +20,6 @@ struct PersistState {
   std::string saveDir;               // `savedir`, from the environment file
 };
 
-void RegisterCommands(CommandTable& table);
 void InitDefaults(Engine& e);
 // Loads the global variables (border .. 4095), or clears them.
 void LoadGlobals(Engine& e);

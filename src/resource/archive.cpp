@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "engine/engine.h"
-#include "engine/error.h"
-#include "engine/sjis.h"
+#include "script/error.h"
+#include "script/sjis.h"
 #include "graphics/surface.h"
 #include "resource/archive_table.h"
 #include "resource/resource.h"

@@ -4,7 +4,7 @@
 // without regard to ASCII letter case (the first match in name order wins).
 #include <filesystem>
 
-#include "engine/sjis.h"
+#include "script/sjis.h"
 #include "resource/resource.h"
 
 namespace mrv::res {

@@ -7,13 +7,12 @@
 
 #include "engine/dispatch.h"
 #include "engine/engine.h"
-#include "engine/error.h"
-#include "engine/reader.h"
+#include "script/error.h"
+#include "script/reader.h"
 
 namespace mrv::res {
 
-// The engine the exported functions work on: the one running.
-static Engine* gEngine = nullptr;
+Engine* gEngine = nullptr;
 
 // ---------------------------------------------------------------------------
 // Commands
@@ -61,9 +60,13 @@ static void CmdArc(Engine& e) {
   e.res.pluginArchives.push_back(LowerSjis(s));
 }
 
-static const CommandSpec kResourceCommands[] = {
-    {"mra", CmdMra},       {"mr2", CmdMr2},         {"mr3", CmdMr3},
-    {"mradir", CmdMradir}, {"addmradir", CmdAddmradir}, {"arc", CmdArc},
+static const CommandRow kResourceCommands[] = {
+    {"mra", CmdMra, PhaseGroup::Define},
+    {"mr2", CmdMr2, PhaseGroup::Define},
+    {"mr3", CmdMr3, PhaseGroup::Define},
+    {"mradir", CmdMradir, PhaseGroup::Define},
+    {"addmradir", CmdAddmradir, PhaseGroup::Both},
+    {"arc", CmdArc, PhaseGroup::Define},
 };
 
 void RegisterCommands(CommandTable& table) { table.Register(kResourceCommands); }
@@ -73,7 +76,6 @@ void RegisterCommands(CommandTable& table) { table.Register(kResourceCommands); 
 // ---------------------------------------------------------------------------
 
 void InitDefaults(Engine& e) {
-  gEngine = &e;
   e.res.archiveFolder.clear();
   e.res.pluginArchives.clear();
 }

@@ -4,8 +4,9 @@
 #include <cstdio>
 
 #include "engine/engine.h"
-#include "engine/error.h"
-#include "engine/reader.h"
+#include "input/input.h"
+#include "script/error.h"
+#include "script/reader.h"
 #include "platform/platform.h"
 #include "resource/resource.h"
 #include "sound/device.h"
@@ -112,7 +113,7 @@ bool ChannelIsPlaying(Engine& e, int channel) {
 // Nothing new starts with sound effects off, or in skip mode unless
 // `mode_wave_demo` asked for it.
 static bool MayStart(Engine& e) {
-  return e.sound.soundOn && !(e.text.input.skipMode && !e.sound.playDuringSkip);
+  return e.sound.soundOn && !(e.input.skipMode && !e.sound.playDuringSkip);
 }
 
 static int ChannelAttenuation(Engine& e, int channel) {

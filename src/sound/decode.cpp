@@ -11,7 +11,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-#include "engine/limits.h"
+#include "script/limits.h"
 #include "platform/medialibs.h"
 
 namespace mrv::snd {

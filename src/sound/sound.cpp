@@ -6,8 +6,9 @@
 #include <iterator>
 
 #include "engine/engine.h"
-#include "engine/error.h"
-#include "engine/sjis.h"
+#include "input/input.h"
+#include "script/error.h"
+#include "script/sjis.h"
 #include "platform/platform.h"
 #include "resource/resource.h"
 #include "sound/device.h"
@@ -41,12 +42,10 @@ void ReportMissing(Engine& e, const std::string& name) {
 
 bool NoLoadError(Engine& e) { return e.noLoadError; }
 
-bool Skipping(Engine& e) { return e.text.input.skipMode || text::IsSkipKeyDown(e); }
-
-void PauseAndPump(Engine& e) { text::PumpOne(e, 2); }
+void PauseAndPump(Engine& e) { input::PumpOne(e, 2); }
 
 bool RunFade(Engine& e, int ms, int from, int to, const std::function<void(int)>& set) {
-  int t = Skipping(e) ? ms / 8 : ms;
+  int t = input::IsSkipping(e) ? ms / 8 : ms;
   int span = 100 - std::min(from, to);
   uint32_t d = span <= 0 || t <= 0 ? 10 : static_cast<uint32_t>(t / span);
   int step = 1;
@@ -122,63 +121,63 @@ bool ExpandWithPlugin(Engine& e, const std::string& name, const Bytes& source,
 // Engine hooks
 // ---------------------------------------------------------------------------
 
-static const CommandSpec kSoundCommands[] = {
+static const CommandRow kSoundCommands[] = {
     // channels and the wave player
-    {"dwave", CmdDwave},
-    {"dwaveloop", CmdDwaveloop},
-    {"dwaveload", CmdDwaveload},
-    {"dwaveplay", CmdDwaveplay},
-    {"dwaveplayloop", CmdDwaveplayloop},
-    {"dwavestop", CmdDwavestop},
-    {"wave", CmdWave},
-    {"waveloop", CmdWaveloop},
-    {"wavestop", CmdWavestop},
-    {"voicevol", CmdVoicevol},
-    {"defvoicevol", CmdVoicevol},
-    {"sevol", CmdSevol},
-    {"defsevol", CmdDefsevol},
-    {"chvol", CmdChvol},
-    {"getvoicevol", CmdGetvoicevol},
-    {"getsevol", CmdGetsevol},
-    {"dsound", CmdDsound},
-    {"mode_wave_demo", CmdModeWaveDemo},
-    {"nodv", CmdNodv},
-    {"voltest", CmdVoltest},
-    {"soundpressplgin", CmdSoundpressplgin},
+    {"dwave", CmdDwave, PhaseGroup::Game},
+    {"dwaveloop", CmdDwaveloop, PhaseGroup::Game},
+    {"dwaveload", CmdDwaveload, PhaseGroup::Game},
+    {"dwaveplay", CmdDwaveplay, PhaseGroup::Game},
+    {"dwaveplayloop", CmdDwaveplayloop, PhaseGroup::Game},
+    {"dwavestop", CmdDwavestop, PhaseGroup::Game},
+    {"wave", CmdWave, PhaseGroup::Game},
+    {"waveloop", CmdWaveloop, PhaseGroup::Game},
+    {"wavestop", CmdWavestop, PhaseGroup::Game},
+    {"voicevol", CmdVoicevol, PhaseGroup::Game},
+    {"defvoicevol", CmdVoicevol, PhaseGroup::Define},
+    {"sevol", CmdSevol, PhaseGroup::Game},
+    {"defsevol", CmdDefsevol, PhaseGroup::Define},
+    {"chvol", CmdChvol, PhaseGroup::Game},
+    {"getvoicevol", CmdGetvoicevol, PhaseGroup::Game},
+    {"getsevol", CmdGetsevol, PhaseGroup::Game},
+    {"dsound", CmdDsound, PhaseGroup::Define},
+    {"mode_wave_demo", CmdModeWaveDemo, PhaseGroup::Define},
+    {"nodv", CmdNodv, PhaseGroup::Define},
+    {"voltest", CmdVoltest, PhaseGroup::Game},
+    {"soundpressplgin", CmdSoundpressplgin, PhaseGroup::Define},
     // music
-    {"bgm", CmdBgm},
-    {"mp3loop", CmdBgm},
-    {"bgmonce", CmdBgmonce},
-    {"mp3", CmdBgmonce},
-    {"bgmsave", CmdBgmsave},
-    {"mp3save", CmdBgmsave},
-    {"bgmstop", CmdBgmstop},
-    {"mp3stop", CmdBgmstop},
-    {"loopbgm", CmdLoopbgm},
-    {"loopbgmstop", CmdLoopbgmstop},
-    {"bgmfadeout", CmdBgmfadeout},
-    {"mp3fadeout", CmdBgmfadeout},
-    {"bgmfadein", CmdBgmfadein},
-    {"mp3fadein", CmdBgmfadein},
-    {"bgmvol", CmdBgmvol},
-    {"mp3vol", CmdBgmvol},
-    {"defbgmvol", CmdBgmvol},
-    {"defmp3vol", CmdBgmvol},
-    {"getbgmvol", CmdGetbgmvol},
-    {"getmp3vol", CmdGetbgmvol},
-    {"bgmdownmode", CmdBgmdownmode},
-    {"delbgmvol", CmdDelbgmvol},
+    {"bgm", CmdBgm, PhaseGroup::Game},
+    {"mp3loop", CmdBgm, PhaseGroup::Game},
+    {"bgmonce", CmdBgmonce, PhaseGroup::Game},
+    {"mp3", CmdBgmonce, PhaseGroup::Game},
+    {"bgmsave", CmdBgmsave, PhaseGroup::Game},
+    {"mp3save", CmdBgmsave, PhaseGroup::Game},
+    {"bgmstop", CmdBgmstop, PhaseGroup::Game},
+    {"mp3stop", CmdBgmstop, PhaseGroup::Game},
+    {"loopbgm", CmdLoopbgm, PhaseGroup::Game},
+    {"loopbgmstop", CmdLoopbgmstop, PhaseGroup::Game},
+    {"bgmfadeout", CmdBgmfadeout, PhaseGroup::Both},
+    {"mp3fadeout", CmdBgmfadeout, PhaseGroup::Both},
+    {"bgmfadein", CmdBgmfadein, PhaseGroup::Both},
+    {"mp3fadein", CmdBgmfadein, PhaseGroup::Both},
+    {"bgmvol", CmdBgmvol, PhaseGroup::Game},
+    {"mp3vol", CmdBgmvol, PhaseGroup::Game},
+    {"defbgmvol", CmdBgmvol, PhaseGroup::Define},
+    {"defmp3vol", CmdBgmvol, PhaseGroup::Define},
+    {"getbgmvol", CmdGetbgmvol, PhaseGroup::Game},
+    {"getmp3vol", CmdGetbgmvol, PhaseGroup::Game},
+    {"bgmdownmode", CmdBgmdownmode, PhaseGroup::Both},
+    {"delbgmvol", CmdDelbgmvol, PhaseGroup::Define},
     // MIDI and CD
-    {"play", CmdPlay},
-    {"playonce", CmdPlayonce},
-    {"playstop", CmdPlaystop},
-    {"stop", CmdStop},
-    {"cdfadeout", CmdCdfadeout},
-    {"getcdvol", CmdGetcdvol},
-    {"setcdvol", CmdSetcdvol},
-    {"setcdrestorevol", CmdSetcdrestorevol},
-    {"resetcdrestorevol", CmdResetcdrestorevol},
-    {"restorecdvol", CmdRestorecdvol},
+    {"play", CmdPlay, PhaseGroup::Game},
+    {"playonce", CmdPlayonce, PhaseGroup::Game},
+    {"playstop", CmdPlaystop, PhaseGroup::Game},
+    {"stop", CmdStop, PhaseGroup::Game},
+    {"cdfadeout", CmdCdfadeout, PhaseGroup::Both},
+    {"getcdvol", CmdGetcdvol, PhaseGroup::Both},
+    {"setcdvol", CmdSetcdvol, PhaseGroup::Both},
+    {"setcdrestorevol", CmdSetcdrestorevol, PhaseGroup::Both},
+    {"resetcdrestorevol", CmdResetcdrestorevol, PhaseGroup::Both},
+    {"restorecdvol", CmdRestorecdvol, PhaseGroup::Both},
 };
 
 void RegisterCommands(CommandTable& table) { table.Register(kSoundCommands); }

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "engine/engine.h"
-#include "engine/error.h"
-#include "engine/reader.h"
-#include "engine/sjis.h"
+#include "script/error.h"
+#include "script/reader.h"
+#include "script/sjis.h"
 #include "platform/platform.h"
 #include "text/draw.h"
 #include "text/glyph.h"

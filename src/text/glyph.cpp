@@ -17,8 +17,8 @@
 #include <memory>
 #include <unordered_map>
 
-#include "engine/limits.h"
-#include "engine/sjis.h"
+#include "script/limits.h"
+#include "script/sjis.h"
 
 namespace mrv::text {
 

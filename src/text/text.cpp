@@ -4,9 +4,9 @@
 #include "text/text.h"
 
 #include "engine/engine.h"
-#include "engine/error.h"
-#include "engine/reader.h"
-#include "engine/sjis.h"
+#include "script/error.h"
+#include "script/reader.h"
+#include "script/sjis.h"
 #include "platform/platform.h"
 #include "text/cursor.h"
 #include "text/internal.h"
@@ -80,7 +80,6 @@ void InitDefaults(Engine& e) {
   t.speedTable[0] = 40;
   t.speedTable[1] = 10;
   t.speedTable[2] = 0;
-  t.input = InputState{};
   t.kidokuOn = true;
   t.menuWindow = MenuWindowSettings{};
   t.choice = ChoiceSettings{};

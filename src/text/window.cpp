@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "engine/engine.h"
-#include "engine/error.h"
-#include "engine/reader.h"
+#include "script/error.h"
+#include "script/reader.h"
 #include "text/draw.h"
 #include "text/internal.h"
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/lang_util.h"
+#include "support/lang_util.h"
 
 namespace mrv::test {
 

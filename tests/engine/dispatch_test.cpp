@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/lang_util.h"
+#include "support/lang_util.h"
 
 namespace mrv::test {
 
@@ -115,16 +115,18 @@ TEST(Dispatch, Testfunc) {
   EXPECT_EQ(ErrorText(*g), "0 0");
 }
 
-// Every name of the command table gets its handler from the subsystem that
-// owns it. Until all of them are built this lists the names still missing.
+// Every command name is a row with its handler or a planned name; until the
+// planned list is empty this lists the names still missing.
 constexpr bool kAllPartsBuilt = false;
 
 TEST(Dispatch, EveryListedNameHasAHandler) {
   HeadlessPlatform platform;
   Engine e(platform);
   std::vector<std::string> missing;
-  for (const CommandEntry& c : e.commands.Entries())
+  for (const CommandEntry& c : e.commands.Entries()) {
+    EXPECT_EQ(c.handler == nullptr, c.feature != nullptr) << c.name;
     if (!c.handler) missing.push_back(std::string(c.name) + " (" + c.feature + ")");
+  }
   std::string list;
   for (const auto& m : missing) list += "\n  " + m;
   if (!kAllPartsBuilt) GTEST_SKIP() << missing.size() << " commands without a handler yet:" << list;
@@ -132,16 +134,41 @@ TEST(Dispatch, EveryListedNameHasAHandler) {
 }
 
 TEST(Dispatch, EngineCommandsAreAllBuilt) {
-  // The script engine's own groups are complete.
+  // The script engine's own groups are complete: none of them is planned.
   HeadlessPlatform platform;
   Engine e(platform);
   for (const CommandEntry& c : e.commands.Entries()) {
+    if (c.handler) continue;
     std::string feature = c.feature;
-    if (feature != "conditions" && feature != "dispatch" && feature != "control flow" &&
-        feature != "data commands")
-      continue;
-    EXPECT_NE(c.handler, nullptr) << c.name;
+    EXPECT_TRUE(feature != "conditions" && feature != "dispatch" && feature != "control flow" &&
+                feature != "data commands")
+        << c.name;
   }
+}
+
+static void NoCommand(Engine&) {}
+
+TEST(DispatchDeathTest, RegistrationRefusesANameTwice) {
+  const CommandRow rows[] = {{"lsp", NoCommand, PhaseGroup::Game}, {"lsp", NoCommand, PhaseGroup::Game}};
+  const CommandRow row[] = {{"lsp", NoCommand, PhaseGroup::Game}};
+  const PlannedCommand planned[] = {{"lsp", PhaseGroup::Game, "scene"}};
+  const CommandRow noHandler[] = {{"lsp", nullptr, PhaseGroup::Game}};
+  EXPECT_DEATH(CommandTable().Register(rows), "command \"lsp\" is given twice");
+  EXPECT_DEATH(
+      {
+        CommandTable t;
+        t.Register(row);
+        t.Plan(planned);
+      },
+      "command \"lsp\" is planned and also has a handler");
+  EXPECT_DEATH(
+      {
+        CommandTable t;
+        t.Plan(planned);
+        t.Register(row);
+      },
+      "command \"lsp\" is planned and also has a handler");
+  EXPECT_DEATH(CommandTable().Register(noHandler), "command \"lsp\" has no handler");
 }
 
 }  // namespace mrv::test

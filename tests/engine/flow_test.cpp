@@ -1,9 +1,9 @@
 // Control flow: jumps, subroutines, loops, skips, "~" marks and the hooks.
 #include <gtest/gtest.h>
 
-#include "engine/lang_util.h"
-#include "engine/error.h"
-#include "engine/sjis.h"
+#include "support/lang_util.h"
+#include "script/error.h"
+#include "script/sjis.h"
 
 namespace mrv::test {
 

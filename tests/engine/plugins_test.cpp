@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "engine/plugins.h"
-#include "engine/random.h"
+#include "script/random.h"
 #include "support/game.h"
 
 namespace mrv::test {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/sjis.h"
+#include "script/sjis.h"
 #include "support/game.h"
 
 namespace mrv::test {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/sjis.h"
+#include "script/sjis.h"
 #include "platform/headless/headless.h"
 #include "support/game.h"
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "engine/error.h"
-#include "engine/sjis.h"
+#include "script/error.h"
+#include "script/sjis.h"
 #include "resource/resource.h"
 #include "support/folder.h"
 

@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/reader.h"
-#include "engine/script.h"
-#include "engine/sjis.h"
+#include "input/input.h"
+#include "script/reader.h"
+#include "script/script.h"
+#include "script/sjis.h"
 #include "platform/headless/headless.h"
 #include "sound/device.h"
 #include "support/audio.h"
@@ -48,8 +49,8 @@ struct SoundGame {
     platform->AddEvents(events);
     engine = std::make_unique<Engine>(*platform);
     Current() = this;
-    engine->commands.Register("wait", Wait);
-    engine->commands.Register("reset", Reset);
+    engine->commands.Replace("wait", Wait);
+    engine->commands.Replace("reset", Reset);
     result = RunEngine(*engine, dir.path());
     Current() = nullptr;
     return result;
@@ -71,7 +72,7 @@ struct SoundGame {
     Current()->waits.push_back(start);
     while (e.platform.Ticks() - start < ms) {
       e.platform.Sleep(std::min<uint32_t>(2, ms - (e.platform.Ticks() - start)));
-      text::PumpOne(e, 0);
+      input::PumpOne(e, 0);
       if (Current()->probe) Current()->probe(e);
     }
   }

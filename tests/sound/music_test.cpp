@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "engine/error.h"
+#include "script/error.h"
 #include "sound/harness.h"
 
 namespace mrv::test {

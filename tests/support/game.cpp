@@ -8,7 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "engine/sjis.h"
+#include "script/sjis.h"
 
 namespace mrv::test {
 

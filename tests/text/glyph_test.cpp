@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "engine/sjis.h"
+#include "script/sjis.h"
 #include "graphics/surface.h"
 #include "support/game.h"
 #include "text/glyph.h"

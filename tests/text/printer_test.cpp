@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "engine/sjis.h"
+#include "script/sjis.h"
 #include "graphics/surface.h"
 #include "support/folder.h"
 #include "support/game.h"

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/sjis.h"
+#include "script/sjis.h"
 #include "graphics/surface.h"
 #include "support/folder.h"
 #include "support/game.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/sjis.h"
+#include "script/sjis.h"
 #include "graphics/surface.h"
 #include "resource/archive_table.h"
 #include "resource/codec.h"

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "engine/script.h"
+#include "script/script.h"
 
 namespace fs = std::filesystem;
 

@@ -5,10 +5,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "platform/posix.h"
 
 namespace mrv {
+
+// sdl_native.cpp (apart: the X11 headers define names this file uses).
+void* X11WindowOf(SDL_Window* window);
 
 namespace {
 
@@ -181,6 +186,8 @@ class SdlPlatform : public PosixPlatform {
     if (picture_.empty()) picture_.assign(static_cast<size_t>(width_) * height_ * 3, 0);
     return picture_;
   }
+
+  void* NativeWindow() override { return X11WindowOf(window_); }
 
   bool PumpOne(Event* out) override {
     SDL_Event ev;
@@ -463,10 +470,10 @@ class SdlPlatform : public PosixPlatform {
 
 }  // namespace
 
-std::unique_ptr<Platform> CreateSdlPlatform(const std::string& framesDir) {
-  auto p = std::make_unique<SdlPlatform>(framesDir);
-  if (!p->Init()) return nullptr;
-  return p;
-}
-
 }  // namespace mrv
+
+extern "C" mrv::Platform* MiravelCreateSdlPlatform(const char* framesDir) {
+  auto p = std::make_unique<mrv::SdlPlatform>(framesDir);
+  if (!p->Init()) return nullptr;
+  return p.release();
+}

@@ -1,6 +1,6 @@
 // Number terms, numeric expressions and the conditions of `if` and `notif`.
 //
-// Arithmetic wraps at 32 bits (engine/arith.h). A division or remainder by
+// Arithmetic wraps at 32 bits (script/arith.h). A division or remainder by
 // zero inside an expression is an error, with the messages of the `div` and
 // `mod` commands (caption "０除算エラー"): a script that divides by a
 // variable that became 0 stops where it happened rather than going on with
@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/arith.h"
+#include "script/arith.h"
 #include "engine/commands.h"
 #include "engine/engine.h"
-#include "engine/error.h"
-#include "engine/reader.h"
-#include "engine/sjis.h"
+#include "script/error.h"
+#include "script/reader.h"
+#include "script/sjis.h"
 
 namespace mrv {
 

@@ -4,7 +4,7 @@
 // ErrorReport.
 //
 // The readers statements use most are inline: number readings decoded
-// before at the same offset (engine/cache.h) take only a few instructions.
+// before at the same offset (script/cache.h) take only a few instructions.
 #pragma once
 
 #include <cstdint>

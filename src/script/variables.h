@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/limits.h"
-#include "engine/names.h"
+#include "script/limits.h"
+#include "script/names.h"
 
 namespace mrv {
 

@@ -1,8 +1,8 @@
-#include "engine/reader.h"
+#include "script/reader.h"
 
 #include "engine/engine.h"
-#include "engine/error.h"
-#include "engine/sjis.h"
+#include "script/error.h"
+#include "script/sjis.h"
 
 namespace mrv {
 

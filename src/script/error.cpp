@@ -1,11 +1,11 @@
-#include "engine/error.h"
+#include "script/error.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
 
 #include "engine/engine.h"
-#include "engine/sjis.h"
+#include "script/sjis.h"
 
 namespace mrv {
 

@@ -1,4 +1,4 @@
-#include "engine/cache.h"
+#include "script/cache.h"
 
 namespace mrv {
 

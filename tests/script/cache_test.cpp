@@ -5,8 +5,8 @@
 
 #include <set>
 
-#include "engine/lang_util.h"
-#include "engine/sjis.h"
+#include "support/lang_util.h"
+#include "script/sjis.h"
 
 namespace mrv::test {
 

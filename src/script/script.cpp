@@ -1,4 +1,4 @@
-#include "engine/script.h"
+#include "script/script.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -6,9 +6,9 @@
 #include <iterator>
 
 #include "engine/engine.h"
-#include "engine/error.h"
-#include "engine/reader.h"
-#include "engine/sjis.h"
+#include "script/error.h"
+#include "script/reader.h"
+#include "script/sjis.h"
 #include "platform/platform.h"
 
 namespace mrv {

@@ -1,7 +1,7 @@
 // The variable store: the global border, limits, arrays and aliases.
 #include <gtest/gtest.h>
 
-#include "engine/lang_util.h"
+#include "support/lang_util.h"
 
 namespace mrv::test {
 

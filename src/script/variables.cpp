@@ -1,12 +1,12 @@
-#include "engine/variables.h"
+#include "script/variables.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
 
 #include "engine/engine.h"
-#include "engine/error.h"
-#include "engine/reader.h"
+#include "script/error.h"
+#include "script/reader.h"
 
 namespace mrv {
 

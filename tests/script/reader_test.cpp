@@ -1,9 +1,9 @@
 // The argument readers, driven directly on a script text.
 #include <gtest/gtest.h>
 
-#include "engine/error.h"
-#include "engine/reader.h"
-#include "engine/sjis.h"
+#include "script/error.h"
+#include "script/reader.h"
+#include "script/sjis.h"
 #include "support/game.h"
 
 namespace mrv::test {

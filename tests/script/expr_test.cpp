@@ -1,7 +1,7 @@
 // Numeric expressions and the conditions of if / notif.
 #include <gtest/gtest.h>
 
-#include "engine/lang_util.h"
+#include "support/lang_util.h"
 
 namespace mrv::test {
 

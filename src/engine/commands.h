@@ -157,7 +157,7 @@ inline int32_t CommandAtCursor(Engine& e) {
   e.cursor = c.end;
   CommandHandler direct = c.direct[definePhase];
   if (!direct || c.userVersion != e.userCommandsVersion ||
-      (!afterQuiet && (e.systemResetRequested || e.host.debugWindowOpen))) {
+      (!afterQuiet && (e.systemResetRequested || e.trace))) {
     detail::RunCommandRef(e, k, definePhase);
     return false;
   }

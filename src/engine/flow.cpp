@@ -185,7 +185,12 @@ void CmdSkip(Engine& e) {
 void CmdEnd(Engine&) { throw RunEnd{RunEnd::End}; }
 
 // reset
-void CmdReset(Engine& e) { ResetGame(e); }
+void CmdReset(Engine& e) {
+  ResetGame(e);
+  // A reset clears every picture without waiting: headless, it moves the
+  // clock, so a script that resets for ever still meets its time limit.
+  e.platform.Busy(10);
+}
 
 // labelexist %n, label
 void CmdLabelexist(Engine& e) {

@@ -161,11 +161,6 @@ static const PlannedCommand kPlannedCommands[] = {
     {"lookbackoff", PhaseGroup::Game, "backlog"},
     {"lookbackon", PhaseGroup::Game, "backlog"},
     {"createdebugwindow", PhaseGroup::Define, "debug window"},
-    {"avi", PhaseGroup::Game, "movies"},
-    {"movie", PhaseGroup::Game, "movies"},
-    {"mpegplay", PhaseGroup::Game, "movies"},
-    {"mpegplay2", PhaseGroup::Game, "movies"},
-    {"swf", PhaseGroup::Game, "movies"},
 };
 
 void RegisterAllCommands(CommandTable& table) {

@@ -17,9 +17,15 @@ namespace mrv {
 
 namespace fs = std::filesystem;
 
+// The 30 ms timer: the sound players' loop duties and an asynchronous movie.
+static void TimerDuties(Engine& e) {
+  snd::TimerTick(e);
+  gfx::MovieTimerTick(e);
+}
+
 Engine::Engine(Platform& p) : platform(p) {
   RegisterAllCommands(commands);
-  eventHooks = {snd::TimerTick, text::MenuCommand, snd::StopWaveOnClick};
+  eventHooks = {TimerDuties, text::MenuCommand, snd::StopWaveOnClick};
   BindPluginExports(*this);
 }
 
@@ -443,6 +449,7 @@ RunResult RunEngine(Engine& e, const std::string& gameFolder) {
     // An error while handling an error (the error save failed): report the first.
     result = {RunResult::Error, err.caption, err.message};
   }
+  gfx::StopMovie(e);
   gfx::FinishLayerPlugins(e);
   snd::Close(e);
   p.RemoveTempFolder(e.tempFolder);

@@ -160,7 +160,6 @@ static const PlannedCommand kPlannedCommands[] = {
     {"lookbackflush", PhaseGroup::Game, "backlog"},
     {"lookbackoff", PhaseGroup::Game, "backlog"},
     {"lookbackon", PhaseGroup::Game, "backlog"},
-    {"createdebugwindow", PhaseGroup::Define, "debug window"},
 };
 
 void RegisterAllCommands(CommandTable& table) {
@@ -169,6 +168,7 @@ void RegisterAllCommands(CommandTable& table) {
   gfx::RegisterCommands(table);
   snd::RegisterCommands(table);
   res::RegisterCommands(table);
+  host::RegisterCommands(table);
   table.Plan(kPlannedCommands);
 }
 

@@ -268,7 +268,7 @@ static void Run(Engine& e, CommandRef& c, bool definePhase) {
     ResetGame(e);
     return;
   }
-  if (e.host.debugWindowOpen) host::ShowStatement(e);
+  if (e.host.debugWindowOpen) host::ShowStatement(e, c.name);
 
   const CommandEntry* b = c.entry;
   if (c.userVersion != e.userCommandsVersion) {

@@ -25,7 +25,7 @@ static void TimerDuties(Engine& e) {
 
 Engine::Engine(Platform& p) : platform(p) {
   RegisterAllCommands(commands);
-  eventHooks = {TimerDuties, text::MenuCommand, snd::StopWaveOnClick};
+  eventHooks = {TimerDuties, text::MenuCommand, snd::StopWaveOnClick, host::DebugKey};
   BindPluginExports(*this);
 }
 

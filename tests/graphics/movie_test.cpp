@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <set>
+#include <tuple>
 
 #include "graphics/scene_support.h"
 #include "resource/archive_table.h"
@@ -126,6 +127,119 @@ TEST(Movie, ClickEndsOnlyAClickableMovie) {
     ASSERT_EQ(m.g.result.kind, RunResult::End) << c.command << Error(m.g);
     EXPECT_NEAR(m.g.Num(0), c.ms, 30) << c.command;
   }
+}
+
+TEST(Movie, PositionAsyncLoopAndStop) {
+  // An asynchronous movie plays on while the script waits; without `loop`
+  // its last picture stays until `movie stop`.
+  MovieGame once("*define\ngame\n*start\nbg #0000ff,1\n"
+                 "movie \"m.avi\",pos,100,50,320,240,async\nwait 2000\nend\n");
+  once.Run();
+  ASSERT_EQ(once.g.result.kind, RunResult::End) << Error(once.g);
+  // The frame before the end of the run (which ends the movie too).
+  const std::vector<std::string> files = FrameFiles(once.frames.path());
+  ASSERT_GE(files.size(), 2u);
+  Picture p = ReadPng(files[files.size() - 2]);
+  EXPECT_EQ(p.At(100, 50), 0xA00000u) << "the last picture, at (100, 50)";
+  EXPECT_EQ(p.At(419, 289), 0xA00000u) << "320 x 240 pixels";
+  EXPECT_EQ(p.At(99, 50), 0x0000FFu);
+  EXPECT_EQ(p.At(420, 290), 0x0000FFu);
+
+  // With `loop` it starts again at every end until `movie stop`.
+  MovieGame loop("*define\ngame\n*start\nbg #0000ff,1\nmovie \"m.avi\",loop,async\n"
+                 "wait 3500\nmovie stop\nmov %1,1\nmovie stop\nwait 100\nend\n");
+  loop.Run();
+  ASSERT_EQ(loop.g.result.kind, RunResult::End) << Error(loop.g);
+  std::vector<uint32_t> shown = loop.Shown(320, 240);
+  EXPECT_GE(std::count(shown.begin(), shown.end(), 0x100000u), 4) << "four rounds started";
+  EXPECT_EQ(shown.back(), 0x0000FFu) << "stopped: the window's own picture again";
+  EXPECT_EQ(loop.g.Num(1), 1) << "a stop without a movie changes nothing";
+  EXPECT_FALSE(loop.g.engine->gfx.movie.moviePlaying);
+  EXPECT_FALSE(loop.g.engine->gfx.movie.paintSuppressed);
+}
+
+TEST(Movie, PicturesCoverThePictureSizeOfTheMode) {
+  for (auto [mode, w, h] : {std::tuple{";mode800\n", 800, 600}, {";mode400\n", 400, 300}}) {
+    MovieGame m(std::string(mode) + "*define\ngame\n*start\nbg #0000ff,1\n"
+                "movie \"m.avi\",async\nwait 200\nend\n");
+    m.Run();
+    ASSERT_EQ(m.g.result.kind, RunResult::End) << Error(m.g);
+    const std::vector<std::string> files = FrameFiles(m.frames.path());
+    Picture last = ReadPng(files[files.size() - 2]);  // before the run's end stops it
+    ASSERT_EQ(last.width, w);
+    EXPECT_EQ(last.At(w - 1, h - 1), 0x200000u) << mode;
+  }
+}
+
+TEST(Movie, FromAnArchiveThroughATemporaryCopy) {
+  MovieGame m("*define\nmra\ngame\n*start\nmovie \"movies\\m.avi\",async\nwait 300\n"
+              "mov $1,\"playing\"\nmovie stop\nend\n");
+  const std::string bytes = m.g.dir.Read("m.avi");
+  fs::remove(m.g.dir.path() + "/m.avi");
+  m.g.dir.Write("arc.mra", [&] {
+    std::vector<uint8_t> b(bytes.begin(), bytes.end());
+    auto a = res::WriteMraArchive({{"movies\\m.avi", res::kStored, b, static_cast<uint32_t>(b.size())}}, 0);
+    return std::string(a.begin(), a.end());
+  }());
+  m.Run();
+  ASSERT_EQ(m.g.result.kind, RunResult::End) << Error(m.g);
+  std::vector<uint32_t> shown = m.Shown(320, 240);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), 0x300000u), shown.end());
+  EXPECT_TRUE(m.g.engine->gfx.movie.tempFile.empty()) << "the copy was deleted with the movie";
+}
+
+TEST(Movie, BadFilesEndAtOnceOrReportTheLoadError) {
+  const std::string good = EncodeMovie(WithTone());
+  struct Case {
+    std::string bytes;  // of "x.avi"; "-" for no file
+    const char* command;
+    const char* error;  // null: the run goes on
+  } cases[] = {
+      {"", "mpegplay2 %0,\"x.avi\",0", nullptr},
+      {"not a movie at all", "mpegplay2 %0,\"x.avi\",0", nullptr},
+      {good.substr(0, good.size() / 3), "mpegplay2 %0,\"x.avi\",0", nullptr},
+      {good.substr(0, 300), "movie \"x.avi\",click,loop", nullptr},
+      {"not a movie at all", "avi \"x.avi\",0", "AVI Error 1"},
+      {"-", "movie \"x.avi\"", "ファイルx.aviを開けません。"},
+  };
+  for (const Case& c : cases) {
+    auto g = std::make_unique<Game>();
+    if (c.bytes != "-") g->dir.Write("x.avi", c.bytes);
+    g->Script(std::string("*define\ngame\n*start\n") + c.command + "\nmov %1,1\nend\n");
+    g->Run();
+    if (c.error) {
+      EXPECT_EQ(g->result.kind, RunResult::Error) << c.command;
+      EXPECT_THAT(Error(*g), HasSubstr(c.error)) << c.command;
+      continue;
+    }
+    ASSERT_EQ(g->result.kind, RunResult::End) << c.command << Error(*g);
+    EXPECT_EQ(g->Num(1), 1) << c.command;
+    if (std::string(c.command).find("mpegplay2") != std::string::npos) {
+      EXPECT_EQ(g->Num(0), 1) << "the libraries are there: 1";
+    }
+  }
+}
+
+TEST(Movie, ScriptErrors) {
+  struct Case {
+    const char* command;
+    const char* caption;
+    const char* message;
+  } cases[] = {
+      {"movie \"m.avi\",fast", "エラー", "movie命令に与えるパラメータが間違っています。"},
+      {"movie stp", "エラー", "movie命令への指定が間違っています。"},
+      {"mpegplay2 $0,\"m.avi\",0", "構文エラー", "mpegplay2の第一引数は数字変数です。"},
+  };
+  for (const Case& c : cases) {
+    MovieGame m(std::string("*define\ngame\n*start\n") + c.command + "\nend\n");
+    m.Run();
+    EXPECT_EQ(m.g.result.kind, RunResult::Error) << c.command;
+    EXPECT_EQ(m.g.result.errorCaption, c.caption) << c.command;
+    EXPECT_THAT(m.g.result.errorMessage, HasSubstr(c.message)) << c.command;
+  }
+  MovieGame swf("*define\ngame\n*start\nswf\nmov %1,1\nend\n");
+  swf.Run();
+  EXPECT_EQ(swf.g.Num(1), 1) << "swf is recognised and does nothing";
 }
 
 }  // namespace mrv::test

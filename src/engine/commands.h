@@ -87,6 +87,9 @@ void CmdGlobalon(Engine& e);
 void CmdDebuglog(Engine& e);
 void CmdChkdbg(Engine& e);
 
+// The file, CSV and system commands (file_commands.cpp).
+void RegisterFileCommands(CommandTable& table);
+
 // Appends a number as full-width digits, "－" first when it is negative.
 void AppendFullWidthNumber(std::string* out, int32_t v);
 
@@ -150,11 +153,11 @@ inline int32_t CommandAtCursor(Engine& e) {
                                               bool afterQuiet = false) {
   StatementCache& cache = e.cache;
   CommandRef& c = cache.commands[static_cast<size_t>(k)];
-  if (++e.busySteps == 0) e.platform.Busy();
+  if (++e.busySteps == 0) e.platform.Busy(1);
   e.cursor = c.end;
   CommandHandler direct = c.direct[definePhase];
   if (!direct || c.userVersion != e.userCommandsVersion ||
-      (!afterQuiet && (e.systemResetRequested || e.host.debugWindowOpen))) {
+      (!afterQuiet && (e.systemResetRequested || e.trace))) {
     detail::RunCommandRef(e, k, definePhase);
     return false;
   }

@@ -104,6 +104,7 @@ void CmdGetparam(Engine& e) {
       if (e.Cur() == '*') {
         std::string label;
         ReadLabel(e, &label);
+        AsciiLower(&label);
         text = "*" + label;
       } else {
         ReadStringExpr(e, &text);
@@ -150,7 +151,7 @@ void CmdGame(Engine& e) {
 // definereset
 void CmdDefinereset(Engine& e) {
   snd::StopMusicNow(e);
-  RequestDefineReset(e);
+  e.defineResetRequested = true;
 }
 
 // globalon
@@ -268,7 +269,7 @@ static void Run(Engine& e, CommandRef& c, bool definePhase) {
     ResetGame(e);
     return;
   }
-  if (e.host.debugWindowOpen) host::ShowStatement(e, c.name);
+  if (e.trace) host::ShowStatement(e, c.name);
 
   const CommandEntry* b = c.entry;
   if (c.userVersion != e.userCommandsVersion) {

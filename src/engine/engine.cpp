@@ -23,20 +23,14 @@ static void TimerDuties(Engine& e) {
   gfx::MovieTimerTick(e);
 }
 
-Engine::Engine(Platform& p) : platform(p) {
+static constexpr Upcalls kUpcalls = {ResetGame, persist::InFileLog, persist::InLabelLog,
+                                     persist::LogLabel, host::TraceLine};
+
+GameEngine::GameEngine(Platform& p)
+    : Engine(p, {textState, gfxState, soundState, resState, persistState, hostState, csvState}, kUpcalls) {
   RegisterAllCommands(commands);
   eventHooks = {TimerDuties, text::MenuCommand, snd::StopWaveOnClick, host::DebugKey};
   BindPluginExports(*this);
-}
-
-void RequestDefineReset(Engine& e) { e.defineResetRequested = true; }
-void RequestGameReset(Engine& e) { e.systemResetRequested = true; }
-
-void GosubLabel(Engine& e, const std::string& label, int32_t returnPosition) {
-  if (e.stack.depth >= limits::kCallStack)
-    ErrorReport(e, "スタックエラー", "サブルーチンの呼び出しが深すぎます。");
-  e.stack.entries[e.stack.depth++] = returnPosition;
-  GotoLabel(e, label);
 }
 
 // ---------------------------------------------------------------------------
@@ -44,7 +38,7 @@ void GosubLabel(Engine& e, const std::string& label, int32_t returnPosition) {
 // ---------------------------------------------------------------------------
 
 void ResetGame(Engine& e) {
-  // The CSV file and the archive index belong to their subsystems' resets.
+  CloseCsv(e);
   res::ResetGame(e);
   snd::ResetGame(e);
   input::ResetGame(e);
@@ -126,9 +120,7 @@ static void AssembleLine(Engine& e, std::string* line) {
 // ---------------------------------------------------------------------------
 
 static void RunTextHook(Engine& e, bool* hookJustRan) {
-  if (e.stack.depth >= limits::kCallStack)
-    ErrorReport(e, "スタックエラー", "サブルーチンの呼び出しが深すぎます。");
-  e.stack.entries[e.stack.depth++] = e.cursor;
+  PushGosub(e, e.cursor, "サブルーチンの呼び出しが深すぎます。");
   GotoLabel(e, e.hooks.preTextLabel);
   e.persist.savePointPending = false;
   *hookJustRan = true;
@@ -164,9 +156,9 @@ static inline StatementKind KindOf(char c) { return kStatementKinds[static_cast<
 
 // Read marking: every statement position gets its bit; a position not read
 // before ends skip mode.
-static inline void MarkRead(Engine& e, int32_t p) {
-  std::vector<uint8_t>& flags = e.text.readFlags;
-  if (!e.text.kidokuOn || flags.empty()) return;
+static inline void MarkRead(Engine& e, text::TextState& t, int32_t p) {
+  std::vector<uint8_t>& flags = t.readFlags;
+  if (!t.kidokuOn || flags.empty()) return;
   size_t byte = static_cast<size_t>(p) / 8;
   uint8_t bit = static_cast<uint8_t>(1u << (p % 8));
   if (byte >= flags.size() || !(flags[byte] & bit)) e.input.skipMode = false;
@@ -174,16 +166,20 @@ static inline void MarkRead(Engine& e, int32_t p) {
 }
 
 // The kind of trap the last trap command chose has a label to jump to.
-static inline bool TrapArmed(const Engine& e) {
-  const text::TrapState& t = e.text.trap;
+static inline bool TrapArmed(const text::TextState& ts) {
+  const text::TrapState& t = ts.trap;
   return t.kind == text::TrapState::Timer ? !t.timerLabel.empty() : !t.clickLabel.empty();
 }
 
 void RunStatements(Engine& e, bool definePhase) {
+  // The subsystem states the loop looks at on every step.
+  text::TextState& textState = e.text;
+  persist::PersistState& persistState = e.persist;
+  host::HostState& hostState = e.host;
   e.inDefinePhase = definePhase;
   if (definePhase) {
     GotoLabel(e, "define");
-    e.text.trap.clickLabel.clear();
+    textState.trap.clickLabel.clear();
     e.definePhaseDone = false;
   }
   SkipBlanks(e);
@@ -191,8 +187,8 @@ void RunStatements(Engine& e, bool definePhase) {
   bool hookJustRan = false;
   std::string name, line;
   auto savePointDue = [&] {
-    return !definePhase && e.text.window.column == 0 && e.text.window.row == 0 &&
-           e.persist.savePointPending;
+    return !definePhase && textState.window.column == 0 && textState.window.row == 0 &&
+           persistState.savePointPending;
   };
   // The step checks of the last step had nothing to do, and nothing they
   // look at has changed since: the next step need not run them.
@@ -209,7 +205,7 @@ void RunStatements(Engine& e, bool definePhase) {
         e.menuResetRequested = false;
         acted = true;
       }
-      if (TrapArmed(e)) {
+      if (TrapArmed(textState)) {
         text::CheckTraps(e);
         acted = true;
       }
@@ -220,7 +216,7 @@ void RunStatements(Engine& e, bool definePhase) {
     }
     quiet = false;
 
-    MarkRead(e, e.cursor);
+    MarkRead(e, textState, e.cursor);
     StatementKind kind = KindOf(e.Cur());
     if (kind == kSeparator) {
       // Tab, line feed, space, ":" and "~" are steps of their own. When the
@@ -230,7 +226,7 @@ void RunStatements(Engine& e, bool definePhase) {
       ++e.cursor;
       if (acted) continue;
       for (;;) {
-        MarkRead(e, e.cursor);
+        MarkRead(e, textState, e.cursor);
         kind = KindOf(e.Cur());
         if (kind != kSeparator) break;
         ++e.cursor;
@@ -262,7 +258,7 @@ void RunStatements(Engine& e, bool definePhase) {
       for (;;) {
         quiet = keeps && !acted;
         acted = false;
-        if (e.host.stepExecution) {
+        if (hostState.stepExecution) {
           e.platform.MessageBox("ステップ実行", "ステップ実行中", MessageButtons::Ok, MessageIcon::None);
           quiet = false;
         }
@@ -276,8 +272,8 @@ void RunStatements(Engine& e, bool definePhase) {
           linkFrom = e.cursor;
           break;
         }
-        if (e.text.kidokuOn && !e.text.readFlags.empty())
-          for (int32_t p = c.succFrom; p <= c.succAt; ++p) MarkRead(e, p);
+        if (textState.kidokuOn && !textState.readFlags.empty())
+          for (int32_t p = c.succFrom; p <= c.succAt; ++p) MarkRead(e, textState, p);
         e.commandStart = c.succAt;
         k = c.succ;
         keeps = RunCommand(e, k, definePhase, true);
@@ -289,6 +285,7 @@ void RunStatements(Engine& e, bool definePhase) {
       ErrorReport(e, "スクリプトエラー", "ファイルの終端に達しました。");
     } else if (kind == kLabel) {
       ReadLabel(e, &name);
+      AsciiLower(&name);
       persist::LogLabel(e, name);
     } else if (kind == kComment) {
       while (e.Cur() != '\n' && e.Cur() != '\0') ++e.cursor;
@@ -314,7 +311,7 @@ void RunStatements(Engine& e, bool definePhase) {
       // A text line.
       bool lineStart = e.cursor == 0 || e.At(e.cursor - 1) == '\n' || e.At(e.cursor - 1) == '\r';
       if (!hookJustRan && e.hooks.preText && lineStart) {
-        if (!definePhase && e.text.window.column == 0 && e.text.window.row == 0 && e.persist.savePointPending)
+        if (!definePhase && textState.window.column == 0 && textState.window.row == 0 && persistState.savePointPending)
           persist::RecordSavePoint(e);
         e.tag.clear();
         text::AddBacklogName(e, "");
@@ -322,7 +319,7 @@ void RunStatements(Engine& e, bool definePhase) {
       } else if (definePhase) {
         ErrorReport(e, "定義ブロックエラー", "*defineブロックには、表示文はおけません。");
       } else {
-        e.text.lineStart = e.cursor;
+        textState.lineStart = e.cursor;
         AssembleLine(e, &line);
         hookJustRan = false;
         e.printedLines.push_back(SjisToUtf8(line));

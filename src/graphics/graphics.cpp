@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/engine.h"
+#include "script/context.h"
 #include "script/error.h"
 #include "script/reader.h"
 #include "graphics/scene_internal.h"
@@ -122,7 +122,6 @@ void InitDefaults(Engine& e) {
 void InitAfterScript(Engine& e) {
   GraphicsState& g = e.gfx;
   const int w = e.screenWidth, h = e.screenHeight;
-  SetScreenBounds(w, h);
   for (Surface* s : {&g.DestSurface, &g.SrcSurface, &g.BGSurface, &g.PrevSurface,
                      &g.TextLayerSurface})
     s->Create(w, h, 24);

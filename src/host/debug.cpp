@@ -25,12 +25,11 @@ void WriteLog(Engine& e, const std::string& entry) {
 
 // The window was closed with its close box: the engine runs as before.
 bool StillOpen(Engine& e) {
-  HostState& h = e.host;
-  if (h.debugWindowOpen && !e.platform.DebugWindowOpen()) {
-    h.debugWindowOpen = h.stepExecution = false;
-    h.debugText.clear();
+  if (e.trace && !e.platform.DebugWindowOpen()) {
+    e.trace = e.host.stepExecution = false;
+    e.host.debugText.clear();
   }
-  return h.debugWindowOpen;
+  return e.trace;
 }
 
 }  // namespace
@@ -38,7 +37,7 @@ bool StillOpen(Engine& e) {
 void OpenDebugWindow(Engine& e) {
   if (StillOpen(e)) return;
   if (!e.platform.OpenDebugWindow(0, e.screenHeight + 40)) return;
-  e.host.debugWindowOpen = true;
+  e.trace = true;
   e.host.debugText.clear();
 }
 

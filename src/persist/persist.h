@@ -17,7 +17,9 @@ struct PersistState {
   bool fileLogOn = false;            // `filelog`
   std::unordered_set<std::string> labelLog;  // labels passed (lower case)
   std::unordered_set<std::string> fileLog;   // files shown or played (normalised)
-  std::string saveDir;               // `savedir`, from the environment file
+  std::string saveDir;               // `savedir` (CP932, no trailing "\"), from the environment file
+  std::string fileLogPath = "Mrvlflog.dat";   // the file log (CP932 name; `savedir` moves it)
+  std::string labelLogPath = "Mrvlllog.dat";  // the label log
 };
 
 void InitDefaults(Engine& e);
@@ -32,6 +34,8 @@ void LogLabel(Engine& e, const std::string& lowerName);
 void LogFile(Engine& e, const std::string& name);
 // Is this file in the file log?
 bool InFileLog(const Engine& e, const std::string& name);
+// Is this label (lower case) in the label log?
+bool InLabelLog(const Engine& e, const std::string& lowerName);
 // `errorsave`: saves the game into slot 999 before an error ends the run.
 void ErrorSave(Engine& e);
 // Loads the file and label logs the define phase asked for.

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/engine.h"
+#include "script/context.h"
 
 namespace mrv {
 
@@ -25,7 +25,7 @@ inline int32_t RunFastNumber(Engine& e, const NumberProgram& p) {
   e.cursor = p.end;
   if (p.fast == NumberProgram::Constant) return p.fastValue;
   int32_t v = e.vars.num[p.fastValue];
-  if (e.host.debugWindowOpen) TraceVariable(e, p.fastValue, v);
+  if (e.trace) TraceVariable(e, p.fastValue, v);
   return v;
 }
 }  // namespace detail
@@ -73,7 +73,11 @@ inline void ReadNumberList(Engine& e, int32_t* out, int count) {
 void ReadStringTerm(Engine& e, std::string* out);
 // String terms joined with "+".
 void ReadStringExpr(Engine& e, std::string* out);
-// A label argument; *out is the name without "*".
+// Appends `add` to `out` as a join does: a result over the string limit is
+// the script error "文字列が長すぎます。", and `out` is left as it was.
+void AppendStringLimited(Engine& e, std::string* out, const std::string& add);
+// A label argument; *out is the name without "*", in the case the script
+// wrote it (labels are compared in lower case).
 void ReadLabel(Engine& e, std::string* out);
 // Six hexadecimal digits at `text` as 0xRRGGBB.
 int32_t ParseColour(Engine& e, const char* text);

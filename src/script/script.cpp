@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/engine.h"
+#include "script/context.h"
 #include "script/error.h"
 #include "script/reader.h"
 #include "script/sjis.h"
@@ -137,6 +137,7 @@ void BuildLabelTable(Engine& e) {
     if (c == '\0') break;
     if (c == '*') {
       ReadLabel(e, &name);
+      AsciiLower(&name);
       if (e.labels.index.count(name))
         ErrorReport(e, "エラー", Format("ラベル*%sの多重定義です。", SjisToUtf8(name).c_str()));
       if (static_cast<int>(e.labels.entries.size()) >= limits::kMaxLabels)
@@ -161,7 +162,7 @@ void GotoLabel(Engine& e, std::string_view name) {
     ErrorReport(e, "ラベルエラー",
                 Format("ラベル*%sは存在しません", SjisToUtf8(std::string(name)).c_str()));
   e.cursor = l->position;
-  persist::LogLabel(e, lower);
+  e.upcalls.logLabel(e, lower);
 }
 
 bool LabelExists(const Engine& e, std::string_view name) {

@@ -185,6 +185,10 @@ TEST(Labels, Errors) {
       {"*define\ngame\n*Start\n*start\nend\n", "エラー", "ラベル*startの多重定義です。"},
       {"*define\ngame\nend\n", "ラベルエラー", "ラベル*startは存在しません"},
       {"*start\nend\n", "ラベルエラー", "ラベル*defineは存在しません"},
+      // Named as the script wrote it, though labels are found in any case.
+      {"*define\ngame\n*start\ngosub *Sub\ngoto *NoWhere\n*SUB\nreturn\n", "ラベルエラー",
+       "ラベル*NoWhereは存在しません"},
+      {"*define\ngame\n*start\ntablegoto 0,*Gone_1\n", "ラベルエラー", "ラベル*Gone_1は存在しません"},
   };
   for (const auto& c : cases) {
     auto g = RunScript(c.script);
@@ -297,6 +301,25 @@ TEST(Statements, DefineResetRunsTheWholePassAgain) {
   EXPECT_EQ(g.result.kind, RunResult::Timeout);
   // Each pass shows the window for 500 ms and waits 5 ms before the game.
   EXPECT_EQ(g.platform->Now(), 3000u);
+}
+
+// A script that restarts itself for ever must still meet the time limit
+// (an author's CI run must never hang on it), for each kind of restart.
+TEST(Statements, EndlessRestartsEndAtTheTimeLimit) {
+  for (const char* script : {"*define\ngame\n*start\nreset\n",
+                             "*define\ngame\n*start\ndefinereset\n",
+                             "*define\ngame\n*start\ninc %300\nreset\n"}) {
+    Game g;
+    g.Script(script);
+    g.Run(20000);
+    EXPECT_EQ(g.result.kind, RunResult::Timeout) << script;
+    EXPECT_EQ(g.platform->Now(), 20000u) << script;
+  }
+  // Each reset counts 10 ms: the global counter shows how many ran.
+  Game g;
+  g.Script("*define\ngame\n*start\ninc %300\nreset\n");
+  g.Run(1505);
+  EXPECT_EQ(g.Num(300), 101);
 }
 
 // ---------------------------------------------------------------------------

@@ -71,7 +71,7 @@ TEST(DebugWindow, StepExecutionUntilTheWindowIsClosed) {
   ASSERT_EQ(g->result.kind, RunResult::End) << Error(*g);
   // game, mov, mov and wait are each followed by the box; then the window is gone.
   EXPECT_EQ(StepBoxes(*g), 4);
-  EXPECT_FALSE(g->engine->host.debugWindowOpen);
+  EXPECT_FALSE(g->engine->trace);
   EXPECT_THAT(g->platform->DebugText(), HasSubstr("命令:wait"));
 }
 
@@ -93,7 +93,7 @@ TEST(DebugWindow, TheDKeyOpensItForPlainTextScriptsOnly) {
     g->Events("550 key D\n");  // during the wait
     g->Run();
     ASSERT_EQ(g->result.kind, RunResult::End) << Error(*g);
-    EXPECT_EQ(g->engine->host.debugWindowOpen, c.opens) << c.scrambled;
+    EXPECT_EQ(g->engine->trace, c.opens) << c.scrambled;
     if (c.opens) {
       EXPECT_THAT(g->platform->DebugText(), HasSubstr("命令:end"));
     }

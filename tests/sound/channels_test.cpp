@@ -200,6 +200,8 @@ TEST(SoundChannels, BadSoundFilesNeverStopTheGame) {
       {"format record cut short", Dc(100).substr(0, 24), 0},
       {"truncated ogg", ogg.substr(0, ogg.size() * 2 / 3), 1},
       {"ogg of noise", "OggS" + noise, 0},
+      {"empty ogg", "", 0},
+      {"impossible sample rate", SoundFixture("slow-52-bytes.wav"), 0},
       {"wav of noise", "RIFF....WAVEfmt " + noise, -1},
   };
   for (const Case& k : cases) {
@@ -249,7 +251,7 @@ TEST(SoundChannels, NoAudioDeviceThePlayGoesOnSilently) {
   g.Script("dsound", "dwave 1,\"a.wav\"\nbgm \"m.wav\"\nloopbgm \"a.wav\",\"a.wav\"\n"
                       "wave \"a.wav\"\nplay \"x.mid\"\nbgmstop");
   g.Write("x.mid", Midi(2, 100));
-  Engine engine(platform);
+  GameEngine engine(platform);
   testing::internal::CaptureStderr();
   RunResult r = RunEngine(engine, g.dir.path());
   std::string err = testing::internal::GetCapturedStderr();

@@ -22,12 +22,21 @@
 
 namespace mrv::test {
 
+// A sound file kept in tests/sound/fixtures: inputs that once broke the engine.
+inline std::string SoundFixture(const std::string& name) {
+  std::ifstream in(std::string(MIRAVEL_SOURCE_DIR) + "/tests/sound/fixtures/" + name,
+                   std::ios::binary);
+  if (!in) throw std::runtime_error("missing fixture " + name);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+
 struct SoundGame {
   TempDir dir;
   HeadlessOptions options;
   std::vector<ScriptedEvent> events;
   std::unique_ptr<HeadlessPlatform> platform;
-  std::unique_ptr<Engine> engine;
+  std::unique_ptr<GameEngine> engine;
   RunResult result;
   std::function<void(Engine&)> probe;  // every 2 ms of `wait`
   std::vector<uint32_t> waits;         // virtual time at which each `wait` began
@@ -47,7 +56,7 @@ struct SoundGame {
     options.audioOut = dir.path() + "/out.wav";
     platform = std::make_unique<HeadlessPlatform>(options);
     platform->AddEvents(events);
-    engine = std::make_unique<Engine>(*platform);
+    engine = std::make_unique<GameEngine>(*platform);
     Current() = this;
     engine->commands.Replace("wait", Wait);
     engine->commands.Replace("reset", Reset);

@@ -103,7 +103,7 @@ void DrawTextWindow(Engine& e, gfx::Surface& target, int l, int t, int r, int b)
       }
     }
   }
-  if (w.textHidden) return;
+  if (w.textHidden || e.text.backlog.viewerOpen) return;
 
   // The text layer over the frame.
   const TextLayer& layer = e.text.layer;

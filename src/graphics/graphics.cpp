@@ -6,7 +6,7 @@
 
 #include "engine/engine.h"
 #include "script/error.h"
-#include "script/reader.h"
+#include "script/args.h"
 #include "graphics/scene_internal.h"
 #include "platform/platform.h"
 
@@ -59,17 +59,14 @@ void CmdMonocro(Engine& e) {
   GraphicsState& g = e.gfx;
   bool ok = false;
   if (e.Cur() == '#') {
-    int32_t colour = ParseColour(e, e.script.text.c_str() + e.cursor + 1);
-    e.cursor += 7;
-    SkipBlanks(e);
+    const int32_t colour = ReadColourLiteral(e);
     g.monoRed = colour >> 16 & 0xFF;
     g.monoGreen = colour >> 8 & 0xFF;
     g.monoBlue = colour & 0xFF;
     g.monoEnabled = 1;
     ok = true;
   } else if (e.Cur() == 'o' || e.Cur() == 'O') {
-    std::string word;
-    ReadToken(e, &word);
+    std::string word = ReadToken(e);
     if (word == "off") {
       g.monoEnabled = 0;
       ok = true;
@@ -89,8 +86,7 @@ void CmdNega(Engine& e) {
 
 // sp_rgb_gradation sprite, r1, g1, b1, r2, g2, b2, keyR, keyG, keyB, maskValue
 void CmdSpRgbGradation(Engine& e) {
-  int32_t v[11];
-  ReadNumberList(e, v, 11);
+  const auto v = ReadNumberList<11>(e);
   const int n = v[0];
   Surface* target = nullptr;
   Rect area;

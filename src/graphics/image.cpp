@@ -17,7 +17,7 @@
 
 #include "engine/engine.h"
 #include "script/error.h"
-#include "script/reader.h"
+#include "script/args.h"
 #include "script/sjis.h"
 #include "platform/medialibs.h"
 #include "platform/platform.h"
@@ -717,7 +717,7 @@ void LoadImage(Engine& e, Surface& s, const std::string& tag) {
 void CmdTransmode(Engine& e) {
   std::string word;
   SkipBlanks(e);
-  ReadToken(e, &word);
+  word = ReadToken(e);
   if (word == "leftup") e.gfx.loader.defaultMode = LeftUp;
   else if (word == "copy") e.gfx.loader.defaultMode = Copy;
   else if (word == "alpha") e.gfx.loader.defaultMode = Alpha;
@@ -728,8 +728,7 @@ void CmdJpegmode(Engine& e) { e.gfx.loader.jpegFallback = true; }
 
 // spi "library|ext"
 void CmdSpi(Engine& e) {
-  std::string s;
-  ReadStringExpr(e, &s);
+  std::string s = ReadStringExpr(e);
   if (static_cast<int>(e.gfx.loader.decoders.size()) >= limits::kPluginNames)
     ErrorReport(e, "エラー", "SPI設定が多すぎます。");
   e.gfx.loader.decoders.push_back(res::LowerSjis(s));
@@ -737,8 +736,7 @@ void CmdSpi(Engine& e) {
 
 // convgif file
 void CmdConvgif(Engine& e) {
-  std::string name;
-  ReadStringExpr(e, &name);
+  std::string name = ReadStringExpr(e);
   const std::string path = res::ResolvePath(name);
   std::vector<uint8_t> bytes;
   if (path.empty() || !ReadFileBytes(path, &bytes)) return;

@@ -7,7 +7,7 @@
 
 #include "engine/engine.h"
 #include "script/error.h"
-#include "script/reader.h"
+#include "script/args.h"
 #include "script/sjis.h"
 #include "platform/platform.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/engine.h"
 #include "script/error.h"
-#include "script/reader.h"
+#include "script/args.h"
 #include "platform/platform.h"
 #include "resource/resource.h"
 #include "sound/device.h"
@@ -267,36 +267,17 @@ bool PlayVoiceShortcut(Engine& e, const std::string& name) {
 // Commands
 // ---------------------------------------------------------------------------
 
-static int ReadChannel(Engine& e) {
-  int32_t channel = ReadNumberExpr(e);
-  if (channel < 0 || channel >= kChannels)
-    ErrorReport(e, "エラー", "チャンネル番号は０～５１です。");
-  return channel;
-}
-
-static int ReadVolume(Engine& e) {
-  int32_t volume = ReadNumberExpr(e);
-  if (volume < 0 || volume > 100) ErrorReport(e, "エラー", "ボリュームは０～１００です。");
-  return volume;
-}
+static int ReadChannel(Engine& e) { return ReadNumberIn(e, 0, kChannels - 1, "チャンネル番号は０～５１です。"); }
+static int ReadVolume(Engine& e) { return ReadNumberIn(e, 0, 100, kVolumeRangeError); }
 
 // Reads "channel, name".
 static int ReadChannelAndName(Engine& e, std::string* name) {
   int channel = ReadChannel(e);
   ExpectComma(e);
-  ReadStringExpr(e, name);
+  *name = ReadStringExpr(e);
   return channel;
 }
 
-// Stores into the numeric variable argument ("%n"); `message` when it is none.
-static void StoreNumber(Engine& e, const char* message, int32_t value) {
-  SkipBlanks(e);
-  if (e.Cur() != '%') ErrorReport(e, "構文エラー", message);
-  ++e.cursor;
-  int n = CheckVariableNumber(e, ReadNumberTerm(e));
-  e.vars.num[n] = value;
-  e.vars.ApplyLimits();
-}
 
 // dwave channel, name
 void CmdDwave(Engine& e) {
@@ -331,16 +312,14 @@ void CmdDwavestop(Engine& e) { StopChannelSound(e, ReadChannel(e)); }
 
 // wave name
 void CmdWave(Engine& e) {
-  std::string name;
-  ReadStringExpr(e, &name);
+  std::string name = ReadStringExpr(e);
   e.sound.stopWaveOnClick = false;
   PlayWave(e, name, false);
 }
 
 // waveloop name
 void CmdWaveloop(Engine& e) {
-  std::string name;
-  ReadStringExpr(e, &name);
+  std::string name = ReadStringExpr(e);
   e.sound.stopWaveOnClick = false;
   PlayWave(e, name, true);
 }
@@ -371,8 +350,7 @@ void CmdDefsevol(Engine& e) {
 // chvol channel, volume
 void CmdChvol(Engine& e) {
   int channel = ReadChannel(e);
-  ExpectComma(e);
-  int32_t volume = ReadNumberExpr(e);
+  int32_t volume = ReadNextNumber(e);
   if (volume == -1) {
     StopChannelSound(e, channel);
     return;
@@ -386,12 +364,12 @@ void CmdChvol(Engine& e) {
 
 // getvoicevol %n
 void CmdGetvoicevol(Engine& e) {
-  StoreNumber(e, "getvoicevolの第一引数は数字変数です。", 100 - e.sound.voiceAttenuation);
+  StoreNumber(e, ReadNumVar(e, "getvoicevolの第一引数は数字変数です。"), 100 - e.sound.voiceAttenuation);
 }
 
 // getsevol %n
 void CmdGetsevol(Engine& e) {
-  StoreNumber(e, "getsevolの第一引数は数字変数です。", 100 - e.sound.effectAttenuation);
+  StoreNumber(e, ReadNumVar(e, "getsevolの第一引数は数字変数です。"), 100 - e.sound.effectAttenuation);
 }
 
 // dsound
@@ -408,8 +386,7 @@ void CmdVoltest(Engine&) {}
 
 // soundpressplgin "library|extension"
 void CmdSoundpressplgin(Engine& e) {
-  std::string entry;
-  ReadStringExpr(e, &entry);
+  std::string entry = ReadStringExpr(e);
   if (static_cast<int>(e.sound.pluginList.size()) >= limits::kPluginNames)
     ErrorReport(e, "エラー", "Sound press plug-in設定が多すぎます。");
   for (auto& c : entry)
@@ -417,14 +394,6 @@ void CmdSoundpressplgin(Engine& e) {
   e.sound.pluginList.push_back(entry);
 }
 
-// The getters of the music commands share the variable store.
-void StoreMusicVolume(Engine& e, int32_t value) {
-  StoreNumber(e, "getbgmvolの第一引数は数字変数です。", value);
-}
-void StoreCdVolume(Engine& e, int32_t value) {
-  StoreNumber(e, "getcdvolの第一引数は数字変数です。", value);
-}
-int ReadVolumeArgument(Engine& e) { return ReadVolume(e); }
 
 // ---------------------------------------------------------------------------
 // Stopping everything

@@ -152,10 +152,9 @@ void MusicTimerDuties(Engine& e);
 void StopStream(SoundDevice& d, StreamSlot slot);
 bool StreamPlaying(SoundDevice& d, StreamSlot slot);
 
-// --- argument helpers shared by the command halves (channels.cpp) ---------------------------
-int ReadVolumeArgument(Engine& e);  // 0..100, else the volume error
-void StoreMusicVolume(Engine& e, int32_t value);
-void StoreCdVolume(Engine& e, int32_t value);
+// --- arguments ----------------------------------------------------------------------------------
+// The error of a volume argument outside 0..100.
+inline constexpr const char* kVolumeRangeError = "ボリュームは０～１００です。";
 
 // --- commands ---------------------------------------------------------------------------------
 void CmdDwave(Engine& e);

@@ -7,7 +7,7 @@
 
 #include "engine/engine.h"
 #include "script/error.h"
-#include "script/reader.h"
+#include "script/args.h"
 #include "script/sjis.h"
 #include "platform/platform.h"
 #include "resource/resource.h"
@@ -524,8 +524,7 @@ void MusicTimerDuties(Engine& e) {
 // ---------------------------------------------------------------------------
 
 static std::string ReadName(Engine& e) {
-  std::string name;
-  ReadStringExpr(e, &name);
+  std::string name = ReadStringExpr(e);
   return name;
 }
 
@@ -573,14 +572,16 @@ void CmdBgmfadein(Engine& e) { e.sound.fadeInMs = ReadNumberExpr(e); }
 
 // bgmvol volume   (also mp3vol, defbgmvol, defmp3vol)
 void CmdBgmvol(Engine& e) {
-  int a = 100 - ReadVolumeArgument(e);
+  int a = 100 - ReadNumberIn(e, 0, 100, kVolumeRangeError);
   e.sound.musicAttenuation = a;
   e.sound.baseMusicAttenuation = a;
   SetMusicAttenuation(e, a);
 }
 
 // getbgmvol %n   (also getmp3vol)
-void CmdGetbgmvol(Engine& e) { StoreMusicVolume(e, 100 - e.sound.musicAttenuation); }
+void CmdGetbgmvol(Engine& e) {
+  StoreNumber(e, ReadNumVar(e, "getbgmvolの第一引数は数字変数です。"), 100 - e.sound.musicAttenuation);
+}
 
 // bgmdownmode 0|1
 void CmdBgmdownmode(Engine& e) { e.sound.ducking = ReadNumberExpr(e) != 0; }
@@ -620,7 +621,9 @@ void CmdStop(Engine& e) {
 void CmdCdfadeout(Engine& e) { e.sound.cdFadeMs = ReadNumberExpr(e); }
 
 // getcdvol %n
-void CmdGetcdvol(Engine& e) { StoreCdVolume(e, e.sound.cdVolume); }
+void CmdGetcdvol(Engine& e) {
+  StoreNumber(e, ReadNumVar(e, "getcdvolの第一引数は数字変数です。"), e.sound.cdVolume);
+}
 
 // setcdvol value
 void CmdSetcdvol(Engine& e) { SetCdVolume(e, std::max(0, ReadNumberExpr(e))); }

@@ -5,50 +5,13 @@
 
 #include "engine/engine.h"
 #include "script/error.h"
-#include "script/reader.h"
+#include "script/args.h"
 #include "script/sjis.h"
 #include "platform/platform.h"
 #include "text/cursor.h"
 #include "text/internal.h"
 
 namespace mrv::text {
-
-// ---------------------------------------------------------------------------
-// Argument helpers
-// ---------------------------------------------------------------------------
-
-static int ReadVarTarget(Engine& e, char sigil, const char* message) {
-  SkipBlanks(e);
-  if (e.Cur() != sigil) ErrorReport(e, "構文エラー", message);
-  ++e.cursor;
-  int n = CheckVariableNumber(e, ReadNumberTerm(e));
-  SkipBlanks(e);
-  return n;
-}
-
-int ReadNumVarTarget(Engine& e, const char* message) { return ReadVarTarget(e, '%', message); }
-
-int ReadStrVarTarget(Engine& e, const char* message) { return ReadVarTarget(e, '$', message); }
-
-void StoreNum(Engine& e, int n, int32_t value) {
-  e.vars.num[n] = value;
-  e.vars.ApplyLimits();
-}
-
-bool AtArgumentsEnd(Engine& e) {
-  SkipBlanks(e);
-  char c = e.Cur();
-  return c == '\0' || c == '\n' || c == '\r' || c == ':' || c == ';';
-}
-
-int32_t ReadColourArg(Engine& e, const char* message) {
-  SkipBlanks(e);
-  if (e.Cur() != '#') ErrorReport(e, "構文エラー", message);
-  int32_t c = ParseColour(e, e.script.text.c_str() + e.cursor + 1);
-  e.cursor += 7;
-  SkipBlanks(e);
-  return c;
-}
 
 // ---------------------------------------------------------------------------
 // Life cycle

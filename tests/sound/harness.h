@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "script/reader.h"
+#include "script/args.h"
 #include "script/script.h"
 #include "script/sjis.h"
 #include "platform/headless/headless.h"

@@ -14,7 +14,7 @@
 #include "engine/engine.h"
 #include "script/sjis.h"
 #include "platform/headless/headless.h"
-#include "platform/sdl/sdl_platform.h"
+#include "platform/window.h"
 
 namespace fs = std::filesystem;
 using namespace mrv;
@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
   } else {
     if (!o.events.empty() || o.maxMs >= 0)
       UsageError("--events and --max-ms need --headless");
-    platform = CreateSdlPlatform(o.frames);
+    platform = OpenWindowPlatform(o.frames);
     if (!platform) return 1;
   }
   if (!o.frames.empty()) fs::create_directories(o.frames);

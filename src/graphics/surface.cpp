@@ -107,6 +107,8 @@ bool Surface::MakeBitmap(const BmpInfoHeader& header) {
   int64_t bytes = BmpStride(header.width, header.bitCount) * header.height;
   if (bytes > kSurfaceMaxBytes) return false;
   Dib& b = bitmap;
+  b.handle.reset(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(std::max<int64_t>(bytes, 1)), 1)));
+  if (!b.handle) return false;
   b.infoHeader = header;
   b.width = header.width;
   b.height = header.height;
@@ -115,7 +117,6 @@ bool Surface::MakeBitmap(const BmpInfoHeader& header) {
   b.info.assign(kBmpInfoHeaderSize + 4 * static_cast<size_t>(b.paletteSize), 0);
   StoreInfoHeader(header, b.info.data());
   b.palette = b.paletteSize ? b.info.data() + kBmpInfoHeaderSize : nullptr;
-  b.handle = std::make_unique<uint8_t[]>(static_cast<size_t>(std::max<int64_t>(bytes, 1)));
   b.bits = b.handle.get();
   dc = std::make_unique<DrawContext>();
   return true;

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,7 +79,10 @@ struct Dib {
   std::vector<uint8_t> info;         // the 40 header bytes, then paletteSize entries B, G, R, 0
   uint8_t* palette = nullptr;        // first palette entry inside `info`
   uint8_t* bits = nullptr;           // the pixel rows, bottom-up
-  std::unique_ptr<uint8_t[]> handle; // the pixel block that owns the rows
+  // The pixel block that owns the rows: zero-filled by calloc, so the pages
+  // of a large surface cost nothing until they are drawn on.
+  struct FreeBlock { void operator()(uint8_t* p) const { std::free(p); } };
+  std::unique_ptr<uint8_t[], FreeBlock> handle;
   int32_t width = 0, height = 0;     // pixels
   int32_t imageSize = 0;             // bytes of all rows
   int32_t paletteSize = 0;           // 2, 16, 256 for 1, 4, 8 bits; 0 for 16, 24, 32

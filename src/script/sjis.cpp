@@ -1,47 +1,26 @@
 #include "script/sjis.h"
 
-#include <iconv.h>
-
-#include <unordered_map>
-#include <vector>
+#include <algorithm>
 
 namespace mrv {
 
 namespace {
 
-// CP932 to Unicode for every two-byte code, built once from the C library's
-// converter; single bytes are ASCII or half-width katakana.
-struct Tables {
-  std::vector<uint32_t> twoByte = std::vector<uint32_t>(65536, 0);
-  std::unordered_map<uint32_t, uint16_t> reverse;
+// kTwoByteToUnicode: for each lead byte in order, the characters of the
+// trails 0x40..0xFC (0: no character). kUnicodeToTwoByte: {code point, code}
+// sorted by code point. Both made at build time from the C library's CP932.
+#include "sjis_table.inc"
 
-  Tables() {
-    iconv_t cd = iconv_open("UTF-32LE", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return;
-    for (int lead = 0x81; lead <= 0xFC; ++lead) {
-      if (!IsSjisLead(static_cast<uint8_t>(lead))) continue;
-      for (int trail = 0x40; trail <= 0xFC; ++trail) {
-        if (trail == 0x7F) continue;
-        char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-        uint32_t out = 0;
-        char* ip = in;
-        char* op = reinterpret_cast<char*>(&out);
-        size_t il = 2, ol = 4;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1) && ol == 0) {
-          uint16_t code = static_cast<uint16_t>(lead << 8 | trail);
-          twoByte[code] = out;
-          reverse.emplace(out, code);  // the first (lowest) code wins for duplicates
-        }
-      }
-    }
-    iconv_close(cd);
-  }
-};
+constexpr int kTrails = 0xFC - 0x40 + 1;
 
-const Tables& T() {
-  static const Tables tables;
-  return tables;
+int LeadIndex(int lead) { return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + (0x9F - 0x81 + 1); }
+
+// The {code point, code} entry of a character, or null.
+const uint16_t* FindTwoByte(uint32_t cp) {
+  const auto* end = std::end(kUnicodeToTwoByte);
+  const auto* it = std::lower_bound(std::begin(kUnicodeToTwoByte), end, cp,
+                                    [](const uint16_t* e, uint32_t c) { return e[0] < c; });
+  return it != end && (*it)[0] == cp ? &(*it)[0] : nullptr;
 }
 
 void PutUtf8(std::string* out, uint32_t cp) {
@@ -68,7 +47,9 @@ uint32_t SjisCharToUnicode(uint16_t code) {
   if (code < 0x80) return code;
   if (code >= 0xA1 && code <= 0xDF) return 0xFF61 + (code - 0xA1);
   if (code < 0x100) return 0;
-  return T().twoByte[code];
+  int lead = code >> 8, trail = code & 0xFF;
+  if (!IsSjisLead(static_cast<uint8_t>(lead)) || trail < 0x40 || trail > 0xFC) return 0;
+  return kTwoByteToUnicode[LeadIndex(lead) * kTrails + (trail - 0x40)];
 }
 
 std::string SjisToUtf8(std::string_view s) {
@@ -96,7 +77,6 @@ std::string SjisToUtf8(std::string_view s) {
 std::string Utf8ToSjis(std::string_view s) {
   std::string out;
   out.reserve(s.size());
-  const auto& rev = T().reverse;
   for (size_t i = 0; i < s.size();) {
     uint8_t c = static_cast<uint8_t>(s[i]);
     uint32_t cp;
@@ -119,9 +99,9 @@ std::string Utf8ToSjis(std::string_view s) {
       out += static_cast<char>(cp);
     } else if (cp >= 0xFF61 && cp <= 0xFF9F) {
       out += static_cast<char>(0xA1 + (cp - 0xFF61));
-    } else if (auto it = rev.find(cp); it != rev.end()) {
-      out += static_cast<char>(it->second >> 8);
-      out += static_cast<char>(it->second & 0xFF);
+    } else if (const uint16_t* hit = FindTwoByte(cp)) {
+      out += static_cast<char>(hit[1] >> 8);
+      out += static_cast<char>(hit[1] & 0xFF);
     } else {
       out += '?';
     }

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "platform/posix.h"
 
@@ -396,10 +398,10 @@ class SdlPlatform : public PosixPlatform {
 
 }  // namespace
 
-std::unique_ptr<Platform> CreateSdlPlatform(const std::string& framesDir) {
-  auto p = std::make_unique<SdlPlatform>(framesDir);
-  if (!p->Init()) return nullptr;
-  return p;
-}
-
 }  // namespace mrv
+
+extern "C" mrv::Platform* MiravelCreateSdlPlatform(const char* framesDir) {
+  auto p = std::make_unique<mrv::SdlPlatform>(framesDir);
+  if (!p->Init()) return nullptr;
+  return p.release();
+}

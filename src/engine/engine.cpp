@@ -17,7 +17,10 @@ namespace mrv {
 
 namespace fs = std::filesystem;
 
-Engine::Engine(Platform& p) : platform(p) { RegisterAllCommands(commands); }
+Engine::Engine(Platform& p) : platform(p) {
+  RegisterAllCommands(commands);
+  eventHooks = {snd::TimerTick, text::MenuCommand, snd::StopWaveOnClick};
+}
 
 void RequestDefineReset(Engine& e) { e.defineResetRequested = true; }
 void RequestGameReset(Engine& e) { e.systemResetRequested = true; }
@@ -37,6 +40,7 @@ void ResetGame(Engine& e) {
   // The CSV file and the archive index belong to their subsystems' resets.
   res::ResetGame(e);
   snd::ResetGame(e);
+  input::ResetGame(e);
   text::ResetGame(e);
   gfx::ResetGame(e);
   e.tag.clear();
@@ -158,7 +162,7 @@ static inline void MarkRead(Engine& e, int32_t p) {
   if (!e.text.kidokuOn || flags.empty()) return;
   size_t byte = static_cast<size_t>(p) / 8;
   uint8_t bit = static_cast<uint8_t>(1u << (p % 8));
-  if (byte >= flags.size() || !(flags[byte] & bit)) e.text.input.skipMode = false;
+  if (byte >= flags.size() || !(flags[byte] & bit)) e.input.skipMode = false;
   if (byte < flags.size()) flags[byte] |= bit;
 }
 
@@ -347,6 +351,7 @@ static void InitialisationPass(Engine& e) {
   e.vars.ResetLimits();
   e.labels.Clear();
   e.systemResetRequested = false;
+  input::InitDefaults(e);
   text::InitDefaults(e);
   gfx::InitDefaults(e);
   snd::InitDefaults(e);

@@ -16,6 +16,7 @@
 #include "script/variables.h"
 #include "graphics/graphics.h"
 #include "host/host.h"
+#include "input/input.h"
 #include "persist/persist.h"
 #include "resource/resource.h"
 #include "sound/sound.h"
@@ -110,6 +111,10 @@ struct Engine {
 
   // --- what the run showed (for the automation dump) --------------------------------
   std::vector<std::string> printedLines;  // assembled text lines, UTF-8, in order
+
+  // --- player input ----------------------------------------------------------------
+  input::InputState input;
+  input::EventHooks eventHooks;     // set at construction
 
   // --- subsystems ----------------------------------------------------------------
   text::TextState text;

@@ -66,8 +66,6 @@ void Panorama(Engine& e);
 void CopyToWindow(Engine& e, const Surface& from, int x, int y, int w, int h);
 // Shows the window's picture on the platform.
 void ShowWindowPicture(Engine& e);
-// True while the player skips: skip mode, or the skip key held.
-bool PlayerSkips(Engine& e);
 
 // The screen-filter commands (graphics.cpp), in the subsystem's table.
 void CmdMonocro(Engine& e);

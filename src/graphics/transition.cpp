@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "input/input.h"
 #include "script/error.h"
 #include "script/args.h"
 #include "graphics/graphics.h"
@@ -31,14 +32,12 @@ void ShowWindowPicture(Engine& e) {
   e.platform.Present(s.bitmap.bits, s.Width(), s.Height(), s.Stride());
 }
 
-bool PlayerSkips(Engine& e) { return e.text.input.skipMode || text::IsSkipKeyDown(e); }
-
 namespace {
 
 uint32_t Now(Engine& e) { return e.platform.Ticks(); }
 
 // Handles at most one waiting window message, without a pause.
-void DispatchOne(Engine& e) { text::PumpOne(e, 0); }
+void DispatchOne(Engine& e) { input::PumpOne(e, 0); }
 
 // Sleeps what is left of a frame's budget.
 void SleepRest(Engine& e, uint32_t frameStart, int budget) {
@@ -352,7 +351,7 @@ void Hold(Engine& e, int d) {
   g.PrevSurface.Blit(0, 0, W, H, g.DestSurface, 0, 0);
   for (int f = 0; f < 10; ++f) {
     const uint32_t start = Now(e);
-    for (int i = 0; i < H && text::PumpOne(e, 0); ++i) {
+    for (int i = 0; i < H && input::PumpOne(e, 0); ++i) {
     }
     CopyToWindow(e, g.DestSurface, 0, 0, W, H);
     ShowWindowPicture(e);
@@ -404,7 +403,7 @@ void Pause(Engine& e) { e.platform.Sleep(static_cast<uint32_t>(std::max(0, e.gfx
 void RunTransition(Engine& e, int type, int duration, const std::string& mask, const Rect* rect) {
   GraphicsState& g = e.gfx;
   const EffectState& fx = g.effects;
-  const bool skipping = PlayerSkips(e);
+  const bool skipping = input::IsSkipping(e);
   if (type == 99) {
     if (fx.speedMode != 2 && !(fx.skipCut && skipping)) {
       RunEffectLibrary(e, duration, mask, rect);

@@ -1,25 +1,10 @@
 #include "host/host.h"
 
 #include "engine/engine.h"
-#include "platform/platform.h"
 
 namespace mrv::host {
 
 void InitDefaults(Engine& e) { e.host.debugLogOn = false; }
-
-void HandleEvent(Engine& e, const Event& ev) {
-  switch (ev.type) {
-    case EventType::Timer:
-      snd::TimerTick(e);
-      break;
-    case EventType::Close:
-      e.quitting = true;
-      throw RunEnd{RunEnd::Close};
-    default:
-      text::RecordInput(e, ev);
-      break;
-  }
-}
 
 void TraceLine(Engine&, const std::string&) {}
 

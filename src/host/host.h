@@ -1,12 +1,10 @@
-// The host window: the window procedure, the menu bar model, dialogs and the
-// debug window.
+// The host window: the menu bar model, dialogs and the debug window.
 #pragma once
 
 #include <string>
 
 namespace mrv {
 struct Engine;
-struct Event;
 }  // namespace mrv
 
 namespace mrv::host {
@@ -18,8 +16,6 @@ struct HostState {
 };
 
 void InitDefaults(Engine& e);
-// The window procedure: handles one event taken from the platform.
-void HandleEvent(Engine& e, const Event& ev);
 // Shows one variable-access line (UTF-8) in the debug window.
 void TraceLine(Engine& e, const std::string& line);
 // Shows the current statement in the debug window.

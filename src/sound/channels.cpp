@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/engine.h"
+#include "input/input.h"
 #include "script/error.h"
 #include "script/args.h"
 #include "platform/platform.h"
@@ -112,7 +113,7 @@ bool ChannelIsPlaying(Engine& e, int channel) {
 // Nothing new starts with sound effects off, or in skip mode unless
 // `mode_wave_demo` asked for it.
 static bool MayStart(Engine& e) {
-  return e.sound.soundOn && !(e.text.input.skipMode && !e.sound.playDuringSkip);
+  return e.sound.soundOn && !(e.input.skipMode && !e.sound.playDuringSkip);
 }
 
 static int ChannelAttenuation(Engine& e, int channel) {

@@ -114,8 +114,6 @@ std::string Extension(const std::string& name);
 [[noreturn]] void ReportMissing(Engine& e, const std::string& name);
 // `noloaderror` is in effect.
 bool NoLoadError(Engine& e);
-// Skip mode or the skip key.
-bool Skipping(Engine& e);
 // Pauses 2 ms and handles at most one pending window event.
 void PauseAndPump(Engine& e);
 // Offers a sound to the channel plug-in: a loose file by its path, an

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "engine/engine.h"
+#include "input/input.h"
 #include "script/error.h"
 #include "script/sjis.h"
 #include "platform/platform.h"
@@ -41,12 +42,10 @@ void ReportMissing(Engine& e, const std::string& name) {
 
 bool NoLoadError(Engine& e) { return e.noLoadError; }
 
-bool Skipping(Engine& e) { return e.text.input.skipMode || text::IsSkipKeyDown(e); }
-
-void PauseAndPump(Engine& e) { text::PumpOne(e, 2); }
+void PauseAndPump(Engine& e) { input::PumpOne(e, 2); }
 
 bool RunFade(Engine& e, int ms, int from, int to, const std::function<void(int)>& set) {
-  int t = Skipping(e) ? ms / 8 : ms;
+  int t = input::IsSkipping(e) ? ms / 8 : ms;
   int span = 100 - std::min(from, to);
   uint32_t d = span <= 0 || t <= 0 ? 10 : static_cast<uint32_t>(t / span);
   int step = 1;

@@ -109,9 +109,6 @@ const uint8_t* GlyphCell(Engine& e, const std::string& face, int cw, int ch, boo
 
 // --- input ----------------------------------------------------------------------------
 
-// Removes the waiting left-button releases and character keys: the start of
-// every click and timed wait.
-void DiscardClicksAndKeys(Engine& e);
 // The start-of-game state of the waits and the cursors.
 void ResetInput(Engine& e);
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "input/input.h"
 #include "script/error.h"
 #include "script/args.h"
 #include "script/script.h"
@@ -357,10 +358,10 @@ int32_t Printer::SourceAfter(size_t index) const {
 // Waits out the character's time from t0, unless skipping; a click, the
 // skip key or Enter ends the delays of the rest of the line.
 void Printer::CharacterDelay(uint32_t t0) {
-  InputState& in = t_.input;
+  input::InputState& in = e_.input;
   if (in.skipMode || delaysOff_ || t_.skippingToPageEnd) return;
   auto hurried = [&] {
-    if (!in.advance && !IsSkipKeyDown(e_)) return false;
+    if (!in.advance && !input::IsSkipKeyDown(e_)) return false;
     delaysOff_ = true;
     if (t_.skipPageOnClick) t_.skippingToPageEnd = true;
     return true;
@@ -369,7 +370,7 @@ void Printer::CharacterDelay(uint32_t t0) {
   while (!hurried() && !e_.quitting) {
     uint32_t spent = e_.platform.Ticks() - t0;
     if (spent >= delay) break;
-    PumpOne(e_, std::min<uint32_t>(5, delay - spent));
+    input::PumpOne(e_, std::min<uint32_t>(5, delay - spent));
     WaitTick(e_);
   }
 }

@@ -43,7 +43,6 @@ void InitDefaults(Engine& e) {
   t.speedTable[0] = 40;
   t.speedTable[1] = 10;
   t.speedTable[2] = 0;
-  t.input = InputState{};
   t.kidokuOn = true;
   t.menuWindow = MenuWindowSettings{};
   t.choice = ChoiceSettings{};

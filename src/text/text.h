@@ -14,8 +14,6 @@
 namespace mrv {
 struct Engine;
 class CommandTable;
-struct Event;
-enum class EventType : uint8_t;
 }  // namespace mrv
 
 namespace mrv::gfx {
@@ -27,22 +25,6 @@ namespace mrv::text {
 // ---------------------------------------------------------------------------
 // Input and waiting
 // ---------------------------------------------------------------------------
-
-// What the window procedure records for the waiting loops.
-struct InputState {
-  EventType lastMessage{};      // type of the last event the window received
-  int lastParam = 0;            // character code, pointer x, or signed wheel delta
-  int lastParamY = 0;           // pointer y of a mouse event
-  bool advance = false;         // left click, Enter or Space: the player asks to go on
-  bool rightClick = false;      // right button released
-  int clickX = -1, clickY = -1; // pointer position of the last click
-  bool skipMode = false;        // waits end at once
-  bool autoMode = false;        // click waits end by themselves
-  bool clickValueArmed = false; // `lr_trap_value`: the next click stores into clickValueVar
-  int clickValueVar = 0;        // numeric variable receiving 1 (left) or -1 (right)
-  bool foreground = true;       // the main window has the focus
-  bool leftDown = false;        // the left button is held now (`isdown`)
-};
 
 // Traps: the label the statement loop jumps to on a click or a timer.
 struct TrapState {
@@ -71,7 +53,6 @@ struct WaitSettings {
   int32_t autoDialogMin = 0, autoDialogMax = 1000;  // auto-speed slider range
   bool autoClickOn = false;     // `autoclick`
   int32_t autoClickDelay = 0;   // ms after which click waits end by themselves
-  bool skipKeyNeedsAlt = false; // `ctrlalt`: the skip key is Ctrl and Alt together
   bool autoModeOffered = false; // `automode` / `mode_ext`
   uint32_t timerBase = 0;       // the time of the last `resettimer`
   bool customPointer = false;   // `mousecursor` set a pointer image
@@ -185,7 +166,6 @@ struct TextState {
   TextState(const TextState&) = delete;
   TextState& operator=(const TextState&) = delete;
 
-  InputState input;
   TrapState trap;
   WaitSettings wait;
   TextWindow window;
@@ -310,13 +290,6 @@ void AddBacklogName(Engine& e, const std::string& name);
 // Waiting for the player
 // ---------------------------------------------------------------------------
 
-// Records one window event into the input state.
-void RecordInput(Engine& e, const Event& ev);
-// Sleeps `pauseMs`, then takes and handles at most one waiting event.
-// False if there was none.
-bool PumpOne(Engine& e, uint32_t pauseMs = 5);
-// Control (with `ctrlalt`: Control and Alt) is held in the focused window.
-bool IsSkipKeyDown(Engine& e);
 // The wait behind "@" (cursor 0), "\" (cursor 1) and `click` (cursor -1).
 // (penX, penY) is the pen the relative cursor positions add to.
 WaitEnd ClickWait(Engine& e, int cursor, int penX, int penY);
@@ -333,5 +306,8 @@ void CheckTraps(Engine& e);
 // Menu command 40006: skip mode on, unless the statement is unread and
 // skipping stops at unread text.
 void RequestSkipMode(Engine& e);
+// The menu items that change the text settings (the engine's menu hook of
+// the input room).
+void MenuCommand(Engine& e, int id);
 
 }  // namespace mrv::text

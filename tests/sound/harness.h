@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "input/input.h"
 #include "script/args.h"
 #include "script/script.h"
 #include "script/sjis.h"
@@ -71,7 +72,7 @@ struct SoundGame {
     Current()->waits.push_back(start);
     while (e.platform.Ticks() - start < ms) {
       e.platform.Sleep(std::min<uint32_t>(2, ms - (e.platform.Ticks() - start)));
-      text::PumpOne(e, 0);
+      input::PumpOne(e, 0);
       if (Current()->probe) Current()->probe(e);
     }
   }

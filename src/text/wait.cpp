@@ -1,11 +1,12 @@
-// Waiting for the player: the input state the window procedure records, the
-// message pump, the click and timed waits, skip and auto mode, the traps and
-// the commands that wait or ask for the pointer.
+// Waiting for the player: the menu items that change text settings, the
+// click and timed waits, the traps and the commands that wait, ask for the
+// pointer or switch skip and auto mode.
 
 #include <algorithm>
 #include <cstring>
 
 #include "engine/engine.h"
+#include "input/input.h"
 #include "script/error.h"
 #include "script/args.h"
 #include "script/script.h"
@@ -16,27 +17,8 @@
 namespace mrv::text {
 
 // ---------------------------------------------------------------------------
-// Recording input (the window procedure's part)
+// Menu items
 // ---------------------------------------------------------------------------
-
-// The character a key gives, as a character message would carry it; 0 for
-// keys without one (Control, the arrows, the function keys).
-static int CharacterOf(Engine& e, int key) {
-  if (key >= 'A' && key <= 'Z')
-    return e.platform.IsKeyDown(kKeyShift) ? key : key - 'A' + 'a';
-  if (key >= '0' && key <= '9') return key;
-  switch (key) {
-    case kKeyBackspace: case kKeyTab: case kKeyReturn: case kKeyEscape: case kKeySpace:
-      return key;
-    default:
-      return 0;
-  }
-}
-
-static void RecordPosition(InputState& in, int x, int y) {
-  in.lastParam = in.clickX = x;
-  in.lastParamY = in.clickY = y;
-}
 
 void RequestSkipMode(Engine& e) {
   TextState& t = e.text;
@@ -45,15 +27,14 @@ void RequestSkipMode(Engine& e) {
     bool read = byte < t.readFlags.size() && (t.readFlags[byte] >> (e.cursor % 8) & 1);
     if (!read) return;
   }
-  t.input.skipMode = true;
+  e.input.skipMode = true;
 }
 
-// The menu commands that only change the text settings.
-static void MenuCommand(Engine& e, int id) {
+void MenuCommand(Engine& e, int id) {
   TextState& t = e.text;
   switch (id) {
     case 40006: RequestSkipMode(e); break;
-    case 40019: t.input.autoMode = true; break;
+    case 40019: e.input.autoMode = true; break;
     case 40007: if (!t.wait.autoClickOn) t.pageAtATime = true; break;
     case 40008: t.pageAtATime = false; break;
     case 40014: case 40015: case 40016: t.speedChoice = id - 40014; break;
@@ -63,96 +44,9 @@ static void MenuCommand(Engine& e, int id) {
   }
 }
 
-void RecordInput(Engine& e, const Event& ev) {
-  InputState& in = e.text.input;
-  in.lastMessage = ev.type;
-  switch (ev.type) {
-    case EventType::MouseMove:
-      in.lastParam = ev.x;
-      in.lastParamY = ev.y;
-      break;
-    case EventType::MouseDown:
-      if (ev.button == kButtonLeft) in.leftDown = true;
-      RecordPosition(in, ev.x, ev.y);
-      break;
-    case EventType::MouseUp: {
-      if (ev.button == kButtonLeft) in.leftDown = false;
-      if (ev.button != kButtonLeft && ev.button != kButtonRight) break;
-      // A click while skip or auto mode is on only ends that mode.
-      if (in.autoMode || in.skipMode) {
-        in.autoMode = in.skipMode = false;
-        break;
-      }
-      bool left = ev.button == kButtonLeft;
-      (left ? in.advance : in.rightClick) = true;
-      if (left) snd::StopWaveOnClick(e);
-      if (in.clickValueArmed) {
-        in.clickValueArmed = false;
-        StoreNumber(e, in.clickValueVar, left ? 1 : -1);
-      }
-      RecordPosition(in, ev.x, ev.y);
-      break;
-    }
-    case EventType::Wheel:
-      in.lastParam = ev.delta;
-      break;
-    case EventType::KeyDown: {
-      int c = CharacterOf(e, ev.key);
-      if (!c) break;
-      in.lastParam = c;
-      in.skipMode = false;
-      if (c == 'n') MenuCommand(e, 40006);
-      if (c == ' ' || c == '\r') in.advance = true;
-      break;
-    }
-    case EventType::FocusLost:
-      in.foreground = false;
-      in.leftDown = false;
-      break;
-    case EventType::FocusGained:
-      in.foreground = true;
-      break;
-    case EventType::Menu:
-      MenuCommand(e, ev.id);
-      break;
-    default:
-      break;
-  }
-}
-
 // ---------------------------------------------------------------------------
-// The pump
+// The waiting loops' pieces
 // ---------------------------------------------------------------------------
-
-// PumpOne that also hands back the event it handled.
-static bool PumpEvent(Engine& e, uint32_t pauseMs, Event* ev) {
-  e.platform.Sleep(pauseMs);
-  if (!e.platform.PumpOne(ev)) return false;
-  e.text.input.lastMessage = ev->type;
-  host::HandleEvent(e, *ev);
-  return true;
-}
-
-bool PumpOne(Engine& e, uint32_t pauseMs) {
-  Event ev;
-  return PumpEvent(e, pauseMs, &ev);
-}
-
-bool IsSkipKeyDown(Engine& e) {
-  if (!e.text.input.foreground) return false;
-  Platform& p = e.platform;
-  return p.IsKeyDown(kKeyControl) && (!e.text.wait.skipKeyNeedsAlt || p.IsKeyDown(kKeyAlt));
-}
-
-void DiscardClicksAndKeys(Engine& e) {
-  Event ev;
-  auto match = [&e](const Event& x) {
-    return (x.type == EventType::MouseUp && x.button == kButtonLeft) ||
-           (x.type == EventType::KeyDown && CharacterOf(e, x.key) != 0);
-  };
-  while (e.platform.TakePendingIf(match, &ev)) {
-  }
-}
 
 void WaitTick(Engine& e) { gfx::AnimationTick(e); }
 
@@ -186,11 +80,11 @@ static uint32_t AutoModeDelay(const Engine& e) {
 }
 
 WaitEnd ClickWait(Engine& e, int cursor, int penX, int penY) {
-  InputState& in = e.text.input;
+  input::InputState& in = e.input;
   const WaitSettings& w = e.text.wait;
-  DiscardClicksAndKeys(e);
+  input::DiscardClicksAndKeys(e);
   in.advance = in.rightClick = false;
-  if (!w.autoClickOn && (IsSkipKeyDown(e) || in.skipMode)) return WaitEnd::Advanced;
+  if (!w.autoClickOn && input::IsSkipping(e)) return WaitEnd::Advanced;
 
   CursorShow shown;
   if (cursor >= 0) shown = ShowWaitCursor(e, cursor, penX, penY);
@@ -201,9 +95,9 @@ WaitEnd ClickWait(Engine& e, int cursor, int penX, int penY) {
     if (in.autoMode && !snd::VoicePlaying(e) && elapsed >= AutoModeDelay(e)) break;
     if (w.autoClickOn && elapsed >= static_cast<uint32_t>(w.autoClickDelay)) break;
     Event ev;
-    bool got = PumpEvent(e, 5, &ev);
+    bool got = input::PumpOne(e, 5, &ev);
     if (!w.autoClickOn) {
-      if (in.advance || IsSkipKeyDown(e)) {
+      if (in.advance || input::IsSkipKeyDown(e)) {
         in.advance = false;
         break;
       }
@@ -212,7 +106,7 @@ WaitEnd ClickWait(Engine& e, int cursor, int penX, int penY) {
     if (cursor >= 0 && !w.autoClickOn) {
       Platform& p = e.platform;
       if (in.rightClick || (in.foreground && p.IsKeyDown(kKeyEscape))) {
-        while (in.foreground && p.IsKeyDown(kKeyEscape)) PumpOne(e, 5);
+        while (in.foreground && p.IsKeyDown(kKeyEscape)) input::PumpOne(e, 5);
         in.rightClick = false;
         if (RightClickAction(e, cursor == 1)) {
           end = WaitEnd::Interrupted;
@@ -235,14 +129,14 @@ WaitEnd ClickWait(Engine& e, int cursor, int penX, int penY) {
 
 // TimedWait without discarding the waiting clicks first.
 static bool WaitFor(Engine& e, int32_t ms, bool clickable) {
-  InputState& in = e.text.input;
+  input::InputState& in = e.input;
   uint32_t deadline = Now(e) + static_cast<uint32_t>(ms < 0 ? 0 : ms);
   bool enterHeld = false;
   while (!e.quitting) {
     Event ev;
-    bool got = PumpEvent(e, 2, &ev);
+    bool got = input::PumpOne(e, 2, &ev);
     if (clickable && got && ev.type == EventType::MouseUp && ev.button == kButtonLeft) return true;
-    if (clickable && IsSkipKeyDown(e)) return true;
+    if (clickable && input::IsSkipKeyDown(e)) return true;
     if (in.foreground && e.platform.IsKeyDown(kKeyReturn)) enterHeld = true;
     else if (enterHeld) return true;
     if (clickable && in.skipMode) return true;
@@ -253,7 +147,7 @@ static bool WaitFor(Engine& e, int32_t ms, bool clickable) {
 }
 
 bool TimedWait(Engine& e, int32_t ms, bool clickable) {
-  DiscardClicksAndKeys(e);
+  input::DiscardClicksAndKeys(e);
   return WaitFor(e, ms, clickable);
 }
 
@@ -263,14 +157,14 @@ bool TimedWait(Engine& e, int32_t ms, bool clickable) {
 
 bool TrapConditionHolds(Engine& e) {
   const TrapState& t = e.text.trap;
-  const InputState& in = e.text.input;
+  const input::InputState& in = e.input;
   return (t.catchSkip && in.skipMode) || (t.catchLeft && in.advance) ||
          (t.catchRight && in.rightClick);
 }
 
 void CheckTraps(Engine& e) {
   TrapState& t = e.text.trap;
-  InputState& in = e.text.input;
+  input::InputState& in = e.input;
   if (t.kind == TrapState::Timer) {
     if (t.timerLabel.empty()) return;
     if (static_cast<int32_t>(Now(e) - t.timerDue) < 0) return;
@@ -311,10 +205,6 @@ void CheckTraps(Engine& e) {
 // ---------------------------------------------------------------------------
 
 void ResetInput(Engine& e) {
-  InputState& in = e.text.input;
-  in.advance = in.rightClick = false;
-  in.skipMode = in.autoMode = false;
-  in.clickValueArmed = false;
   e.text.trap.clickLabel.clear();
   e.text.trap.timerLabel.clear();
   e.text.trap.mode = 0;
@@ -330,11 +220,11 @@ void CmdClick(Engine& e) { ClickWait(e, -1, 0, 0); }
 
 // lrclick
 void CmdLrclick(Engine& e) {
-  InputState& in = e.text.input;
-  DiscardClicksAndKeys(e);
+  input::InputState& in = e.input;
+  input::DiscardClicksAndKeys(e);
   in.advance = in.rightClick = false;
   while (!in.advance && !in.rightClick && !e.quitting && !e.menuResetRequested) {
-    PumpOne(e, 5);
+    input::PumpOne(e, 5);
     WaitTick(e);
   }
   e.ret.number = in.advance ? 1 : 0;
@@ -364,7 +254,7 @@ void CmdSpwait(Engine& e) {
   // Clickable passes of 0 ms until `done`; false when the player ended them.
   // The clicks already waiting are discarded once, not before every pass,
   // so that a click during the wait is seen.
-  DiscardClicksAndKeys(e);
+  input::DiscardClicksAndKeys(e);
   auto until = [&](auto done) {
     while (!done()) {
       if (!animating() || e.quitting || WaitFor(e, 0, true)) return false;
@@ -389,7 +279,7 @@ void CmdResettimer(Engine& e) { e.text.wait.timerBase = Now(e); }
 void CmdWaittimer(Engine& e) {
   uint32_t due = e.text.wait.timerBase + static_cast<uint32_t>(ReadNumberExpr(e));
   while (static_cast<int32_t>(Now(e) - due) < 0 && !e.quitting) {
-    PumpOne(e, 2);
+    input::PumpOne(e, 2);
     WaitTick(e);
   }
 }
@@ -450,19 +340,19 @@ void CmdMousecursor(Engine& e) {
 }
 
 // skipoff
-void CmdSkipoff(Engine& e) { e.text.input.skipMode = e.text.input.autoMode = false; }
+void CmdSkipoff(Engine& e) { e.input.skipMode = e.input.autoMode = false; }
 
 // isskip %v
 void CmdIsskip(Engine& e) {
   int n = ReadNumVar(e, "isskipの引数は数字変数です。");
-  const InputState& in = e.text.input;
+  const input::InputState& in = e.input;
   StoreNumber(e, n, in.autoMode ? 2 : in.skipMode ? 1 : 0);
 }
 
 // isdown %v
 void CmdIsdown(Engine& e) {
   int n = ReadNumVar(e, "isdownの引数は数字変数です。");
-  const InputState& in = e.text.input;
+  const input::InputState& in = e.input;
   StoreNumber(e, n, in.foreground && in.leftDown ? 1 : 0);
 }
 
@@ -514,12 +404,12 @@ void CmdClickpos(Engine& e) {
   int a, b;
   ReadTwoTargets(e, "clickposの第１，２引数は数字変数です。", &a, &b);
   ClickWait(e, -1, 0, 0);
-  StoreNumber(e, a, e.text.input.clickX);
-  StoreNumber(e, b, e.text.input.clickY);
+  StoreNumber(e, a, e.input.clickX);
+  StoreNumber(e, b, e.input.clickY);
 }
 
 // clickclear
-void CmdClickclear(Engine& e) { e.text.input.clickX = e.text.input.clickY = -1; }
+void CmdClickclear(Engine& e) { e.input.clickX = e.input.clickY = -1; }
 
 // movemousecursor x, y
 void CmdMovemousecursor(Engine& e) {
@@ -530,7 +420,7 @@ void CmdMovemousecursor(Engine& e) {
 
 // lr_trap_value %v | off
 void CmdLrTrapValue(Engine& e) {
-  InputState& in = e.text.input;
+  input::InputState& in = e.input;
   SkipBlanks(e);
   if (e.Cur() == '%') {
     in.clickValueVar = ReadNumVar(e, "");
@@ -586,7 +476,7 @@ static void ClickTrap(Engine& e, bool left, bool right, bool skip) {
   std::string word = ReadTrapArgument(
       e, "trap命令のパラメータは、offもしくは*ラベル名もしくはstopもしくはresumeです。", &label);
   if (word.empty()) {
-    DiscardClicksAndKeys(e);
+    input::DiscardClicksAndKeys(e);
     t.clickLabel = label;
     t.mode = 0;
     return;

@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 Engine::Engine(Platform& p) : platform(p) {
   RegisterAllCommands(commands);
   eventHooks = {snd::TimerTick, text::MenuCommand, snd::StopWaveOnClick};
+  BindPluginExports(*this);
 }
 
 void RequestDefineReset(Engine& e) { e.defineResetRequested = true; }
@@ -442,6 +443,7 @@ RunResult RunEngine(Engine& e, const std::string& gameFolder) {
     // An error while handling an error (the error save failed): report the first.
     result = {RunResult::Error, err.caption, err.message};
   }
+  gfx::FinishLayerPlugins(e);
   snd::Close(e);
   p.RemoveTempFolder(e.tempFolder);
   p.ReleaseInstanceLock();

@@ -151,6 +151,9 @@ void CallLoadGosub(Engine& e, int32_t returnPosition);
 // in, which the routine's `return` enters again; 0 for a choice.
 void CallRightClickGosub(Engine& e, int32_t returnPosition, char interruptedWait);
 
+// Makes `e` the engine the functions exported for plug-ins work on.
+void BindPluginExports(Engine& e);
+
 void RequestDefineReset(Engine& e);
 void RequestGameReset(Engine& e);
 

@@ -76,6 +76,7 @@ void DrawSprite(Engine& e, int n, const WorkArea& a) {
     if (layer < 0 || !g.scene.layers[layer].draw) return;
     int32_t rect[4] = {a.x0, a.y0, a.x0 + a.w, a.y0 + a.h};
     g.scene.layers[layer].draw(g.SrcSurface.bitmap.bits, rect);
+    RethrowPluginFault(e);
     return;
   }
   if (n < 10 && LeavesOutFrontSprites(g.scene)) return;

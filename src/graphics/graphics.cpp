@@ -147,8 +147,6 @@ void ResetGame(Engine& e) {
   ResetScene(e);
 }
 
-void StartLayerPlugins(Engine&) {}
-
 void Present(Engine& e) {
   const Surface& s = e.gfx.DestSurface;
   if (s.Empty()) return;

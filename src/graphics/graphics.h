@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,11 @@ struct LoaderSettings {
   bool jpegFromMemory = true;         // archived JPEGs decode from memory
 };
 
+// What the movie player keeps between commands and what the window reads.
+struct MovieState {
+  bool paintSuppressed = false; // a synchronous movie or a command plug-in owns the window
+};
+
 struct GraphicsState {
   // --- the global surfaces ------------------------------------------------------
   Surface DestSurface;          // what the window shows
@@ -75,6 +81,12 @@ struct GraphicsState {
   EffectState effects;          // the effect definitions and settings, the window's picture
 
   LoaderSettings loader;
+  MovieState movie;
+
+  // A script error or the end of the run met inside an exported function
+  // while a plug-in called it: raised again once the plug-in returns, so
+  // that it never unwinds through the plug-in's own frames.
+  std::exception_ptr pluginFault;
 
   // --- work other subsystems do for graphics ---------------------------------------
   StringImageRenderer drawStringImage = nullptr;
@@ -95,8 +107,34 @@ void AddDirty(Engine& e, int left, int top, int right, int bottom);
 void MarkSprite(Engine& e, int n);
 // Applies the negative and monochrome filters to a rectangle of SrcSurface.
 void ApplyScreenFilters(Engine& e, const Rect& area);
-// The `game` command: calls every registered layer plug-in's game-start function.
+
+// --- plug-ins -----------------------------------------------------------------------
+
+// Splits "library/parameters" at the first "/"; no "/": empty parameters.
+void SplitLibrarySpec(const std::string& spec, std::string* library, std::string* parameters);
+// `setlayer`: enters layer n's interval, parameters and functions.
+void SetLayer(Engine& e, int n, int interval, const std::string& spec);
+// The `game` command: every layer's Initialize, in number order.
 void StartLayerPlugins(Engine& e);
+// The end of the program: every layer's Finalize, in number order, once.
+void FinishLayerPlugins(Engine& e);
+// `layermessage`: layer n's Message, with the return value to fill.
+void SendLayerMessage(Engine& e, int n, const std::string& message);
+// `exec_dll`: the library's MrvlPlugInMain, with the return value to fill.
+void RunCommandPlugin(Engine& e, const std::string& spec);
+// Raises again what an exported function met while a plug-in called it.
+void RethrowPluginFault(Engine& e);
+
+// --- painting into DestSurface (the drawing commands and the plug-in exports) ----------
+
+void PaintBackground(Engine& e);                                            // drawbg
+void PaintBackgroundRotated(Engine& e, int x, int y, int scaleX, int scaleY, int angle);  // drawbg2
+void PaintFill(Engine& e, int red, int green, int blue);                    // drawfill, drawclear
+// drawsp: the cell clamped to 0 .. cellCount, alpha to 0 .. 255; both stay.
+void PaintSprite(Engine& e, int n, int cell, int alpha, int x, int y);
+// drawsp2 (`keepAlpha` false: the sprite's alpha is put back afterwards).
+void PaintSpriteRotated(Engine& e, int n, int cell, int alpha, int x, int y, int scaleX,
+                        int scaleY, int angle, bool keepAlpha);
 
 // Loads an image tag (CP932) into a surface, with the JPEG fallback retry.
 // A failure is a script error unless the loader settings silence it; a

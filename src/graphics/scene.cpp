@@ -142,7 +142,9 @@ void AnimationTick(Engine& e) {
       if (!layer.interval || !layer.timer) continue;
       if (static_cast<int64_t>(now - layer.lastTick) <= layer.interval) continue;
       layer.lastTick = now;
-      if (layer.timer()) {
+      const int32_t redraw = layer.timer();
+      RethrowPluginFault(e);
+      if (redraw) {
         MarkAll(e);
         changed = true;
       }

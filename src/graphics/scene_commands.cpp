@@ -557,6 +557,36 @@ void CmdFlushout(Engine& e) { Flushout(e, ReadNumberExpr(e)); }
 // panoramatest
 void CmdPanoramatest(Engine& e) { Panorama(e); }
 
+// ---------------------------------------------------------------------------
+// Plug-ins
+// ---------------------------------------------------------------------------
+
+// setlayer n, interval, "library/parameters"
+void CmdSetlayer(Engine& e) {
+  const int32_t n = Number(e);
+  const int32_t interval = NextNumber(e);
+  ExpectComma(e);
+  std::string spec;
+  ReadStringExpr(e, &spec);
+  SetLayer(e, n, interval, spec);
+}
+
+// layermessage n, "message"
+void CmdLayermessage(Engine& e) {
+  const int32_t n = Number(e);
+  ExpectComma(e);
+  std::string message;
+  ReadStringExpr(e, &message);
+  SendLayerMessage(e, n, message);
+}
+
+// exec_dll "library/parameters"
+void CmdExecDll(Engine& e) {
+  std::string spec;
+  ReadStringExpr(e, &spec);
+  RunCommandPlugin(e, spec);
+}
+
 const CommandRow kGraphicsCommands[] = {
     // surfaces and image loading
     {"monocro", CmdMonocro, PhaseGroup::Game},
@@ -613,6 +643,10 @@ const CommandRow kGraphicsCommands[] = {
     {"flushout", CmdFlushout, PhaseGroup::Game},
     {"yugami", CmdFlushout, PhaseGroup::Game},
     {"panoramatest", CmdPanoramatest, PhaseGroup::Game},
+    // plug-ins
+    {"setlayer", CmdSetlayer, PhaseGroup::Define},
+    {"layermessage", CmdLayermessage, PhaseGroup::Game},
+    {"exec_dll", CmdExecDll, PhaseGroup::Both},
 };
 
 }  // namespace

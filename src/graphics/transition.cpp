@@ -376,14 +376,14 @@ void RunEffectLibrary(Engine& e, int duration, const std::string& spec, const Re
   r.right = std::clamp(r.right, 0, W - 1);
   r.top = std::clamp(r.top, 0, H - 1);
   r.bottom = std::clamp(r.bottom, 0, H - 1);
-  const size_t slash = spec.find('/');
-  const std::string library = spec.substr(0, slash);
-  const std::string parameters = slash == std::string::npos ? "" : spec.substr(slash + 1);
+  std::string library, parameters;
+  SplitLibrarySpec(spec, &library, &parameters);
   auto fn = reinterpret_cast<EffectFn>(e.plugins.GetProc(e.platform, library, "Effect"));
   if (!fn) ErrorReport(e, "エラー", "エフェクトに指定したDLLが不正です");
   int32_t area[4] = {r.left, r.top, r.right, r.bottom};
   fn(g.effects.window.dc.get(), g.DestSurface.dc.get(), g.SrcSurface.dc.get(),
      g.DestSurface.bitmap.bits, g.SrcSurface.bitmap.bits, area, parameters.c_str(), duration);
+  RethrowPluginFault(e);
   const int w = r.right - r.left + 1, h = r.bottom - r.top + 1;
   g.DestSurface.Blit(r.left, r.top, w, h, g.SrcSurface, r.left, r.top);
   CopyToWindow(e, g.DestSurface, r.left, r.top, w, h);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace mrv {
 struct Engine;
@@ -13,6 +14,7 @@ struct HostState {
   bool debugWindowOpen = false;   // the debug window is open
   bool stepExecution = false;     // its step-execution box is ticked
   bool debugLogOn = false;        // `debuglog`
+  std::vector<std::string> fontList;  // the menu bar's font list (CP932 faces, in its order)
 };
 
 void InitDefaults(Engine& e);

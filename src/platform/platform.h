@@ -118,6 +118,9 @@ class Platform {
   virtual void Present(const uint8_t* pixels, int width, int height, int stride) = 0;
   // What the window shows now, as top-down RGB rows (for screenshots).
   virtual std::vector<uint8_t> CurrentPicture(int* width, int* height) = 0;
+  // The window system's handle of the main window for plug-ins (the X11
+  // window id), or null.
+  virtual void* NativeWindow() = 0;
 
   // --- input ------------------------------------------------------------------
   // Takes at most one event; false if none is waiting.

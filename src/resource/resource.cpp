@@ -12,8 +12,7 @@
 
 namespace mrv::res {
 
-// The engine the exported functions work on: the one running.
-static Engine* gEngine = nullptr;
+Engine* gEngine = nullptr;
 
 // ---------------------------------------------------------------------------
 // Commands
@@ -75,7 +74,6 @@ void RegisterCommands(CommandTable& table) { table.Register(kResourceCommands); 
 // ---------------------------------------------------------------------------
 
 void InitDefaults(Engine& e) {
-  gEngine = &e;
   e.res.archiveFolder.clear();
   e.res.pluginArchives.clear();
 }

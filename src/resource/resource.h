@@ -69,6 +69,11 @@ struct ResourceState {
   LzssRing lzssRing;            // carries positions 239..255 between decodings
 };
 
+// The engine the functions exported for plug-ins work on: the one running.
+// Plug-ins call back without a context, so this is the program's one
+// engine-wide pointer; set when an Engine is made, main thread only.
+extern Engine* gEngine;
+
 void RegisterCommands(CommandTable& table);
 void InitDefaults(Engine& e);
 // Builds the archive index when archive mode is on.

@@ -60,6 +60,7 @@ class HeadlessPlatform : public PosixPlatform {
   void ScreenSize(int* width, int* height) override { *width = 1920; *height = 1080; }
   void Present(const uint8_t* pixels, int width, int height, int stride) override;
   std::vector<uint8_t> CurrentPicture(int* width, int* height) override;
+  void* NativeWindow() override { return nullptr; }
 
   bool PumpOne(Event* out) override;
   bool IsKeyDown(int key) override;

@@ -11,6 +11,9 @@
 
 namespace mrv {
 
+// sdl_native.cpp (apart: the X11 headers define names this file uses).
+void* X11WindowOf(SDL_Window* window);
+
 namespace {
 
 Uint32 g_timerEvent = 0;  // the SDL user event type of the 30 ms timer
@@ -149,6 +152,8 @@ class SdlPlatform : public PosixPlatform {
     if (picture_.empty()) picture_.assign(static_cast<size_t>(width_) * height_ * 3, 0);
     return picture_;
   }
+
+  void* NativeWindow() override { return X11WindowOf(window_); }
 
   bool PumpOne(Event* out) override {
     SDL_Event ev;

@@ -563,27 +563,24 @@ void CmdPanoramatest(Engine& e) { Panorama(e); }
 
 // setlayer n, interval, "library/parameters"
 void CmdSetlayer(Engine& e) {
-  const int32_t n = Number(e);
-  const int32_t interval = NextNumber(e);
+  const int32_t n = ReadNumberExpr(e);
+  const int32_t interval = ReadNextNumber(e);
   ExpectComma(e);
-  std::string spec;
-  ReadStringExpr(e, &spec);
+  std::string spec = ReadStringExpr(e);
   SetLayer(e, n, interval, spec);
 }
 
 // layermessage n, "message"
 void CmdLayermessage(Engine& e) {
-  const int32_t n = Number(e);
+  const int32_t n = ReadNumberExpr(e);
   ExpectComma(e);
-  std::string message;
-  ReadStringExpr(e, &message);
+  std::string message = ReadStringExpr(e);
   SendLayerMessage(e, n, message);
 }
 
 // exec_dll "library/parameters"
 void CmdExecDll(Engine& e) {
-  std::string spec;
-  ReadStringExpr(e, &spec);
+  std::string spec = ReadStringExpr(e);
   RunCommandPlugin(e, spec);
 }
 

@@ -118,7 +118,6 @@ void InitDefaults(Engine& e) {
 void InitAfterScript(Engine& e) {
   GraphicsState& g = e.gfx;
   const int w = e.screenWidth, h = e.screenHeight;
-  SetScreenBounds(w, h);
   for (Surface* s : {&g.DestSurface, &g.SrcSurface, &g.BGSurface, &g.PrevSurface,
                      &g.TextLayerSurface})
     s->Create(w, h, 24);

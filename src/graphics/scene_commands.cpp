@@ -80,7 +80,9 @@ void PictureBackground(Engine& e, const std::string& tag) {
     return;
   }
   centred.Fill(0, 0, w, h, 0);
-  if (!bg.Empty()) bg.Draw(centred, nullptr, (w - bg.CellWidth()) / 2, (h - bg.Height()) / 2);
+  // An alias background larger than the screen is drawn within the screen.
+  const Rect screen{0, 0, e.screenWidth - 1, e.screenHeight - 1};
+  if (!bg.Empty()) bg.Draw(centred, &screen, (w - bg.CellWidth()) / 2, (h - bg.Height()) / 2);
   bg.Reset();
   bg.Create(w, h, 24);
   bg.Blit(0, 0, w, h, centred, 0, 0);

@@ -1,7 +1,6 @@
 #include "graphics/surface.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -22,14 +21,6 @@ static constexpr std::array<std::array<uint8_t, 256>, 256> BuildMulTable() {
 }
 
 const std::array<std::array<uint8_t, 256>, 256> MulTable = BuildMulTable();
-
-static int gScreenWidth = INT_MAX;
-static int gScreenHeight = INT_MAX;
-
-void SetScreenBounds(int width, int height) {
-  gScreenWidth = width;
-  gScreenHeight = height;
-}
 
 // ---------------------------------------------------------------------------
 // Life cycle
@@ -461,8 +452,8 @@ void Surface::Draw(Surface& dest, const Rect* clip, int x, int y) {
   Rect c = clip ? *clip : Rect{0, 0, dest.Width() - 1, dest.Height() - 1};
   c.left = std::max(c.left, 0);
   c.top = std::max(c.top, 0);
-  c.right = std::min({c.right, gScreenWidth - 1, dest.Width() - 1});
-  c.bottom = std::min({c.bottom, gScreenHeight - 1, dest.Height() - 1});
+  c.right = std::min(c.right, dest.Width() - 1);
+  c.bottom = std::min(c.bottom, dest.Height() - 1);
 
   const int cw = bitmap.width / cellCount;
   const int iw = CellWidth();

@@ -116,10 +116,6 @@ inline constexpr int kSurfaceMaxSide = 32767;
 // The largest pixel block of one picture (bytes of all rows).
 inline constexpr int64_t kSurfaceMaxBytes = int64_t{512} << 20;
 
-// The screen-sized bounds every Draw is clipped to (the screen size); set
-// when the picture size is known. Until then only the destination clips.
-void SetScreenBounds(int width, int height);
-
 class Surface {
  public:
   Surface() = default;
@@ -180,7 +176,9 @@ class Surface {
             RasterOp op = RasterOp::SrcCopy);
 
   // Draws the current cell onto dest with its top-left corner at (x, y),
-  // within the optional clip rectangle (inclusive).
+  // within the clip rectangle (inclusive; null: all of dest) and dest. The
+  // screen bounds a draw: a destination larger than the screen is given a
+  // clip inside the screen.
   void Draw(Surface& dest, const Rect* clip, int x, int y);
   // Draws the current cell centred on (cx, cy), scaled by scaleX and scaleY
   // percent and turned by angle degrees.

@@ -66,6 +66,15 @@ TEST(SceneCommands, Backgrounds) {
   ASSERT_EQ(g->result.kind, RunResult::End) << Error(*g);
   EXPECT_EQ(Shown(*g->platform, 150, 100), Rgb(0xFF0000));
   EXPECT_EQ(Shown(*g->platform, 50, 100), Rgb(0));
+
+  // A picture centred on an alias larger than the screen is drawn within
+  // the screen only.
+  g = Play("bg \"big.bmp\",1", "bgalia 0,0,1000,600\n");
+  ASSERT_EQ(g->result.kind, RunResult::End) << Error(*g);
+  EXPECT_EQ(At(g->engine->gfx.BGSurface, 100, 0), (Px{0, 0, 0}));
+  EXPECT_EQ(At(g->engine->gfx.BGSurface, 639, 0), (Px{539 / 4, 0, 0}));
+  EXPECT_EQ(At(g->engine->gfx.BGSurface, 640, 0), Rgb(0));
+  EXPECT_EQ(At(g->engine->gfx.BGSurface, 99, 0), Rgb(0));
 }
 
 TEST(SceneCommands, StandingPictures) {

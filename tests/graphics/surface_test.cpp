@@ -371,10 +371,10 @@ TEST(Draw, ClipRectangleAndScreenBounds) {
     }
   // Far outside: nothing, and no overflow.
   src.Draw(dst, nullptr, 2147483000, -2147483000);
-  gfx::SetScreenBounds(3, 3);
+  // A 3 x 3 screen on a larger destination comes in as the clip.
+  const Rect screen{0, 0, 2, 2};
   FillAll(dst, {0, 0, 0});
-  src.Draw(dst, nullptr, 0, 0);
-  gfx::SetScreenBounds(INT32_MAX, INT32_MAX);
+  src.Draw(dst, &screen, 0, 0);
   EXPECT_EQ(Get(dst, 2, 2).b, 50);
   EXPECT_EQ(Get(dst, 3, 3).b, 0);
 }

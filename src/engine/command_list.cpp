@@ -12,29 +12,7 @@ namespace mrv {
 // The commands still to be built, by what they belong to. A name leaves this
 // list when its row lands in its subsystem's table.
 static const PlannedCommand kPlannedCommands[] = {
-    {"caption", PhaseGroup::Both, "file and system commands"},
-    {"csvclose", PhaseGroup::Both, "file and system commands"},
-    {"csveof", PhaseGroup::Both, "file and system commands"},
-    {"csvopen", PhaseGroup::Both, "file and system commands"},
-    {"csvread", PhaseGroup::Both, "file and system commands"},
-    {"csvwrite", PhaseGroup::Both, "file and system commands"},
-    {"filecreate", PhaseGroup::Both, "file and system commands"},
-    {"fileremove", PhaseGroup::Both, "file and system commands"},
-    {"getini", PhaseGroup::Both, "file and system commands"},
-    {"getreg", PhaseGroup::Both, "file and system commands"},
     {"grptest", PhaseGroup::Both, "file and system commands"},
-    {"readfile", PhaseGroup::Both, "file and system commands"},
-    {"shell", PhaseGroup::Both, "file and system commands"},
-    {"winexec", PhaseGroup::Both, "file and system commands"},
-    {"ctrlalt", PhaseGroup::Define, "file and system commands"},
-    {"filelog", PhaseGroup::Define, "file and system commands"},
-    {"labellog", PhaseGroup::Define, "file and system commands"},
-    {"noloaderror", PhaseGroup::Define, "file and system commands"},
-    {"savedir", PhaseGroup::Define, "file and system commands"},
-    {"fileexist", PhaseGroup::Game, "file and system commands"},
-    {"getwindowsize", PhaseGroup::Game, "file and system commands"},
-    {"isfull", PhaseGroup::Game, "file and system commands"},
-    {"minimizewindow", PhaseGroup::Game, "file and system commands"},
     {"transbtn", PhaseGroup::Both, "choices and buttons"},
     {"btnnowindowerase", PhaseGroup::Define, "choices and buttons"},
     {"mode_zerin", PhaseGroup::Define, "choices and buttons"},
@@ -170,6 +148,7 @@ static const PlannedCommand kPlannedCommands[] = {
 
 void RegisterAllCommands(CommandTable& table) {
   RegisterEngineCommands(table);
+  RegisterFileCommands(table);
   text::RegisterCommands(table);
   gfx::RegisterCommands(table);
   snd::RegisterCommands(table);

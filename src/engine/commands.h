@@ -87,6 +87,9 @@ void CmdGlobalon(Engine& e);
 void CmdDebuglog(Engine& e);
 void CmdChkdbg(Engine& e);
 
+// The file, CSV and system commands (file_commands.cpp).
+void RegisterFileCommands(CommandTable& table);
+
 // Appends a number as full-width digits, "－" first when it is negative.
 void AppendFullWidthNumber(std::string* out, int32_t v);
 

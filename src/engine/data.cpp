@@ -55,18 +55,6 @@ static int32_t DecimalValue(const std::string& s) {
   return static_cast<int32_t>(std::min(v, cap - 1));
 }
 
-// Cuts a string to at most `max` bytes without splitting a two-byte character.
-static void CutSjis(std::string* s, size_t max) {
-  if (s->size() <= max) return;
-  size_t p = 0;
-  while (p < max) {
-    size_t w = IsSjisLead(static_cast<uint8_t>((*s)[p])) ? 2 : 1;
-    if (p + w > max) break;
-    p += w;
-  }
-  s->resize(p);
-}
-
 // ---------------------------------------------------------------------------
 // Assignment and arithmetic
 // ---------------------------------------------------------------------------

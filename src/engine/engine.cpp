@@ -38,7 +38,7 @@ void GosubLabel(Engine& e, const std::string& label, int32_t returnPosition) {
 // ---------------------------------------------------------------------------
 
 void ResetGame(Engine& e) {
-  // The CSV file and the archive index belong to their subsystems' resets.
+  CloseCsv(e);
   res::ResetGame(e);
   snd::ResetGame(e);
   input::ResetGame(e);

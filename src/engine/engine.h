@@ -52,6 +52,14 @@ struct ReturnValue {
   std::string text;  // CP932, at most limits::kReturnText bytes
 };
 
+// The CSV file of `csvopen`: one at a time.
+struct CsvState {
+  res::ByteFile file;                 // open for reading or writing; scrambled through its key
+  bool reading = false;               // opened with "r" or "rc"
+  std::string extractedPath;          // a copy taken out of an archive, deleted at close; or empty
+  bool atStart = true;                // no record written yet
+};
+
 // How a run ended.
 struct RunResult {
   enum Kind { End, Error, Timeout, Close } kind = End;
@@ -105,6 +113,7 @@ struct Engine {
   std::string versionText[2] = {"Miravel Version 2.72",  // `versionstr`: the version dialog
                                 "Copyright (C) the Miravel developers"};
   ReturnValue ret;                    // `getret`
+  CsvState csv;                       // `csvopen` ... `csvclose`
   uint16_t busySteps = 0;             // commands run; wraps every 65536 (Platform::Busy)
   Random random;
   PluginLibraryCache plugins;
@@ -150,6 +159,9 @@ void CallLoadGosub(Engine& e, int32_t returnPosition);
 // `interruptedWait` is the text click wait ('@' or '\\') the right click came
 // in, which the routine's `return` enters again; 0 for a choice.
 void CallRightClickGosub(Engine& e, int32_t returnPosition, char interruptedWait);
+
+// Closes the CSV file, if one is open, deleting an extracted copy.
+void CloseCsv(Engine& e);
 
 // Makes `e` the engine the functions exported for plug-ins work on.
 void BindPluginExports(Engine& e);

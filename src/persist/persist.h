@@ -17,7 +17,9 @@ struct PersistState {
   bool fileLogOn = false;            // `filelog`
   std::unordered_set<std::string> labelLog;  // labels passed (lower case)
   std::unordered_set<std::string> fileLog;   // files shown or played (normalised)
-  std::string saveDir;               // `savedir`, from the environment file
+  std::string saveDir;               // `savedir` (CP932, no trailing "\"), from the environment file
+  std::string fileLogPath = "Mrvlflog.dat";   // the file log (CP932 name; `savedir` moves it)
+  std::string labelLogPath = "Mrvlllog.dat";  // the label log
 };
 
 void InitDefaults(Engine& e);

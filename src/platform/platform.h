@@ -112,6 +112,8 @@ class Platform {
   virtual void SetPictureSize(int width, int height) = 0;
   virtual void SetCaption(const std::string& utf8) = 0;
   virtual void ShowWindow(bool show) = 0;
+  // Minimises the window (leaving full screen first).
+  virtual void MinimizeWindow() = 0;
   virtual int ScreenDepth() = 0;               // bits per pixel of the display
   virtual void ScreenSize(int* width, int* height) = 0;
   // Shows a picture: 24-bit BGR rows, bottom-up, `stride` bytes a row.
@@ -152,10 +154,20 @@ class Platform {
   virtual void* GetSymbol(void* library, const std::string& name) = 0;
 
   // --- programs, documents, registry --------------------------------------------
-  // Starts a program without a shell. False if it could not be started.
-  virtual bool StartProcess(const std::vector<std::string>& argv) = 0;
+  // Starts a program without a shell, in `folder`. With `reply`, its
+  // environment holds MIRAVEL_REPLY, the path of a Unix datagram socket to
+  // which it may send one message number as text ("1034" or "0x40a").
+  // Returns the program's handle (> 0), or 0 if it could not be started.
+  virtual int StartProcess(const std::vector<std::string>& argv, const std::string& folder,
+                           bool reply) = 0;
+  // Waits at most `ms` for news of a program started with `reply`: the
+  // message number it sent, kProgramEnded when it ended without one, 0 when
+  // neither happened yet. After a message or the end the handle is spent.
+  virtual int ProgramReply(int handle, uint32_t ms) = 0;
   // Opens a document or address with the desktop's default handler.
   virtual bool OpenDocument(const std::string& target) = 0;
+  // A string value of the per-user registry (UTF-8 key path with "\"
+  // between its parts, and value name; both without regard to ASCII case).
   virtual bool RegistryGet(const std::string& key, const std::string& value,
                            std::string* out) = 0;
 
@@ -188,6 +200,9 @@ namespace mrv {
 struct RunEnd {
   enum Kind { End, Close, Timeout } kind;
 };
+
+// What ProgramReply gives once a started program has ended without a message.
+inline constexpr int kProgramEnded = -1;
 
 // Writes top-down RGB rows as a PNG file. False on failure.
 bool WritePng(const std::string& path, const uint8_t* rgb, int width, int height);

@@ -1,9 +1,14 @@
 #include "platform/posix.h"
 
+#include "platform/ini.h"
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,12 +18,17 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 extern char** environ;
 
 namespace mrv {
 
-PosixPlatform::~PosixPlatform() { ReleaseInstanceLock(); }
+PosixPlatform::~PosixPlatform() {
+  ReleaseInstanceLock();
+  for (auto& [pid, fd] : replySockets_) close(fd);
+  RemoveTempFolder(replyFolder_);
+}
 
 DateTime PosixPlatform::LocalTime() {
   time_t now = ::time(nullptr);
@@ -38,23 +48,113 @@ void* PosixPlatform::GetSymbol(void* library, const std::string& name) {
   return library ? dlsym(library, name.c_str()) : nullptr;
 }
 
-static bool Spawn(const std::vector<std::string>& argv) {
-  if (argv.empty() || argv[0].empty()) return false;
+// Starts argv[0] (a path, or a name looked up along PATH) in `folder` with
+// `environment`; the pid, or 0.
+static pid_t Spawn(const std::vector<std::string>& argv, const std::string& folder,
+                   char** environment) {
+  if (argv.empty() || argv[0].empty()) return 0;
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
-  // Reap in the background: a double fork is not needed because we never
-  // wait; SIGCHLD is left to its default and zombies are collected here.
-  int status;
-  waitpid(-1, &status, WNOHANG);
-  return true;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  pid_t pid = 0;
+  const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environment);
+  posix_spawn_file_actions_destroy(&actions);
+  return failed ? 0 : pid;
 }
 
-bool PosixPlatform::StartProcess(const std::vector<std::string>& argv) { return Spawn(argv); }
+void PosixPlatform::Reap() {
+  std::erase_if(children_, [](pid_t pid) {
+    int status;
+    return waitpid(pid, &status, WNOHANG) != 0;
+  });
+}
 
-bool PosixPlatform::OpenDocument(const std::string& target) { return Spawn({"xdg-open", target}); }
+// A datagram socket bound at `path`, non-blocking; -1 on failure.
+static int BindReplySocket(const std::string& path) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= sizeof addr.sun_path) return -1;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int PosixPlatform::StartProcess(const std::vector<std::string>& argv, const std::string& folder,
+                                bool reply) {
+  Reap();
+  std::vector<std::string> env;
+  for (char** v = environ; *v; ++v)
+    if (std::strncmp(*v, "MIRAVEL_REPLY=", 14) != 0) env.push_back(*v);
+  int fd = -1;
+  std::string socketPath;
+  if (reply) {
+    if (replyFolder_.empty()) replyFolder_ = MakeTempFolder();
+    if (replyFolder_.empty()) return 0;
+    socketPath = replyFolder_ + "reply" + std::to_string(++replyCount_);
+    fd = BindReplySocket(socketPath);
+    if (fd < 0) return 0;
+    env.push_back("MIRAVEL_REPLY=" + socketPath);
+  }
+  std::vector<char*> envp;
+  for (auto& v : env) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  const pid_t pid = Spawn(argv, folder, envp.data());
+  if (!pid) {
+    if (fd >= 0) {
+      close(fd);
+      unlink(socketPath.c_str());
+    }
+    return 0;
+  }
+  children_.push_back(pid);
+  if (fd >= 0) replySockets_[pid] = fd;
+  return pid;
+}
+
+// The message number of one waiting datagram, or 0.
+static int ReadReply(int fd) {
+  char buf[64];
+  const ssize_t n = recv(fd, buf, sizeof buf - 1, 0);
+  if (n <= 0) return 0;
+  buf[n] = '\0';
+  const long v = std::strtol(buf, nullptr, 0);
+  return v > 0 && v <= 0xFFFF ? static_cast<int>(v) : 0;
+}
+
+int PosixPlatform::ProgramReply(int handle, uint32_t ms) {
+  auto it = replySockets_.find(handle);
+  if (it == replySockets_.end()) return kProgramEnded;
+  const int fd = it->second;
+  pollfd p{fd, POLLIN, 0};
+  int message = poll(&p, 1, static_cast<int>(ms)) > 0 ? ReadReply(fd) : 0;
+  if (!message) {
+    int status;
+    const bool ended = waitpid(handle, &status, WNOHANG) == handle;
+    if (ended) std::erase(children_, handle);
+    if (ended) message = ReadReply(fd);  // sent just before the end
+    if (ended && !message) message = kProgramEnded;
+  }
+  if (message) {
+    close(fd);
+    replySockets_.erase(it);
+  }
+  return message;
+}
+
+bool PosixPlatform::OpenDocument(const std::string& target) {
+  Reap();
+  const pid_t pid = Spawn({"xdg-open", target}, "", environ);
+  if (pid) children_.push_back(pid);
+  return pid != 0;
+}
 
 std::string RegistryFilePath() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -70,23 +170,10 @@ std::string RegistryFilePath() {
 
 bool PosixPlatform::RegistryGet(const std::string& key, const std::string& value,
                                 std::string* out) {
-  std::ifstream in(RegistryFilePath());
+  std::ifstream in(RegistryFilePath(), std::ios::binary);
   if (!in) return false;
-  std::string line, section;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-      section = line.substr(1, line.size() - 2);
-      continue;
-    }
-    if (section != key) continue;
-    auto eq = line.find('=');
-    if (eq != std::string::npos && line.substr(0, eq) == value) {
-      *out = line.substr(eq + 1);
-      return true;
-    }
-  }
-  return false;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return IniLookup(text, key, value, out);
 }
 
 bool PosixPlatform::AcquireInstanceLock(const std::string& gameFolder) {

@@ -3,6 +3,10 @@
 // instance lock and the private temporary folder.
 #pragma once
 
+#include <sys/types.h>
+
+#include <map>
+
 #include "platform/platform.h"
 
 namespace mrv {
@@ -15,7 +19,9 @@ class PosixPlatform : public Platform {
 
   void* LoadLibrary(const std::string& path) override;
   void* GetSymbol(void* library, const std::string& name) override;
-  bool StartProcess(const std::vector<std::string>& argv) override;
+  int StartProcess(const std::vector<std::string>& argv, const std::string& folder,
+                   bool reply) override;
+  int ProgramReply(int handle, uint32_t ms) override;
   bool OpenDocument(const std::string& target) override;
   bool RegistryGet(const std::string& key, const std::string& value, std::string* out) override;
   bool AcquireInstanceLock(const std::string& gameFolder) override;
@@ -24,8 +30,14 @@ class PosixPlatform : public Platform {
   void RemoveTempFolder(const std::string& path) override;
 
  private:
+  void Reap();               // collects the programs that have ended
+
   int lockFd_ = -1;          // flock'd lock file of the game folder, -1 when none
   std::string lockPath_;     // its path
+  std::vector<pid_t> children_;       // started programs not yet collected
+  std::map<int, int> replySockets_;   // handle (pid) -> its reply socket
+  std::string replyFolder_;  // private folder of the reply sockets, made on first use
+  int replyCount_ = 0;       // reply sockets made so far (their names)
 };
 
 // The per-user registry file: $XDG_CONFIG_HOME/miravel/registry.ini

@@ -39,9 +39,7 @@ std::string LowerSjis(const std::string& s) {
 
 int PrefixLength(const ResourceState& r) { return (r.prefix1 ? 1 : 0) + (r.prefix2 ? 2 : 0); }
 
-// Offset just past the last "\" or "/" that is a character of its own (the
-// second byte of a two-byte character is not a separator).
-static size_t LastComponentStart(const std::string& name) {
+size_t LastComponentStart(const std::string& name) {
   size_t start = 0;
   for (size_t i = 0; i < name.size(); ++i) {
     const uint8_t c = static_cast<uint8_t>(name[i]);

@@ -86,7 +86,7 @@ void ResetGame(Engine& e) {
 // Reading a resource whole
 // ---------------------------------------------------------------------------
 
-static bool ReadFile(const std::string& path, std::vector<uint8_t>* out) {
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -95,7 +95,7 @@ static bool ReadFile(const std::string& path, std::vector<uint8_t>* out) {
 
 bool ReadResource(Engine& e, const std::string& sjisName, std::vector<uint8_t>* out) {
   const std::string path = ResolvePath(sjisName);
-  if (!path.empty()) return ReadFile(path, out);
+  if (!path.empty()) return ReadWholeFile(path, out);
   ArchiveEntry entry;
   if (e.res.archiveMode && LocateInArchive(e, sjisName, &entry) && entry.kind != kSpb) {
     std::vector<uint8_t> stored;
@@ -111,7 +111,7 @@ bool ReadResource(Engine& e, const std::string& sjisName, std::vector<uint8_t>* 
   }
   std::string extracted = sjisName;
   if (!ExtractToTemp(e, &extracted)) return false;
-  const bool ok = ReadFile(extracted, out);
+  const bool ok = ReadWholeFile(extracted, out);
   std::error_code ec;
   std::filesystem::remove(extracted, ec);
   return ok;

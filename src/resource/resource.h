@@ -7,7 +7,9 @@
 // it is built), then the plug-in archives registered with `arc`.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,9 @@ bool ReadResource(Engine& e, const std::string& sjisName, std::vector<uint8_t>* 
 std::string LowerSjis(const std::string& s);
 // "/" becomes "\", A-Z become a-z; nothing else changes.
 std::string NormaliseName(const std::string& name);
+// Offset just past the last "\" or "/" that is a character of its own (the
+// second byte of a two-byte character is not a separator).
+size_t LastComponentStart(const std::string& name);
 // The name without a final "\" (one that is not the second byte of a
 // two-byte character).
 std::string DropTrailingBackslash(const std::string& dir);
@@ -118,6 +123,55 @@ bool ReadStoredBytes(Engine& e, const ArchiveEntry& entry, std::vector<uint8_t>*
 void DecodeArchivedImage(Engine& e, const ArchiveEntry& entry, gfx::Surface& surface);
 // Decodes a loose SPB file (path on disk). False when it cannot be read.
 bool DecodeSpbFile(const std::string& path, gfx::Surface& surface);
+
+// --- the script's own files ----------------------------------------------------
+// CSV files, `readfile`, `filecreate`, `fileremove`, `getini`. Names are
+// script names as above; a name may climb out of the game folder with ".."
+// or be an absolute path: these files are the script's own business.
+
+// Reads a whole file on disk (UTF-8 path). False when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out);
+// The disk path a script's file name is written to: the existing file's
+// (any letter case), else the name's folder resolved and its last part
+// converted. Empty when the folder does not exist.
+std::string ResolveForWriting(const std::string& sjisName);
+// Creates the file empty (an existing one is emptied). False if it cannot be.
+bool CreateEmptyFile(const std::string& sjisName);
+// Deletes a file on disk (UTF-8 path), such as an extracted copy.
+void RemoveDiskFile(const std::string& path);
+// Deletes the file. False when there is none or it cannot be deleted.
+bool RemoveFile(const std::string& sjisName);
+// The value of `key` in [section] of the ini file (CP932 bytes compared as
+// they are, ASCII letters without regard to case), at most 255 bytes;
+// empty when the file, the section or the key is missing.
+std::string ReadIniValue(const std::string& sjisFile, const std::string& section,
+                         const std::string& key);
+
+// One file read or written a byte at a time, every byte combined by
+// exclusive-or with `key` (0: plain). Closes itself when destroyed.
+class ByteFile {
+ public:
+  ByteFile() = default;
+  ~ByteFile() { Close(); }
+  ByteFile(const ByteFile&) = delete;
+  ByteFile& operator=(const ByteFile&) = delete;
+
+  // Opens a file on disk (UTF-8 path) for reading, or for writing (an
+  // existing file is emptied). False if it cannot be opened.
+  bool OpenRead(const std::string& path, uint8_t key);
+  bool OpenWrite(const std::string& path, uint8_t key);
+  void Close();
+  bool IsOpen() const { return f_ != nullptr; }
+  // The next byte, or -1 at the end (AtEnd is then true).
+  int Get();
+  bool AtEnd() const { return atEnd_; }
+  bool Write(const std::string& bytes);
+
+ private:
+  std::FILE* f_ = nullptr;
+  uint8_t key_ = 0;
+  bool atEnd_ = false;  // a read met the end of the file
+};
 
 // --- plug-in libraries (the Susie convention, C linkage) ---------------------------
 // Integers keep the convention's 32 bits. Blocks a plug-in returns are

@@ -109,4 +109,15 @@ std::string Utf8ToSjis(std::string_view s) {
   return out;
 }
 
+void CutSjis(std::string* s, size_t max) {
+  if (s->size() <= max) return;
+  size_t p = 0;
+  while (p < max) {
+    size_t w = IsSjisLead(static_cast<uint8_t>((*s)[p])) ? 2 : 1;
+    if (p + w > max) break;
+    p += w;
+  }
+  s->resize(p);
+}
+
 }  // namespace mrv

@@ -19,6 +19,9 @@ uint32_t SjisCharToUnicode(uint16_t code);
 // CP932 bytes to UTF-8. Undefined codes and a lone lead byte at the end become U+FFFD.
 std::string SjisToUtf8(std::string_view sjis);
 
+// Cuts CP932 text to at most `max` bytes without splitting a two-byte character.
+void CutSjis(std::string* s, size_t max);
+
 // UTF-8 to CP932. Characters CP932 lacks become "?".
 std::string Utf8ToSjis(std::string_view utf8);
 

@@ -224,6 +224,12 @@ void HeadlessPlatform::Present(const uint8_t* pixels, int width, int height, int
   }
 }
 
+int HeadlessPlatform::ProgramReply(int handle, uint32_t ms) {
+  const int reply = PosixPlatform::ProgramReply(handle, ms);
+  Advance(ms);
+  return reply;
+}
+
 std::vector<uint8_t> HeadlessPlatform::CurrentPicture(int* width, int* height) {
   *width = width_;
   *height = height_;

@@ -56,6 +56,7 @@ class HeadlessPlatform : public PosixPlatform {
   void SetPictureSize(int width, int height) override;
   void SetCaption(const std::string& utf8) override { caption_ = utf8; }
   void ShowWindow(bool show) override { shown_ = show; }
+  void MinimizeWindow() override { minimized_ = true; }
   int ScreenDepth() override { return 32; }
   void ScreenSize(int* width, int* height) override { *width = 1920; *height = 1080; }
   void Present(const uint8_t* pixels, int width, int height, int stride) override;
@@ -77,10 +78,14 @@ class HeadlessPlatform : public PosixPlatform {
   void LockAudio() override {}
   void UnlockAudio() override {}
 
+  // Waits for the program in real time, and moves the virtual clock as far.
+  int ProgramReply(int handle, uint32_t ms) override;
+
   bool TakePendingIf(const std::function<bool(const Event&)>& match, Event* out) override;
   void SetPointerImage(const uint8_t* rgba, int width, int height, int hotX, int hotY) override;
 
   const std::string& Caption() const { return caption_; }
+  bool Minimized() const { return minimized_; }
   // The pointer image last set: width x height RGBA, empty for the arrow.
   const std::vector<uint8_t>& PointerImage() const { return pointerImage_; }
 
@@ -101,6 +106,7 @@ class HeadlessPlatform : public PosixPlatform {
   int frameNumber_ = 0;
   std::string caption_;
   bool shown_ = false;
+  bool minimized_ = false;         // MinimizeWindow was called
   std::vector<ShownMessage> messages_;
   std::vector<uint8_t> pointerImage_;  // the custom pointer, empty: the arrow
   AudioCallback audio_;            // the mixer, pulled on the virtual clock

@@ -118,6 +118,10 @@ class SdlPlatform : public PosixPlatform {
     MakeTexture();
   }
   void SetCaption(const std::string& utf8) override { SDL_SetWindowTitle(window_, utf8.c_str()); }
+  void MinimizeWindow() override {
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_MinimizeWindow(window_);
+  }
   void ShowWindow(bool show) override {
     if (show) SDL_ShowWindow(window_);
     else SDL_HideWindow(window_);

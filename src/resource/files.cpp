@@ -1,0 +1,99 @@
+// The script's own files: paths to write to, creating and deleting, ini
+// values, and the byte-at-a-time file of the CSV commands.
+#include <cstdio>
+#include <filesystem>
+
+#include "script/sjis.h"
+#include "platform/ini.h"
+#include "resource/resource.h"
+
+namespace mrv::res {
+
+namespace fs = std::filesystem;
+
+std::string ResolveForWriting(const std::string& sjisName) {
+  if (sjisName.empty()) return {};
+  std::string existing = ResolvePath(sjisName);
+  if (!existing.empty()) return existing;
+  const size_t leaf = LastComponentStart(sjisName);
+  if (leaf == sjisName.size()) return {};  // names a folder
+  const std::string folder = leaf == 0 ? "." : leaf == 1 ? "/" : sjisName.substr(0, leaf - 1);
+  std::string dir = ResolvePath(folder);
+  std::error_code ec;
+  if (dir.empty() || !fs::is_directory(dir, ec)) return {};
+  if (dir.back() != '/') dir += '/';
+  return dir + SjisToUtf8(sjisName.substr(leaf));
+}
+
+bool CreateEmptyFile(const std::string& sjisName) {
+  const std::string path = ResolveForWriting(sjisName);
+  std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  return std::fclose(f) == 0;
+}
+
+void RemoveDiskFile(const std::string& path) {
+  std::error_code ec;
+  fs::remove(path, ec);
+}
+
+bool RemoveFile(const std::string& sjisName) {
+  const std::string path = ResolvePath(sjisName);
+  std::error_code ec;
+  return !path.empty() && !fs::is_directory(path, ec) && fs::remove(path, ec);
+}
+
+std::string ReadIniValue(const std::string& sjisFile, const std::string& section,
+                         const std::string& key) {
+  // Longest value handed back, as the lookup's 256-byte buffer holds it.
+  constexpr size_t kIniValueMax = 255;
+  std::vector<uint8_t> bytes;
+  const std::string path = ResolvePath(sjisFile);
+  if (path.empty() || !ReadWholeFile(path, &bytes)) return {};
+  std::string value;
+  if (!IniLookup(std::string(bytes.begin(), bytes.end()), section, key, &value)) return {};
+  CutSjis(&value, kIniValueMax);
+  return value;
+}
+
+// ---------------------------------------------------------------------------
+// ByteFile
+// ---------------------------------------------------------------------------
+
+bool ByteFile::OpenRead(const std::string& path, uint8_t key) {
+  Close();
+  f_ = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+  key_ = key;
+  return f_ != nullptr;
+}
+
+bool ByteFile::OpenWrite(const std::string& path, uint8_t key) {
+  Close();
+  f_ = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
+  key_ = key;
+  return f_ != nullptr;
+}
+
+void ByteFile::Close() {
+  if (f_) std::fclose(f_);
+  f_ = nullptr;
+  atEnd_ = false;
+}
+
+int ByteFile::Get() {
+  const int c = f_ ? std::fgetc(f_) : EOF;
+  if (c == EOF) {
+    atEnd_ = true;
+    return -1;
+  }
+  return (c ^ key_) & 0xFF;
+}
+
+bool ByteFile::Write(const std::string& bytes) {
+  if (!f_) return false;
+  for (char c : bytes)
+    if (std::fputc((static_cast<uint8_t>(c) ^ key_) & 0xFF, f_) == EOF) return false;
+  return true;
+}
+
+}  // namespace mrv::res

@@ -148,6 +148,11 @@ std::string ReadStringExpr(Engine& e) {
   return s;
 }
 
+std::string ReadNextString(Engine& e) {
+  ExpectComma(e);
+  return ReadStringExpr(e);
+}
+
 std::string ReadLabel(Engine& e) {
   std::string s;
   ReadLabel(e, &s);

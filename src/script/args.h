@@ -92,6 +92,8 @@ void ReadStringExpr(Engine& e, std::string* out);
 std::string ReadStringTerm(Engine& e);
 // String terms joined with "+".
 std::string ReadStringExpr(Engine& e);
+// "," then a string expression.
+std::string ReadNextString(Engine& e);
 // A label argument: the name without "*".
 void ReadLabel(Engine& e, std::string* out);
 std::string ReadLabel(Engine& e);

@@ -60,6 +60,7 @@ void CmdGetparam(Engine& e) {
     } else if (kind == '$') {
       if (e.Cur() == '*') {
         std::string label = ReadLabel(e);
+        AsciiLower(&label);
         text = "*" + label;
       } else {
         text = ReadStringExpr(e);

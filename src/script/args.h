@@ -92,9 +92,13 @@ void ReadStringExpr(Engine& e, std::string* out);
 std::string ReadStringTerm(Engine& e);
 // String terms joined with "+".
 std::string ReadStringExpr(Engine& e);
+// Appends `add` to `out` as a join does: a result over the string limit is
+// the script error "文字列が長すぎます。", and `out` is left as it was.
+void AppendStringLimited(Engine& e, std::string* out, const std::string& add);
 // "," then a string expression.
 std::string ReadNextString(Engine& e);
-// A label argument: the name without "*".
+// A label argument: the name without "*", in the case the script wrote it
+// (labels are compared in lower case).
 void ReadLabel(Engine& e, std::string* out);
 std::string ReadLabel(Engine& e);
 // A name (see the buffer form above), lower case.

@@ -109,9 +109,10 @@ void CmdSpRgbGradation(Engine& e) {
 
 void InitDefaults(Engine& e) {
   LoaderSettings& l = e.gfx.loader;
-  l.defaultMode = LeftUp;
+  const LoaderSettings d;
+  l.defaultMode = d.defaultMode;
   l.decoders.clear();
-  l.placeholder = false;
+  l.placeholder = d.placeholder;
   InitSceneDefaults(e);
 }
 
@@ -133,12 +134,7 @@ void ResetGame(Engine& e) {
   GraphicsState& g = e.gfx;
   g.monoEnabled = 0;
   g.negaMode = 0;
-  for (SpriteSlot& s : g.sprites) {
-    s.surface.Reset();
-    s.name.clear();
-    s.visible = 0;
-    s.x = s.y = 0;
-  }
+  for (SpriteSlot& s : g.sprites) s = {};
   for (Surface* s : {&g.DestSurface, &g.SrcSurface, &g.BGSurface, &g.PrevSurface,
                      &g.TextLayerSurface})
     s->Fill(0, 0, s->Width(), s->Height(), 0);

@@ -184,14 +184,15 @@ void RegisterCommands(CommandTable& table) { table.Register(kSoundCommands); }
 
 void InitDefaults(Engine& e) {
   SoundState& s = e.sound;
-  s.cdTrack = -1;
+  const SoundState d;
+  s.cdTrack = d.cdTrack;
   s.musicName.clear();
   s.midiName.clear();
   s.waveName.clear();
-  s.soundOn = true;
-  s.cdOn = true;
-  s.fadeOutMs = 1000;
-  s.fadeInMs = 0;
+  s.soundOn = d.soundOn;
+  s.cdOn = d.cdOn;
+  s.fadeOutMs = d.fadeOutMs;
+  s.fadeInMs = d.fadeInMs;
   s.pluginList.clear();
 }
 

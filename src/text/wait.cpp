@@ -205,9 +205,10 @@ void CheckTraps(Engine& e) {
 // ---------------------------------------------------------------------------
 
 void ResetInput(Engine& e) {
-  e.text.trap.clickLabel.clear();
-  e.text.trap.timerLabel.clear();
-  e.text.trap.mode = 0;
+  TrapState& t = e.text.trap;
+  t.clickLabel.clear();
+  t.timerLabel.clear();
+  t.mode = TrapState{}.mode;
   ResetWaitCursors(e);
 }
 

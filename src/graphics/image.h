@@ -50,10 +50,8 @@ bool DecodePng(const uint8_t* data, size_t size, Surface& out);
 // The first picture of a file the media libraries read (GIF and others).
 bool DecodeFirstFrame(const std::string& path, Surface& out);
 
-// The loader's commands (registered with the subsystem's table).
-void CmdTransmode(Engine& e);
-void CmdJpegmode(Engine& e);
-void CmdSpi(Engine& e);
-void CmdConvgif(Engine& e);
+// `convgif`: the picture file `name` (CP932), decoded by whichever decoder
+// knows it, is copied into the background; nothing happens when none does.
+void ConvertToBackground(Engine& e, const std::string& name);
 
 }  // namespace mrv::gfx

@@ -586,6 +586,83 @@ void CmdExecDll(Engine& e) {
   RunCommandPlugin(e, spec);
 }
 
+// ---------------------------------------------------------------------------
+// Surfaces, filters and image loading
+// ---------------------------------------------------------------------------
+
+// monocro #rrggbb | off
+void CmdMonocro(Engine& e) {
+  SkipBlanks(e);
+  GraphicsState& g = e.gfx;
+  bool ok = false;
+  if (e.Cur() == '#') {
+    const int32_t colour = ReadColourLiteral(e);
+    g.monoRed = colour >> 16 & 0xFF;
+    g.monoGreen = colour >> 8 & 0xFF;
+    g.monoBlue = colour & 0xFF;
+    g.monoEnabled = 1;
+    ok = true;
+  } else if (e.Cur() == 'o' || e.Cur() == 'O') {
+    std::string word = ReadToken(e);
+    if (word == "off") {
+      g.monoEnabled = 0;
+      ok = true;
+    }
+  }
+  if (!ok)
+    ErrorReport(e, "構文エラー",
+                "monocro命令の次は#rrggbbで色指定、もしくは、offでモノクロ指定を解除、です。");
+  MarkAll(e);
+}
+
+// nega mode
+void CmdNega(Engine& e) {
+  e.gfx.negaMode = ReadNumberExpr(e);
+  MarkAll(e);
+}
+
+// sp_rgb_gradation sprite, r1, g1, b1, r2, g2, b2, keyR, keyG, keyB, maskValue
+void CmdSpRgbGradation(Engine& e) {
+  const auto v = ReadNumberList<11>(e);
+  const int n = v[0];
+  Surface* target = nullptr;
+  Rect area;
+  if (n == -1) {
+    if (e.gfx.windowImage) target = e.gfx.windowImage(e, &area);
+  } else if (n >= 0 && n < limits::kSprites) {
+    target = &e.gfx.sprites[n].surface;
+  }
+  if (!target || target->Empty()) return;
+  GradientFill(*target, v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]);
+  if (n == -1)
+    AddDirty(e, area.left, area.top, area.right, area.bottom);
+  else
+    MarkSprite(e, n);
+}
+
+
+// transmode leftup|copy|alpha
+void CmdTransmode(Engine& e) {
+  const std::string word = ReadToken(e);
+  if (word == "leftup") e.gfx.loader.defaultMode = LeftUp;
+  else if (word == "copy") e.gfx.loader.defaultMode = Copy;
+  else if (word == "alpha") e.gfx.loader.defaultMode = Alpha;
+}
+
+// jpegmode
+void CmdJpegmode(Engine& e) { e.gfx.loader.jpegFallback = true; }
+
+// spi "library|ext"
+void CmdSpi(Engine& e) {
+  std::string s = ReadStringExpr(e);
+  if (static_cast<int>(e.gfx.loader.decoders.size()) >= limits::kPluginNames)
+    ErrorReport(e, "エラー", "SPI設定が多すぎます。");
+  e.gfx.loader.decoders.push_back(res::LowerSjis(s));
+}
+
+// convgif file
+void CmdConvgif(Engine& e) { ConvertToBackground(e, ReadStringExpr(e)); }
+
 const CommandRow kGraphicsCommands[] = {
     // surfaces and image loading
     {"monocro", CmdMonocro, PhaseGroup::Game},

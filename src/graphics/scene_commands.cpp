@@ -4,13 +4,15 @@
 
 #include <algorithm>
 
-#include "engine/engine.h"
+#include "script/context.h"
+#include "text/text.h"
 #include "script/error.h"
 #include "script/args.h"
 #include "graphics/graphics.h"
 #include "graphics/image.h"
 #include "graphics/scene_internal.h"
 #include "platform/platform.h"
+#include "resource/resource.h"
 
 namespace mrv::gfx {
 

@@ -1,9 +1,10 @@
 // Sound channels and the wave player: loading, playing and releasing the
 // sounds of the 52 channels and of the wave player's voice, their volumes,
-// the voice shortcuts and the channel commands.
+// the voice shortcuts.
 #include <cstdio>
 
-#include "engine/engine.h"
+#include "script/context.h"
+#include "sound/sound.h"
 #include "input/input.h"
 #include "script/error.h"
 #include "script/args.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/engine.h"
+#include "script/context.h"
 #include "script/args.h"
 #include "script/command.h"
 #include "script/error.h"

@@ -1,11 +1,11 @@
 // Background music: the streamed music player, fades, ducking, intro-loop
-// music on channels 50 and 51, MIDI, CD tracks, the music thread and the
-// music commands.
+// music on channels 50 and 51, MIDI, CD tracks and the music thread.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/engine.h"
+#include "script/context.h"
+#include "sound/sound.h"
 #include "script/error.h"
 #include "script/args.h"
 #include "script/sjis.h"

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
-#include "engine/engine.h"
+#include "script/context.h"
+#include "graphics/graphics.h"
+#include "text/text.h"
 #include "script/error.h"
 #include "script/args.h"
 #include "script/sjis.h"

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/engine.h"
+#include "script/context.h"
+#include "graphics/graphics.h"
+#include "text/text.h"
+#include "persist/persist.h"
 #include "input/input.h"
 #include "script/error.h"
 #include "script/args.h"
@@ -627,7 +630,7 @@ void CmdPuttext(Engine& e) {
   std::string s = ReadStringExpr(e);
   e.text.lineStart = -1;
   PrintLine(e, s);
-  if (e.systemResetRequested) mrv::ResetGame(e);
+  if (e.systemResetRequested) e.upcalls.resetGame(e);
 }
 
 // br

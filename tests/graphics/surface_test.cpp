@@ -88,7 +88,7 @@ TEST(Surface, MovesWithItsPictureAndLeavesTheSourceEmpty) {
   EXPECT_EQ(a.Width(), 0);
   ASSERT_FALSE(b.Empty());
   EXPECT_EQ(b.Row(1)[3], 9);
-  EXPECT_EQ(b.bitmap.palette, b.bitmap.info.data() + kBmpInfoHeaderSize);
+  EXPECT_EQ(b.bitmap.palette, b.bitmap.info.data() + gfx::kBmpInfoHeaderSize);
   EXPECT_EQ(b.bitmap.palette[4], 0x7F);
   EXPECT_EQ(b.name, "pic");
   EXPECT_EQ(b.cellCount, 2);

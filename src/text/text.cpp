@@ -81,6 +81,7 @@ void ResetGame(Engine& e) {
   t.backlog.logOn = fresh.backlog.logOn;
   t.rightClickEnabled = fresh.rightClickEnabled;
   t.buttons.clear();
+  t.choice.custom.clear();
   t.nextTextButton = t.textButtonStart;
   t.skippingToPageEnd = fresh.skippingToPageEnd;
   t.pendingTextWait = fresh.pendingTextWait;

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "engine/commands.h"
+#include "platform/files.h"
 #include "engine/engine.h"
 #include "script/error.h"
 #include "script/args.h"
@@ -117,7 +118,8 @@ void CmdDebuglog(Engine& e) { e.host.debugLogOn = ReadNumberExpr(e) != 0; }
 // chkdbg %n
 void CmdChkdbg(Engine& e) {
   const int n = ReadNumVar(e, "chkdbgの第一引数は数字変数です。");
-  StoreNumber(e, n, std::filesystem::exists("58072690") ? 1 : 0);
+  std::error_code ec;
+  StoreNumber(e, n, std::filesystem::exists(JoinPath(e.gameFolder, "58072690"), ec) ? 1 : 0);
 }
 
 // testfunc: a diagnostic that ends the run showing sprite 1's animation start and cell
@@ -219,7 +221,7 @@ static void Run(Engine& e, CommandRef& c, bool definePhase) {
     ResetGame(e);
     return;
   }
-  if (e.trace) host::ShowStatement(e);
+  if (e.trace) host::ShowStatement(e, c.name);
 
   const CommandEntry* b = c.entry;
   if (c.userVersion != e.userCommandsVersion) {

@@ -81,6 +81,8 @@ void ResetGame(Engine& e) {
   t.backlog.logOn = fresh.backlog.logOn;
   t.rightClickEnabled = fresh.rightClickEnabled;
   t.buttons.clear();
+  ClearButtons(e);
+  t.buttonPicture.Reset();
   t.choice.custom.clear();
   t.nextTextButton = t.textButtonStart;
   t.skippingToPageEnd = fresh.skippingToPageEnd;

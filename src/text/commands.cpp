@@ -145,8 +145,7 @@ static void CmdGetcselstr(Engine& e) {
 
 // cselbtn k, n, x, y
 static void CmdCselbtn(Engine& e) {
-  int32_t v[4];
-  ReadNumberList(e, v, 4);
+  const auto v = ReadNumberList<4>(e);
   const int32_t length = static_cast<int32_t>(CustomItem(e, v[0], "cselbtn").text.size());
   const TextWindow& w = e.text.window;
   Button b;
@@ -203,8 +202,7 @@ static void CmdBtndef(Engine& e) {
 
 // btn n, x, y, w, h, ox, oy
 static void CmdBtn(Engine& e) {
-  int32_t v[7];
-  ReadNumberList(e, v, 7);
+  const auto v = ReadNumberList<7>(e);
   Button b;
   b.number = v[0];
   b.x = v[1];

@@ -409,7 +409,7 @@ static void CmdLookbackbutton(Engine& e) {
 
 // lookbackcolor #rrggbb
 static void CmdLookbackcolor(Engine& e) {
-  e.text.backlog.textColor = ReadColourArg(e, "lookbackcolorのパラメータは#rrggbbの色指定です。");
+  e.text.backlog.textColor = ReadColourLiteral(e, "lookbackcolorのパラメータは#rrggbbの色指定です。");
 }
 
 // lookbackvoice s
@@ -425,13 +425,13 @@ static void CmdLookbacksp(Engine& e) {
 
 // gettext $v
 static void CmdGettext(Engine& e) {
-  int v = ReadStrVarTarget(e, "gettextの引数は文字変数です。");
+  int v = ReadStrVar(e, "gettextの引数は文字変数です。");
   e.vars.str[v] = e.text.backlog.currentPage;
 }
 
 // getlog $v, n  /  getlogtext $v, n
 static void GetLog(Engine& e, const char* message, bool readable) {
-  int v = ReadStrVarTarget(e, message);
+  int v = ReadStrVar(e, message);
   ExpectComma(e);
   const std::string* page = GetPage(e, ReadNumberExpr(e));
   e.vars.str[v] = !page ? "" : readable ? WithoutRuby(*page) : *page;
@@ -441,7 +441,7 @@ static void CmdGetlogtext(Engine& e) { GetLog(e, "getlogtextの引数は文字�
 
 // gettaglog $v, n
 static void CmdGettaglog(Engine& e) {
-  int v = ReadStrVarTarget(e, "gettaglogの引数は文字変数です。");
+  int v = ReadStrVar(e, "gettaglogの引数は文字変数です。");
   ExpectComma(e);
   int32_t n = ReadNumberExpr(e);
   const std::vector<std::string>& names = e.text.backlog.names;
@@ -452,9 +452,9 @@ static void CmdGettaglog(Engine& e) {
 
 // checkpage %v, n
 static void CmdCheckpage(Engine& e) {
-  int v = ReadNumVarTarget(e, "checkpageの第一引数は数字変数です。");
+  int v = ReadNumVar(e, "checkpageの第一引数は数字変数です。");
   ExpectComma(e);
-  StoreNum(e, v, GetPage(e, ReadNumberExpr(e)) ? 1 : 0);
+  StoreNumber(e, v, GetPage(e, ReadNumberExpr(e)) ? 1 : 0);
 }
 
 

@@ -95,7 +95,7 @@ void CmdSpRgbGradation(Engine& e) {
   Surface* target = nullptr;
   Rect area;
   if (n == -1) {
-    if (e.gfx.windowImage) target = e.gfx.windowImage(e, &area);
+    target = WindowPicture(e, &area);
   } else if (n >= 0 && n < limits::kSprites) {
     target = &e.gfx.sprites[n].surface;
   }

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "script/context.h"
-#include "text/text.h"
 #include "script/error.h"
 #include "script/reader.h"
 #include "graphics/graphics.h"
@@ -90,8 +89,7 @@ SpriteSlot* Slot(Engine& e, int32_t n) {
 // Scene commands hide the text window first; `erasetextwindow` 2 keeps it
 // for the standing-picture commands.
 void HideWindow(Engine& e, bool standingCommand) {
-  if (standingCommand && e.text.window.keepForStanding) return;
-  text::HideTextWindow(e);
+  if (e.gfx.hideTextWindow) e.gfx.hideTextWindow(e, standingCommand);
 }
 
 // ---------------------------------------------------------------------------
@@ -405,12 +403,12 @@ void CmdGetspsize(Engine& e) {
 void CmdSpreload(Engine& e) {
   const int32_t n = Number(e);
   if (n == -1) {
-    const text::TextWindow& w = e.text.window;
+    const WindowLayer& w = e.gfx.window;
     Rect area;
-    Surface* s = e.gfx.windowImage ? e.gfx.windowImage(e, &area) : nullptr;
-    if (!s || w.frameColor != -1 || w.frameImage.empty()) return;
+    Surface* s = WindowPicture(e, &area);
+    if (!s || w.pictureTag.empty()) return;
     s->name.clear();
-    LoadImage(e, *s, w.frameImage);
+    LoadImage(e, *s, w.pictureTag);
     return;
   }
   SpriteSlot* s = Slot(e, n);
@@ -452,7 +450,6 @@ enum class TextSpriteKind { Own, Window, WindowWithMetrics };
 // strsp, logsp, logsp2 and their hidden forms.
 void TextSprite(Engine& e, TextSpriteKind kind, bool show) {
   HideWindow(e, false);
-  const text::TextWindow& tw = e.text.window;
   const int32_t n = Number(e);
   TextSpriteRequest req;
   ExpectComma(e);
@@ -460,8 +457,8 @@ void TextSprite(Engine& e, TextSpriteKind kind, bool show) {
   const int32_t x = NextNumber(e);
   const int32_t y = NextNumber(e);
   TextSpriteLayout& L = req.layout;
-  L = {tw.columns, tw.rows, tw.charWidth, tw.charHeight, tw.pitchX, tw.pitchY,
-       tw.bold != 0, tw.shadow != 0, tw.fontFace};
+  // The window's metrics; a sprite of its own metrics takes the `spfont` face.
+  if (e.gfx.textSpriteMetrics) L = e.gfx.textSpriteMetrics(e, kind == TextSpriteKind::Own);
   if (kind == TextSpriteKind::Own) {
     L.columns = NextNumber(e);
     L.rows = NextNumber(e);
@@ -475,7 +472,6 @@ void TextSprite(Engine& e, TextSpriteKind kind, bool show) {
   if (kind == TextSpriteKind::Own) {
     L.bold = NextNumber(e) != 0;
     L.shadow = NextNumber(e) != 0;
-    if (!e.text.spriteFont.face.empty()) L.face = e.text.spriteFont.face;
   }
   req.colours = ReadCellColours(e);
   SpriteSlot* s = Slot(e, n);

@@ -140,6 +140,9 @@ void ResetWindow(Engine& e);
 void PenPosition(const Engine& e, int* x, int* y);
 // Sizes the text layer to the screen and clears it.
 void ClearTextLayer(Engine& e);
+// Copies the window settings the scene shows into its window layer; called
+// whenever one of them changes.
+void UpdateWindowLayer(Engine& e);
 // Brings the screen picture to the window.
 void PresentScreen(Engine& e);
 // Rebuilds the screen in the inclusive rectangle (the scene, then the window

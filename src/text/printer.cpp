@@ -151,7 +151,7 @@ void Printer::Run() {
   int fr = std::min(w_.frameRight, e_.screenWidth - 1);
   int fb = std::min(w_.frameBottom, e_.screenHeight - 1);
   if (fl > fr || ft > fb) return;
-  if (!w_.visible) ShowTextWindow(e_);
+  if (!e_.gfx.window.visible) ShowTextWindow(e_);
   instant_ = CurrentSpeed(t_) == 0;
 
   for (;;) {
@@ -602,7 +602,7 @@ void RedrawTextButton(Engine& e, int index, int32_t colour) {
   TextWindow& w = t.window;
   int right = std::min(b.lastX, e.screenWidth - 1);
   int bottom = std::min(b.y + w.charHeight - 1, e.screenHeight - 1);
-  TextLayer& layer = t.layer;
+  gfx::TextLayer& layer = e.gfx.window.layer;
   Pixels colours = PixelsOf(e.gfx.TextLayerSurface);
   for (int y = std::max(b.y, 0); y <= bottom && !colours.Empty(); ++y)
     for (int x = std::max(b.x, 0); x <= right; ++x) {

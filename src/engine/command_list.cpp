@@ -128,12 +128,6 @@ static const PlannedCommand kPlannedCommands[] = {
     {"lookbackflush", PhaseGroup::Game, "backlog"},
     {"lookbackoff", PhaseGroup::Game, "backlog"},
     {"lookbackon", PhaseGroup::Game, "backlog"},
-    {"createdebugwindow", PhaseGroup::Define, "debug window"},
-    {"avi", PhaseGroup::Game, "movies"},
-    {"movie", PhaseGroup::Game, "movies"},
-    {"mpegplay", PhaseGroup::Game, "movies"},
-    {"mpegplay2", PhaseGroup::Game, "movies"},
-    {"swf", PhaseGroup::Game, "movies"},
 };
 
 void RegisterAllCommands(CommandTable& table) {
@@ -143,6 +137,7 @@ void RegisterAllCommands(CommandTable& table) {
   gfx::RegisterCommands(table);
   snd::RegisterCommands(table);
   res::RegisterCommands(table);
+  host::RegisterCommands(table);
   table.Plan(kPlannedCommands);
 }
 

@@ -44,6 +44,10 @@ inline constexpr int kEffects = 256;            // effect definitions
 inline constexpr int kBars = 100;               // `bar` slots
 inline constexpr int kNumbers = 100;            // `prnum` slots
 inline constexpr int kLayers = 32;              // layer plug-ins ("*0" .. "*31" sprite names)
+inline constexpr int kMovieSide = 4096;         // largest side a movie is scaled to: more shows nothing more
+inline constexpr int kMovieFramesAhead = 16;    // movie pictures decoded ahead (at 640 x 480: 15 MB)
+inline constexpr int kMovieSoundAheadMs = 1000; // movie sound decoded ahead of the mixer
+inline constexpr int kMovieBadPackets = 256;    // packets in a row that fail to decode end a movie
 
 // --- sound ---------------------------------------------------------------------
 inline constexpr int kSoundChannels = 52;       // mixer channels (50, 51: intro-loop music)

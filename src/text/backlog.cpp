@@ -116,7 +116,7 @@ class BacklogViewer {
   TextWindow& w_;
   int page_ = 0;                  // in b_.pages
   int over_ = kNoButton;          // the button under the pointer
-  int32_t wasShown_ = 0, wasVisible_ = 0;
+  bool wasShown_ = false, wasVisible_ = false;
   int32_t spriteVisible_[2] = {0, 0};
 };
 
@@ -224,10 +224,11 @@ void BacklogViewer::Leave() {
     s.surface.cell = 0;
     gfx::MarkSprite(e_, n);
   }
-  w_.shown = wasShown_;
+  e_.gfx.window.shown = wasShown_;
+  UpdateWindowLayer(e_);
   gfx::AddDirty(e_, w_.frameLeft, w_.frameTop, w_.frameRight + 1, w_.frameBottom + 1);
   gfx::ShowDirty(e_, 1, 0, "");
-  w_.visible = wasVisible_;
+  e_.gfx.window.visible = wasVisible_;
   e_.input.advance = e_.input.rightClick = false;
 }
 
@@ -236,15 +237,16 @@ bool BacklogViewer::Run() {
   input::InputState& in = e_.input;
   Platform& pf = e_.platform;
   page_ = static_cast<int>(b_.pages.size()) - 1;
-  wasShown_ = w_.shown;
-  wasVisible_ = w_.visible;
+  wasShown_ = e_.gfx.window.shown;
+  wasVisible_ = e_.gfx.window.visible;
   int32_t sprites[2] = {b_.upSprite, b_.downSprite};
   for (int button : {kUp, kDown}) {
     int32_t n = sprites[button];
     if (n >= 0 && n < limits::kSprites) spriteVisible_[button] = e_.gfx.sprites[n].visible;
   }
   b_.viewerOpen = true;
-  w_.shown = 1;
+  e_.gfx.window.shown = true;
+  UpdateWindowLayer(e_);
   input::DiscardClicksAndKeys(e_, true);
   in.advance = in.rightClick = false;
   int x = 0, y = 0;

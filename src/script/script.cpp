@@ -112,7 +112,9 @@ void LoadScript(Engine& e) {
     for (int n = 0; n < limits::kScriptSlots; ++n) {
       std::string raw;
       bool got = ReadWholeFile(std::to_string(n) + ".txt", &raw);
-      if (!got && n < 10 && ReadWholeFile("0" + std::to_string(n) + ".txt", &raw)) {
+      char zeroName[8];  // "0n.txt"
+      std::snprintf(zeroName, sizeof zeroName, "0%d.txt", n);
+      if (!got && n < 10 && ReadWholeFile(zeroName, &raw)) {
         got = true;
         s.slotFromZeroName[n] = true;
       }

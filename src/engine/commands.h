@@ -153,7 +153,13 @@ inline int32_t CommandAtCursor(Engine& e) {
                                               bool afterQuiet = false) {
   StatementCache& cache = e.cache;
   CommandRef& c = cache.commands[static_cast<size_t>(k)];
-  if (++e.busySteps == 0) e.platform.Busy();
+  if (++e.busySteps == kBusyCommands) [[unlikely]] {
+    e.busySteps = 0;
+    if (e.platform.Busy()) {
+      e.quitting = true;
+      throw RunEnd{RunEnd::Close};
+    }
+  }
   e.cursor = c.end;
   CommandHandler direct = c.direct[definePhase];
   if (!direct || c.userVersion != e.userCommandsVersion ||

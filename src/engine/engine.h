@@ -114,7 +114,7 @@ struct Engine {
                                 "Copyright (C) the Miravel developers"};
   ReturnValue ret;                    // `getret`
   CsvState csv;                       // `csvopen` ... `csvclose`
-  uint16_t busySteps = 0;             // commands run; wraps every 65536 (Platform::Busy)
+  uint32_t busySteps = 0;             // commands run since the last Platform::Busy
   Random random;
   PluginLibraryCache plugins;
 

@@ -93,6 +93,10 @@ struct DateTime {
 // The interface
 // ---------------------------------------------------------------------------
 
+// Commands the engine runs between two calls of Platform::Busy: at most a
+// millisecond or so, so that a close request is seen at once.
+inline constexpr int kBusyCommands = 1024;
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -102,9 +106,12 @@ class Platform {
   // The local date and time (headless: a fixed start plus the virtual clock).
   virtual DateTime LocalTime() = 0;
   virtual void Sleep(uint32_t ms) = 0;
-  // The engine ran 65536 commands without waiting. Headless, the virtual
-  // clock moves 1 ms, so a time limit also ends a loop that never waits.
-  virtual void Busy() = 0;
+  // The engine ran kBusyCommands commands without waiting. True
+  // when the player asked to close the program (the window's close button,
+  // SIGTERM), so that a loop that never waits still ends. Headless, the
+  // virtual clock moves 1 ms every 65536 commands, so a time limit also
+  // ends such a loop, and a due "close" event is seen.
+  virtual bool Busy() = 0;
   virtual bool IsHeadless() const = 0;
 
   // --- window and picture -----------------------------------------------------

@@ -111,10 +111,8 @@ void LoadScript(Engine& e) {
   } else {
     for (int n = 0; n < limits::kScriptSlots; ++n) {
       std::string raw;
-      bool got = ReadWholeFile(std::to_string(n) + ".txt", &raw);
-      char zeroName[8];  // "0n.txt"
-      std::snprintf(zeroName, sizeof zeroName, "0%d.txt", n);
-      if (!got && n < 10 && ReadWholeFile(zeroName, &raw)) {
+      bool got = ReadWholeFile(ScriptFileName(n, false), &raw);
+      if (!got && n < 10 && ReadWholeFile(ScriptFileName(n, true), &raw)) {
         got = true;
         s.slotFromZeroName[n] = true;
       }
@@ -127,6 +125,14 @@ void LoadScript(Engine& e) {
   }
   SetScriptText(&s, std::move(text));
   ApplyFirstLineOptions(e);
+}
+
+std::string ScriptFileName(int slot, bool leadingZero) {
+  // Formatted in place: GCC 12 warns about "0" + std::to_string(n) (a false
+  // -Wrestrict at -O3).
+  char name[16];
+  std::snprintf(name, sizeof name, leadingZero ? "0%d.txt" : "%d.txt", slot);
+  return name;
 }
 
 void BuildLabelTable(Engine& e) {

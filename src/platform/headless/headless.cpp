@@ -256,6 +256,16 @@ void HeadlessPlatform::Apply(const Event& e) {
   }
 }
 
+bool HeadlessPlatform::Busy() {
+  if (++busyCalls_ == 65536 / kBusyCommands) {
+    busyCalls_ = 0;
+    Advance(1);
+  }
+  for (auto it = queue_.begin(); it != queue_.end() && it->at <= now_; ++it)
+    if (!it->isAnswer && it->event.type == EventType::Close) return true;
+  return false;
+}
+
 bool HeadlessPlatform::PumpOne(Event* out) {
   for (auto it = queue_.begin(); it != queue_.end() && it->at <= now_; ++it) {
     if (it->isAnswer) continue;

@@ -3,7 +3,8 @@
 
 #include "text/text.h"
 
-#include "engine/engine.h"
+#include "script/context.h"
+#include "graphics/graphics.h"
 #include "script/error.h"
 #include "script/reader.h"
 #include "script/sjis.h"
@@ -116,6 +117,7 @@ void ResetGame(Engine& e) {
   t.backlog.logOn = true;
   t.rightClickEnabled = true;
   t.buttons.clear();
+  t.choice.custom.clear();
   t.nextTextButton = t.textButtonStart;
   t.skippingToPageEnd = false;
   t.pendingTextWait = false;

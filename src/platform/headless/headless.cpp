@@ -256,11 +256,8 @@ void HeadlessPlatform::Apply(const Event& e) {
   }
 }
 
-bool HeadlessPlatform::Busy() {
-  if (++busyCalls_ == 65536 / kBusyCommands) {
-    busyCalls_ = 0;
-    Advance(1);
-  }
+bool HeadlessPlatform::Busy(uint32_t ms) {
+  Advance(ms);
   for (auto it = queue_.begin(); it != queue_.end() && it->at <= now_; ++it)
     if (!it->isAnswer && it->event.type == EventType::Close) return true;
   return false;

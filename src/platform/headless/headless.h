@@ -50,7 +50,7 @@ class HeadlessPlatform : public PosixPlatform {
   // 2027-01-01 00:00:00 (a Friday) plus the virtual clock, so runs repeat.
   DateTime LocalTime() override;
   void Sleep(uint32_t ms) override;
-  bool Busy() override;
+  bool Busy(uint32_t ms) override;
   bool IsHeadless() const override { return true; }
 
   void SetPictureSize(int width, int height) override;
@@ -97,7 +97,6 @@ class HeadlessPlatform : public PosixPlatform {
   HeadlessOptions options_;
   uint64_t now_ = 0;               // virtual clock
   uint64_t nextTimer_ = 30;        // due time of the next 30 ms timer event
-  uint32_t busyCalls_ = 0;         // Busy calls since the clock last moved
   std::deque<ScriptedEvent> queue_;// scripted events not yet delivered, in time order
   std::vector<bool> keys_ = std::vector<bool>(kKeyCount, false);
   int pointerX_ = 0, pointerY_ = 0;

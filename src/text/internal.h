@@ -11,20 +11,6 @@
 
 namespace mrv::text {
 
-// --- arguments --------------------------------------------------------------------
-
-// A "%n" target: the variable number, or the "構文エラー" `message`.
-int ReadNumVarTarget(Engine& e, const char* message);
-// A "$n" target: the variable number, or the "構文エラー" `message`.
-int ReadStrVarTarget(Engine& e, const char* message);
-// Stores into numeric variable n and applies the value limits.
-void StoreNum(Engine& e, int n, int32_t value);
-// True when the argument ends here: end of line, ":" or ";" after blanks.
-bool AtArgumentsEnd(Engine& e);
-// A colour argument written "#rrggbb" (0xRRGGBB); any other start is the
-// "構文エラー" `message`.
-int32_t ReadColourArg(Engine& e, const char* message);
-
 // --- command tables of the files ------------------------------------------------------
 
 // The command handlers (the table is commands.cpp).

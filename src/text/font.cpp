@@ -329,13 +329,7 @@ void CmdSpfont(Engine& e) {
     return;
   }
   ExpectComma(e);
-  const GlyphMetrics m = ReadGlyphMetrics(e, false);
-  f.charWidth = m.charWidth;
-  f.charHeight = m.charHeight;
-  f.pitchX = m.pitchX;
-  f.pitchY = m.pitchY;
-  f.bold = m.bold;
-  f.shadow = m.shadow;
+  SetGlyphMetrics(f, ReadGlyphMetrics(e, false));
 }
 
 // mojitype n

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/graphics.h"
+#include "script/args.h"
 #include "text/text.h"
 
 namespace mrv::text {
@@ -116,6 +117,20 @@ const uint8_t* GlyphCell(Engine& e, const std::string& face, int cw, int ch, boo
 bool RightClickAction(Engine& e, int32_t returnPosition, char interruptedWait);
 // The start-of-game state of the waits and the cursors.
 void ResetInput(Engine& e);
+
+// --- glyph metrics -------------------------------------------------------------------
+
+// Puts glyph metrics into a record that keeps them under the same names (the
+// text window, the menu window, the sprite font).
+template <typename Record>
+void SetGlyphMetrics(Record& r, const GlyphMetrics& m) {
+  r.charWidth = m.charWidth;
+  r.charHeight = m.charHeight;
+  r.pitchX = m.pitchX;
+  r.pitchY = m.pitchY;
+  r.bold = m.bold;
+  r.shadow = m.shadow;
+}
 
 // --- the window and the printer ----------------------------------------------------------
 

@@ -285,13 +285,8 @@ static void SetWindow(Engine& e, bool clearBacklog) {
   w.top = v[1];
   w.columns = v[2];
   w.rows = v[3];
-  w.charWidth = m.charWidth;
-  w.charHeight = m.charHeight;
-  w.pitchX = m.pitchX;
-  w.pitchY = m.pitchY;
+  SetGlyphMetrics(w, m);
   w.speed = m.speed;
-  w.bold = m.bold;
-  w.shadow = m.shadow;
   ExpectComma(e);
   ReadFrame(e, true);
   w.column = w.row = 0;
@@ -423,13 +418,7 @@ void CmdLinkcolor(Engine& e) {
 // menusetwindow charW, charH, spaceX, spaceY, bold, shadow, #colour
 void CmdMenusetwindow(Engine& e) {
   MenuWindowSettings& m = e.text.menuWindow;
-  const GlyphMetrics g = ReadGlyphMetrics(e, false);
-  m.charWidth = g.charWidth;
-  m.charHeight = g.charHeight;
-  m.pitchX = g.pitchX;
-  m.pitchY = g.pitchY;
-  m.bold = g.bold;
-  m.shadow = g.shadow;
+  SetGlyphMetrics(m, ReadGlyphMetrics(e, false));
   ExpectComma(e);
   SkipBlanks(e);
   if (e.Cur() == '#') {

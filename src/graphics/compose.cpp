@@ -175,14 +175,14 @@ void DrawNumbers(Engine& e, const WorkArea& a) {
   }
 }
 
-void DrawWindow(Engine& e, const WorkArea& a) {
-  if (!e.text.window.shown || e.gfx.scene.menuBackdrop) return;
-  Surface& s = e.gfx.SrcSurface;
-  const Rect r = a.Inclusive();
-  text::DrawTextWindow(e, s, r.left, r.top, r.right, r.bottom);
-}
+void DrawWindow(Engine& e, const WorkArea& a) { DrawWindowLayer(e, e.gfx.SrcSurface, a.Inclusive()); }
 
 }  // namespace
+
+void DrawWindowLayer(Engine& e, Surface& target, const Rect& r) {
+  if (!e.text.window.shown || e.gfx.scene.menuBackdrop) return;
+  text::DrawTextWindow(e, target, r.left, r.top, r.right, r.bottom);
+}
 
 int LayerNumber(const std::string& name) {
   if (name.size() < 2 || name.size() > 3 || name[0] != '*') return -1;

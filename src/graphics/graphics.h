@@ -46,6 +46,10 @@ using StringImageRenderer = void (*)(Engine& e, Surface& target, const StringIma
 // has none. Installed by the text subsystem.
 using WindowImageProvider = Surface* (*)(Engine& e, Rect* area);
 
+// The picture `btndef` loaded for the picture buttons; null or empty when
+// there is none. Installed by the text subsystem.
+using ButtonPictureProvider = const Surface* (*)(Engine& e);
+
 // Settings of the picture loader.
 struct LoaderSettings {
   int32_t defaultMode = LeftUp;       // `transmode`: the mode before a tag's options
@@ -68,6 +72,7 @@ struct GraphicsState {
   Surface PrevSurface;          // the window's picture when a transition starts
   Surface GlyphSurface;         // scratch for one glyph (128 x 128)
   Surface TextLayerSurface;     // the text of the current page
+  Surface ScreenshotSurface;    // `getscreenshot` until it is saved or deleted; not saved with the game
 
   // --- the screen-wide colour filters (saved with the game) -----------------------
   int32_t monoEnabled = 0;      // `monocro` on
@@ -91,6 +96,7 @@ struct GraphicsState {
   // --- work other subsystems do for graphics ---------------------------------------
   StringImageRenderer drawStringImage = nullptr;
   WindowImageProvider windowImage = nullptr;
+  ButtonPictureProvider buttonPicture = nullptr;
 };
 
 void RegisterCommands(CommandTable& table);

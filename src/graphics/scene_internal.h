@@ -25,6 +25,9 @@ int LayerNumber(const std::string& name);
 int64_t BarLength(const BarSlot& b);
 // The face numbers are drawn with (CP932).
 const std::string& NumberFace();
+// Draws the text window's layer over `target` within `r` (inclusive), as the
+// composition does; nothing while the window is not shown.
+void DrawWindowLayer(Engine& e, Surface& target, const Rect& r);
 // Marks the whole screen dirty.
 void MarkAll(Engine& e);
 // Places a standing picture after its picture was loaded: centred on its
@@ -66,6 +69,9 @@ void Panorama(Engine& e);
 void CopyToWindow(Engine& e, const Surface& from, int x, int y, int w, int h);
 // Shows the window's picture on the platform.
 void ShowWindowPicture(Engine& e);
+
+// The drawing, screenshot and authoring commands (draw_commands.cpp).
+void RegisterDrawCommands(CommandTable& table);
 
 // The screen-filter commands (graphics.cpp), in the subsystem's table.
 void CmdMonocro(Engine& e);

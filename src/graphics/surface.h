@@ -175,6 +175,13 @@ class Surface {
   void Blit(int xDest, int yDest, int w, int h, const Surface& source, int xSrc, int ySrc,
             RasterOp op = RasterOp::SrcCopy);
 
+  // Copies the sw x sh block of `source` at (xSrc, ySrc) scaled to dw x dh at
+  // (xDest, yDest), clipped to both pictures. With `average` each pixel is
+  // the mean of the source pixels it covers (the halftone mode), else the
+  // source pixel under its centre. Sizes below 1 copy nothing.
+  void StretchBlit(int xDest, int yDest, int dw, int dh, const Surface& source, int xSrc, int ySrc,
+                   int sw, int sh, bool average);
+
   // Draws the current cell onto dest with its top-left corner at (x, y),
   // within the clip rectangle (inclusive; null: all of dest) and dest. The
   // screen bounds a draw: a destination larger than the screen is given a

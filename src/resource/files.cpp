@@ -25,11 +25,22 @@ std::string ResolveForWriting(const std::string& sjisName) {
   return dir + SjisToUtf8(sjisName.substr(leaf));
 }
 
-bool CreateEmptyFile(const std::string& sjisName) {
+bool WriteWholeFile(const std::string& sjisName, const std::string& bytes) {
   const std::string path = ResolveForWriting(sjisName);
   std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
   if (!f) return false;
-  return std::fclose(f) == 0;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && written;
+}
+
+bool CreateEmptyFile(const std::string& sjisName) { return WriteWholeFile(sjisName, ""); }
+
+bool CreateFolder(const std::string& sjisName) {
+  std::error_code ec;
+  const std::string existing = ResolvePath(sjisName);
+  if (!existing.empty()) return fs::is_directory(existing, ec);
+  const std::string path = ResolveForWriting(sjisName);
+  return !path.empty() && fs::create_directory(path, ec);
 }
 
 void RemoveDiskFile(const std::string& path) {

@@ -135,6 +135,11 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out);
 // (any letter case), else the name's folder resolved and its last part
 // converted. Empty when the folder does not exist.
 std::string ResolveForWriting(const std::string& sjisName);
+// Writes `bytes` as the whole file (an existing one is replaced). False if
+// it cannot be written.
+bool WriteWholeFile(const std::string& sjisName, const std::string& bytes);
+// Makes the folder when it is missing. False if it cannot be made.
+bool CreateFolder(const std::string& sjisName);
 // Creates the file empty (an existing one is emptied). False if it cannot be.
 bool CreateEmptyFile(const std::string& sjisName);
 // Deletes a file on disk (UTF-8 path), such as an extracted copy.

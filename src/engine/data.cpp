@@ -183,7 +183,7 @@ void CmdAdd(Engine& e) {
     int n = CheckVariableNumber(e, ReadNumberTerm(e));
     ExpectComma(e);
     std::string s = ReadString(e);
-    e.vars.str[n] += s;
+    AppendStringLimited(e, &e.vars.str[n], s);
   } else {
     ErrorReport(e, "構文エラー", "addの第一引数は数字／文字変数です。");
   }

@@ -104,6 +104,7 @@ void CmdGetparam(Engine& e) {
       if (e.Cur() == '*') {
         std::string label;
         ReadLabel(e, &label);
+        AsciiLower(&label);
         text = "*" + label;
       } else {
         ReadStringExpr(e, &text);

@@ -283,6 +283,7 @@ void RunStatements(Engine& e, bool definePhase) {
       ErrorReport(e, "スクリプトエラー", "ファイルの終端に達しました。");
     } else if (kind == kLabel) {
       ReadLabel(e, &name);
+      AsciiLower(&name);
       persist::LogLabel(e, name);
     } else if (kind == kComment) {
       while (e.Cur() != '\n' && e.Cur() != '\0') ++e.cursor;

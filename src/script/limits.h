@@ -48,6 +48,9 @@ inline constexpr int kLayers = 32;              // layer plug-ins ("*0" .. "*31"
 inline constexpr int kSoundChannels = 52;       // mixer channels (50, 51: intro-loop music)
 inline constexpr int kChannelSoundSeconds = 1800; // longest sound decoded whole (30 min: 318 MB)
 inline constexpr int kCdTracks = 99;            // cd/track01 .. cd/track99
+inline constexpr int kMinSampleRate = 100;      // lowest sample rate converted; below it a file is damaged
+inline constexpr int kMaxSampleRate = 384000;   // highest: a resampler for more takes seconds to build
+inline constexpr int kMaxSoundChannels = 8;     // channels of a sound file (7.1); more is damage
 
 // --- resources -----------------------------------------------------------------
 

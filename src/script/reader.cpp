@@ -34,11 +34,16 @@ void TraceAccess(Engine& e, const std::string& line) {
   host::TraceLine(e, line);
 }
 
-// Appends `add` to `out`, refusing a string that reaches the limit.
-static void AppendLimited(Engine& e, std::string* out, const std::string& add) {
-  if (out->size() + add.size() > static_cast<size_t>(limits::kStringMax))
-    ErrorReport(e, "構文エラー",
-                Format("文字列が長すぎます。:%s", SjisToUtf8(*out + add).substr(0, 200).c_str()));
+// A string argument longer than the limit, whether joined or held by a
+// variable, is refused: the readers' callers keep no longer strings.
+static void RefuseOverlong(Engine& e, const std::string& head, const std::string& tail) {
+  if (head.size() + tail.size() <= static_cast<size_t>(limits::kStringMax)) return;
+  const std::string start = (head + tail.substr(0, 200)).substr(0, 200);
+  ErrorReport(e, "構文エラー", Format("文字列が長すぎます。:%s", SjisToUtf8(start).c_str()));
+}
+
+void AppendStringLimited(Engine& e, std::string* out, const std::string& add) {
+  RefuseOverlong(e, *out, add);
   *out += add;
 }
 
@@ -75,6 +80,7 @@ void ReadStringTerm(Engine& e, std::string* out) {
     ++e.cursor;
     int n = CheckVariableNumber(e, ReadNumberTerm(e));
     SkipBlanks(e);
+    RefuseOverlong(e, e.vars.str[n], {});
     *out = e.vars.str[n];
     TraceAccess(e, Format("文字列変数$%dへアクセス：値\"%s\"", n, SjisToUtf8(*out).c_str()));
     return;
@@ -111,7 +117,7 @@ void ReadStringExpr(Engine& e, std::string* out) {
   while (e.Cur() == '+') {
     ++e.cursor;
     ReadStringTerm(e, &more);
-    AppendLimited(e, out, more);
+    AppendStringLimited(e, out, more);
   }
 }
 
@@ -120,7 +126,12 @@ void ReadLabel(Engine& e, std::string* out) {
   char c = e.Cur();
   if (c == '*') {
     ++e.cursor;
+    SkipBlanks(e);
+    const int32_t from = e.cursor;
     ReadToken(e, out);
+    // The token reader folds the name to lower case; a label keeps it as
+    // written (for messages) and is compared in lower case.
+    out->assign(e.script.text, static_cast<size_t>(from), out->size());
     return;
   }
   if (c == '$' || c == '"') {

@@ -73,7 +73,11 @@ inline void ReadNumberList(Engine& e, int32_t* out, int count) {
 void ReadStringTerm(Engine& e, std::string* out);
 // String terms joined with "+".
 void ReadStringExpr(Engine& e, std::string* out);
-// A label argument; *out is the name without "*".
+// Appends `add` to `out` as a join does: a result over the string limit is
+// the script error "文字列が長すぎます。", and `out` is left as it was.
+void AppendStringLimited(Engine& e, std::string* out, const std::string& add);
+// A label argument; *out is the name without "*", in the case the script
+// wrote it (labels are compared in lower case).
 void ReadLabel(Engine& e, std::string* out);
 // Six hexadecimal digits at `text` as 0xRRGGBB.
 int32_t ParseColour(Engine& e, const char* text);

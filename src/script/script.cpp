@@ -137,6 +137,7 @@ void BuildLabelTable(Engine& e) {
     if (c == '\0') break;
     if (c == '*') {
       ReadLabel(e, &name);
+      AsciiLower(&name);
       if (e.labels.index.count(name))
         ErrorReport(e, "エラー", Format("ラベル*%sの多重定義です。", SjisToUtf8(name).c_str()));
       if (static_cast<int>(e.labels.entries.size()) >= limits::kMaxLabels)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -31,9 +32,18 @@ void QuietFfmpeg() {
   done = true;
 }
 
+// The channel counts and rates a sound file may have; anything else is
+// damage, refused at once (a resampler for a rate of a billion takes many
+// seconds to build before it fails).
+bool PlayableFormat(int channels, int64_t rate) {
+  return channels >= 1 && channels <= limits::kMaxSoundChannels && rate >= limits::kMinSampleRate &&
+         rate <= limits::kMaxSampleRate;
+}
+
 // A converter from (layout, format, rate) to 44100 Hz 16-bit stereo. A mono
 // source goes to both sides at full level, as the platform mixer plays it.
 SwrContext* MakeConverter(const AVChannelLayout& in, AVSampleFormat format, int rate) {
+  if (!PlayableFormat(in.nb_channels, rate)) return nullptr;
   AVChannelLayout inLayout{};
   if (in.order == AV_CHANNEL_ORDER_NATIVE && av_channel_layout_check(&in))
     av_channel_layout_copy(&inLayout, &in);
@@ -160,8 +170,8 @@ static bool DecodeWhole(std::shared_ptr<const Bytes> bytes, Pcm* out) {
 bool DecodeWave(const Bytes& file, Pcm* out) {
   WaveFile w;
   if (!ScanWave(file, &w) || w.dataSize == 0) return false;
-  if (w.formatTag == 1 && (w.bits == 8 || w.bits == 16) && w.channels >= 1 && w.channels <= 8 &&
-      w.rate >= 100 && w.rate <= 384000) {
+  if (!PlayableFormat(w.channels, w.rate)) return false;
+  if (w.formatTag == 1 && (w.bits == 8 || w.bits == 16)) {
     size_t block = static_cast<size_t>(w.channels) * (w.bits / 8);
     return ConvertPcm(file.data() + w.dataOffset, w.dataSize / block, w.channels,
                       w.bits == 8 ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16, static_cast<int>(w.rate),
@@ -202,6 +212,7 @@ size_t OggDecoder::ReadCallback(void* ptr, size_t size, size_t count, void* self
   size_t want = size * count;
   size_t left = d->file_->size() - d->position_;
   size_t n = std::min(want, left);
+  if (n == 0) return 0;  // also an empty file, whose data() may be null
   std::memcpy(ptr, d->file_->data() + d->position_, n);
   d->position_ += n;
   return size ? n / size : 0;
@@ -235,8 +246,7 @@ bool OggDecoder::OggOpen(const Bytes& file, uint16_t* channels, uint32_t* rate,
     return false;
   }
   vorbis_info* info = ov_info(vf_, -1);
-  if (!info || info->channels < 1 || info->channels > 8 || info->rate < 1000 ||
-      info->rate > 384000) {
+  if (!info || !PlayableFormat(info->channels, info->rate)) {
     OggClose();
     return false;
   }
@@ -377,6 +387,13 @@ int64_t SeekMemory(void* opaque, int64_t offset, int whence) {
   return p;
 }
 
+// Two layouts the converter treats alike (MakeConverter) give equal records.
+AudioReader::Format AudioReader::FormatOf(const AVChannelLayout& layout, int sampleFormat,
+                                          int rate) {
+  const bool native = layout.order == AV_CHANNEL_ORDER_NATIVE && av_channel_layout_check(&layout);
+  return {rate, sampleFormat, layout.nb_channels, native ? layout.u.mask : 0};
+}
+
 AudioReader::~AudioReader() { Close(); }
 
 void AudioReader::Close() {
@@ -394,6 +411,7 @@ void AudioReader::Close() {
   swr_free(&swr_);
   av_frame_free(&frame_);
   stream_ = -1;
+  input_ = {};
   draining_ = ended_ = false;
   errors_ = 0;
   pending_.clear();
@@ -448,8 +466,14 @@ bool AudioReader::Open(std::string* error) {
       (r = av.avcodec_open2(codec_, decoder, nullptr)) < 0)
     return fail(r, "cannot decode");
   if (codec_->sample_rate <= 0 || codec_->ch_layout.nb_channels <= 0) return fail(0, "no audio");
+  if (!PlayableFormat(codec_->ch_layout.nb_channels, codec_->sample_rate)) {
+    const std::string what = std::to_string(codec_->ch_layout.nb_channels) + " channels at " +
+                             std::to_string(codec_->sample_rate) + " Hz cannot be played";
+    return fail(0, what.c_str());
+  }
   swr_ = MakeConverter(codec_->ch_layout, codec_->sample_fmt, codec_->sample_rate);
   if (!swr_) return fail(0, "cannot convert");
+  input_ = FormatOf(codec_->ch_layout, codec_->sample_fmt, codec_->sample_rate);
   packet_ = av.av_packet_alloc();
   frame_ = av_frame_alloc();
   return true;
@@ -461,16 +485,16 @@ bool AudioReader::DecodeMore() {
   int r = av.avcodec_receive_frame(codec_, frame_);
   if (r == 0) {
     errors_ = 0;
-    if (frame_->sample_rate != codec_->sample_rate || frame_->format != codec_->sample_fmt ||
-        av_channel_layout_compare(&frame_->ch_layout, &codec_->ch_layout) != 0) {
+    // The decoder's context follows the frames it decodes ahead, so each
+    // frame is compared with what the converter was made for.
+    const Format format = FormatOf(frame_->ch_layout, frame_->format, frame_->sample_rate);
+    if (!(format == input_)) {
       // The stream changed its format: finish the old converter, start a new one.
       ConvertAppend(swr_, nullptr, 0, &pending_);
       swr_free(&swr_);
       swr_ = MakeConverter(frame_->ch_layout, static_cast<AVSampleFormat>(frame_->format),
                            frame_->sample_rate);
-      av_channel_layout_copy(&codec_->ch_layout, &frame_->ch_layout);
-      codec_->sample_rate = frame_->sample_rate;
-      codec_->sample_fmt = static_cast<AVSampleFormat>(frame_->format);
+      input_ = format;
       if (!swr_) {
         ended_ = true;
         return false;

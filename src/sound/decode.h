@@ -16,6 +16,7 @@ struct AVCodecContext;
 struct AVPacket;
 struct AVFrame;
 struct AVIOContext;
+struct AVChannelLayout;
 struct SwrContext;
 typedef struct _fluid_hashtable_t fluid_settings_t;
 typedef struct _fluid_synth_t fluid_synth_t;
@@ -99,6 +100,15 @@ class AudioReader {
   void Close();
   bool DecodeMore();            // false at the end
 
+  // What the converter takes: rate, sample format, channels and their mask
+  // (0 for a layout without one).
+  struct Format {
+    int rate = 0, sampleFormat = -1, channels = 0;
+    uint64_t mask = 0;
+    bool operator==(const Format&) const = default;
+  };
+  static Format FormatOf(const AVChannelLayout& layout, int sampleFormat, int rate);
+
   std::string path_;                       // the file, or
   std::shared_ptr<const Bytes> memory_;    //   its bytes
   int64_t memoryPos_ = 0;
@@ -109,6 +119,7 @@ class AudioReader {
   AVPacket* packet_ = nullptr;
   AVFrame* frame_ = nullptr;
   int stream_ = -1;
+  Format input_;                           // the converter's input
   bool draining_ = false, ended_ = false;
   int errors_ = 0;                         // decoding errors in a row
   std::vector<int16_t> pending_;           // converted frames not yet read

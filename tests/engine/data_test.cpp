@@ -80,6 +80,22 @@ TEST(Data, StringResults) {
   }
 }
 
+// Doubling a string 40 times would need a terabyte: the append that would
+// pass the argument limit of 2047 bytes is refused and the variable kept.
+TEST(Data, StringsGrowOnlyToTheArgumentLimit) {
+  std::string body = "mov $0,\"a\"\n";
+  for (int i = 0; i < 40; ++i) body += "add $0,$0\n";
+  auto g = RunGame(body + "end\n");
+  EXPECT_EQ(g->result.errorCaption, "構文エラー");
+  EXPECT_EQ(ErrorText(*g).substr(0, 30), ("文字列が長すぎます。:" + std::string(100, 'a')).substr(0, 30));
+  EXPECT_EQ(g->engine->vars.str[0].size(), 1024u);
+
+  auto fits = RunGame("mov $0,\"" + std::string(2000, 'b') + "\"\nadd $0,\"" +
+                      std::string(47, 'c') + "\"\nlen %0,$0\nend\n");
+  EXPECT_EQ(fits->result.kind, RunResult::End) << fits->result.errorMessage;
+  EXPECT_EQ(fits->Num(0), 2047);
+}
+
 TEST(Data, Movl) {
   auto g = RunGame("movl ?1[1],7,8,9:movl ?2,1,2\nend\n", "dim ?1[2][2]\ndim ?2[1]\n");
   ASSERT_EQ(g->result.kind, RunResult::End) << g->result.errorMessage;

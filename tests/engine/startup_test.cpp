@@ -185,6 +185,10 @@ TEST(Labels, Errors) {
       {"*define\ngame\n*Start\n*start\nend\n", "エラー", "ラベル*startの多重定義です。"},
       {"*define\ngame\nend\n", "ラベルエラー", "ラベル*startは存在しません"},
       {"*start\nend\n", "ラベルエラー", "ラベル*defineは存在しません"},
+      // Named as the script wrote it, though labels are found in any case.
+      {"*define\ngame\n*start\ngosub *Sub\ngoto *NoWhere\n*SUB\nreturn\n", "ラベルエラー",
+       "ラベル*NoWhereは存在しません"},
+      {"*define\ngame\n*start\ntablegoto 0,*Gone_1\n", "ラベルエラー", "ラベル*Gone_1は存在しません"},
   };
   for (const auto& c : cases) {
     auto g = RunScript(c.script);

@@ -118,6 +118,15 @@ TEST(Readers, Strings) {
             ("構文エラー: 文字列が長すぎます。:" + std::string(100, 'x')).substr(0, 40));
   Reader joinTooLong("\"" + std::string(1500, 'x') + "\"+\"" + std::string(1500, 'y') + "\"");
   EXPECT_NE(ErrorOf([&] { ReadStringExpr(joinTooLong.e, &s); }), "");
+
+  // A variable's value is a string argument too (csvread or gettag can store more).
+  Reader variable("$1 $2");
+  variable.e.vars.str[1] = std::string(2047, 'v');
+  variable.e.vars.str[2] = std::string(2048, 'w');
+  ReadStringTerm(variable.e, &s);
+  EXPECT_EQ(s.size(), 2047u);
+  EXPECT_EQ(ErrorOf([&] { ReadStringTerm(variable.e, &s); }).substr(0, 40),
+            ("構文エラー: 文字列が長すぎます。:" + std::string(100, 'w')).substr(0, 40));
 }
 
 TEST(Readers, LogConditions) {
@@ -137,9 +146,9 @@ TEST(Readers, Labels) {
   r.e.vars.str[0] = "*a b";
   std::string l;
   ReadLabel(r.e, &l);
-  EXPECT_EQ(l, "next");
+  EXPECT_EQ(l, "Next") << "the case is kept in both forms; jumps compare in lower case";
   ReadLabel(r.e, &l);
-  EXPECT_EQ(l, "Other") << "the case is kept; jumps compare in lower case";
+  EXPECT_EQ(l, "Other");
   ReadLabel(r.e, &l);
   EXPECT_EQ(l, "a b") << "a label string is not limited to name characters";
   EXPECT_EQ(ErrorOf([&] { ReadLabel(r.e, &l); }),

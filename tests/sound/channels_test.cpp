@@ -200,6 +200,8 @@ TEST(SoundChannels, BadSoundFilesNeverStopTheGame) {
       {"format record cut short", Dc(100).substr(0, 24), 0},
       {"truncated ogg", ogg.substr(0, ogg.size() * 2 / 3), 1},
       {"ogg of noise", "OggS" + noise, 0},
+      {"empty ogg", "", 0},
+      {"impossible sample rate", SoundFixture("slow-52-bytes.wav"), 0},
       {"wav of noise", "RIFF....WAVEfmt " + noise, -1},
   };
   for (const Case& k : cases) {

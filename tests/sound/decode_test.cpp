@@ -3,7 +3,7 @@
 
 #include "sound/decode.h"
 #include "sound/mixer.h"
-#include "support/audio.h"
+#include "sound/harness.h"
 
 namespace mrv::snd {
 
@@ -67,6 +67,48 @@ TEST(Mixer, GainsAndAFullQueue) {
   m.Render(out, 10);
   EXPECT_EQ(out[0], 51 * 100) << "every voice but the stopped one";
   m.Collect();
+}
+
+// An MP3 whose frames switch between mono and stereo and between 16 and
+// 22.05 kHz: every frame is converted with a converter made for its format.
+TEST(BadSoundFiles, FormatChangeMidStreamIsFollowed) {
+  AudioReader reader;
+  std::string error;
+  auto mp3 = std::make_shared<const Bytes>(ToBytes(test::SoundFixture("format-change.mp3")));
+  ASSERT_TRUE(reader.OpenMemory(mp3, &error)) << error;
+  std::vector<int16_t> out(2 * 4096);
+  int64_t frames = 0;
+  for (int got; (got = reader.Read(out.data(), 4096)) > 0;) frames += got;
+  EXPECT_GT(frames, 0);
+  EXPECT_LT(frames, kRate) << "four short frames, not a second";
+}
+
+// Sound files whose format record says something impossible fail before
+// anything is built for them, whichever path reads them.
+TEST(BadSoundFiles, ImpossibleFormatsFailAtOnce) {
+  AudioReader reader;
+  std::string error;
+  auto wav52 = std::make_shared<const Bytes>(ToBytes(test::SoundFixture("slow-52-bytes.wav")));
+  EXPECT_FALSE(reader.OpenMemory(wav52, &error));
+  EXPECT_EQ(error, "2 channels at 1096220672 Hz cannot be played");
+
+  Pcm pcm;
+  std::string wav = test::Wav(test::Constant(10, 2, 5), 2, 44100);
+  for (auto [at, value] : {std::pair<size_t, uint32_t>{24, 1096220672u}, {24, 50u}, {22, 9u}, {22, 0u}}) {
+    std::string bad = wav;
+    for (int i = 0; i < (at == 22 ? 2 : 4); ++i) bad[at + i] = static_cast<char>(value >> (8 * i));
+    EXPECT_FALSE(DecodeWave(ToBytes(bad), &pcm)) << "byte " << at << " = " << value;
+  }
+  EXPECT_TRUE(DecodeWave(ToBytes(wav), &pcm));
+}
+
+TEST(BadSoundFiles, EmptyOggIsNoSound) {
+  Pcm pcm;
+  EXPECT_FALSE(DecodeOgg(Bytes(), &pcm));
+  OggDecoder ogg;
+  uint16_t channels;
+  uint32_t rate, bytes;
+  EXPECT_FALSE(ogg.OggOpen(Bytes(), &channels, &rate, &bytes));
 }
 
 TEST(MidiSynth, MissingSoundfontFailsCleanly) {

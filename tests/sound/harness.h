@@ -22,6 +22,15 @@
 
 namespace mrv::test {
 
+// A sound file kept in tests/sound/fixtures: inputs that once broke the engine.
+inline std::string SoundFixture(const std::string& name) {
+  std::ifstream in(std::string(MIRAVEL_SOURCE_DIR) + "/tests/sound/fixtures/" + name,
+                   std::ios::binary);
+  if (!in) throw std::runtime_error("missing fixture " + name);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+
 struct SoundGame {
   TempDir dir;
   HeadlessOptions options;

@@ -201,6 +201,8 @@ TEST(Music, BadMusicFilesNeverStopTheGame) {
       {"cut.ogg", ogg.substr(0, ogg.size() * 2 / 3), "bgm", true},
       {"noise.mp3", noise, "bgm", false},
       {"empty.ogg", "", "bgm", false},
+      {"format-change.mp3", SoundFixture("format-change.mp3"), "bgm", false},
+      {"slow-52-bytes.wav", SoundFixture("slow-52-bytes.wav"), "bgm", false},
       {"noise.mid", noise, "play", false},
       {"head.mid", "MThd" + noise, "play", false},
   };

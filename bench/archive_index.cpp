@@ -26,7 +26,7 @@ int main() {
   if (!mkdtemp(folder)) return 1;
   std::filesystem::current_path(folder);
   mrv::HeadlessPlatform platform;
-  mrv::Engine e(platform);
+  mrv::GameEngine e(platform);
   e.res.archiveMode = true;
   std::vector<mrv::res::PackedEntry> entries;
   char name[64];

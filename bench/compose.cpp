@@ -162,14 +162,14 @@ PixmanLayer MakePixmanLayer(const Surface& s, int x, int y, bool wide,
 struct Scene {
   int W, H;
   std::unique_ptr<mrv::HeadlessPlatform> platform;
-  std::unique_ptr<mrv::Engine> e;
+  std::unique_ptr<mrv::GameEngine> e;
 };
 
 void BuildScene(Scene& s, int W, int H) {
   s.W = W;
   s.H = H;
   s.platform = std::make_unique<mrv::HeadlessPlatform>(mrv::HeadlessOptions{});
-  s.e = std::make_unique<mrv::Engine>(*s.platform);
+  s.e = std::make_unique<mrv::GameEngine>(*s.platform);
   mrv::Engine& e = *s.e;
   e.screenWidth = W;
   e.screenHeight = H;

@@ -52,7 +52,7 @@ double RunProcess(const std::vector<std::string>& args) {
 // Runs a game folder in this process; the wall time in seconds, or -1.
 double RunInProcess(const std::string& dir) {
   mrv::HeadlessPlatform platform{mrv::HeadlessOptions{}};
-  mrv::Engine engine(platform);
+  mrv::GameEngine engine(platform);
   auto start = Clock::now();
   mrv::RunResult r = mrv::RunEngine(engine, dir);
   double t = std::chrono::duration<double>(Clock::now() - start).count();

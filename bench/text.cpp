@@ -145,7 +145,7 @@ void BM_FullPages(benchmark::State& state) {
   std::ofstream(std::string(folder) + "/0.txt", std::ios::binary) << PageScript(pages);
   for (auto _ : state) {
     HeadlessPlatform platform;
-    Engine engine(platform);
+    GameEngine engine(platform);
     RunResult r = RunEngine(engine, folder);
     if (r.kind != RunResult::End) state.SkipWithError(r.errorMessage.c_str());
   }

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // 100 ms of game time: a loop that never waits stops after about 6 million commands.
   options.maxMs = 605;
   mrv::HeadlessPlatform platform(options);
-  mrv::Engine engine(platform);
+  mrv::GameEngine engine(platform);
   mrv::RunEngine(engine, dir);
   return 0;
 }

@@ -219,7 +219,7 @@ int main(int argc, char** argv) {
   }
   if (!o.frames.empty()) fs::create_directories(o.frames);
 
-  auto engine = std::make_unique<Engine>(*platform);
+  auto engine = std::make_unique<GameEngine>(*platform);
   RunResult r = RunEngine(*engine, game);
 
   if (r.kind == RunResult::Error)

@@ -153,11 +153,11 @@ inline int32_t CommandAtCursor(Engine& e) {
                                               bool afterQuiet = false) {
   StatementCache& cache = e.cache;
   CommandRef& c = cache.commands[static_cast<size_t>(k)];
-  if (++e.busySteps == 0) e.platform.Busy();
+  if (++e.busySteps == 0) e.platform.Busy(1);
   e.cursor = c.end;
   CommandHandler direct = c.direct[definePhase];
   if (!direct || c.userVersion != e.userCommandsVersion ||
-      (!afterQuiet && (e.systemResetRequested || e.host.debugWindowOpen))) {
+      (!afterQuiet && (e.systemResetRequested || e.trace))) {
     detail::RunCommandRef(e, k, definePhase);
     return false;
   }

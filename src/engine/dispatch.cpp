@@ -151,7 +151,7 @@ void CmdGame(Engine& e) {
 // definereset
 void CmdDefinereset(Engine& e) {
   snd::StopMusicNow(e);
-  RequestDefineReset(e);
+  e.defineResetRequested = true;
 }
 
 // globalon
@@ -269,7 +269,7 @@ static void Run(Engine& e, CommandRef& c, bool definePhase) {
     ResetGame(e);
     return;
   }
-  if (e.host.debugWindowOpen) host::ShowStatement(e);
+  if (e.trace) host::ShowStatement(e);
 
   const CommandEntry* b = c.entry;
   if (c.userVersion != e.userCommandsVersion) {

@@ -17,20 +17,14 @@ namespace mrv {
 
 namespace fs = std::filesystem;
 
-Engine::Engine(Platform& p) : platform(p) {
+static constexpr Upcalls kUpcalls = {ResetGame, persist::InFileLog, persist::InLabelLog,
+                                     persist::LogLabel, host::TraceLine};
+
+GameEngine::GameEngine(Platform& p)
+    : Engine(p, {textState, gfxState, soundState, resState, persistState, hostState, csvState}, kUpcalls) {
   RegisterAllCommands(commands);
   eventHooks = {snd::TimerTick, text::MenuCommand, snd::StopWaveOnClick};
   BindPluginExports(*this);
-}
-
-void RequestDefineReset(Engine& e) { e.defineResetRequested = true; }
-void RequestGameReset(Engine& e) { e.systemResetRequested = true; }
-
-void GosubLabel(Engine& e, const std::string& label, int32_t returnPosition) {
-  if (e.stack.depth >= limits::kCallStack)
-    ErrorReport(e, "スタックエラー", "サブルーチンの呼び出しが深すぎます。");
-  e.stack.entries[e.stack.depth++] = returnPosition;
-  GotoLabel(e, label);
 }
 
 // ---------------------------------------------------------------------------
@@ -120,9 +114,7 @@ static void AssembleLine(Engine& e, std::string* line) {
 // ---------------------------------------------------------------------------
 
 static void RunTextHook(Engine& e, bool* hookJustRan) {
-  if (e.stack.depth >= limits::kCallStack)
-    ErrorReport(e, "スタックエラー", "サブルーチンの呼び出しが深すぎます。");
-  e.stack.entries[e.stack.depth++] = e.cursor;
+  PushGosub(e, e.cursor, "サブルーチンの呼び出しが深すぎます。");
   GotoLabel(e, e.hooks.preTextLabel);
   e.persist.savePointPending = false;
   *hookJustRan = true;
@@ -158,9 +150,9 @@ static inline StatementKind KindOf(char c) { return kStatementKinds[static_cast<
 
 // Read marking: every statement position gets its bit; a position not read
 // before ends skip mode.
-static inline void MarkRead(Engine& e, int32_t p) {
-  std::vector<uint8_t>& flags = e.text.readFlags;
-  if (!e.text.kidokuOn || flags.empty()) return;
+static inline void MarkRead(Engine& e, text::TextState& t, int32_t p) {
+  std::vector<uint8_t>& flags = t.readFlags;
+  if (!t.kidokuOn || flags.empty()) return;
   size_t byte = static_cast<size_t>(p) / 8;
   uint8_t bit = static_cast<uint8_t>(1u << (p % 8));
   if (byte >= flags.size() || !(flags[byte] & bit)) e.input.skipMode = false;
@@ -168,16 +160,20 @@ static inline void MarkRead(Engine& e, int32_t p) {
 }
 
 // The kind of trap the last trap command chose has a label to jump to.
-static inline bool TrapArmed(const Engine& e) {
-  const text::TrapState& t = e.text.trap;
+static inline bool TrapArmed(const text::TextState& ts) {
+  const text::TrapState& t = ts.trap;
   return t.kind == text::TrapState::Timer ? !t.timerLabel.empty() : !t.clickLabel.empty();
 }
 
 void RunStatements(Engine& e, bool definePhase) {
+  // The subsystem states the loop looks at on every step.
+  text::TextState& textState = e.text;
+  persist::PersistState& persistState = e.persist;
+  host::HostState& hostState = e.host;
   e.inDefinePhase = definePhase;
   if (definePhase) {
     GotoLabel(e, "define");
-    e.text.trap.clickLabel.clear();
+    textState.trap.clickLabel.clear();
     e.definePhaseDone = false;
   }
   SkipBlanks(e);
@@ -185,8 +181,8 @@ void RunStatements(Engine& e, bool definePhase) {
   bool hookJustRan = false;
   std::string name, line;
   auto savePointDue = [&] {
-    return !definePhase && e.text.window.column == 0 && e.text.window.row == 0 &&
-           e.persist.savePointPending;
+    return !definePhase && textState.window.column == 0 && textState.window.row == 0 &&
+           persistState.savePointPending;
   };
   // The step checks of the last step had nothing to do, and nothing they
   // look at has changed since: the next step need not run them.
@@ -203,7 +199,7 @@ void RunStatements(Engine& e, bool definePhase) {
         e.menuResetRequested = false;
         acted = true;
       }
-      if (TrapArmed(e)) {
+      if (TrapArmed(textState)) {
         text::CheckTraps(e);
         acted = true;
       }
@@ -214,7 +210,7 @@ void RunStatements(Engine& e, bool definePhase) {
     }
     quiet = false;
 
-    MarkRead(e, e.cursor);
+    MarkRead(e, textState, e.cursor);
     StatementKind kind = KindOf(e.Cur());
     if (kind == kSeparator) {
       // Tab, line feed, space, ":" and "~" are steps of their own. When the
@@ -224,7 +220,7 @@ void RunStatements(Engine& e, bool definePhase) {
       ++e.cursor;
       if (acted) continue;
       for (;;) {
-        MarkRead(e, e.cursor);
+        MarkRead(e, textState, e.cursor);
         kind = KindOf(e.Cur());
         if (kind != kSeparator) break;
         ++e.cursor;
@@ -256,7 +252,7 @@ void RunStatements(Engine& e, bool definePhase) {
       for (;;) {
         quiet = keeps && !acted;
         acted = false;
-        if (e.host.stepExecution) {
+        if (hostState.stepExecution) {
           e.platform.MessageBox("ステップ実行", "ステップ実行中", MessageButtons::Ok, MessageIcon::None);
           quiet = false;
         }
@@ -270,8 +266,8 @@ void RunStatements(Engine& e, bool definePhase) {
           linkFrom = e.cursor;
           break;
         }
-        if (e.text.kidokuOn && !e.text.readFlags.empty())
-          for (int32_t p = c.succFrom; p <= c.succAt; ++p) MarkRead(e, p);
+        if (textState.kidokuOn && !textState.readFlags.empty())
+          for (int32_t p = c.succFrom; p <= c.succAt; ++p) MarkRead(e, textState, p);
         e.commandStart = c.succAt;
         k = c.succ;
         keeps = RunCommand(e, k, definePhase, true);
@@ -309,7 +305,7 @@ void RunStatements(Engine& e, bool definePhase) {
       // A text line.
       bool lineStart = e.cursor == 0 || e.At(e.cursor - 1) == '\n' || e.At(e.cursor - 1) == '\r';
       if (!hookJustRan && e.hooks.preText && lineStart) {
-        if (!definePhase && e.text.window.column == 0 && e.text.window.row == 0 && e.persist.savePointPending)
+        if (!definePhase && textState.window.column == 0 && textState.window.row == 0 && persistState.savePointPending)
           persist::RecordSavePoint(e);
         e.tag.clear();
         text::AddBacklogName(e, "");
@@ -317,7 +313,7 @@ void RunStatements(Engine& e, bool definePhase) {
       } else if (definePhase) {
         ErrorReport(e, "定義ブロックエラー", "*defineブロックには、表示文はおけません。");
       } else {
-        e.text.lineStart = e.cursor;
+        textState.lineStart = e.cursor;
         AssembleLine(e, &line);
         hookJustRan = false;
         e.printedLines.push_back(SjisToUtf8(line));

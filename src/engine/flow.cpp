@@ -31,11 +31,6 @@ static bool ForOnTop(const Engine& e) {
 
 [[noreturn]] static void StackError(Engine& e, const char* text) { ErrorReport(e, "スタックエラー", text); }
 
-static void PushGosub(Engine& e, int32_t position, const char* overflow) {
-  if (e.stack.depth >= limits::kCallStack) StackError(e, overflow);
-  e.stack.entries[e.stack.depth++] = position;
-}
-
 // Removes the top gosub frame without returning through it.
 static void DropGosub(Engine& e) {
   --e.stack.depth;
@@ -43,23 +38,6 @@ static void DropGosub(Engine& e) {
     e.hooks.rclickFrame = -1;
     e.hooks.rclickWait = 0;
   }
-}
-
-void CallTextGosub(Engine& e, int32_t returnPosition) {
-  PushGosub(e, returnPosition, "textgosub処理のせいでスタックが溢れました。");
-  GotoLabel(e, e.hooks.textLabel);
-}
-
-void CallLoadGosub(Engine& e, int32_t returnPosition) {
-  PushGosub(e, returnPosition, "gosub文のせいでスタックが溢れました。");
-  GotoLabel(e, e.hooks.loadLabel);
-}
-
-void CallRightClickGosub(Engine& e, int32_t returnPosition, char interruptedWait) {
-  PushGosub(e, returnPosition, "rgosub処理のせいでスタックが溢れました。");
-  e.hooks.rclickFrame = e.stack.depth - 1;
-  e.hooks.rclickWait = interruptedWait;
-  GotoLabel(e, e.hooks.rclickLabel);
 }
 
 // Moves the cursor past the `next` that ends a loop: statement by statement,
@@ -207,7 +185,12 @@ void CmdSkip(Engine& e) {
 void CmdEnd(Engine&) { throw RunEnd{RunEnd::End}; }
 
 // reset
-void CmdReset(Engine& e) { ResetGame(e); }
+void CmdReset(Engine& e) {
+  ResetGame(e);
+  // A reset clears every picture without waiting: headless, it moves the
+  // clock, so a script that resets for ever still meets its time limit.
+  e.platform.Busy(10);
+}
 
 // labelexist %n, label
 void CmdLabelexist(Engine& e) {

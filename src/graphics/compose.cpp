@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/engine.h"
+#include "script/context.h"
+#include "text/text.h"
 #include "graphics/graphics.h"
 #include "graphics/scene_internal.h"
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/engine.h"
+#include "script/context.h"
 #include "script/error.h"
 #include "script/reader.h"
 #include "graphics/scene_internal.h"

@@ -15,7 +15,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/engine.h"
+#include "script/context.h"
+#include "graphics/graphics.h"
+#include "persist/persist.h"
 #include "script/error.h"
 #include "script/reader.h"
 #include "script/sjis.h"

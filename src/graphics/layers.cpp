@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/engine.h"
+#include "script/context.h"
 #include "script/error.h"
 #include "graphics/graphics.h"
 #include "platform/platform.h"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "engine/engine.h"
+#include "script/context.h"
 #include "graphics/graphics.h"
 
 namespace mrv::gfx {

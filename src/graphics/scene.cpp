@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
-#include "engine/engine.h"
+#include "script/context.h"
+#include "text/text.h"
+#include "sound/sound.h"
 #include "script/error.h"
 #include "script/sjis.h"
 #include "graphics/graphics.h"

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "engine/engine.h"
+#include "script/context.h"
+#include "text/text.h"
 #include "script/error.h"
 #include "script/reader.h"
 #include "graphics/graphics.h"

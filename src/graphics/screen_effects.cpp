@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/engine.h"
+#include "script/context.h"
 #include "graphics/graphics.h"
 #include "graphics/scene_internal.h"
 #include "platform/platform.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/engine.h"
+#include "script/context.h"
 #include "input/input.h"
 #include "script/error.h"
 #include "script/reader.h"

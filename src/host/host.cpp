@@ -1,6 +1,6 @@
 #include "host/host.h"
 
-#include "engine/engine.h"
+#include "script/context.h"
 
 namespace mrv::host {
 

@@ -11,7 +11,6 @@ struct Engine;
 namespace mrv::host {
 
 struct HostState {
-  bool debugWindowOpen = false;   // the debug window is open
   bool stepExecution = false;     // its step-execution box is ticked
   bool debugLogOn = false;        // `debuglog`
   std::vector<std::string> fontList;  // the menu bar's font list (CP932 faces, in its order)

@@ -3,7 +3,7 @@
 
 #include "input/input.h"
 
-#include "engine/engine.h"
+#include "script/context.h"
 #include "platform/platform.h"
 
 namespace mrv::input {

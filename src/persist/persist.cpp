@@ -1,6 +1,6 @@
 #include "persist/persist.h"
 
-#include "engine/engine.h"
+#include "script/context.h"
 
 namespace mrv::persist {
 
@@ -32,6 +32,10 @@ void LogFile(Engine& e, const std::string& name) {
 }
 
 bool InFileLog(const Engine& e, const std::string& name) { return e.persist.fileLog.count(name) != 0; }
+
+bool InLabelLog(const Engine& e, const std::string& lowerName) {
+  return e.persist.labelLog.count(lowerName) != 0;
+}
 
 void ErrorSave(Engine&) {}
 

@@ -34,6 +34,8 @@ void LogLabel(Engine& e, const std::string& lowerName);
 void LogFile(Engine& e, const std::string& name);
 // Is this file in the file log?
 bool InFileLog(const Engine& e, const std::string& name);
+// Is this label (lower case) in the label log?
+bool InLabelLog(const Engine& e, const std::string& lowerName);
 // `errorsave`: saves the game into slot 999 before an error ends the run.
 void ErrorSave(Engine& e);
 // Loads the file and label logs the define phase asked for.

@@ -102,9 +102,10 @@ class Platform {
   // The local date and time (headless: a fixed start plus the virtual clock).
   virtual DateTime LocalTime() = 0;
   virtual void Sleep(uint32_t ms) = 0;
-  // The engine ran 65536 commands without waiting. Headless, the virtual
-  // clock moves 1 ms, so a time limit also ends a loop that never waits.
-  virtual void Busy() = 0;
+  // The engine worked for about `ms` without waiting (65536 commands are
+  // 1 ms, a game reset 10 ms). Headless, the virtual clock moves that far, so
+  // a time limit also ends a loop that never waits; a window does nothing.
+  virtual void Busy(uint32_t ms) = 0;
   virtual bool IsHeadless() const = 0;
 
   // --- window and picture -----------------------------------------------------

@@ -5,7 +5,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "engine/engine.h"
+#include "script/context.h"
+#include "graphics/graphics.h"
 #include "script/error.h"
 #include "script/sjis.h"
 #include "graphics/surface.h"

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/dispatch.h"
-#include "engine/engine.h"
+#include "script/command.h"
+#include "script/context.h"
 #include "script/error.h"
 #include "script/reader.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "engine/engine.h"
+#include "script/context.h"
 #include "script/sjis.h"
 
 namespace mrv {

@@ -17,7 +17,7 @@
 
 #include "script/arith.h"
 #include "engine/commands.h"
-#include "engine/engine.h"
+#include "script/context.h"
 #include "script/error.h"
 #include "script/reader.h"
 #include "script/sjis.h"
@@ -36,17 +36,17 @@ void DivisionByZeroError(Engine& e, bool modulo) {
 // ---------------------------------------------------------------------------
 
 void detail::TraceVariable(Engine& e, int n, int32_t v) {
-  if (e.host.debugWindowOpen) TraceAccess(e, Format("数字変数%%%dへアクセス：値%d", n, v));
+  if (e.trace) TraceAccess(e, Format("数字変数%%%dへアクセス：値%d", n, v));
 }
 
 using detail::TraceVariable;
 
 static void TraceArray(Engine& e, int32_t number, int32_t v) {
-  if (e.host.debugWindowOpen) TraceAccess(e, Format("配列変数?%dへアクセス：値%d", number, v));
+  if (e.trace) TraceAccess(e, Format("配列変数?%dへアクセス：値%d", number, v));
 }
 
 static void TraceAlias(Engine& e, int alias, int32_t v) {
-  if (e.host.debugWindowOpen)
+  if (e.trace)
     TraceAccess(e, Format("エイリアス%sへアクセス：値%d",
                           SjisToUtf8(e.vars.numAliases[static_cast<size_t>(alias)].name).c_str(), v));
 }
@@ -405,11 +405,11 @@ static bool ReadCondition(Engine& e) {
     std::string name;
     if (c == 'f') {
       ReadStringExpr(e, &name);
-      return persist::InFileLog(e, name);
+      return e.upcalls.inFileLog(e, name);
     }
     ReadLabel(e, &name);
     AsciiLower(&name);
-    return e.persist.labelLog.count(name) != 0;
+    return e.upcalls.inLabelLog(e, name);
   }
   SkipBlanks(e);
   bool strings = e.Cur() == '"' || e.Cur() == '$';

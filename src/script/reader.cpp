@@ -1,6 +1,6 @@
 #include "script/reader.h"
 
-#include "engine/engine.h"
+#include "script/context.h"
 #include "script/error.h"
 #include "script/sjis.h"
 
@@ -30,8 +30,8 @@ char ReadToken(Engine& e, std::string* out) {
 }
 
 void TraceAccess(Engine& e, const std::string& line) {
-  if (!e.host.debugWindowOpen) return;
-  host::TraceLine(e, line);
+  if (!e.trace) return;
+  e.upcalls.traceLine(e, line);
 }
 
 // A string argument longer than the limit, whether joined or held by a
@@ -60,7 +60,7 @@ void ReadStringTerm(Engine& e, std::string* out) {
       if (e.Cur() != ')')
         ErrorReport(e, "エラー", "ファイル文字列指定は(\"ファイル名\")という形式です。");
       ++e.cursor;
-      seen = persist::InFileLog(e, file);
+      seen = e.upcalls.inFileLog(e, file);
     } else {
       std::string label;
       ReadLabel(e, &label);
@@ -68,7 +68,7 @@ void ReadStringTerm(Engine& e, std::string* out) {
         ErrorReport(e, "エラー", "ファイル文字列指定は(\"ファイル名\")という形式です。");
       ++e.cursor;
       AsciiLower(&label);
-      seen = e.persist.labelLog.count(label) != 0;
+      seen = e.upcalls.inLabelLog(e, label);
     }
     std::string first, second;
     ReadStringTerm(e, &first);

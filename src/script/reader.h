@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/engine.h"
+#include "script/context.h"
 
 namespace mrv {
 
@@ -25,7 +25,7 @@ inline int32_t RunFastNumber(Engine& e, const NumberProgram& p) {
   e.cursor = p.end;
   if (p.fast == NumberProgram::Constant) return p.fastValue;
   int32_t v = e.vars.num[p.fastValue];
-  if (e.host.debugWindowOpen) TraceVariable(e, p.fastValue, v);
+  if (e.trace) TraceVariable(e, p.fastValue, v);
   return v;
 }
 }  // namespace detail

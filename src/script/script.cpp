@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/engine.h"
+#include "script/context.h"
 #include "script/error.h"
 #include "script/reader.h"
 #include "script/sjis.h"
@@ -162,7 +162,7 @@ void GotoLabel(Engine& e, std::string_view name) {
     ErrorReport(e, "ラベルエラー",
                 Format("ラベル*%sは存在しません", SjisToUtf8(std::string(name)).c_str()));
   e.cursor = l->position;
-  persist::LogLabel(e, lower);
+  e.upcalls.logLabel(e, lower);
 }
 
 bool LabelExists(const Engine& e, std::string_view name) {

@@ -4,7 +4,7 @@
 #include <cassert>
 #include <cstddef>
 
-#include "engine/engine.h"
+#include "script/context.h"
 #include "script/error.h"
 #include "script/reader.h"
 

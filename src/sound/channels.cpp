@@ -3,7 +3,8 @@
 // the voice shortcuts and the channel commands.
 #include <cstdio>
 
-#include "engine/engine.h"
+#include "script/context.h"
+#include "sound/sound.h"
 #include "input/input.h"
 #include "script/error.h"
 #include "script/reader.h"

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/engine.h"
+#include "script/context.h"
+#include "sound/sound.h"
 #include "script/error.h"
 #include "script/reader.h"
 #include "script/sjis.h"

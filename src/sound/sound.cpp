@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/engine.h"
+#include "script/context.h"
 #include "input/input.h"
 #include "script/error.h"
 #include "script/sjis.h"

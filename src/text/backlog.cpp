@@ -2,7 +2,8 @@
 // committed at each page end. The viewer and the commands that read the log
 // build on these.
 
-#include "engine/engine.h"
+#include "script/context.h"
+#include "text/text.h"
 #include "text/internal.h"
 
 namespace mrv::text {

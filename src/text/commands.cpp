@@ -1,5 +1,5 @@
 // The text subsystem's commands: one table, by topic.
-#include "engine/dispatch.h"
+#include "script/command.h"
 #include "text/internal.h"
 
 namespace mrv::text {

@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/engine.h"
+#include "script/context.h"
+#include "text/text.h"
 #include "graphics/graphics.h"
 #include "platform/platform.h"
 

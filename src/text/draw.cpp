@@ -5,7 +5,9 @@
 
 #include <algorithm>
 
-#include "engine/engine.h"
+#include "script/context.h"
+#include "graphics/graphics.h"
+#include "text/text.h"
 #include "text/glyph.h"
 
 namespace mrv::text {

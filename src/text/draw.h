@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/engine.h"
+#include "script/context.h"
+#include "graphics/graphics.h"
 #include "graphics/surface.h"
 #include "text/text.h"
 

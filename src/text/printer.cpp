@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/engine.h"
+#include "script/context.h"
+#include "graphics/graphics.h"
+#include "text/text.h"
+#include "persist/persist.h"
 #include "input/input.h"
 #include "script/error.h"
 #include "script/reader.h"
@@ -628,7 +631,7 @@ void CmdPuttext(Engine& e) {
   ReadStringExpr(e, &s);
   e.text.lineStart = -1;
   PrintLine(e, s);
-  if (e.systemResetRequested) mrv::ResetGame(e);
+  if (e.systemResetRequested) e.upcalls.resetGame(e);
 }
 
 // br

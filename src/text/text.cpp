@@ -3,7 +3,8 @@
 
 #include "text/text.h"
 
-#include "engine/engine.h"
+#include "script/context.h"
+#include "graphics/graphics.h"
 #include "script/error.h"
 #include "script/reader.h"
 #include "script/sjis.h"

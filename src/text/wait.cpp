@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/engine.h"
+#include "script/context.h"
+#include "graphics/graphics.h"
+#include "text/text.h"
+#include "sound/sound.h"
+#include "resource/resource.h"
 #include "input/input.h"
 #include "script/error.h"
 #include "script/reader.h"

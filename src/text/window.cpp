@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/engine.h"
+#include "script/context.h"
+#include "graphics/graphics.h"
+#include "text/text.h"
 #include "script/error.h"
 #include "script/reader.h"
 #include "text/draw.h"

@@ -98,7 +98,7 @@ TEST(Dispatch, PhaseCommands) {
 
 TEST(Dispatch, NotYetAvailable) {
   HeadlessPlatform platform;
-  Engine e(platform);
+  GameEngine e(platform);
   const CommandEntry* unbuilt = nullptr;
   for (const CommandEntry& c : e.commands.Entries())
     if (!c.handler && c.group == PhaseGroup::Game) unbuilt = &c;
@@ -121,7 +121,7 @@ constexpr bool kAllPartsBuilt = false;
 
 TEST(Dispatch, EveryListedNameHasAHandler) {
   HeadlessPlatform platform;
-  Engine e(platform);
+  GameEngine e(platform);
   std::vector<std::string> missing;
   for (const CommandEntry& c : e.commands.Entries()) {
     EXPECT_EQ(c.handler == nullptr, c.feature != nullptr) << c.name;
@@ -136,7 +136,7 @@ TEST(Dispatch, EveryListedNameHasAHandler) {
 TEST(Dispatch, EngineCommandsAreAllBuilt) {
   // The script engine's own groups are complete: none of them is planned.
   HeadlessPlatform platform;
-  Engine e(platform);
+  GameEngine e(platform);
   for (const CommandEntry& c : e.commands.Entries()) {
     if (c.handler) continue;
     std::string feature = c.feature;

@@ -303,6 +303,25 @@ TEST(Statements, DefineResetRunsTheWholePassAgain) {
   EXPECT_EQ(g.platform->Now(), 3000u);
 }
 
+// A script that restarts itself for ever must still meet the time limit
+// (an author's CI run must never hang on it), for each kind of restart.
+TEST(Statements, EndlessRestartsEndAtTheTimeLimit) {
+  for (const char* script : {"*define\ngame\n*start\nreset\n",
+                             "*define\ngame\n*start\ndefinereset\n",
+                             "*define\ngame\n*start\ninc %300\nreset\n"}) {
+    Game g;
+    g.Script(script);
+    g.Run(20000);
+    EXPECT_EQ(g.result.kind, RunResult::Timeout) << script;
+    EXPECT_EQ(g.platform->Now(), 20000u) << script;
+  }
+  // Each reset counts 10 ms: the global counter shows how many ran.
+  Game g;
+  g.Script("*define\ngame\n*start\ninc %300\nreset\n");
+  g.Run(1505);
+  EXPECT_EQ(g.Num(300), 101);
+}
+
 // ---------------------------------------------------------------------------
 // Error reports
 // ---------------------------------------------------------------------------

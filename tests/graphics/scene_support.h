@@ -59,7 +59,7 @@ inline void WriteBmp(const TempDir& dir, const std::string& name, int w, int h,
 // An engine whose picture surfaces exist (640 x 480), with no script.
 struct SceneFixture : ::testing::Test {
   HeadlessPlatform platform;
-  Engine e{platform};
+  GameEngine e{platform};
   gfx::GraphicsState& g = e.gfx;
   gfx::SceneState& sc = e.gfx.scene;
 

@@ -79,7 +79,7 @@ TEST(StatementCache, ReadMarksOfEveryStep) {
   TempDir dir;
   dir.Write("0.txt", script);
   HeadlessPlatform platform;
-  Engine e(platform);
+  GameEngine e(platform);
   e.text.readFlags.assign(script.size() / 8 + 64, 0);
   RunResult r = RunEngine(e, dir.path());
   ASSERT_EQ(r.kind, RunResult::End) << r.errorMessage;

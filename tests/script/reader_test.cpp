@@ -12,7 +12,7 @@ namespace {
 
 struct Reader {
   HeadlessPlatform platform;
-  Engine e{platform};
+  GameEngine e{platform};
   explicit Reader(const std::string& utf8) { SetScriptText(&e.script, Utf8ToSjis(utf8)); }
   std::string Rest() const { return e.script.text.substr(static_cast<size_t>(e.cursor), e.script.length - e.cursor); }
 };

@@ -251,7 +251,7 @@ TEST(SoundChannels, NoAudioDeviceThePlayGoesOnSilently) {
   g.Script("dsound", "dwave 1,\"a.wav\"\nbgm \"m.wav\"\nloopbgm \"a.wav\",\"a.wav\"\n"
                       "wave \"a.wav\"\nplay \"x.mid\"\nbgmstop");
   g.Write("x.mid", Midi(2, 100));
-  Engine engine(platform);
+  GameEngine engine(platform);
   testing::internal::CaptureStderr();
   RunResult r = RunEngine(engine, g.dir.path());
   std::string err = testing::internal::GetCapturedStderr();

@@ -36,7 +36,7 @@ struct SoundGame {
   HeadlessOptions options;
   std::vector<ScriptedEvent> events;
   std::unique_ptr<HeadlessPlatform> platform;
-  std::unique_ptr<Engine> engine;
+  std::unique_ptr<GameEngine> engine;
   RunResult result;
   std::function<void(Engine&)> probe;  // every 2 ms of `wait`
   std::vector<uint32_t> waits;         // virtual time at which each `wait` began
@@ -56,7 +56,7 @@ struct SoundGame {
     options.audioOut = dir.path() + "/out.wav";
     platform = std::make_unique<HeadlessPlatform>(options);
     platform->AddEvents(events);
-    engine = std::make_unique<Engine>(*platform);
+    engine = std::make_unique<GameEngine>(*platform);
     Current() = this;
     engine->commands.Replace("wait", Wait);
     engine->commands.Replace("reset", Reset);

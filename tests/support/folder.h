@@ -17,7 +17,7 @@ struct Folder {
   TempDir dir;
   std::filesystem::path previous = std::filesystem::current_path();
   HeadlessPlatform platform;
-  Engine e{platform};
+  GameEngine e{platform};
   Folder();
   ~Folder();
   void Write(const std::string& name, const std::string& bytes) const { dir.Write(name, bytes); }

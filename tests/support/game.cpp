@@ -50,7 +50,7 @@ RunResult& Game::Run(int64_t maxMs) {
   options.maxMs = maxMs;
   platform = std::make_unique<HeadlessPlatform>(options);
   platform->AddEvents(events);
-  engine = std::make_unique<Engine>(*platform);
+  engine = std::make_unique<GameEngine>(*platform);
   result = RunEngine(*engine, dir.path());
   return result;
 }

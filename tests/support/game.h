@@ -31,7 +31,7 @@ struct Game {
   HeadlessOptions options;
   std::vector<ScriptedEvent> events;
   std::unique_ptr<HeadlessPlatform> platform;
-  std::unique_ptr<Engine> engine;
+  std::unique_ptr<GameEngine> engine;
   RunResult result;
 
   // Writes the script as 0.txt. Text is UTF-8 here and stored as CP932.

@@ -50,7 +50,7 @@ class HeadlessPlatform : public PosixPlatform {
   // 2027-01-01 00:00:00 (a Friday) plus the virtual clock, so runs repeat.
   DateTime LocalTime() override;
   void Sleep(uint32_t ms) override;
-  void Busy() override { Advance(1); }
+  void Busy(uint32_t ms) override { Advance(ms); }
   bool IsHeadless() const override { return true; }
 
   void SetPictureSize(int width, int height) override;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -28,6 +29,22 @@ Uint32 TimerCallback(Uint32 interval, void*) {
     SDL_PushEvent(&ev);
   }
   return interval;
+}
+
+// True when the renderer is OpenGL whose driver rasterises on the processor.
+bool RasterisesInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+    return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString) return false;
+  const unsigned char* name = getString(0x1F01);  // GL_RENDERER
+  if (!name) return false;
+  const char* text = reinterpret_cast<const char*>(name);
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+    if (std::strstr(text, soft)) return true;
+  return false;
 }
 
 int KeyFromSdl(SDL_Keycode k) {
@@ -94,7 +111,18 @@ class SdlPlatform : public PosixPlatform {
       return false;
     }
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ && RasterisesInSoftware(renderer_)) {
+      // OpenGL drawn by the processor (Mesa's llvmpipe under Xvfb or without
+      // a driver) costs several times SDL's own software renderer for every
+      // picture shown; that one writes straight into the window's shared
+      // memory image instead.
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+    }
+    if (!renderer_) {
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!renderer_) {
       std::fprintf(stderr, "miravel: cannot draw in the window: %s\n", SDL_GetError());
       return false;
@@ -106,7 +134,7 @@ class SdlPlatform : public PosixPlatform {
 
   uint32_t Ticks() override { return SDL_GetTicks(); }
   void Sleep(uint32_t ms) override { SDL_Delay(ms); }
-  void Busy() override {}
+  void Busy(uint32_t) override {}
   bool IsHeadless() const override { return false; }
 
   void SetPictureSize(int width, int height) override {
@@ -140,9 +168,15 @@ class SdlPlatform : public PosixPlatform {
 
   void Present(const uint8_t* pixels, int width, int height, int stride) override {
     if (width != width_ || height != height_) SetPictureSize(width, height);
-    picture_ = BgrBottomUpToRgb(pixels, width, height, stride);
-    SDL_UpdateTexture(texture_, nullptr, picture_.data(), width * 3);
-    Redraw();
+    // Only what changed since the last picture is converted and uploaded; an
+    // unchanged picture costs one comparison and no drawing.
+    SDL_Rect changed;
+    if (TakeChanges(pixels, stride, &changed)) {
+      SDL_UpdateTexture(texture_, &changed,
+                        &picture_[(static_cast<size_t>(changed.y) * width_ + changed.x) * 3],
+                        width_ * 3);
+      Redraw();
+    }
     if (!framesDir_.empty()) {
       char name[64];
       std::snprintf(name, sizeof name, "/%06d_%09ums.png", ++frameNumber_, SDL_GetTicks());
@@ -323,7 +357,39 @@ class SdlPlatform : public PosixPlatform {
                                  width_, height_);
     SDL_RenderSetLogicalSize(renderer_, width_, height_);
     picture_.assign(static_cast<size_t>(width_) * height_ * 3, 0);
+    source_.assign(picture_.size(), 0);
     SDL_UpdateTexture(texture_, nullptr, picture_.data(), width_ * 3);
+  }
+
+  // Compares the bottom-up BGR picture with the one shown, copies the rows
+  // that differ into source_ and their changed span, converted, into
+  // picture_; *changed bounds them. False when nothing changed.
+  bool TakeChanges(const uint8_t* pixels, int stride, SDL_Rect* changed) {
+    const size_t row = static_cast<size_t>(width_) * 3;
+    int x0 = width_, x1 = -1, y0 = height_, y1 = -1;
+    for (int y = 0; y < height_; ++y) {
+      const uint8_t* from = pixels + static_cast<size_t>(height_ - 1 - y) * stride;
+      uint8_t* seen = &source_[static_cast<size_t>(y) * row];
+      if (std::memcmp(from, seen, row) == 0) continue;
+      size_t a = 0, b = row;
+      while (from[a] == seen[a]) ++a;
+      while (from[b - 1] == seen[b - 1]) --b;
+      int first = static_cast<int>(a / 3), last = static_cast<int>((b - 1) / 3);
+      std::memcpy(seen + 3 * first, from + 3 * first, static_cast<size_t>(last - first + 1) * 3);
+      uint8_t* rgb = &picture_[static_cast<size_t>(y) * row];
+      for (int x = first; x <= last; ++x) {
+        rgb[3 * x] = from[3 * x + 2];
+        rgb[3 * x + 1] = from[3 * x + 1];
+        rgb[3 * x + 2] = from[3 * x];
+      }
+      x0 = std::min(x0, first);
+      x1 = std::max(x1, last);
+      y0 = std::min(y0, y);
+      y1 = y;
+    }
+    if (y1 < 0) return false;
+    *changed = SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    return true;
   }
 
   void Redraw() {
@@ -401,6 +467,7 @@ class SdlPlatform : public PosixPlatform {
   SDL_Cursor* cursor_ = nullptr;     // the custom pointer, null: the arrow
   int width_ = 640, height_ = 480;
   std::vector<uint8_t> picture_;     // what the window shows, top-down RGB
+  std::vector<uint8_t> source_;      // the same picture as last given: top-down rows of BGR
   SDL_AudioDeviceID device_ = 0;
   AudioCallback callback_;
 };

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "engine/plugins.h"
+#include "script/plugins.h"
 #include "script/random.h"
 #include "support/game.h"
 

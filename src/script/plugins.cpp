@@ -1,4 +1,4 @@
-#include "engine/plugins.h"
+#include "script/plugins.h"
 
 #include "script/limits.h"
 #include "platform/platform.h"

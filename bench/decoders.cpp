@@ -9,6 +9,7 @@
 
 #include "graphics/surface.h"
 #include "timing.h"
+#include "graphics/image.h"
 #include "resource/codec.h"
 
 double InflateSeconds(const std::vector<uint8_t>& raw) {
@@ -55,9 +56,9 @@ int main() {
               mb / lzssSeconds, mb / zlibSeconds, zlibSeconds / lzssSeconds, 100.0 * lz.size() / raw.size());
 
   // SPB of the same picture.
-  const auto spb = mrv::res::SpbEncode(pic);
+  const auto spb = mrv::gfx::SpbEncode(pic);
   mrv::gfx::Surface back;
-  const double spbSeconds = SecondsPerRun([&] { mrv::res::SpbDecode(spb.data(), spb.size(), back); });
+  const double spbSeconds = SecondsPerRun([&] { mrv::gfx::SpbDecode(spb.data(), spb.size(), back); });
   if (std::memcmp(back.bitmap.bits, pic.bitmap.bits, raw.size()) != 0) std::printf("SPB ROUND TRIP FAILED\n");
   std::printf("SPB decode: %.0f MB/s, zlib inflate: %.0f MB/s, ratio SPB/zlib %.2f (packed %.0f%% vs input)\n",
               mb / spbSeconds, mb / zlibSeconds, zlibSeconds / spbSeconds, 100.0 * spb.size() / raw.size());

@@ -396,6 +396,29 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* out) {
   return true;
 }
 
+// Decodes an MRA picture entry (SPB, or LZSS-packed BMP) into a surface.
+void DecodeArchivedImage(Engine& e, const res::ArchiveEntry& entry, Surface& surface) {
+  if (entry.kind == res::kStored) ErrorReport(e, "エラー", "BMPが圧縮されていません");
+  std::vector<uint8_t> stored;
+  if (!res::ReadStoredBytes(e, entry, &stored)) return;
+  if (entry.kind == res::kSpb) {
+    SpbDecode(stored.data(), stored.size(), surface);
+    return;
+  }
+  std::vector<uint8_t> bmp = res::LzssDecodeAll(e.res.lzssRing, stored.data(), stored.size(),
+                                                entry.storedSize, entry.decodedSize);
+  bmp.resize(bmp.size() + 20, 0);
+  surface.LoadBmpMemory(bmp.data(), bmp.size());
+}
+
+// Decodes a loose SPB file (path on disk). False when it cannot be read.
+bool DecodeSpbFile(const std::string& path, Surface& surface) {
+  surface.Release();
+  std::vector<uint8_t> bytes;
+  if (!ReadFileBytes(path, &bytes)) return false;
+  return SpbDecode(bytes.data(), bytes.size(), surface);
+}
+
 // Deletes the file the extraction fallback wrote, however the load ends.
 struct ExtractedFile {
   std::string path;
@@ -499,7 +522,7 @@ struct Loader {
       ReadFileBytes(path, &bytes);
       JpegFromBytes(bytes);
     } else if (ext == "spb") {
-      res::DecodeSpbFile(path, s);
+      DecodeSpbFile(path, s);
     } else if (ext == "bmp") {
       s.LoadBmpFile(path);
     } else if (std::string lib = DecoderFor(e, ext); !lib.empty()) {
@@ -544,7 +567,7 @@ struct Loader {
           return Step::Loaded;
         }
         if (ext3 == "jpg") ArchivedJpeg(entry);
-        else res::DecodeArchivedImage(e, entry, s);
+        else DecodeArchivedImage(e, entry, s);
         return Step::Loaded;
       }
       if (found) {

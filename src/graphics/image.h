@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graphics/graphics.h"
+#include "resource/archive_table.h"
 
 namespace mrv::gfx {
 
@@ -49,6 +50,24 @@ bool DecodeJpeg(const uint8_t* data, size_t size, Surface& out);
 bool DecodePng(const uint8_t* data, size_t size, Surface& out);
 // The first picture of a file the media libraries read (GIF and others).
 bool DecodeFirstFrame(const std::string& path, Surface& out);
+
+// SPB, the archives' picture encoding (entry kind 1): decodes a stream into
+// `out` (a 24-bit surface of the stream's size). False, with `out` empty,
+// when the header is unusable (a zero or oversized side, or far fewer bits
+// than the picture needs). A stream that ends early leaves the rest of the
+// picture black.
+bool SpbDecode(const uint8_t* src, size_t size, Surface& out);
+// Encodes a 24-bit surface (at most 65535 pixels a side) as SPB.
+std::vector<uint8_t> SpbEncode(const Surface& picture);
+
+// The archive tool's packing of one file under a normalised name. Auto: SPB
+// for 24-bit BMP pictures (LZSS when that is smaller), LZSS for other BMP
+// pictures, the file as it is for pictures, sounds and movies that the
+// engine reads in place, LZSS for anything else where it is smaller. Every
+// packed entry is decoded again and compared. False with *error set when the
+// method cannot hold the file.
+bool PackFile(const std::string& name, const std::vector<uint8_t>& bytes, res::PackMethod method,
+              res::PackedEntry* out, std::string* error);
 
 // The loader's commands (registered with the subsystem's table).
 void CmdTransmode(Engine& e);

@@ -9,7 +9,6 @@
 #include "graphics/graphics.h"
 #include "script/error.h"
 #include "script/sjis.h"
-#include "graphics/surface.h"
 #include "resource/archive_table.h"
 #include "resource/resource.h"
 
@@ -331,31 +330,6 @@ bool ExtractToTemp(Engine& e, std::string* name) {
     }
   }
   return false;
-}
-
-// ---------------------------------------------------------------------------
-// Pictures
-// ---------------------------------------------------------------------------
-
-void DecodeArchivedImage(Engine& e, const ArchiveEntry& entry, gfx::Surface& surface) {
-  if (entry.kind == kStored) ErrorReport(e, "エラー", "BMPが圧縮されていません");
-  std::vector<uint8_t> stored;
-  if (!ReadStoredBytes(e, entry, &stored)) return;
-  if (entry.kind == kSpb) {
-    SpbDecode(stored.data(), stored.size(), surface);
-    return;
-  }
-  std::vector<uint8_t> bmp =
-      LzssDecodeAll(e.res.lzssRing, stored.data(), stored.size(), entry.storedSize, entry.decodedSize);
-  bmp.resize(bmp.size() + 20, 0);
-  surface.LoadBmpMemory(bmp.data(), bmp.size());
-}
-
-bool DecodeSpbFile(const std::string& path, gfx::Surface& surface) {
-  surface.Release();
-  std::vector<uint8_t> bytes;
-  if (!ReadAt(path, 0, 0xFFFFFFFFu, &bytes)) return false;
-  return SpbDecode(bytes.data(), bytes.size(), surface);
 }
 
 }  // namespace mrv::res

@@ -1,10 +1,5 @@
 #include "resource/archive_table.h"
 
-#include <cstring>
-
-#include "graphics/surface.h"
-#include "resource/codec.h"
-
 namespace mrv::res {
 
 // ---------------------------------------------------------------------------
@@ -101,99 +96,6 @@ std::vector<uint8_t> WriteMraArchive(const std::vector<PackedEntry>& entries, in
 
 std::vector<uint8_t> WritePlainArchive(const std::vector<PackedEntry>& entries) {
   return WriteArchive(entries, 0, false);
-}
-
-// ---------------------------------------------------------------------------
-// Packing one file
-// ---------------------------------------------------------------------------
-
-// The last three characters, lower-cased: how the engine picks a decoder
-// for an archived picture.
-static std::string Extension3(const std::string& name) {
-  std::string ext = name.size() >= 3 ? name.substr(name.size() - 3) : name;
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return ext;
-}
-
-// Read in place by their players or decoders: they stay stored.
-static bool ReadInPlace(const std::string& ext) {
-  static const char* const kInPlace[] = {"jpg", "peg", "png", "gif", "ogg", "mp3", "wav",
-                                         "mid", "avi", "mpg", "mp4", "wmv"};
-  for (const char* e : kInPlace)
-    if (ext == e) return true;
-  return false;
-}
-
-bool PackFile(const std::string& name, const std::vector<uint8_t>& bytes, PackMethod method,
-              PackedEntry* out, std::string* error) {
-  out->name = name;
-  out->decodedSize = static_cast<uint32_t>(bytes.size());
-  if (bytes.size() > 0xFFFFFFFFull) {
-    *error = "larger than 4 GiB";
-    return false;
-  }
-  const std::string ext = Extension3(name);
-  const bool bmp = ext == "bmp";
-  gfx::Surface picture;
-  const bool picture24 = bmp && picture.LoadBmpMemory(bytes.data(), bytes.size()) &&
-                         picture.BitCount() == 24 && picture.Width() <= 0xFFFF &&
-                         picture.Height() <= 0xFFFF && picture.Width() > 0 && picture.Height() > 0;
-  const bool automatic = method == PackMethod::Auto;
-  if (automatic)
-    method = picture24 ? PackMethod::Spb
-             : bmp     ? PackMethod::Lzss
-             : ReadInPlace(ext) ? PackMethod::Stored
-                                : PackMethod::Lzss;  // kept only where smaller, below
-  const bool lzssIfSmaller = automatic && method == PackMethod::Lzss && !bmp;
-
-  if (method == PackMethod::Stored) {
-    if (bmp) {
-      *error = "a .bmp entry must be SPB or LZSS: the engine does not load stored BMP entries";
-      return false;
-    }
-    out->kind = 0;
-    out->data = bytes;
-    return true;
-  }
-  if (method == PackMethod::Spb) {
-    if (!picture24) {
-      *error = "SPB holds 24-bit BMP pictures only";
-      return false;
-    }
-    out->kind = 1;
-    out->data = SpbEncode(picture);
-    gfx::Surface back;
-    bool same = SpbDecode(out->data.data(), out->data.size(), back) &&
-                back.Width() == picture.Width() && back.Height() == picture.Height();
-    for (int y = 0; same && y < picture.Height(); ++y)
-      same = std::memcmp(back.Row(y), picture.Row(y), 3 * static_cast<size_t>(picture.Width())) == 0;
-    if (!same) {
-      *error = "SPB encoding did not decode back exactly";
-      return false;
-    }
-    if (!automatic) return true;
-    // A picture that LZSS packs smaller (few colours, long runs) is kept so.
-    PackedEntry lzss;
-    if (PackFile(name, bytes, PackMethod::Lzss, &lzss, error) && lzss.data.size() < out->data.size())
-      *out = std::move(lzss);
-    return true;
-  }
-  std::vector<uint8_t> packed = LzssEncode(bytes.data(), bytes.size());
-  LzssRing ring;
-  if (LzssDecodeAll(ring, packed.data(), packed.size(), static_cast<uint32_t>(packed.size()),
-                    bytes.size()) != bytes) {
-    *error = "LZSS encoding did not decode back exactly";
-    return false;
-  }
-  if (lzssIfSmaller && packed.size() >= bytes.size()) {
-    out->kind = 0;
-    out->data = bytes;
-    return true;
-  }
-  out->kind = 2;
-  out->data = std::move(packed);
-  return true;
 }
 
 }  // namespace mrv::res

@@ -57,16 +57,8 @@ struct PackedEntry {
   uint32_t decodedSize = 0;
 };
 
-// How the archive tool stores a file.
+// How the archive tool stores a file (gfx::PackFile).
 enum class PackMethod { Auto, Stored, Lzss, Spb };
-
-// Packs one file under a normalised name. Auto: SPB for 24-bit BMP
-// pictures (LZSS when that is smaller), LZSS for other BMP pictures, the file as it is for pictures,
-// sounds and movies that the engine reads in place, LZSS for anything else
-// where it is smaller. Every packed entry is decoded again and compared.
-// False with *error set when the method cannot hold the file.
-bool PackFile(const std::string& name, const std::vector<uint8_t>& bytes, PackMethod method,
-              PackedEntry* out, std::string* error);
 
 // An MRA archive holding the entries in order, after `prefix` zero bytes.
 // Empty when the entries do not fit the format (65535 entries, 4 GiB).

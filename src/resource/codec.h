@@ -1,15 +1,11 @@
-// The two entry encodings of the archives: LZSS (kind 2) and the SPB
-// picture encoding (kind 1), with their decoders and the encoders the
-// archive tool uses. Both are bit streams read most significant bit first.
+// The LZSS entry encoding of the archives (kind 2): the decoder and the
+// encoder the archive tool uses. The SPB picture encoding (kind 1) is
+// graphics' (graphics/image.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-
-namespace mrv::gfx {
-class Surface;
-}
 
 namespace mrv::res {
 
@@ -51,16 +47,5 @@ std::vector<uint8_t> LzssDecodeAll(LzssRing& ring, const uint8_t* src, size_t si
 // Encodes `data` so that LzssDecodeAll gives it back exactly, whatever the
 // ring held before (copies only read ring bytes the stream itself defines).
 std::vector<uint8_t> LzssEncode(const uint8_t* data, size_t size);
-
-// --- SPB -------------------------------------------------------------------------
-
-// Decodes an SPB stream into `out` (a 24-bit surface of the stream's size).
-// False, with `out` empty, when the header is unusable (a zero or oversized
-// side, or far fewer bits than the picture needs). A stream that ends early
-// leaves the rest of the picture black.
-bool SpbDecode(const uint8_t* src, size_t size, gfx::Surface& out);
-
-// Encodes a 24-bit surface (at most 65535 pixels a side) as SPB.
-std::vector<uint8_t> SpbEncode(const gfx::Surface& picture);
 
 }  // namespace mrv::res

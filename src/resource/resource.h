@@ -20,10 +20,6 @@ struct Engine;
 class CommandTable;
 }  // namespace mrv
 
-namespace mrv::gfx {
-class Surface;
-}
-
 namespace mrv::res {
 
 // Entry kinds of an MRA archive.
@@ -119,10 +115,6 @@ void BuildArchiveIndex(Engine& e);
 bool ExtractToTemp(Engine& e, std::string* name);
 // The stored bytes of an entry (what the archive holds, undecoded).
 bool ReadStoredBytes(Engine& e, const ArchiveEntry& entry, std::vector<uint8_t>* out);
-// Decodes an MRA picture entry (SPB, or LZSS-packed BMP) into a surface.
-void DecodeArchivedImage(Engine& e, const ArchiveEntry& entry, gfx::Surface& surface);
-// Decodes a loose SPB file (path on disk). False when it cannot be read.
-bool DecodeSpbFile(const std::string& path, gfx::Surface& surface);
 
 // --- the script's own files ----------------------------------------------------
 // CSV files, `readfile`, `filecreate`, `fileremove`, `getini`. Names are

@@ -243,8 +243,8 @@ TEST(LoadImage, ArchivedPictures) {
   const std::vector<uint8_t> bmpBytes(bmp.begin(), bmp.end());
   res::PackedEntry spb, lzss;
   std::string error;
-  ASSERT_TRUE(res::PackFile("bg\\a.bmp", bmpBytes, res::PackMethod::Spb, &spb, &error));
-  ASSERT_TRUE(res::PackFile("bg\\b.bmp", bmpBytes, res::PackMethod::Lzss, &lzss, &error));
+  ASSERT_TRUE(gfx::PackFile("bg\\a.bmp", bmpBytes, res::PackMethod::Spb, &spb, &error));
+  ASSERT_TRUE(gfx::PackFile("bg\\b.bmp", bmpBytes, res::PackMethod::Lzss, &lzss, &error));
   const std::string jpeg = JpegBytes(9, 3);
   auto stored = [](const std::string& name, const std::string& data) {
     return res::PackedEntry{name, res::kStored, std::vector<uint8_t>(data.begin(), data.end()),

@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "script/error.h"
 #include "script/sjis.h"
+#include "graphics/image.h"
 #include "resource/archive_table.h"
 #include "resource/resource.h"
 #include "support/folder.h"
@@ -33,7 +34,7 @@ PackedEntry Stored(const std::string& name, const std::string& data) {
 PackedEntry Lzss(const std::string& name, const std::string& data) {
   PackedEntry p;
   std::string error;
-  EXPECT_TRUE(res::PackFile(name, std::vector<uint8_t>(data.begin(), data.end()),
+  EXPECT_TRUE(gfx::PackFile(name, std::vector<uint8_t>(data.begin(), data.end()),
                             res::PackMethod::Lzss, &p, &error))
       << error;
   return p;

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "script/sjis.h"
-#include "graphics/surface.h"
+#include "graphics/image.h"
 #include "resource/archive_table.h"
 #include "resource/codec.h"
 #include "resource/resource.h"
@@ -132,7 +132,7 @@ int Create(const Options& o) {
     }
     std::vector<uint8_t> bytes;
     PackedEntry entry;
-    if (!ReadFile(f, &bytes) || !PackFile(name, bytes, o.method, &entry, &error)) {
+    if (!ReadFile(f, &bytes) || !gfx::PackFile(name, bytes, o.method, &entry, &error)) {
       std::fprintf(stderr, "miravel-pack: %s: %s\n", f.string().c_str(),
                    error.empty() ? "cannot be read" : error.c_str());
       return 1;
@@ -220,7 +220,7 @@ int Extract(const Options& o) {
       data = LzssDecodeAll(ring, stored.data(), stored.size(), t.storedSize, t.decodedSize);
     } else if (t.kind == kSpb) {
       gfx::Surface picture;
-      if (!SpbDecode(stored.data(), stored.size(), picture)) {
+      if (!gfx::SpbDecode(stored.data(), stored.size(), picture)) {
         std::fprintf(stderr, "miravel-pack: %s: not an SPB picture\n", SjisToUtf8(t.name).c_str());
         status = 1;
         continue;

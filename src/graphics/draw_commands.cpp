@@ -11,10 +11,10 @@
 #include <map>
 #include <string>
 
-#include "engine/engine.h"
 #include "graphics/graphics.h"
 #include "graphics/scene_internal.h"
 #include "resource/resource.h"
+#include "script/context.h"
 #include "script/error.h"
 #include "script/reader.h"
 #include "script/sjis.h"

@@ -130,10 +130,11 @@ bool PumpOne(Engine& e, uint32_t pauseMs) {
   return PumpOne(e, pauseMs, &ev);
 }
 
-void DiscardClicksAndKeys(Engine& e) {
+void DiscardClicksAndKeys(Engine& e, bool rightToo) {
   Event ev;
-  auto match = [&e](const Event& x) {
-    return (x.type == EventType::MouseUp && x.button == kButtonLeft) ||
+  auto match = [&e, rightToo](const Event& x) {
+    return (x.type == EventType::MouseUp &&
+            (x.button == kButtonLeft || (rightToo && x.button == kButtonRight))) ||
            (x.type == EventType::KeyDown && CharacterOf(e, x.key) != 0);
   };
   while (e.platform.TakePendingIf(match, &ev)) {

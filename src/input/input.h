@@ -56,9 +56,9 @@ void HandleEvent(Engine& e, const Event& ev);
 bool PumpOne(Engine& e, uint32_t pauseMs = 5);
 // PumpOne that also hands back the event it handled in *handled.
 bool PumpOne(Engine& e, uint32_t pauseMs, Event* handled);
-// Removes the waiting left-button releases and character keys: the start of
-// every click and timed wait.
-void DiscardClicksAndKeys(Engine& e);
+// Removes the waiting left-button releases (with `rightToo` the right-button
+// ones as well) and character keys: the start of every wait.
+void DiscardClicksAndKeys(Engine& e, bool rightToo = false);
 
 // Control (with `ctrlalt`: Control and Alt) is held in the focused window.
 bool IsSkipKeyDown(Engine& e);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "graphics/graphics.h"
 #include "text/text.h"
@@ -123,6 +124,10 @@ const uint8_t* GlyphCell(Engine& e, const std::string& face, int cw, int ch, boo
 
 // --- input ----------------------------------------------------------------------------
 
+// What a right click (or Escape) does in a wait. A right-click routine
+// returns to `returnPosition` and enters the wait `interruptedWait` again
+// ('@' or '\\'; 0: none). True when the wait must end.
+bool RightClickAction(Engine& e, int32_t returnPosition, char interruptedWait);
 // The start-of-game state of the waits and the cursors.
 void ResetInput(Engine& e);
 
@@ -140,10 +145,20 @@ void ResetWindow(Engine& e);
 void PenPosition(const Engine& e, int* x, int* y);
 // Sizes the text layer to the screen and clears it.
 void ClearTextLayer(Engine& e);
+// Clears the text layer over the inclusive rectangle.
+void ClearLayerArea(Engine& e, int l, int t, int r, int b);
 // Brings the screen picture to the window.
 void PresentScreen(Engine& e);
 // Rebuilds the screen in the inclusive rectangle (the scene, then the window
 // when it is shown) and shows it.
 void RecomposeArea(Engine& e, int l, int t, int r, int b);
+
+// --- choices and buttons -------------------------------------------------------------
+
+// Shows the items from the text position (column, row) of the window, or in
+// menu mode centred on the screen in the menu metrics and colours, and
+// returns the index chosen; -1 when the player cancelled in menu mode or a
+// right-click action ended the wait.
+int Select(Engine& e, const std::vector<ChoiceItem>& items, int column, int row, bool menuMode);
 
 }  // namespace mrv::text

@@ -117,6 +117,7 @@ void ResetGame(Engine& e) {
   t.backlog.logOn = true;
   t.rightClickEnabled = true;
   t.buttons.clear();
+  t.choice.custom.clear();
   t.nextTextButton = t.textButtonStart;
   t.skippingToPageEnd = false;
   t.pendingTextWait = false;

@@ -123,11 +123,19 @@ struct TextButton {
   std::string extra;                    // `textexbtn`
 };
 
-// Choices (`selectcolor`, `selectvoice`).
+// One item of a selection: what it shows and where it leads (CP932).
+struct ChoiceItem {
+  std::string text;
+  std::string label;                    // without "*"
+};
+
+// Choices (`selectcolor`, `selectvoice`, `mode_zerin`, `csel`).
 struct ChoiceSettings {
-  int32_t normalColor = 0xFFFFFF;       // an item
-  int32_t hoverColor = 0xAAAAAA;        // the item under the pointer
+  int32_t normalColor = 0xAAAAAA;       // an item
+  int32_t hoverColor = 0xFFFFFF;        // the item under the pointer
   std::string voices[3];                // shown, pointer onto an item, chosen (CP932)
+  bool pointerMessage = true;           // waits light what lies under the pointer at their start
+  std::vector<ChoiceItem> custom;       // the custom selection's items
 };
 
 // The system menu and the save and load screens.

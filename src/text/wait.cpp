@@ -60,12 +60,10 @@ static uint32_t Now(Engine& e) { return e.platform.Ticks(); }
 // The right click inside a wait
 // ---------------------------------------------------------------------------
 
-// What a right click (or Escape) does in a click wait. True when the wait
-// must end: a right-click routine took over.
-static bool RightClickAction(Engine& e, bool pageWait) {
+bool RightClickAction(Engine& e, int32_t returnPosition, char interruptedWait) {
   if (!e.text.rightClickEnabled) return false;
   if (e.rightClickMode == 2 && e.hooks.rclick) {
-    CallRightClickGosub(e, e.cursor, pageWait ? '\\' : '@');
+    CallRightClickGosub(e, returnPosition, interruptedWait);
     return true;
   }
   // The system menu and the backlog viewer open here once they exist.
@@ -112,7 +110,7 @@ WaitEnd ClickWait(Engine& e, int cursor, int penX, int penY) {
       if (in.rightClick || (in.foreground && p.IsKeyDown(kKeyEscape))) {
         while (in.foreground && p.IsKeyDown(kKeyEscape)) input::PumpOne(e, 5);
         in.rightClick = false;
-        if (RightClickAction(e, cursor == 1)) {
+        if (RightClickAction(e, e.cursor, cursor == 1 ? '\\' : '@')) {
           end = WaitEnd::Interrupted;
           break;
         }

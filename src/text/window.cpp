@@ -27,6 +27,21 @@ void ClearTextLayer(Engine& e) {
   s.Fill(0, 0, s.Width(), s.Height(), 0);
 }
 
+void ClearLayerArea(Engine& e, int l, int t, int r, int b) {
+  TextLayer& layer = e.text.layer;
+  Pixels colours = PixelsOf(e.gfx.TextLayerSurface);
+  if (colours.width != layer.width || colours.height != layer.height) return;
+  l = std::max(l, 0);
+  t = std::max(t, 0);
+  r = std::min(r, layer.width - 1);
+  b = std::min(b, layer.height - 1);
+  for (int y = t; y <= b; ++y)
+    for (int x = l; x <= r; ++x) {
+      layer.coverage[static_cast<size_t>(y) * layer.width + x] = 0;
+      std::memset(colours.At(x, y), 0, 3);
+    }
+}
+
 void ResetWindow(Engine& e) {
   TextWindow& w = e.text.window;
   w.left = 21;

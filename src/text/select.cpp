@@ -1,0 +1,251 @@
+// Choices: the selection of `select`, `selgosub` and `selnum`, drawn in the
+// text window from the text position, and its menu mode (centred on the
+// screen in the menu window's metrics) that the system menu runs.
+
+#include <algorithm>
+#include <vector>
+
+#include "graphics/graphics.h"
+#include "script/context.h"
+#include "sound/sound.h"
+#include "input/input.h"
+#include "script/sjis.h"
+#include "platform/platform.h"
+#include "text/glyph.h"
+#include "text/internal.h"
+
+namespace mrv::text {
+
+namespace {
+
+// The arrow keys move the pointer at most this often while held.
+constexpr uint32_t kArrowRepeatMs = 125;
+
+// An item on the screen: its rows and the rectangle the pointer finds it in.
+struct PlacedItem {
+  std::vector<std::string> rows;  // the text of each row (CP932)
+  int x = 0, y = 0;               // pen of the first row
+  int left = 0, top = 0, right = 0, bottom = 0;  // the hit rectangle, inclusive
+};
+
+// Characters DrawMenuText gives a cell: everything but blanks.
+int Cells(const std::string& text) {
+  int n = 0;
+  for (size_t q = 0; q < text.size();) {
+    char c = text[q];
+    q += IsSjisLead(static_cast<uint8_t>(c)) && q + 1 < text.size() ? 2 : 1;
+    if (c != ' ' && c != '\t') ++n;
+  }
+  return n;
+}
+
+// Cuts `text` into rows of at most `perRow` cells.
+std::vector<std::string> WrapRows(const std::string& text, int perRow) {
+  std::vector<std::string> rows(1);
+  int cells = 0;
+  for (size_t q = 0; q < text.size();) {
+    char c = text[q];
+    size_t n = IsSjisLead(static_cast<uint8_t>(c)) && q + 1 < text.size() ? 2 : 1;
+    bool blank = c == ' ' || c == '\t';
+    if (!blank && cells == perRow) {
+      rows.emplace_back();
+      cells = 0;
+    }
+    rows.back().append(text, q, n);
+    if (!blank) ++cells;
+    q += n;
+  }
+  return rows;
+}
+
+class Selection {
+ public:
+  Selection(Engine& e, const std::vector<ChoiceItem>& items, int column, int row, bool menu)
+      : e_(e), t_(e.text), items_(items), menu_(menu) {
+    normal_ = menu ? t_.systemMenu.normalColor : t_.choice.normalColor;
+    hover_ = menu ? t_.systemMenu.hoverColor : t_.choice.hoverColor;
+    Place(column, row);
+  }
+
+  int Run();
+
+ private:
+  const std::string& Voice(int choiceVoice, int menuVoice) const {
+    return menu_ ? t_.systemMenu.voices[menuVoice] : t_.choice.voices[choiceVoice];
+  }
+  void Sound(const std::string& name) {
+    if (!name.empty()) snd::PlaySystemSound(e_, name, false);
+  }
+  void Place(int column, int row);
+  void Draw(int index, int32_t colour);
+  void Restore(int left, int top, int right, int bottom);
+  int ItemAt(int x, int y) const;
+  void Hover(int index);
+  void MoveTo(int index);
+
+  Engine& e_;
+  TextState& t_;
+  const std::vector<ChoiceItem>& items_;
+  const bool menu_;
+  int32_t normal_ = 0, hover_ = 0;
+  int pitchX_ = 0, pitchY_ = 0, charHeight_ = 0;
+  std::vector<PlacedItem> placed_;
+  gfx::Surface under_;  // the screen before the items were drawn
+  int hovered_ = -1;
+};
+
+// Lays the items out: from the text position down, each on rows of its own
+// that wrap at the window's right edge; in menu mode centred, one row each.
+void Selection::Place(int column, int row) {
+  const TextWindow& w = t_.window;
+  const MenuWindowSettings& m = t_.menuWindow;
+  pitchX_ = menu_ ? m.pitchX : w.pitchX;
+  pitchY_ = menu_ ? m.pitchY : w.pitchY;
+  charHeight_ = menu_ ? m.charHeight : w.charHeight;
+  const int perRow = std::max(1, w.columns - column);
+  int widest = 0;
+  placed_.resize(items_.size());
+  for (size_t i = 0; i < items_.size(); ++i) {
+    PlacedItem& p = placed_[i];
+    if (menu_) p.rows = {items_[i].text};
+    else p.rows = WrapRows(items_[i].text, perRow);
+    for (const std::string& r : p.rows) widest = std::max(widest, Cells(r));
+  }
+  const int count = static_cast<int>(items_.size());
+  int y = menu_ ? (e_.screenHeight - count * pitchY_) / 2 : w.top + row * pitchY_;
+  const int left = menu_ ? (e_.screenWidth - widest * pitchX_) / 2 : w.left + column * pitchX_;
+  for (PlacedItem& p : placed_) {
+    p.x = menu_ ? (e_.screenWidth - Cells(p.rows[0]) * pitchX_) / 2 : left;
+    p.y = y;
+    p.left = left;
+    p.right = left + widest * pitchX_ - 1;
+    p.top = y;
+    y += static_cast<int>(p.rows.size()) * pitchY_;
+    p.bottom = y - 1;
+  }
+}
+
+// Puts the screen from before the items back over the rectangle and clears
+// the text layer there.
+void Selection::Restore(int left, int top, int right, int bottom) {
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, e_.screenWidth - 1);
+  bottom = std::min(bottom, e_.screenHeight - 1);
+  if (left > right || top > bottom) return;
+  e_.gfx.DestSurface.Blit(left, top, right - left + 1, bottom - top + 1, under_, left, top);
+  ClearLayerArea(e_, left, top, right, bottom);
+}
+
+void Selection::Draw(int index, int32_t colour) {
+  const PlacedItem& p = placed_[static_cast<size_t>(index)];
+  Restore(p.left, p.top, p.right + 1, p.bottom + 1);
+  int y = p.y;
+  for (const std::string& r : p.rows) {
+    DrawMenuText(e_, menu_ ? (e_.screenWidth - Cells(r) * pitchX_) / 2 : p.x, y, r, colour);
+    y += pitchY_;
+  }
+}
+
+int Selection::ItemAt(int x, int y) const {
+  for (size_t i = 0; i < placed_.size(); ++i) {
+    const PlacedItem& p = placed_[i];
+    if (x >= p.left && x <= p.right && y >= p.top && y <= p.bottom) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void Selection::Hover(int index) {
+  if (index == hovered_) return;
+  if (index >= 0) Sound(Voice(1, 2));
+  if (hovered_ >= 0) Draw(hovered_, normal_);
+  if (index >= 0) Draw(index, hover_);
+  hovered_ = index;
+  PresentScreen(e_);
+}
+
+// The arrow keys: the pointer goes to the middle of an item's first row.
+void Selection::MoveTo(int index) {
+  const PlacedItem& p = placed_[static_cast<size_t>(index)];
+  int x = p.left + pitchX_ / 2, y = p.top + charHeight_ / 2;
+  e_.platform.WarpPointer(x, y);
+  Hover(ItemAt(x, y));
+}
+
+int Selection::Run() {
+  input::InputState& in = e_.input;
+  Platform& pf = e_.platform;
+  Sound(Voice(0, 0));
+  in.skipMode = false;
+  if (!menu_) {
+    const TextWindow& w = t_.window;
+    if (w.visible) RecomposeArea(e_, w.frameLeft, w.frameTop, w.frameRight + 2, w.frameBottom + 2);
+    else ShowTextWindow(e_);
+  }
+  const bool menuMetrics = t_.menuMetrics;
+  t_.menuMetrics = menu_;
+  under_.Create(e_.screenWidth, e_.screenHeight, 24);
+  under_.Blit(0, 0, e_.screenWidth, e_.screenHeight, e_.gfx.DestSurface, 0, 0);
+  for (size_t i = 0; i < placed_.size(); ++i) Draw(static_cast<int>(i), normal_);
+  PresentScreen(e_);
+
+  input::DiscardClicksAndKeys(e_, true);
+  in.advance = in.rightClick = false;
+  if (t_.choice.pointerMessage) {
+    int x, y;
+    pf.PointerPos(&x, &y);
+    Hover(ItemAt(x, y));
+  }
+  uint32_t lastArrow = pf.Ticks() - kArrowRepeatMs;
+  int chosen = -1;
+  for (;;) {
+    Event ev;
+    bool got = input::PumpOne(e_, 5, &ev);
+    const uint32_t now = pf.Ticks();
+    const int count = static_cast<int>(placed_.size());
+    if (in.foreground && now - lastArrow >= kArrowRepeatMs && count > 0) {
+      int step = pf.IsKeyDown(kKeyUp) ? -1 : pf.IsKeyDown(kKeyDown) ? 1 : 0;
+      if (step) {
+        lastArrow = now;
+        int from = hovered_ >= 0 ? hovered_ : step > 0 ? -1 : count;
+        MoveTo((from + step + count) % count);
+      }
+    }
+    if (got && ev.type == EventType::MouseMove) Hover(ItemAt(ev.x, ev.y));
+    if (in.advance) {
+      in.advance = false;
+      if (hovered_ >= 0) {
+        chosen = hovered_;
+        break;
+      }
+    }
+    if (in.rightClick || (in.foreground && pf.IsKeyDown(kKeyEscape))) {
+      while (in.foreground && pf.IsKeyDown(kKeyEscape) && !e_.quitting) input::PumpOne(e_, 5);
+      in.rightClick = false;
+      if (menu_) {
+        Sound(Voice(0, 1));
+        break;
+      }
+      Hover(-1);
+      if (RightClickAction(e_, e_.commandStart, 0)) break;
+    }
+    if (e_.quitting || e_.menuResetRequested || e_.systemResetRequested) break;
+    WaitTick(e_);
+  }
+  if (chosen >= 0) Sound(Voice(2, 3));
+  else if (menu_) {
+    Restore(0, 0, e_.screenWidth, e_.screenHeight);
+    PresentScreen(e_);
+  }
+  t_.menuMetrics = menuMetrics;
+  return chosen;
+}
+
+}  // namespace
+
+int Select(Engine& e, const std::vector<ChoiceItem>& items, int column, int row, bool menuMode) {
+  Selection s(e, items, column, row, menuMode);
+  return s.Run();
+}
+
+}  // namespace mrv::text

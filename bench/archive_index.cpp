@@ -3,11 +3,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include <stdlib.h>
 
 #include "engine/engine.h"
+#include "platform/files.h"
 #include "platform/headless/headless.h"
 #include "resource/archive_table.h"
 #include "resource/resource.h"
@@ -24,9 +24,9 @@ double Micros(int runs, Fn fn) {
 int main() {
   char folder[] = "/tmp/miravel-bench-XXXXXX";
   if (!mkdtemp(folder)) return 1;
-  std::filesystem::current_path(folder);
   mrv::HeadlessPlatform platform;
   mrv::GameEngine e(platform);
+  e.gameFolder = folder;
   e.res.archiveMode = true;
   std::vector<mrv::res::PackedEntry> entries;
   char name[64];
@@ -35,8 +35,7 @@ int main() {
     entries.push_back({name, mrv::res::kLzss, {1, 2, 3}, 3});
   }
   const auto bytes = mrv::res::WriteMraArchive(entries, 0);
-  std::ofstream("arc.mra", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                   static_cast<std::streamsize>(bytes.size()));
+  mrv::WriteWholeFile(e.gameFolder + "/arc.mra", bytes.data(), bytes.size());
 
   const double build = Micros(20, [&](int) {
     e.res.index.Clear();
@@ -56,7 +55,6 @@ int main() {
   std::printf("BuildArchiveIndex, 20000 entries: %.0f us\n", build);
   std::printf("lookup with the index: %.2f us; by scanning the table: %.0f us; ratio scan/index %.0f\n", lookup,
               scan, scan / lookup);
-  std::filesystem::current_path("/");
   std::filesystem::remove_all(folder);
   return 0;
 }

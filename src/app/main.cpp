@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 
+#include "platform/files.h"
 #include "engine/engine.h"
 #include "script/sjis.h"
 #include "platform/headless/headless.h"
@@ -93,7 +93,8 @@ bool HasScript(const fs::path& dir) {
 
 std::string FindGame(const Options& o) {
   if (!o.game.empty()) return o.game;
-  if (HasScript(fs::current_path())) return fs::current_path().string();
+  // The folder the program was started in (made absolute by the caller).
+  if (HasScript(".")) return ".";
   // The bundled demo: beside the program's build folder in a checkout.
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -101,7 +102,7 @@ std::string FindGame(const Options& o) {
        dir = dir.parent_path()) {
     if (HasScript(dir / "examples" / "demo")) return (dir / "examples" / "demo").string();
   }
-  return fs::current_path().string();
+  return ".";
 }
 
 std::string JsonString(const std::string& s) {
@@ -165,9 +166,8 @@ void WriteDump(const std::string& path, const Engine& e, const RunResult& r, uin
     first = false;
   }
   j << "]\n}\n";
-  std::ofstream out(path, std::ios::binary);
-  out << j.str();
-  if (!out) std::fprintf(stderr, "miravel: cannot write the dump %s\n", path.c_str());
+  const std::string text = j.str();
+  if (!WriteWholeFile(path, text.data(), text.size())) std::fprintf(stderr, "miravel: cannot write the dump %s\n", path.c_str());
 }
 
 }  // namespace
@@ -194,16 +194,14 @@ int main(int argc, char** argv) {
     ho.maxMs = o.maxMs;
     auto h = std::make_unique<HeadlessPlatform>(ho);
     if (!o.events.empty()) {
-      std::ifstream in(o.events, std::ios::binary);
-      if (!in) {
+      std::vector<uint8_t> bytes;
+      if (!ReadWholeFile(o.events, &bytes)) {
         std::fprintf(stderr, "miravel: cannot read the events file %s\n", o.events.c_str());
         return 2;
       }
-      std::stringstream ss;
-      ss << in.rdbuf();
       std::vector<ScriptedEvent> events;
       std::string error;
-      if (!ParseEventScript(ss.str(), &events, &error)) {
+      if (!ParseEventScript(std::string(bytes.begin(), bytes.end()), &events, &error)) {
         std::fprintf(stderr, "miravel: %s: %s\n", o.events.c_str(), error.c_str());
         return 2;
       }

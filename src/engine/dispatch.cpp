@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "engine/commands.h"
+#include "platform/files.h"
 #include "engine/engine.h"
 #include "script/error.h"
 #include "script/reader.h"
@@ -166,7 +167,8 @@ void CmdChkdbg(Engine& e) {
   if (e.Cur() != '%') ErrorReport(e, "構文エラー", "chkdbgの第一引数は数字変数です。");
   ++e.cursor;
   int n = CheckVariableNumber(e, ReadNumberTerm(e));
-  e.vars.num[n] = std::filesystem::exists("58072690") ? 1 : 0;
+  std::error_code ec;
+  e.vars.num[n] = std::filesystem::exists(JoinPath(e.gameFolder, "58072690"), ec) ? 1 : 0;
   e.vars.ApplyLimits();
 }
 

@@ -1,16 +1,14 @@
 #include "engine/engine.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "engine/commands.h"
 #include "script/error.h"
 #include "script/reader.h"
 #include "script/sjis.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 
 namespace mrv {
@@ -25,6 +23,10 @@ GameEngine::GameEngine(Platform& p)
   RegisterAllCommands(commands);
   eventHooks = {snd::TimerTick, text::MenuCommand, snd::StopWaveOnClick};
   BindPluginExports(*this);
+}
+
+GameEngine::~GameEngine() {
+  if (res::gEngine == this) res::gEngine = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -331,11 +333,18 @@ void RunStatements(Engine& e, bool definePhase) {
 
 static void OneTimeInitialisation(Engine& e) {
   snd::Open(e);
-  std::ifstream config("config.txt");
-  std::string line;
-  while (std::getline(config, line))
-    if (line.compare(0, 9, "cdfadeoff") == 0) e.cdFadeOff = true;
-  e.debugMode = fs::exists("trace.872");
+  std::vector<uint8_t> config;
+  if (ReadWholeFile(JoinPath(e.gameFolder, "config.txt"), &config)) {
+    const std::string text(config.begin(), config.end());
+    for (size_t start = 0; start < text.size();) {
+      if (text.compare(start, 9, "cdfadeoff") == 0) e.cdFadeOff = true;
+      const size_t end = text.find('\n', start);
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+  }
+  std::error_code ec;
+  e.debugMode = fs::exists(JoinPath(e.gameFolder, "trace.872"), ec);
   e.defineResetRequested = false;
 }
 
@@ -381,8 +390,6 @@ static void InitialisationPass(Engine& e) {
 RunResult RunEngine(Engine& e, const std::string& gameFolder) {
   RunResult result;
   Platform& p = e.platform;
-  std::error_code ec;
-  fs::path previous = fs::current_path(ec);
 
   if (!p.AcquireInstanceLock(gameFolder)) {
     p.MessageBox("起動エラー", "同時に二つ実行しないでください", MessageButtons::Ok,
@@ -398,7 +405,8 @@ RunResult RunEngine(Engine& e, const std::string& gameFolder) {
   }
   e.random.Seed(p.Ticks());
   e.gameFolder = gameFolder;
-  if (chdir(gameFolder.c_str()) != 0) {
+  std::error_code ec;
+  if (!fs::is_directory(gameFolder, ec)) {
     std::string msg = "ゲームのフォルダ\"" + gameFolder + "\"を開けません。";
     p.MessageBox("起動エラー", msg, MessageButtons::Ok, MessageIcon::Error);
     p.ReleaseInstanceLock();
@@ -444,7 +452,6 @@ RunResult RunEngine(Engine& e, const std::string& gameFolder) {
   snd::Close(e);
   p.RemoveTempFolder(e.tempFolder);
   p.ReleaseInstanceLock();
-  if (!previous.empty()) fs::current_path(previous, ec);
   return result;
 }
 

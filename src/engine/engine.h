@@ -46,6 +46,7 @@ struct SubsystemStates {
 // handlers and subsystems see it as the Engine context.
 struct GameEngine : private SubsystemStates, Engine {
   explicit GameEngine(Platform& platform);
+  ~GameEngine();
 };
 
 // Runs the game in `gameFolder` until it ends. Catches every script error and

@@ -112,14 +112,14 @@ void CmdCsvopen(Engine& e) {
   const uint8_t key = scrambled ? kScrambleKeyDat : 0;
   bool opened = false;
   if (reading) {
-    std::string path = res::ResolvePath(name);
+    std::string path = res::ResolvePath(e, name);
     if (path.empty()) {
       std::string extracted = name;
       if (res::ExtractToTemp(e, &extracted)) path = csv.extractedPath = extracted;
     }
     opened = csv.file.OpenRead(path, key);
   } else if (mode == "w" || mode == "wc") {
-    opened = csv.file.OpenWrite(res::ResolveForWriting(name), key);
+    opened = csv.file.OpenWrite(res::ResolveForWriting(e, name), key);
     csv.atStart = true;
   }
   if (!opened) {
@@ -213,10 +213,10 @@ void CmdFileexist(Engine& e) {
 }
 
 // filecreate file
-void CmdFilecreate(Engine& e) { res::CreateEmptyFile(String(e)); }
+void CmdFilecreate(Engine& e) { res::CreateEmptyFile(e, String(e)); }
 
 // fileremove file
-void CmdFileremove(Engine& e) { res::RemoveFile(String(e)); }
+void CmdFileremove(Engine& e) { res::RemoveFile(e, String(e)); }
 
 // getini $n, file, section, key
 void CmdGetini(Engine& e) {
@@ -224,7 +224,7 @@ void CmdGetini(Engine& e) {
   const std::string file = NextString(e);
   const std::string section = NextString(e);
   const std::string key = NextString(e);
-  e.vars.str[n] = res::ReadIniValue(file, section, key);
+  e.vars.str[n] = res::ReadIniValue(e, file, section, key);
 }
 
 // getreg $n, key path, value name
@@ -248,11 +248,11 @@ void CmdGetreg(Engine& e) {
 // The path a document or program name stands for: the file of that name in
 // the game folder when there is one (a program "x.exe" also as "x"), else
 // the name as it is (an address, or a program along PATH).
-std::string LocalOrAsIs(const std::string& sjisName, bool program) {
-  std::string path = res::ResolvePath(sjisName);
+static std::string LocalOrAsIs(const Engine& e, const std::string& sjisName, bool program) {
+  std::string path = res::ResolvePath(e, sjisName);
   const size_t n = sjisName.size();
   if (path.empty() && program && n > 4 && res::LowerSjis(sjisName.substr(n - 4)) == ".exe")
-    path = res::ResolvePath(sjisName.substr(0, n - 4));
+    path = res::ResolvePath(e, sjisName.substr(0, n - 4));
   if (path.empty()) return SjisToUtf8(sjisName);
   // A program in the folder is started by its path, never looked up along PATH.
   if (program && path.find('/') == std::string::npos) path = "./" + path;
@@ -305,7 +305,7 @@ std::vector<std::string> SplitCommandLine(const std::string& line) {
 }
 
 // shell document
-void CmdShell(Engine& e) { e.platform.OpenDocument(LocalOrAsIs(String(e), false)); }
+void CmdShell(Engine& e) { e.platform.OpenDocument(LocalOrAsIs(e, String(e), false)); }
 
 // winexec command line, wait
 void CmdWinexec(Engine& e) {
@@ -319,9 +319,9 @@ void CmdWinexec(Engine& e) {
   snd::StopMidi(e);
   std::vector<std::string> args = SplitCommandLine(line);
   if (args.empty()) return;
-  args[0] = LocalOrAsIs(args[0], true);
+  args[0] = LocalOrAsIs(e, args[0], true);
   for (size_t i = 1; i < args.size(); ++i) args[i] = SjisToUtf8(args[i]);
-  const int program = e.platform.StartProcess(args, res::ResolvePath("."), wait);
+  const int program = e.platform.StartProcess(args, res::ResolvePath(e, "."), wait);
   if (!program || !wait) return;
   // The window stays alive meanwhile: one message a pass, else a 10 ms wait
   // for the program.

@@ -13,6 +13,7 @@
 
 #include "graphics/graphics.h"
 #include "graphics/scene_internal.h"
+#include "platform/files.h"
 #include "resource/resource.h"
 #include "script/context.h"
 #include "script/error.h"
@@ -178,7 +179,7 @@ void CmdGetscreenshot(Engine& e) {
 // Writes the screenshot as a BMP file; nothing when there is none.
 void SaveScreenshot(Engine& e, const std::string& name) {
   Surface& shot = e.gfx.ScreenshotSurface;
-  if (!shot.Empty()) shot.SaveBmp(res::ResolveForWriting(name));
+  if (!shot.Empty()) shot.SaveBmp(res::ResolveForWriting(e, name));
 }
 
 // savescreenshot file
@@ -199,8 +200,8 @@ void CmdDeletescreenshot(Engine& e) { e.gfx.ScreenshotSurface.Release(); }
 
 // Reads a loose BMP file of the game folder as a 24-bit picture. False
 // (and `out` empty) when it is missing or holds no picture.
-bool LoadBmp24(const std::string& sjisName, Surface& out) {
-  if (!out.LoadBmpFile(res::ResolvePath(sjisName))) return false;
+bool LoadBmp24(const Engine& e, const std::string& sjisName, Surface& out) {
+  if (!out.LoadBmpFile(res::ResolvePath(e, sjisName))) return false;
   if (out.BitCount() == 24) return true;
   Surface loaded;
   if (!loaded.Create(out.Width(), out.Height(), 24)) return false;
@@ -211,15 +212,16 @@ bool LoadBmp24(const std::string& sjisName, Surface& out) {
 }
 
 // Writes a picture into the folder "out" (made when missing).
-void SaveToOut(Surface& s, const std::string& name) {
-  res::CreateFolder("out");
-  s.SaveBmp(res::ResolveForWriting("out\\" + name));
+void SaveToOut(const Engine& e, Surface& s, const std::string& name) {
+  res::CreateFolder(e, "out");
+  s.SaveBmp(res::ResolveForWriting(e, "out\\" + name));
 }
 
 // The alpha picture of B (on black) and W (on white, same size or larger):
 // B's colours on the left, the mask on the right; `trim` drops the empty
 // column pairs at the sides and the empty rows at the top.
-void WriteAlphaPicture(Surface& b, Surface& w, bool trim, const std::string& outName) {
+void WriteAlphaPicture(const Engine& e, Surface& b, Surface& w, bool trim,
+                       const std::string& outName) {
   const int width = b.Width(), height = b.Height();
   if (w.Width() < width || w.Height() < height) return;
   // W becomes the mask: the mean brightness W - B, as its low 8 bits.
@@ -251,32 +253,32 @@ void WriteAlphaPicture(Surface& b, Surface& w, bool trim, const std::string& out
   if (keptW < 1 || keptH < 1 || !out.Create(2 * keptW, keptH, 24)) return;
   out.Blit(0, 0, keptW, keptH, b, x0, y0);
   out.Blit(keptW, 0, keptW, keptH, w, x0, y0);
-  SaveToOut(out, outName);
+  SaveToOut(e, out, outName);
 }
 
 // bw2a base
 void CmdBw2a(Engine& e) {
   const std::string base = String(e);
   Surface b, w;
-  if (!LoadBmp24(base + "_b.bmp", b) || !LoadBmp24(base + "_w.bmp", w)) return;
-  WriteAlphaPicture(b, w, true, base + ".bmp");
+  if (!LoadBmp24(e, base + "_b.bmp", b) || !LoadBmp24(e, base + "_w.bmp", w)) return;
+  WriteAlphaPicture(e, b, w, true, base + ".bmp");
 }
 
 // bw2a2 base
 void CmdBw2a2(Engine& e) {
   const std::string base = String(e);
   Surface b, w;
-  if (!LoadBmp24(base + "_b.bmp", b) || !w.Create(b.Width(), b.Height(), 24)) return;
+  if (!LoadBmp24(e, base + "_b.bmp", b) || !w.Create(b.Width(), b.Height(), 24)) return;
   w.Fill(0, 0, w.Width(), w.Height(), 0xFFFFFF);
-  WriteAlphaPicture(b, w, true, base + ".bmp");
+  WriteAlphaPicture(e, b, w, true, base + ".bmp");
 }
 
 // bw2a3 file
 void CmdBw2a3(Engine& e) {
   const std::string name = String(e);
   Surface b, w;
-  if (!LoadBmp24("b\\" + name, b) || !LoadBmp24("w\\" + name, w)) return;
-  WriteAlphaPicture(b, w, false, name);
+  if (!LoadBmp24(e, "b\\" + name, b) || !LoadBmp24(e, "w\\" + name, w)) return;
+  WriteAlphaPicture(e, b, w, false, name);
 }
 
 // bmpcut tag, columns, rows
@@ -295,7 +297,7 @@ void CmdBmpcut(Engine& e) {
       Surface tile;
       if (!tile.Create(tw, th, 24)) return;
       tile.Blit(0, 0, tw, th, picture, i * tw, j * th);
-      tile.SaveBmp(res::ResolveForWriting(Format("_%s%d%d.bmp", tag.c_str(), i, j)));
+      tile.SaveBmp(res::ResolveForWriting(e, Format("_%s%d%d.bmp", tag.c_str(), i, j)));
     }
 }
 
@@ -303,17 +305,17 @@ void CmdBmpcut(Engine& e) {
 void CmdChainbmp(Engine& e) {
   static const std::string kStrip = "out.bmp";
   Surface p;
-  if (!LoadBmp24(String(e), p)) return;
+  if (!LoadBmp24(e, String(e), p)) return;
   Surface o;
-  if (!LoadBmp24(kStrip, o)) {
-    p.SaveBmp(res::ResolveForWriting(kStrip));
+  if (!LoadBmp24(e, kStrip, o)) {
+    p.SaveBmp(res::ResolveForWriting(e, kStrip));
     return;
   }
   Surface joined;
   if (!joined.Create(o.Width() + p.Width(), p.Height(), 24)) return;
   joined.Blit(0, 0, o.Width(), o.Height(), o, 0, 0);
   joined.Blit(o.Width(), 0, p.Width(), p.Height(), p, 0, 0);
-  joined.SaveBmp(res::ResolveForWriting(kStrip));
+  joined.SaveBmp(res::ResolveForWriting(e, kStrip));
 }
 
 // createdummy file
@@ -347,7 +349,7 @@ void CmdCreatedummy(Engine& e) {
     x += advance;
     i += wide ? 2 : 1;
   }
-  s.SaveBmp(res::ResolveForWriting(name));
+  s.SaveBmp(res::ResolveForWriting(e, name));
 }
 
 // grptest picture
@@ -370,7 +372,7 @@ void CmdGrptest(Engine& e) {
   std::string out = "\"" + SjisToUtf8(tag) + "\" 解析結果\n";
   for (int d = kLowest; d <= kHighest; ++d)
     if (counts.count(d)) out += Format("%d = %d\n", d, counts[d]);
-  res::WriteWholeFile("out.txt", out);
+  WriteWholeFile(res::ResolveForWriting(e, "out.txt"), out.data(), out.size());
 }
 
 const CommandRow kDrawCommands[] = {

@@ -22,6 +22,7 @@
 #include "script/reader.h"
 #include "script/sjis.h"
 #include "platform/medialibs.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "resource/resource.h"
 
@@ -389,13 +390,6 @@ std::string Lower(std::string s) {
 
 std::string Shown(const std::string& sjis) { return SjisToUtf8(sjis); }
 
-bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
-
 // Decodes an MRA picture entry (SPB, or LZSS-packed BMP) into a surface.
 void DecodeArchivedImage(Engine& e, const res::ArchiveEntry& entry, Surface& surface) {
   if (entry.kind == res::kStored) ErrorReport(e, "エラー", "BMPが圧縮されていません");
@@ -415,7 +409,7 @@ void DecodeArchivedImage(Engine& e, const res::ArchiveEntry& entry, Surface& sur
 bool DecodeSpbFile(const std::string& path, Surface& surface) {
   surface.Release();
   std::vector<uint8_t> bytes;
-  if (!ReadFileBytes(path, &bytes)) return false;
+  if (!ReadWholeFile(path, &bytes)) return false;
   return SpbDecode(bytes.data(), bytes.size(), surface);
 }
 
@@ -443,7 +437,7 @@ std::string DecoderFor(const Engine& e, const std::string& ext) {
 bool CallDecoder(Engine& e, const std::string& library, const std::string& path,
                  const std::vector<uint8_t>* bytes, Surface& s) {
   auto get = reinterpret_cast<res::SusieGetPicture>(
-      e.plugins.GetProc(e.platform, res::ResolveLibrary(library), "GetPicture"));
+      e.plugins.GetProc(e, res::ResolveLibrary(e, library), "GetPicture"));
   if (!get) return false;
   void* info = nullptr;
   void* pixels = nullptr;
@@ -519,7 +513,7 @@ struct Loader {
     const std::string ext = Lower(dot == std::string::npos ? name : name.substr(dot + 1));
     if (ext == "jpg" || ext == "jpeg") {
       std::vector<uint8_t> bytes;
-      ReadFileBytes(path, &bytes);
+      ReadWholeFile(path, &bytes);
       JpegFromBytes(bytes);
     } else if (ext == "spb") {
       DecodeSpbFile(path, s);
@@ -529,7 +523,7 @@ struct Loader {
       CallDecoder(e, lib, path, nullptr, s);
     } else if (ext == "png") {
       std::vector<uint8_t> bytes;
-      if (ReadFileBytes(path, &bytes)) DecodePng(bytes.data(), bytes.size(), s);
+      if (ReadWholeFile(path, &bytes)) DecodePng(bytes.data(), bytes.size(), s);
     } else {
       CannotOpen();
     }
@@ -543,16 +537,15 @@ struct Loader {
     if (l.jpegFromMemory && DecodeJpeg(bytes.data(), bytes.size(), s)) return;
     l.jpegFromMemory = false;
     ExtractedFile copy{e.tempFolder + "dm.jpg"};
-    std::ofstream(copy.path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    WriteWholeFile(copy.path, bytes.data(), bytes.size());
     std::vector<uint8_t> again;
-    ReadFileBytes(copy.path, &again);
+    ReadWholeFile(copy.path, &again);
     JpegFromBytes(again);
   }
 
   // 6a to 6e. Silent: the load ends here without the final check.
   Step Resolve() {
-    const std::string path = res::ResolvePath(name);
+    const std::string path = res::ResolvePath(e, name);
     if (!path.empty()) {
       LoadFile(path);
       return Step::Loaded;
@@ -764,9 +757,9 @@ void CmdSpi(Engine& e) {
 void CmdConvgif(Engine& e) {
   std::string name;
   ReadStringExpr(e, &name);
-  const std::string path = res::ResolvePath(name);
+  const std::string path = res::ResolvePath(e, name);
   std::vector<uint8_t> bytes;
-  if (path.empty() || !ReadFileBytes(path, &bytes)) return;
+  if (path.empty() || !ReadWholeFile(path, &bytes)) return;
   Surface scratch;
   if (!DecodeJpeg(bytes.data(), bytes.size(), scratch) && !DecodePng(bytes.data(), bytes.size(), scratch) &&
       !scratch.LoadBmpMemory(bytes.data(), bytes.size()))

@@ -30,7 +30,7 @@ void SetLayer(Engine& e, int n, int interval, const std::string& spec) {
   std::string library;
   SplitLibrarySpec(spec, &library, &l.parameters);
   l.interval = interval;
-  auto find = [&](const char* name) { return e.plugins.GetProc(e.platform, library, name); };
+  auto find = [&](const char* name) { return e.plugins.GetProc(e, library, name); };
   l.initialize = reinterpret_cast<LayerInitializeFn>(find("Initialize"));
   l.finalize = reinterpret_cast<LayerFinalizeFn>(find("Finalize"));
   l.draw = reinterpret_cast<LayerDrawFn>(find("Draw"));
@@ -87,7 +87,7 @@ void RunCommandPlugin(Engine& e, const std::string& spec) {
   std::string library, parameters;
   SplitLibrarySpec(spec, &library, &parameters);
   auto main = reinterpret_cast<CommandPluginFn>(
-      e.plugins.GetProc(e.platform, library, "MrvlPlugInMain"));
+      e.plugins.GetProc(e, library, "MrvlPlugInMain"));
   if (!main) ErrorReport(e, "エラー", "exec_dllへのDLL指定が不正です");
   ReturnBuffer ret(e.ret);
   MovieState& m = e.gfx.movie;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 
 #include "graphics/blend.h"
+#include "platform/files.h"
 
 namespace mrv::gfx {
 
@@ -246,17 +246,9 @@ bool Surface::LoadBmpMemory(const uint8_t* data, size_t size) {
 
 bool Surface::LoadBmpFile(const std::string& path) {
   Release();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  std::streamoff length = in.tellg();
-  in.seekg(0);
-  if (length <= 0) return false;
   // No picture within the limits needs more than its pixel block and headers.
-  size_t n = static_cast<size_t>(std::min<std::streamoff>(length, kSurfaceMaxBytes + 4096));
-  std::vector<uint8_t> data(n);
-  in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(n));
-  data.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  std::vector<uint8_t> data;
+  if (!ReadWholeFile(path, &data, kSurfaceMaxBytes + 4096) || data.empty()) return false;
   return LoadBmpMemory(data.data(), data.size());
 }
 
@@ -289,12 +281,10 @@ bool Surface::SaveBmp(const std::string& path) {
   for (int i = 0; i < 4; ++i) head[10 + i] = static_cast<uint8_t>(fh.offBits >> (8 * i));
   StoreInfoHeader(ih, head + kBmpFileHeaderSize);
 
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(reinterpret_cast<const char*>(head), sizeof head);
-  if (entries) out.write(reinterpret_cast<const char*>(b.palette), static_cast<std::streamsize>(4 * entries));
-  out.write(reinterpret_cast<const char*>(b.bits), b.imageSize);
-  if (!out) return false;
+  std::vector<uint8_t> file(head, head + sizeof head);
+  file.insert(file.end(), b.palette, b.palette + 4 * entries);
+  file.insert(file.end(), b.bits, b.bits + b.imageSize);
+  if (!WriteWholeFile(path, file.data(), file.size())) return false;
   b.fileHeader = fh;
   return true;
 }

@@ -378,7 +378,7 @@ void RunEffectLibrary(Engine& e, int duration, const std::string& spec, const Re
   r.bottom = std::clamp(r.bottom, 0, H - 1);
   std::string library, parameters;
   SplitLibrarySpec(spec, &library, &parameters);
-  auto fn = reinterpret_cast<EffectFn>(e.plugins.GetProc(e.platform, library, "Effect"));
+  auto fn = reinterpret_cast<EffectFn>(e.plugins.GetProc(e, library, "Effect"));
   if (!fn) ErrorReport(e, "エラー", "エフェクトに指定したDLLが不正です");
   int32_t area[4] = {r.left, r.top, r.right, r.bottom};
   fn(g.effects.window.dc.get(), g.DestSurface.dc.get(), g.SrcSurface.dc.get(),

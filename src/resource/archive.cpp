@@ -143,8 +143,9 @@ bool ReadAt(const std::string& path, int64_t offset, uint32_t size, std::vector<
 // Lookup and the index build
 // ---------------------------------------------------------------------------
 
-static void FillEntry(const std::string& archiveName, const TableEntry& t, ArchiveEntry* out) {
-  std::string path = ResolvePath(archiveName);
+static void FillEntry(const Engine& e, const std::string& archiveName, const TableEntry& t,
+                      ArchiveEntry* out) {
+  std::string path = ResolvePath(e, archiveName);
   out->archivePath = path.empty() ? SjisToUtf8(archiveName) : path;
   out->kind = t.kind;
   out->offset = t.offset;
@@ -171,7 +172,7 @@ bool LocateInArchive(Engine& e, const std::string& name, ArchiveEntry* out) {
   for (const std::string& folder : folders) {
     for (int n = 0; n <= 9; ++n) {
       const std::string archive = ArchiveName(folder, n);
-      const std::string path = ResolvePath(archive);
+      const std::string path = ResolvePath(e, archive);
       if (path.empty()) break;  // the sequence of this folder ends here
       bool found = false;
       TableEntry hit;
@@ -182,7 +183,7 @@ bool LocateInArchive(Engine& e, const std::string& name, ArchiveEntry* out) {
         return false;
       });
       if (found) {
-        FillEntry(archive, hit, out);
+        FillEntry(e, archive, hit, out);
         return true;
       }
       if (!whole) return false;
@@ -204,18 +205,18 @@ void BuildArchiveIndex(Engine& e) {
     });
   };
   for (int n = 0; n <= 9; ++n) {
-    const std::string path = ResolvePath(ArchiveName(r.archiveFolder, n));
+    const std::string path = ResolvePath(e, ArchiveName(r.archiveFolder, n));
     if (path.empty()) break;
     if (!add(path, n)) return;
   }
   if (!r.additionalFolder.empty()) {
-    const std::string path = ResolvePath(ArchiveName(r.additionalFolder, 0));
+    const std::string path = ResolvePath(e, ArchiveName(r.additionalFolder, 0));
     if (!path.empty()) add(path, 10);
   }
 }
 
 bool ResourceExists(Engine& e, const std::string& name) {
-  if (!ResolvePath(name).empty()) return true;
+  if (!ResolvePath(e, name).empty()) return true;
   ArchiveEntry entry;
   return e.res.archiveMode && LocateInArchive(e, name, &entry);
 }
@@ -262,7 +263,7 @@ static void ExtractMraEntry(Engine& e, const std::string& name, const ArchiveEnt
 // The plain archive of the "mrvlunarc.dll" entry: a hit is copied out.
 static bool ExtractPlain(Engine& e, const std::string& archive, const std::string& name,
                          std::string* result) {
-  const std::string path = ResolvePath(archive);
+  const std::string path = ResolvePath(e, archive);
   if (path.empty()) return false;
   const std::string key = NormaliseName(name);
   TableEntry hit;
@@ -286,23 +287,23 @@ static bool ExtractPlain(Engine& e, const std::string& archive, const std::strin
 // An archive plug-in: GetFileInfo for the position, GetFile to write it.
 static bool ExtractByPlugin(Engine& e, const std::string& archive, const std::string& library,
                             const std::string& name, std::string* result) {
-  const std::string lib = ResolveLibrary(library);
-  auto info = reinterpret_cast<SusieGetFileInfo>(e.plugins.GetProc(e.platform, lib, "GetFileInfo"));
+  const std::string lib = ResolveLibrary(e, library);
+  auto info = reinterpret_cast<SusieGetFileInfo>(e.plugins.GetProc(e, lib, "GetFileInfo"));
   if (!info) return false;
-  std::string path = ResolvePath(archive);
+  std::string path = ResolvePath(e, archive);
   if (path.empty()) path = SjisToUtf8(archive);
   uint8_t record[kSusieFileInfoSize] = {};
   if (info(path.c_str(), 0, name.c_str(), kSusieNoCase, record) != 0) return false;
   uint32_t position;
   std::memcpy(&position, record + 8, 4);
   if (!position) return false;
-  auto get = reinterpret_cast<SusieGetFile>(e.plugins.GetProc(e.platform, lib, "GetFile"));
+  auto get = reinterpret_cast<SusieGetFile>(e.plugins.GetProc(e, lib, "GetFile"));
   if (!get ||
       get(path.c_str(), static_cast<int32_t>(position), e.tempFolder.c_str(), 0, nullptr, 0) != 0)
     return false;
   // The plug-in chose the letter case of the file it wrote.
   const std::string component = name.substr(LastComponentStart(name));
-  const std::string written = ResolvePath(e.tempFolder + component);
+  const std::string written = ResolvePath(e, e.tempFolder + component);
   *result = written.empty() ? TempPathFor(e, name, component) : written;
   return true;
 }

@@ -11,35 +11,30 @@ namespace mrv::res {
 
 namespace fs = std::filesystem;
 
-std::string ResolveForWriting(const std::string& sjisName) {
+std::string ResolveForWriting(const Engine& e, const std::string& sjisName) {
   if (sjisName.empty()) return {};
-  std::string existing = ResolvePath(sjisName);
+  std::string existing = ResolvePath(e, sjisName);
   if (!existing.empty()) return existing;
   const size_t leaf = LastComponentStart(sjisName);
   if (leaf == sjisName.size()) return {};  // names a folder
   const std::string folder = leaf == 0 ? "." : leaf == 1 ? "/" : sjisName.substr(0, leaf - 1);
-  std::string dir = ResolvePath(folder);
+  std::string dir = ResolvePath(e, folder);
   std::error_code ec;
   if (dir.empty() || !fs::is_directory(dir, ec)) return {};
   if (dir.back() != '/') dir += '/';
   return dir + SjisToUtf8(sjisName.substr(leaf));
 }
 
-bool WriteWholeFile(const std::string& sjisName, const std::string& bytes) {
-  const std::string path = ResolveForWriting(sjisName);
-  std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && written;
+bool CreateEmptyFile(const Engine& e, const std::string& sjisName) {
+  const std::string path = ResolveForWriting(e, sjisName);
+  return !path.empty() && WriteWholeFile(path, "", 0);
 }
 
-bool CreateEmptyFile(const std::string& sjisName) { return WriteWholeFile(sjisName, ""); }
-
-bool CreateFolder(const std::string& sjisName) {
+bool CreateFolder(const Engine& e, const std::string& sjisName) {
   std::error_code ec;
-  const std::string existing = ResolvePath(sjisName);
+  const std::string existing = ResolvePath(e, sjisName);
   if (!existing.empty()) return fs::is_directory(existing, ec);
-  const std::string path = ResolveForWriting(sjisName);
+  const std::string path = ResolveForWriting(e, sjisName);
   return !path.empty() && fs::create_directory(path, ec);
 }
 
@@ -48,18 +43,18 @@ void RemoveDiskFile(const std::string& path) {
   fs::remove(path, ec);
 }
 
-bool RemoveFile(const std::string& sjisName) {
-  const std::string path = ResolvePath(sjisName);
+bool RemoveFile(const Engine& e, const std::string& sjisName) {
+  const std::string path = ResolvePath(e, sjisName);
   std::error_code ec;
   return !path.empty() && !fs::is_directory(path, ec) && fs::remove(path, ec);
 }
 
-std::string ReadIniValue(const std::string& sjisFile, const std::string& section,
+std::string ReadIniValue(const Engine& e, const std::string& sjisFile, const std::string& section,
                          const std::string& key) {
   // Longest value handed back, as the lookup's 256-byte buffer holds it.
   constexpr size_t kIniValueMax = 255;
   std::vector<uint8_t> bytes;
-  const std::string path = ResolvePath(sjisFile);
+  const std::string path = ResolvePath(e, sjisFile);
   if (path.empty() || !ReadWholeFile(path, &bytes)) return {};
   std::string value;
   if (!IniLookup(std::string(bytes.begin(), bytes.end()), section, key, &value)) return {};

@@ -4,8 +4,10 @@
 // without regard to ASCII letter case (the first match in name order wins).
 #include <filesystem>
 
-#include "script/sjis.h"
+#include "platform/files.h"
 #include "resource/resource.h"
+#include "script/context.h"
+#include "script/sjis.h"
 
 namespace mrv::res {
 
@@ -17,20 +19,15 @@ static std::string FoldCase(std::string s) {
   return s;
 }
 
-static std::string Join(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
-std::string ResolvePath(const std::string& sjisName) {
+std::string ResolvePath(const Engine& e, const std::string& sjisName) {
   if (sjisName.empty()) return {};
   std::string name = SjisToUtf8(sjisName);
   for (char& c : name)
     if (c == '\\') c = '/';
   std::error_code ec;
-  if (fs::exists(name, ec)) return name;
+  if (fs::exists(JoinPath(e.gameFolder, name), ec)) return JoinPath(e.gameFolder, name);
 
-  std::string cur = name[0] == '/' ? "/" : "";
+  std::string cur = name[0] == '/' ? "/" : e.gameFolder;
   size_t start = 0;
   while (start <= name.size()) {
     size_t slash = name.find('/', start);
@@ -38,7 +35,7 @@ std::string ResolvePath(const std::string& sjisName) {
     const std::string part = name.substr(start, slash - start);
     start = slash + 1;
     if (part.empty()) continue;
-    const std::string exact = Join(cur, part);
+    const std::string exact = JoinPath(cur, part);
     if (part == "." || part == ".." || fs::exists(exact, ec)) {
       cur = exact;
       continue;
@@ -51,23 +48,25 @@ std::string ResolvePath(const std::string& sjisName) {
       if (FoldCase(file) == want && (best.empty() || file < best)) best = file;
     }
     if (best.empty()) return {};
-    cur = Join(cur, best);
+    cur = JoinPath(cur, best);
   }
   return cur;
 }
 
-std::string ResolveLibrary(const std::string& sjisName) {
-  std::string path = ResolvePath(sjisName);
+std::string ResolveLibrary(const Engine& e, const std::string& sjisName) {
+  std::string path = ResolvePath(e, sjisName);
   if (!path.empty()) return path;
   const size_t n = sjisName.size();
   if (n > 4 && FoldCase(sjisName.substr(n - 4)) == ".dll") {
-    path = ResolvePath(sjisName.substr(0, n - 4) + ".so");
+    path = ResolvePath(e, sjisName.substr(0, n - 4) + ".so");
     if (!path.empty()) return path;
   }
   std::string name = SjisToUtf8(sjisName);
   for (char& c : name)
     if (c == '\\') c = '/';
-  return name;
+  // A bare name is looked for where the system keeps libraries; a path
+  // stays inside the game folder.
+  return name.find('/') == std::string::npos ? name : JoinPath(e.gameFolder, name);
 }
 
 }  // namespace mrv::res

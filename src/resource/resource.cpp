@@ -88,15 +88,8 @@ void ResetGame(Engine& e) {
 // Reading a resource whole
 // ---------------------------------------------------------------------------
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
-
 bool ReadResource(Engine& e, const std::string& sjisName, std::vector<uint8_t>* out) {
-  const std::string path = ResolvePath(sjisName);
+  const std::string path = ResolvePath(e, sjisName);
   if (!path.empty()) return ReadWholeFile(path, out);
   ArchiveEntry entry;
   if (e.res.archiveMode && LocateInArchive(e, sjisName, &entry) && entry.kind != kSpb) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "resource/codec.h"
 
 namespace mrv {
@@ -67,9 +68,13 @@ struct ResourceState {
   LzssRing lzssRing;            // carries positions 239..255 between decodings
 };
 
-// The engine the functions exported for plug-ins work on: the one running.
-// Plug-ins call back without a context, so this is the program's one
-// engine-wide pointer; set when an Engine is made, main thread only.
+// The engine the functions exported for plug-ins work on (MRAGetFile and
+// the others in engine/exports.cpp). Plug-ins call back into the program
+// without any context, so this is the program's one deliberate global: set
+// by BindPluginExports when a GameEngine is made, cleared when that engine
+// goes; null otherwise, and every exported function then does nothing. Not
+// thread-safe because of this pointer: plug-ins call back on the main
+// thread, inside the command that called them.
 extern Engine* gEngine;
 
 void RegisterCommands(CommandTable& table);
@@ -78,11 +83,12 @@ void InitDefaults(Engine& e);
 void ResetGame(Engine& e);
 
 // The file on disk for a script's file name (CP932; "\" or "/", any letter
-// case), relative to the game folder. Empty when no such file exists.
-std::string ResolvePath(const std::string& sjisName);
+// case), relative to the game folder (e.gameFolder is joined to it). Empty
+// when no such file exists.
+std::string ResolvePath(const Engine& e, const std::string& sjisName);
 // The disk path of a library name: ResolvePath, and "x.so" for a missing
 // "x.dll". The name converted as it is when neither exists.
-std::string ResolveLibrary(const std::string& sjisName);
+std::string ResolveLibrary(const Engine& e, const std::string& sjisName);
 
 // Reads a named resource (CP932 name): the loose file, else an MRA entry,
 // else a plug-in archive's entry. False when it is found nowhere.
@@ -121,27 +127,22 @@ bool ReadStoredBytes(Engine& e, const ArchiveEntry& entry, std::vector<uint8_t>*
 // script names as above; a name may climb out of the game folder with ".."
 // or be an absolute path: these files are the script's own business.
 
-// Reads a whole file on disk (UTF-8 path). False when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out);
 // The disk path a script's file name is written to: the existing file's
 // (any letter case), else the name's folder resolved and its last part
 // converted. Empty when the folder does not exist.
-std::string ResolveForWriting(const std::string& sjisName);
-// Writes `bytes` as the whole file (an existing one is replaced). False if
-// it cannot be written.
-bool WriteWholeFile(const std::string& sjisName, const std::string& bytes);
-// Makes the folder when it is missing. False if it cannot be made.
-bool CreateFolder(const std::string& sjisName);
+std::string ResolveForWriting(const Engine& e, const std::string& sjisName);
 // Creates the file empty (an existing one is emptied). False if it cannot be.
-bool CreateEmptyFile(const std::string& sjisName);
+bool CreateEmptyFile(const Engine& e, const std::string& sjisName);
+// Makes the folder when it is missing. False if it cannot be made.
+bool CreateFolder(const Engine& e, const std::string& sjisName);
 // Deletes a file on disk (UTF-8 path), such as an extracted copy.
 void RemoveDiskFile(const std::string& path);
 // Deletes the file. False when there is none or it cannot be deleted.
-bool RemoveFile(const std::string& sjisName);
+bool RemoveFile(const Engine& e, const std::string& sjisName);
 // The value of `key` in [section] of the ini file (CP932 bytes compared as
 // they are, ASCII letters without regard to case), at most 255 bytes;
 // empty when the file, the section or the key is missing.
-std::string ReadIniValue(const std::string& sjisFile, const std::string& section,
+std::string ReadIniValue(const Engine& e, const std::string& sjisFile, const std::string& section,
                          const std::string& key);
 
 // One file read or written a byte at a time, every byte combined by

@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <filesystem>
 
 #include "script/context.h"
 #include "script/sjis.h"
@@ -47,7 +46,7 @@ static std::string Position(const Engine& e) {
         LocateLine(e, sb.fileEnd[j], &f, &line);
       }
     }
-    bool plain = std::filesystem::exists(std::to_string(file) + ".txt");
+    bool plain = sb.slotLoaded[file] && !sb.slotFromZeroName[file];
     out += Format(plain ? "%d.txt line:%d\n" : "0%d.txt line:%d\n", file, line);
   }
 

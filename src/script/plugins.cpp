@@ -1,36 +1,38 @@
 #include "script/plugins.h"
 
-#include "script/limits.h"
+#include "platform/files.h"
 #include "platform/platform.h"
+#include "script/context.h"
+#include "script/limits.h"
 
 namespace mrv {
 
-PluginLibraryCache::Entry* PluginLibraryCache::Find(Platform& platform,
-                                                    const std::string& fileName) {
-  for (auto& e : entries_)
-    if (e.name == fileName) return &e;
+PluginLibraryCache::Entry* PluginLibraryCache::Find(const Engine& e, const std::string& fileName) {
+  for (auto& entry : entries_)
+    if (entry.name == fileName) return &entry;
   if (static_cast<int>(entries_.size()) >= limits::kPluginLibraries) return nullptr;
-  void* handle = platform.LoadLibrary(fileName);
+  Platform& platform = e.platform;
+  const std::string path = JoinPath(e.gameFolder, fileName);
+  void* handle = platform.LoadLibrary(path);
   const std::string dll = ".dll";
-  if (!handle && fileName.size() > dll.size()) {
-    std::string tail = fileName.substr(fileName.size() - dll.size());
-    for (auto& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    if (tail == dll)
-      handle = platform.LoadLibrary(fileName.substr(0, fileName.size() - dll.size()) + ".so");
+  if (!handle && path.size() > dll.size()) {
+    std::string tail = path.substr(path.size() - dll.size());
+    AsciiLower(&tail);
+    if (tail == dll) handle = platform.LoadLibrary(path.substr(0, path.size() - dll.size()) + ".so");
   }
   entries_.push_back({handle, fileName});
   return &entries_.back();
 }
 
-void* PluginLibraryCache::GetProc(Platform& platform, const std::string& fileName,
+void* PluginLibraryCache::GetProc(const Engine& e, const std::string& fileName,
                                   const std::string& function) {
-  Entry* e = Find(platform, fileName);
-  return e && e->handle ? platform.GetSymbol(e->handle, function) : nullptr;
+  Entry* entry = Find(e, fileName);
+  return entry && entry->handle ? e.platform.GetSymbol(entry->handle, function) : nullptr;
 }
 
-bool PluginLibraryCache::IsLoaded(Platform& platform, const std::string& fileName) {
-  Entry* e = Find(platform, fileName);
-  return e && e->handle;
+bool PluginLibraryCache::IsLoaded(const Engine& e, const std::string& fileName) {
+  Entry* entry = Find(e, fileName);
+  return entry && entry->handle;
 }
 
 }  // namespace mrv

@@ -8,22 +8,23 @@
 
 namespace mrv {
 
-class Platform;
+struct Engine;
 
 class PluginLibraryCache {
  public:
   // Address of `function` in the library `fileName` (loaded on first use),
-  // or null. A name ending in ".dll" is also tried with ".so".
-  void* GetProc(Platform& platform, const std::string& fileName, const std::string& function);
+  // or null. A relative name is taken from the game folder; one ending in
+  // ".dll" is also tried with ".so".
+  void* GetProc(const Engine& e, const std::string& fileName, const std::string& function);
   // True when the library could be loaded.
-  bool IsLoaded(Platform& platform, const std::string& fileName);
+  bool IsLoaded(const Engine& e, const std::string& fileName);
 
  private:
   struct Entry {
     void* handle;       // null when loading failed
     std::string name;   // exact file name asked for
   };
-  Entry* Find(Platform& platform, const std::string& fileName);
+  Entry* Find(const Engine& e, const std::string& fileName);
   std::vector<Entry> entries_;  // at most limits::kPluginLibraries, filled from the front
 };
 

@@ -2,13 +2,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "script/context.h"
 #include "script/error.h"
 #include "script/reader.h"
 #include "script/sjis.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 
 namespace mrv {
@@ -25,11 +24,17 @@ const Label* LabelTable::Find(std::string_view lowerName) const {
   return it == index.end() ? nullptr : &entries[static_cast<size_t>(it->second)];
 }
 
-static bool ReadWholeFile(const std::string& path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+// Reads a file of the game folder whole.
+static bool ReadGameFile(const Engine& e, const std::string& name, std::string* out) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(JoinPath(e.gameFolder, name), &bytes)) return false;
+  out->assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+static bool GameFileExists(const Engine& e, const char* name) {
+  std::error_code ec;
+  return fs::exists(JoinPath(e.gameFolder, name), ec);
 }
 
 // Text mode: CR LF reads as LF, and 0x1A ends the text.
@@ -93,16 +98,16 @@ static void ApplyFirstLineOptions(Engine& e) {
 void LoadScript(Engine& e) {
   ScriptBuffer& s = e.script;
   s = ScriptBuffer{};
-  bool plainPresent = fs::exists("0.txt") || fs::exists("00.txt");
+  bool plainPresent = GameFileExists(e, "0.txt") || GameFileExists(e, "00.txt");
   std::string text;
   const char* scrambled = nullptr;
   uint8_t key = 0;
-  if (!plainPresent && fs::exists("mrscene.zat")) { scrambled = "mrscene.zat"; key = kScrambleKeyZat; }
-  else if (!plainPresent && fs::exists("mrscene.dat")) { scrambled = "mrscene.dat"; key = kScrambleKeyDat; }
+  if (!plainPresent && GameFileExists(e, "mrscene.zat")) { scrambled = "mrscene.zat"; key = kScrambleKeyZat; }
+  else if (!plainPresent && GameFileExists(e, "mrscene.dat")) { scrambled = "mrscene.dat"; key = kScrambleKeyDat; }
 
   if (scrambled) {
     std::string raw;
-    ReadWholeFile(scrambled, &raw);
+    ReadGameFile(e, scrambled, &raw);
     text.reserve(raw.size() + 1);
     for (char c : raw) text += static_cast<char>(static_cast<uint8_t>(c) ^ key);
     text += '\n';
@@ -111,8 +116,8 @@ void LoadScript(Engine& e) {
   } else {
     for (int n = 0; n < limits::kScriptSlots; ++n) {
       std::string raw;
-      bool got = ReadWholeFile(std::to_string(n) + ".txt", &raw);
-      if (!got && n < 10 && ReadWholeFile("0" + std::to_string(n) + ".txt", &raw)) {
+      bool got = ReadGameFile(e, std::to_string(n) + ".txt", &raw);
+      if (!got && n < 10 && ReadGameFile(e, "0" + std::to_string(n) + ".txt", &raw)) {
         got = true;
         s.slotFromZeroName[n] = true;
       }

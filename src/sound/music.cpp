@@ -72,7 +72,7 @@ bool StreamPlaying(SoundDevice& d, StreamSlot slot) {
 // archived one from memory. False when it is nowhere (the caller reports).
 static bool FindMusic(Engine& e, const std::string& name, std::string* path,
                       std::shared_ptr<Bytes>* bytes) {
-  *path = res::ResolvePath(name);
+  *path = res::ResolvePath(e, name);
   if (!path->empty()) return true;
   auto b = std::make_shared<Bytes>();
   if (!res::ReadResource(e, name, b.get())) return false;
@@ -332,10 +332,10 @@ void PlayMidi(Engine& e, const std::string& name, bool loop) {
 // CD tracks
 // ---------------------------------------------------------------------------
 
-static std::string CdTrackPath(int track) {
+static std::string CdTrackPath(const Engine& e, int track) {
   static const char* const kExtensions[] = {"ogg", "mp3", "flac", "wav"};
   for (const char* ext : kExtensions) {
-    std::string path = res::ResolvePath(Format("cd\\track%02d.%s", track, ext));
+    std::string path = res::ResolvePath(e, Format("cd\\track%02d.%s", track, ext));
     if (!path.empty()) return path;
   }
   return {};
@@ -385,13 +385,13 @@ void PlayCdTrack(Engine& e, int track, bool loop) {
   if (!d.cdOpen) {
     d.cdTrackCount = 0;
     for (int n = 1; n <= limits::kCdTracks; ++n)
-      if (!CdTrackPath(n).empty()) d.cdTrackCount = n;
+      if (!CdTrackPath(e, n).empty()) d.cdTrackCount = n;
     d.cdOpen = d.cdTrackCount > 0;
     if (!d.cdOpen) return;  // no disc: the CD stays silent
   }
   if (d.cdTrackCount == 1) return;  // a disc of one track is not played
   int n = std::min(track, d.cdTrackCount);
-  std::string path = n >= 1 ? CdTrackPath(n) : std::string();
+  std::string path = n >= 1 ? CdTrackPath(e, n) : std::string();
   if (path.empty()) return;  // a data track
   auto stream = std::make_shared<Stream>();
   std::string error;

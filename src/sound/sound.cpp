@@ -9,6 +9,7 @@
 #include "input/input.h"
 #include "script/error.h"
 #include "script/sjis.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "resource/resource.h"
 #include "sound/device.h"
@@ -71,7 +72,7 @@ bool RunFade(Engine& e, int ms, int from, int to, const std::function<void(int)>
 
 bool PluginOpen(Engine& e, int channel, const std::string& name) {
   ChannelPlugin& p = e.sound.device->plugin;
-  std::string path = res::ResolvePath(name);
+  std::string path = res::ResolvePath(e, name);
   if (!path.empty()) return p.open(channel, path.c_str(), 0, 0) != 0;
   res::ArchiveEntry entry;
   if (!e.res.archiveMode || !res::LocateInArchive(e, name, &entry)) return false;
@@ -94,24 +95,21 @@ bool ExpandWithPlugin(Engine& e, const std::string& name, const Bytes& source,
   if (!entry) return false;
   using Expand = int (*)(const char* source, const char* destination);
   auto expand = reinterpret_cast<Expand>(
-      e.plugins.GetProc(e.platform, entry->substr(0, entry->find('|')), "expand"));
+      e.plugins.GetProc(e, entry->substr(0, entry->find('|')), "expand"));
   if (!expand) return false;
   // A loose file is converted where it is; an archived one from a copy.
-  std::string from = res::ResolvePath(name);
+  std::string from = res::ResolvePath(e, name);
   std::string copy;
   if (from.empty()) {
     copy = e.tempFolder + "Mrvlsrc." + ext;
-    std::ofstream(copy, std::ios::binary)
-        .write(reinterpret_cast<const char*>(source.data()), static_cast<std::streamsize>(source.size()));
+    WriteWholeFile(copy, source.data(), source.size());
     from = copy;
   }
   std::string to = e.tempFolder + target;
   std::error_code ec;
   fs::remove(to, ec);
   expand(from.c_str(), to.c_str());
-  std::ifstream in(to, std::ios::binary);
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  in.close();
+  ReadWholeFile(to, out);
   fs::remove(to, ec);
   if (!copy.empty()) fs::remove(copy, ec);
   return !out->empty();
@@ -199,9 +197,9 @@ void Open(Engine& e) {
   SoundDevice& d = *e.sound.device;
   InitMixer(e);
   // The channel plug-in, when its library is in the game folder.
-  if (res::ResolvePath("mrogg.dll").empty() && res::ResolvePath("mrogg.so").empty()) return;
+  if (res::ResolvePath(e, "mrogg.dll").empty() && res::ResolvePath(e, "mrogg.so").empty()) return;
   ChannelPlugin& p = d.plugin;
-  auto get = [&](const char* name) { return e.plugins.GetProc(e.platform, "mrogg.dll", name); };
+  auto get = [&](const char* name) { return e.plugins.GetProc(e, "mrogg.dll", name); };
   p.initialize = reinterpret_cast<decltype(p.initialize)>(get("Initialize"));
   p.finalize = reinterpret_cast<decltype(p.finalize)>(get("Finalize"));
   p.open = reinterpret_cast<decltype(p.open)>(get("Open"));

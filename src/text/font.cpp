@@ -10,6 +10,7 @@
 #include "script/error.h"
 #include "script/reader.h"
 #include "script/sjis.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "text/draw.h"
 #include "text/glyph.h"
@@ -368,7 +369,7 @@ void CmdFont2bmp(Engine& e) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) std::fill(px.At(i * w + x, y), px.At(i * w + x, y) + 3, cell[y * w + x]);
   }
-  strip.SaveBmp("testfont.bmp");
+  strip.SaveBmp(JoinPath(e.gameFolder, "testfont.bmp"));
 }
 
 }  // namespace mrv::text

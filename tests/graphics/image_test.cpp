@@ -118,7 +118,7 @@ TEST(LoadImage, CellsModesAndReloading) {
 
   // The same tag again reloads nothing: the file may even be gone.
   s.cell = 3;
-  fs::remove("anim.bmp");
+  fs::remove(f.dir.path() + "/anim.bmp");
   ASSERT_EQ(LoadError(f, s, "anim.bmp"), "");
   EXPECT_EQ(s.cell, 0);
   EXPECT_EQ(s.Width(), 800);
@@ -151,7 +151,7 @@ TEST(LoadImage, FiltersAndMaskJoin) {
   EXPECT_EQ(s.CellWidth(), 4);
   EXPECT_EQ(s.Row(0)[3 * 5], 0x80);  // the mask half
   EXPECT_EQ(s.name, "");             // so the next load reads both files again
-  fs::remove("m.bmp");
+  fs::remove(f.dir.path() + "/m.bmp");
   EXPECT_NE(LoadError(f, s, ":mm.bmp;x.bmp"), "");
   EXPECT_EQ(LoadError(f, s, ":mm.bmp/2,1,0;x.bmp"),
             "エラー|画像指定タグ:mファイル名のときは複数セル画像はサポートしていません。");
@@ -271,7 +271,7 @@ TEST(LoadImage, ArchivedPictures) {
 
 TEST(LoadImage, PluginsAndExtractionFallback) {
   Folder f;
-  fs::copy_file(MIRAVEL_PLUGIN_DIR "/tpic_decoder.so", "tpic.so");
+  fs::copy_file(MIRAVEL_PLUGIN_DIR "/tpic_decoder.so", f.dir.path() + "/tpic.so");
   const std::string tpic = std::string("TPIC\x02\x01", 6) + "\x01\x02\x03\x04\x05\x06";
   f.Write("x.tpc", tpic);
   f.e.gfx.loader.decoders.push_back("tpic.dll|tpc");

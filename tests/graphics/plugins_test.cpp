@@ -38,7 +38,7 @@ struct LayerCalls {
 LayerCalls CallsOf(Game& g, const std::string& name) {
   LayerCalls c{-1, -1, -1, -1};
   auto calls = reinterpret_cast<void (*)(int32_t*)>(
-      g.engine->plugins.GetProc(*g.platform, name + ".dll", "LayerSquareCalls"));
+      g.engine->plugins.GetProc(*g.engine, name + ".dll", "LayerSquareCalls"));
   if (calls) calls(&c.initialize);
   return c;
 }

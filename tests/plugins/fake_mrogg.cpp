@@ -1,9 +1,10 @@
 // A channel plug-in for the tests: it takes files whose names end in
-// ".plug" and entries of MRA archives, plays nothing, and writes every call it gets to "mrogg.log" in
-// the working folder.
+// ".plug" and entries of MRA archives, plays nothing, and writes every call it gets to the file
+// named by MROGG_LOG.
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -16,7 +17,8 @@ bool playing[100];
 
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Log(const char* format, ...) {
-  FILE* f = std::fopen("mrogg.log", "a");
+  const char* log = std::getenv("MROGG_LOG");
+  FILE* f = log ? std::fopen(log, "a") : nullptr;
   if (!f) return;
   va_list args;
   va_start(args, format);

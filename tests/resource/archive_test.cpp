@@ -46,12 +46,13 @@ TEST(Resolver, CaseSlashesAndShiftJis) {
   ArcFolder f;
   f.Write("bg/room.bmp", "x");
   f.Write("画像/絵.BMP", "y");
-  EXPECT_EQ(res::ResolvePath("BG\\Room.BMP"), "bg/room.bmp");
-  EXPECT_EQ(res::ResolvePath("bg/room.bmp"), "bg/room.bmp");
-  EXPECT_EQ(res::ResolvePath(Utf8ToSjis("画像\\絵.bmp")), "画像/絵.BMP");
-  EXPECT_EQ(res::ResolvePath("bg\\missing.bmp"), "");
-  EXPECT_EQ(res::ResolvePath("nothere\\room.bmp"), "");
-  EXPECT_EQ(res::ResolvePath(""), "");
+  const std::string game = f.dir.path() + "/";
+  EXPECT_EQ(res::ResolvePath(f.e, "BG\\Room.BMP"), game + "bg/room.bmp");
+  EXPECT_EQ(res::ResolvePath(f.e, "bg/room.bmp"), game + "bg/room.bmp");
+  EXPECT_EQ(res::ResolvePath(f.e, Utf8ToSjis("画像\\絵.bmp")), game + "画像/絵.BMP");
+  EXPECT_EQ(res::ResolvePath(f.e, "bg\\missing.bmp"), "");
+  EXPECT_EQ(res::ResolvePath(f.e, "nothere\\room.bmp"), "");
+  EXPECT_EQ(res::ResolvePath(f.e, ""), "");
 }
 
 TEST(Archive, NamesAndBuckets) {
@@ -80,9 +81,9 @@ TEST(Archive, SearchOrderAndShadowingBeforeAndAfterTheIndex) {
     res::ArchiveEntry entry;
     ASSERT_TRUE(f.Find("BG/Room.BMP", &entry)) << indexed;
     ASSERT_TRUE(f.Find("a.txt", &entry));
-    EXPECT_EQ(entry.archivePath, "arc.mra");
+    EXPECT_EQ(entry.archivePath, f.dir.path() + "/arc.mra");
     ASSERT_TRUE(f.Find("b.txt", &entry));
-    EXPECT_EQ(entry.archivePath, "arc1.mra");
+    EXPECT_EQ(entry.archivePath, f.dir.path() + "/arc1.mra");
     EXPECT_FALSE(f.Find("c.txt")) << indexed;
     // A stored upper-case name is found only through the index, which
     // normalises the names it takes in.
@@ -112,7 +113,7 @@ TEST(Archive, PrefixesFoldersAndMraGetFile) {
   char path[260];
   uint32_t offset = 0, size = 0;
   ASSERT_EQ(MRAGetFile("y.txt", path, &offset, &size), 1);
-  EXPECT_STREQ(path, "more/ARC.MRA");
+  EXPECT_EQ(std::string(path), f.dir.path() + "/more/ARC.MRA");
   EXPECT_EQ(offset, 6u + 6u + 13u);  // header + entry; the 3 prefix bytes are not counted
   EXPECT_EQ(size, 4u);
   res::BuildArchiveIndex(f.e);
@@ -198,21 +199,18 @@ TEST(Archive, PlainArchiveThroughArcRegistration) {
   EXPECT_EQ(g->engine->res.pluginArchives.at(0), "pack.dat|mrvlunarc.dll");
   // The engine is still set up after the run; the temp folder is gone, so make one.
   Engine& e = *g->engine;
-  const fs::path previous = fs::current_path();
-  fs::current_path(g->dir.path());
   e.tempFolder = g->platform->MakeTempFolder();
   std::string name = "SE/Ding.WAV";
   ASSERT_TRUE(res::ExtractToTemp(e, &name));
   EXPECT_EQ(name, e.tempFolder + "ding.wav");  // the normalised name's component
   EXPECT_EQ(ReadAll(name), "RIFF");
   g->platform->RemoveTempFolder(e.tempFolder);
-  fs::current_path(previous);
 }
 
 TEST(Archive, ArchivePluginWritesIntoTheTemporaryFolder) {
   ArcFolder f;
   f.e.res.archiveMode = false;
-  fs::copy_file(MIRAVEL_PLUGIN_DIR "/text_archive.so", "textarc.so");
+  fs::copy_file(MIRAVEL_PLUGIN_DIR "/text_archive.so", f.dir.path() + "/textarc.so");
   f.Write("data.txa", "hello.txt:world\n");
   f.e.res.pluginArchives = {"missing.dat|nothere.dll", "noseparator", "data.txa|textarc.dll"};
   std::string name = "Hello.TXT";

@@ -14,9 +14,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs miravel-pack with arguments; its exit status and standard output.
-int Pack(const std::string& args, std::string* out = nullptr) {
-  std::FILE* p = popen((std::string(MIRAVEL_TOOL_DIR "/miravel-pack ") + args + " 2>&1").c_str(), "r");
+// Runs miravel-pack with arguments in the folder; its exit status and standard output.
+int Pack(const Folder& f, const std::string& args, std::string* out = nullptr) {
+  const std::string command =
+      "cd '" + f.dir.path() + "' && " MIRAVEL_TOOL_DIR "/miravel-pack " + args + " 2>&1";
+  std::FILE* p = popen(command.c_str(), "r");
   if (!p) return -1;
   char buf[512];
   std::string text;
@@ -32,9 +34,9 @@ TEST(PackTool, CreateListExtractAndLoad) {
   f.Write("src/BG/Room.bmp", BmpBytes(pic));
   f.Write("src/画像/説明.txt", std::string(2000, 'a'));
   f.Write("src/se/ding.wav", std::string(300, 'w'));
-  ASSERT_EQ(Pack("create -p 2 -C src arc.mra BG 画像 se/ding.wav"), 0);
+  ASSERT_EQ(Pack(f, "create -p 2 -C src arc.mra BG 画像 se/ding.wav"), 0);
   std::string listing;
-  ASSERT_EQ(Pack("list -p 2 arc.mra", &listing), 0);
+  ASSERT_EQ(Pack(f, "list -p 2 arc.mra", &listing), 0);
   EXPECT_NE(listing.find("spb"), std::string::npos) << listing;
   EXPECT_NE(listing.find("lzss         "), std::string::npos) << listing;
   EXPECT_NE(listing.find("画像\\説明.txt"), std::string::npos) << listing;
@@ -51,15 +53,15 @@ TEST(PackTool, CreateListExtractAndLoad) {
   ASSERT_TRUE(res::ReadResource(f.e, Utf8ToSjis("画像/説明.TXT"), &bytes));
   EXPECT_EQ(bytes.size(), 2000u);
 
-  ASSERT_EQ(Pack("extract -p 2 arc.mra out"), 0);
-  EXPECT_EQ(ReadAll("out/画像/説明.txt"), std::string(2000, 'a'));
-  EXPECT_EQ(ReadAll("out/se/ding.wav"), std::string(300, 'w'));
+  ASSERT_EQ(Pack(f, "extract -p 2 arc.mra out"), 0);
+  EXPECT_EQ(ReadAll(f.dir.path() + "/out/画像/説明.txt"), std::string(2000, 'a'));
+  EXPECT_EQ(ReadAll(f.dir.path() + "/out/se/ding.wav"), std::string(300, 'w'));
   gfx::Surface back;
-  ASSERT_TRUE(back.LoadBmpFile("out/bg/room.bmp"));
+  ASSERT_TRUE(back.LoadBmpFile(f.dir.path() + "/out/bg/room.bmp"));
   EXPECT_EQ(0, std::memcmp(back.Row(3), pic.Row(3), 3 * 31));
 
-  EXPECT_NE(Pack("create -m stored arc2.mra src/BG/Room.bmp"), 0);  // no stored BMP entries
-  EXPECT_NE(Pack("frobnicate"), 0);
+  EXPECT_NE(Pack(f, "create -m stored arc2.mra src/BG/Room.bmp"), 0);  // no stored BMP entries
+  EXPECT_NE(Pack(f, "frobnicate"), 0);
 }
 
 }  // namespace

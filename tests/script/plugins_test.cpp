@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "engine/engine.h"
 #include "script/plugins.h"
 #include "script/random.h"
 #include "support/game.h"
@@ -16,30 +17,30 @@ namespace fs = std::filesystem;
 TEST(PluginLibraryCache, LoadsOnceAndCachesFailures) {
   TempDir dir;
   fs::copy_file("/lib/x86_64-linux-gnu/libm.so.6", fs::path(dir.path()) / "mymath.so");
-  fs::path previous = fs::current_path();
-  fs::current_path(dir.path());
   HeadlessPlatform platform;
+  GameEngine e(platform);
+  e.gameFolder = dir.path();
   PluginLibraryCache cache;
   // "x.dll" is also looked for as "x.so" in the game folder.
-  void* f = cache.GetProc(platform, "mymath.dll", "cos");
+  void* f = cache.GetProc(e, "mymath.dll", "cos");
   EXPECT_NE(f, nullptr);
-  EXPECT_EQ(cache.GetProc(platform, "mymath.dll", "no_such_function"), nullptr);
-  EXPECT_EQ(cache.GetProc(platform, "missing.dll", "cos"), nullptr);
+  EXPECT_EQ(cache.GetProc(e, "mymath.dll", "no_such_function"), nullptr);
+  EXPECT_EQ(cache.GetProc(e, "missing.dll", "cos"), nullptr);
   // A failed load is remembered: the library appearing later is not loaded.
   fs::copy_file("/lib/x86_64-linux-gnu/libm.so.6", fs::path(dir.path()) / "missing.so");
-  EXPECT_EQ(cache.GetProc(platform, "missing.dll", "cos"), nullptr);
+  EXPECT_EQ(cache.GetProc(e, "missing.dll", "cos"), nullptr);
   // Names compare exactly: another spelling is another entry.
-  EXPECT_NE(cache.GetProc(platform, "missing.so", "cos"), nullptr);
-  fs::current_path(previous);
+  EXPECT_NE(cache.GetProc(e, "missing.so", "cos"), nullptr);
 }
 
 TEST(PluginLibraryCache, HoldsAtMost256Libraries) {
   HeadlessPlatform platform;
+  GameEngine e(platform);
   PluginLibraryCache cache;
-  for (int i = 0; i < 256; ++i) cache.GetProc(platform, "none" + std::to_string(i) + ".dll", "f");
+  for (int i = 0; i < 256; ++i) cache.GetProc(e, "none" + std::to_string(i) + ".dll", "f");
   TempDir dir;
   fs::copy_file("/lib/x86_64-linux-gnu/libm.so.6", fs::path(dir.path()) / "late.so");
-  EXPECT_EQ(cache.GetProc(platform, dir.path() + "/late.so", "cos"), nullptr)
+  EXPECT_EQ(cache.GetProc(e, dir.path() + "/late.so", "cos"), nullptr)
       << "a full cache loads nothing more";
 }
 

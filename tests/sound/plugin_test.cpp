@@ -10,8 +10,10 @@ namespace mrv::test {
 
 namespace fs = std::filesystem;
 
+// Copies a plug-in into the game; the channel plug-in logs into the game's "mrogg.log".
 static void CopyPlugin(const SoundGame& g, const char* built, const char* as) {
   fs::copy_file(fs::path(MIRAVEL_PLUGIN_DIR) / built, fs::path(g.dir.path()) / as);
+  setenv("MROGG_LOG", (g.dir.path() + "/mrogg.log").c_str(), 1);
 }
 
 TEST(SoundPlugins, ChannelPluginTakesTheFilesItOpens) {
@@ -26,15 +28,15 @@ TEST(SoundPlugins, ChannelPluginTakesTheFilesItOpens) {
            "dwavestop 2\nbgmstop");
   ASSERT_EQ(g.Run().kind, RunResult::End) << g.Error();
   std::string log = g.dir.Read("mrogg.log");
-  std::string dir = g.dir.path();
+  std::string dir = g.dir.path() + "/";
   std::string expected =
       "Initialize 44100 2 16\n"
-      "Open 0 s.plug 0 0 -> 1\nVolume 0 -1000\nPlay 0 0\n"   // the voice attenuation 40
-      "Open 2 s.plug 0 0 -> 1\nVolume 2 -2000\nPlay 2 1\n"   // the effect attenuation 80
+      "Open 0 " + dir + "s.plug 0 0 -> 1\nVolume 0 -1000\nPlay 0 0\n"   // the voice attenuation 40
+      "Open 2 " + dir + "s.plug 0 0 -> 1\nVolume 2 -2000\nPlay 2 1\n"   // the effect attenuation 80
       "Volume 2 -10000\nVolume 2 -1250\n"                   // chvol
       "Volume 2 0\n"                                        // sevol reaches what it holds
-      "Open 3 own.wav 0 0 -> 0\n"                           // not its own: the mixer plays it
-      "Open 99 m.plug 0 0 -> 1\nVolume 99 -1500\nPlay 99 1\n"
+      "Open 3 " + dir + "own.wav 0 0 -> 0\n"                // not its own: the mixer plays it
+      "Open 99 " + dir + "m.plug 0 0 -> 1\nVolume 99 -1500\nPlay 99 1\n"
       "Close 2\nClose 99\n";
   EXPECT_EQ(log.substr(0, expected.size()), expected) << log;
   EXPECT_NE(log.find("Finalize\n"), std::string::npos) << "finalised at the end";
@@ -68,7 +70,7 @@ TEST(SoundPlugins, ArchivedSoundsPlayAndTheChannelPluginIsOfferedTheEntry) {
   res::ArchiveEntry entry;
   ASSERT_TRUE(res::LocateInArchive(*theirs.engine, "x.plug", &entry));
   std::string log = theirs.dir.Read("mrogg.log");
-  EXPECT_NE(log.find("Open 2 arc.mra " + std::to_string(entry.offset) + " 4 -> 1\nVolume 2 0\nPlay 2 0"),
+  EXPECT_NE(log.find("Open 2 " + theirs.dir.path() + "/arc.mra " + std::to_string(entry.offset) + " 4 -> 1\nVolume 2 0\nPlay 2 0"),
             std::string::npos)
       << log;
 }

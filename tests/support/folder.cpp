@@ -13,7 +13,7 @@ namespace mrv::test {
 namespace fs = std::filesystem;
 
 Folder::Folder() {
-  fs::current_path(dir.path());
+  e.gameFolder = dir.path();
   e.tempFolder = platform.MakeTempFolder();
   res::InitDefaults(e);
   gfx::InitDefaults(e);
@@ -21,7 +21,6 @@ Folder::Folder() {
 
 Folder::~Folder() {
   platform.RemoveTempFolder(e.tempFolder);
-  fs::current_path(previous);
 }
 
 std::string BmpBytes(const gfx::Surface& s) {

@@ -1,4 +1,4 @@
-// Test support: a game folder as the working folder, with an engine that
+// Test support: a game folder, with an engine that
 // is set up but not running, for calling subsystem functions directly; and
 // pictures made in the test.
 #pragma once
@@ -15,7 +15,6 @@ namespace mrv::test {
 
 struct Folder {
   TempDir dir;
-  std::filesystem::path previous = std::filesystem::current_path();
   HeadlessPlatform platform;
   GameEngine e{platform};
   Folder();

@@ -12,12 +12,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "script/sjis.h"
 #include "graphics/image.h"
 #include "resource/archive_table.h"
@@ -38,17 +37,10 @@ int Usage() {
   return 2;
 }
 
-bool ReadFile(const fs::path& path, std::vector<uint8_t>* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
+bool ReadFile(const fs::path& path, std::vector<uint8_t>* out) { return mrv::ReadWholeFile(path, out); }
 
 bool WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+  return mrv::WriteWholeFile(path, bytes.data(), bytes.size());
 }
 
 const char* KindName(uint8_t kind) {

@@ -6,10 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "platform/files.h"
 #include "script/script.h"
 
 namespace fs = std::filesystem;
@@ -25,17 +24,14 @@ const char kUsage[] =
     "plain text of a scrambled file to OUT.txt.\n";
 
 bool ReadFile(const fs::path& p, std::string* out) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  std::vector<uint8_t> bytes;
+  if (!mrv::ReadWholeFile(p, &bytes)) return false;
+  out->assign(bytes.begin(), bytes.end());
+  return true;
 }
 
 bool WriteFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-  out.close();
-  return static_cast<bool>(out);
+  return mrv::WriteWholeFile(p, bytes.data(), bytes.size());
 }
 
 int KeyFor(const std::string& name, uint8_t* key) {

@@ -1,0 +1,23 @@
+// Files on disk, whole: the one reader and the one writer of the program.
+// Paths are UTF-8. The process's working folder is never changed and never
+// relied on: a file of the game is named by joining the game folder to it
+// (JoinPath), or through the resolver (res::ResolvePath).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mrv {
+
+// Reads the file into *out (at most `limit` bytes: the rest is left unread).
+// False when it cannot be opened or read, or names a folder.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, size_t limit = SIZE_MAX);
+// Writes `size` bytes as the whole file, replacing what was there. False on
+// any failure.
+bool WriteWholeFile(const std::string& path, const void* data, size_t size);
+// `name` inside `folder`: as it is when it is absolute or the folder is empty.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+}  // namespace mrv

@@ -12,46 +12,6 @@ namespace mrv {
 // The commands still to be built, by what they belong to. A name leaves this
 // list when its row lands in its subsystem's table.
 static const PlannedCommand kPlannedCommands[] = {
-    {"transbtn", PhaseGroup::Both, "choices and buttons"},
-    {"btnnowindowerase", PhaseGroup::Define, "choices and buttons"},
-    {"useescspc", PhaseGroup::Define, "choices and buttons"},
-    {"usewheel", PhaseGroup::Define, "choices and buttons"},
-    {"btn", PhaseGroup::Game, "choices and buttons"},
-    {"btnarea", PhaseGroup::Game, "choices and buttons"},
-    {"btncancel", PhaseGroup::Game, "choices and buttons"},
-    {"btndef", PhaseGroup::Game, "choices and buttons"},
-    {"btndown", PhaseGroup::Game, "choices and buttons"},
-    {"btntime", PhaseGroup::Game, "choices and buttons"},
-    {"btntime2", PhaseGroup::Game, "choices and buttons"},
-    {"btntimer", PhaseGroup::Game, "choices and buttons"},
-    {"btnwait", PhaseGroup::Game, "choices and buttons"},
-    {"btnwait2", PhaseGroup::Game, "choices and buttons"},
-    {"cellcheckexbtn", PhaseGroup::Game, "choices and buttons"},
-    {"cellcheckspbtn", PhaseGroup::Game, "choices and buttons"},
-    {"cselbtn", PhaseGroup::Game, "choices and buttons"},
-    {"delbtn", PhaseGroup::Game, "choices and buttons"},
-    {"escoutcursor", PhaseGroup::Game, "choices and buttons"},
-    {"exbtn", PhaseGroup::Game, "choices and buttons"},
-    {"exbtn_d", PhaseGroup::Game, "choices and buttons"},
-    {"existspbtn", PhaseGroup::Game, "choices and buttons"},
-    {"getbtntimer", PhaseGroup::Game, "choices and buttons"},
-    {"getcursor", PhaseGroup::Game, "choices and buttons"},
-    {"getenter", PhaseGroup::Game, "choices and buttons"},
-    {"getfunction", PhaseGroup::Game, "choices and buttons"},
-    {"getinsert", PhaseGroup::Game, "choices and buttons"},
-    {"getmouseover", PhaseGroup::Game, "choices and buttons"},
-    {"getpage", PhaseGroup::Game, "choices and buttons"},
-    {"getpageup", PhaseGroup::Game, "choices and buttons"},
-    {"getskipoff", PhaseGroup::Game, "choices and buttons"},
-    {"gettab", PhaseGroup::Game, "choices and buttons"},
-    {"getzxc", PhaseGroup::Game, "choices and buttons"},
-    {"maskbtn", PhaseGroup::Game, "choices and buttons"},
-    {"selectbtnwait", PhaseGroup::Game, "choices and buttons"},
-    {"spbtn", PhaseGroup::Game, "choices and buttons"},
-    {"spbtn2", PhaseGroup::Game, "choices and buttons"},
-    {"spclclk", PhaseGroup::Game, "choices and buttons"},
-    {"tbtnwait", PhaseGroup::Game, "choices and buttons"},
-    {"textbtnwait", PhaseGroup::Game, "choices and buttons"},
     {"mesbox", PhaseGroup::Both, "system menu and dialogs"},
     {"okcancelbox", PhaseGroup::Both, "system menu and dialogs"},
     {"yesnobox", PhaseGroup::Both, "system menu and dialogs"},
@@ -103,12 +63,6 @@ static const PlannedCommand kPlannedCommands[] = {
     {"lookbackflush", PhaseGroup::Game, "backlog"},
     {"lookbackoff", PhaseGroup::Game, "backlog"},
     {"lookbackon", PhaseGroup::Game, "backlog"},
-    {"createdebugwindow", PhaseGroup::Define, "debug window"},
-    {"avi", PhaseGroup::Game, "movies"},
-    {"movie", PhaseGroup::Game, "movies"},
-    {"mpegplay", PhaseGroup::Game, "movies"},
-    {"mpegplay2", PhaseGroup::Game, "movies"},
-    {"swf", PhaseGroup::Game, "movies"},
 };
 
 void RegisterAllCommands(CommandTable& table) {
@@ -118,6 +72,7 @@ void RegisterAllCommands(CommandTable& table) {
   gfx::RegisterCommands(table);
   snd::RegisterCommands(table);
   res::RegisterCommands(table);
+  host::RegisterCommands(table);
   table.Plan(kPlannedCommands);
 }
 

@@ -271,7 +271,7 @@ static void Run(Engine& e, CommandRef& c, bool definePhase) {
     ResetGame(e);
     return;
   }
-  if (e.trace) host::ShowStatement(e);
+  if (e.trace) host::ShowStatement(e, c.name);
 
   const CommandEntry* b = c.entry;
   if (c.userVersion != e.userCommandsVersion) {

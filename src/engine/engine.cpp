@@ -15,13 +15,19 @@ namespace mrv {
 
 namespace fs = std::filesystem;
 
+// The 30 ms timer: the sound players' loop duties and an asynchronous movie.
+static void TimerDuties(Engine& e) {
+  snd::TimerTick(e);
+  gfx::MovieTimerTick(e);
+}
+
 static constexpr Upcalls kUpcalls = {ResetGame, persist::InFileLog, persist::InLabelLog,
                                      persist::LogLabel, host::TraceLine};
 
 GameEngine::GameEngine(Platform& p)
     : Engine(p, {textState, gfxState, soundState, resState, persistState, hostState, csvState}, kUpcalls) {
   RegisterAllCommands(commands);
-  eventHooks = {snd::TimerTick, text::MenuCommand, snd::StopWaveOnClick};
+  eventHooks = {TimerDuties, text::MenuCommand, snd::StopWaveOnClick, host::DebugKey};
   BindPluginExports(*this);
 }
 
@@ -448,6 +454,7 @@ RunResult RunEngine(Engine& e, const std::string& gameFolder) {
     // An error while handling an error (the error save failed): report the first.
     result = {RunResult::Error, err.caption, err.message};
   }
+  gfx::StopMovie(e);
   gfx::FinishLayerPlugins(e);
   snd::Close(e);
   p.RemoveTempFolder(e.tempFolder);

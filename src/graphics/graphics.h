@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "script/limits.h"
+#include "graphics/movie.h"
 #include "graphics/scene.h"
 #include "graphics/surface.h"
 
@@ -61,7 +63,14 @@ struct LoaderSettings {
 
 // What the movie player keeps between commands and what the window reads.
 struct MovieState {
-  bool paintSuppressed = false; // a synchronous movie or a command plug-in owns the window
+  std::unique_ptr<MoviePlayback> playback;  // the movie of `mpegplay` or `movie` or `avi`
+  bool moviePlaying = false;    // a `mpegplay` or `movie` movie exists (no voice ducking)
+  bool movieAsync = false;      // the current `movie` was started with `async`
+  bool movieLoop = false;       // ... with `loop`
+  bool paintSuppressed = false; // a movie or a command plug-in owns the window
+  int32_t x = 0, y = 0;         // `movie` position: the picture's top-left corner
+  int32_t width = 0, height = 0;//   and size
+  std::string tempFile;         // a movie taken out of the archives; deleted at the end
 };
 
 struct GraphicsState {
@@ -130,6 +139,29 @@ void SendLayerMessage(Engine& e, int n, const std::string& message);
 void RunCommandPlugin(Engine& e, const std::string& spec);
 // Raises again what an exported function met while a plug-in called it.
 void RethrowPluginFault(Engine& e);
+
+// --- movies ---------------------------------------------------------------------------
+
+enum class MovieKind : uint8_t {
+  Avi,    // `avi`: the whole picture; a file that cannot be opened is "AVI Error 1"
+  Mpeg,   // `mpegplay`, `mpegplay2`: the whole picture
+  Movie,  // `movie`: the MovieState position, `loop` and `async`
+};
+// Plays a movie file (CP932 name, loose or in the archives) and waits for
+// its end, a click when `click`, or (not `avi`) a menu reset; an
+// asynchronous `movie` returns at once. A missing file is the load error
+// (nothing with `noloaderror`). 0 when the media libraries are missing,
+// else 1.
+int PlayMovie(Engine& e, const std::string& name, MovieKind kind, bool click);
+// Ends the movie, if any: its sound, its picture, its temporary file.
+void StopMovie(Engine& e);
+// The 30 ms timer's movie duty: an asynchronous movie moves on.
+void MovieTimerTick(Engine& e);
+// While the window changes between window and full screen.
+void PauseMovie(Engine& e);
+void ResumeMovie(Engine& e);
+// Draws the movie's picture over the window's picture (before it is shown).
+void OverlayMovie(Engine& e);
 
 // --- painting into DestSurface (the drawing commands and the plug-in exports) ----------
 

@@ -9,6 +9,7 @@
 #include "script/error.h"
 #include "script/reader.h"
 #include "graphics/graphics.h"
+#include "input/input.h"
 #include "graphics/image.h"
 #include "graphics/scene_internal.h"
 #include "platform/platform.h"
@@ -647,6 +648,81 @@ void CmdExecDll(Engine& e) {
   RunCommandPlugin(e, spec);
 }
 
+// ---------------------------------------------------------------------------
+// Movies
+// ---------------------------------------------------------------------------
+
+// avi "file", click
+void CmdAvi(Engine& e) {
+  std::string name;
+  ReadStringExpr(e, &name);
+  PlayMovie(e, name, MovieKind::Avi, NextNumber(e) != 0);
+}
+
+// mpegplay "file", click
+void CmdMpegplay(Engine& e) {
+  std::string name;
+  ReadStringExpr(e, &name);
+  PlayMovie(e, name, MovieKind::Mpeg, NextNumber(e) != 0);
+  e.input.advance = false;
+}
+
+// mpegplay2 %var, "file", click
+void CmdMpegplay2(Engine& e) {
+  const int n = ReadNumVar(e, "mpegplay2の第一引数は数字変数です。");
+  ExpectComma(e);
+  std::string name;
+  ReadStringExpr(e, &name);
+  StoreNum(e, n, PlayMovie(e, name, MovieKind::Mpeg, NextNumber(e) != 0));
+}
+
+// movie "file" [, pos|position, x, y, w, h] [, click] [, loop] [, async] | movie stop
+void CmdMovie(Engine& e) {
+  SkipBlanks(e);
+  MovieState& m = e.gfx.movie;
+  std::string word;
+  if (e.Cur() == 's' || e.Cur() == 'S') {
+    ReadToken(e, &word);
+    if (word != "stop") ErrorReport(e, "エラー", "movie命令への指定が間違っています。");
+    if (m.playback) {
+      StopMovie(e);
+      m.movieAsync = false;
+    }
+  } else {
+    std::string name;
+    ReadStringExpr(e, &name);
+    m.movieLoop = m.movieAsync = false;
+    m.x = m.y = 0;
+    m.width = e.screenWidth;
+    m.height = e.screenHeight;
+    bool click = false;
+    while (CommaFollows(e)) {
+      ExpectComma(e);
+      ReadToken(e, &word);
+      if (word == "pos" || word == "position") {
+        m.x = NextNumber(e);
+        m.y = NextNumber(e);
+        m.width = NextNumber(e);
+        m.height = NextNumber(e);
+      } else if (word == "click") {
+        click = true;
+      } else if (word == "loop") {
+        m.movieLoop = true;
+      } else if (word == "async") {
+        m.movieAsync = true;
+      } else {
+        ErrorReport(e, "エラー", "movie命令に与えるパラメータが間違っています。");
+      }
+    }
+    PlayMovie(e, name, MovieKind::Movie, click);
+  }
+  Present(e);
+  e.input.advance = false;
+}
+
+// swf (recognised; reads nothing)
+void CmdSwf(Engine&) {}
+
 const CommandRow kGraphicsCommands[] = {
     // surfaces and image loading
     {"monocro", CmdMonocro, PhaseGroup::Game},
@@ -707,6 +783,12 @@ const CommandRow kGraphicsCommands[] = {
     {"setlayer", CmdSetlayer, PhaseGroup::Define},
     {"layermessage", CmdLayermessage, PhaseGroup::Game},
     {"exec_dll", CmdExecDll, PhaseGroup::Both},
+    // movies
+    {"avi", CmdAvi, PhaseGroup::Game},
+    {"mpegplay", CmdMpegplay, PhaseGroup::Game},
+    {"mpegplay2", CmdMpegplay2, PhaseGroup::Game},
+    {"movie", CmdMovie, PhaseGroup::Game},
+    {"swf", CmdSwf, PhaseGroup::Game},
 };
 
 }  // namespace

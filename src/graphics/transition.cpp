@@ -29,6 +29,7 @@ void CopyToWindow(Engine& e, const Surface& from, int x, int y, int w, int h) {
 void ShowWindowPicture(Engine& e) {
   const Surface& s = e.gfx.effects.window;
   if (s.Empty()) return;
+  OverlayMovie(e);
   e.platform.Present(s.bitmap.bits, s.Width(), s.Height(), s.Stride());
 }
 

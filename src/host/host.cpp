@@ -6,10 +6,6 @@ namespace mrv::host {
 
 void InitDefaults(Engine& e) { e.host.debugLogOn = false; }
 
-void TraceLine(Engine&, const std::string&) {}
-
-void ShowStatement(Engine&) {}
-
 void RemoveMenuForGame(Engine&) {}
 
 void SyncCustomMenu(Engine&) {}

@@ -81,6 +81,7 @@ static void RecordInput(Engine& e, const Event& ev) {
       in.lastParam = c;
       in.skipMode = false;
       if (c == 'n') e.eventHooks.menuCommand(e, 40006);
+      if (c == 'd') e.eventHooks.debugKey(e);
       if (c == ' ' || c == '\r') in.advance = true;
       break;
     }

@@ -40,6 +40,7 @@ struct EventHooks {
   void (*timerTick)(Engine& e) = nullptr;            // the 30 ms timer: the sound's duties
   void (*menuCommand)(Engine& e, int id) = nullptr;  // a menu item (and the "n" key's 40006)
   void (*leftClick)(Engine& e) = nullptr;            // a left click the waits will see
+  void (*debugKey)(Engine& e) = nullptr;             // the "d" key: the debug window
 };
 
 // Initialisation-pass state.

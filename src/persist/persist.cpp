@@ -15,6 +15,10 @@ void LoadGlobals(Engine& e) {
 
 void ResetGame(Engine&) {}
 
+// The file itself ("gloval.sav") comes with the save slots; until then
+// there is nothing to write.
+void WriteGlobals(Engine&) {}
+
 void RecordSavePoint(Engine& e) { e.persist.savePointPending = false; }
 
 void LogLabel(Engine& e, const std::string& lowerName) {

@@ -26,6 +26,9 @@ void InitDefaults(Engine& e);
 // Loads the global variables (border .. 4095), or clears them.
 void LoadGlobals(Engine& e);
 void ResetGame(Engine& e);
+// Writes the global-variable file: the waits call it once a click wait or a
+// button wait has lasted a second, and when a button wait times out.
+void WriteGlobals(Engine& e);
 // Records the save point (the state at the start of the page).
 void RecordSavePoint(Engine& e);
 // Adds a label to the label log.

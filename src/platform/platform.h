@@ -181,6 +181,19 @@ class Platform {
   virtual std::string MakeTempFolder() = 0;
   virtual void RemoveTempFolder(const std::string& path) = 0;
 
+  // --- the debug window ---------------------------------------------------------
+  // A second, small window for script authors: a read-only text box and a
+  // "ステップ実行" (step execution) check box. Opens it with its top-left
+  // corner at (x, y) from the main window's top-left corner; false when it
+  // cannot be made. The player closes it with its close box.
+  virtual bool OpenDebugWindow(int x, int y) = 0;
+  virtual void CloseDebugWindow() = 0;
+  virtual bool DebugWindowOpen() = 0;
+  // Replaces the text box's text (UTF-8, lines end in "\r\n").
+  virtual void SetDebugText(const std::string& utf8) = 0;
+  // The step-execution box is ticked.
+  virtual bool DebugStepChecked() = 0;
+
   // --- text: waiting for the player ---------------------------------------------
   // Takes the first waiting event that `match` accepts out of the queue, if
   // any; key and pointer state still follow it.

@@ -112,6 +112,12 @@ bool ReadResource(Engine& e, const std::string& sjisName, std::vector<uint8_t>* 
   return ok;
 }
 
+bool AppendToFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  out << bytes;
+  return static_cast<bool>(out);
+}
+
 }  // namespace mrv::res
 
 extern "C" int MRAGetFile(const char* name, char* archivePath, uint32_t* offset,

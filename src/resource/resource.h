@@ -90,6 +90,9 @@ std::string ResolvePath(const Engine& e, const std::string& sjisName);
 // "x.dll". The name converted as it is when neither exists.
 std::string ResolveLibrary(const Engine& e, const std::string& sjisName);
 
+// Appends bytes to a file on disk (UTF-8 path), made when missing. False
+// when it cannot be written.
+bool AppendToFile(const std::string& path, const std::string& bytes);
 // Reads a named resource (CP932 name): the loose file, else an MRA entry,
 // else a plug-in archive's entry. False when it is found nowhere.
 bool ReadResource(Engine& e, const std::string& sjisName, std::vector<uint8_t>* out);

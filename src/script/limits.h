@@ -34,6 +34,7 @@ inline constexpr int kKinsokuLookAhead = 128;   // units of a line scanned for t
 inline constexpr int kRubyBytes = 99;           // bytes of one ruby text
 inline constexpr int kBacklogPageBytes = 5000;  // bytes of one backlog page
 inline constexpr int kSelectItems = 50;         // items of one selection (and of the custom selection)
+inline constexpr int kButtons = 512;            // buttons of one button wait; the 513th is an error
 inline constexpr int kStringImageColours = 11;  // cells (colours) of one text sprite
 inline constexpr int kGlyphCacheEntries = 4096; // smoothed glyphs kept (face, size, character)
 inline constexpr int kGlyphCellMax = 1024;      // side of a glyph cell; its 3x scratch stays under 10 MB
@@ -44,6 +45,10 @@ inline constexpr int kEffects = 256;            // effect definitions
 inline constexpr int kBars = 100;               // `bar` slots
 inline constexpr int kNumbers = 100;            // `prnum` slots
 inline constexpr int kLayers = 32;              // layer plug-ins ("*0" .. "*31" sprite names)
+inline constexpr int kMovieSide = 4096;         // largest side a movie is scaled to: more shows nothing more
+inline constexpr int kMovieFramesAhead = 16;    // movie pictures decoded ahead (at 640 x 480: 15 MB)
+inline constexpr int kMovieSoundAheadMs = 1000; // movie sound decoded ahead of the mixer
+inline constexpr int kMovieBadPackets = 256;    // packets in a row that fail to decode end a movie
 
 // --- sound ---------------------------------------------------------------------
 inline constexpr int kSoundChannels = 52;       // mixer channels (50, 51: intro-loop music)

@@ -11,6 +11,7 @@
 #include "sound/sound.h"
 #include "resource/resource.h"
 #include "input/input.h"
+#include "persist/persist.h"
 #include "script/error.h"
 #include "script/reader.h"
 #include "script/script.h"
@@ -92,8 +93,13 @@ WaitEnd ClickWait(Engine& e, int cursor, int penX, int penY) {
   if (cursor >= 0) shown = ShowWaitCursor(e, cursor, penX, penY);
   uint32_t t0 = Now(e);
   WaitEnd end = WaitEnd::Advanced;
+  bool globalsWritten = false;
   for (;;) {
     uint32_t elapsed = Now(e) - t0;
+    if (!globalsWritten && elapsed > 1000) {
+      globalsWritten = true;
+      persist::WriteGlobals(e);
+    }
     if (in.autoMode && !snd::VoicePlaying(e) && elapsed >= AutoModeDelay(e)) break;
     if (w.autoClickOn && elapsed >= static_cast<uint32_t>(w.autoClickDelay)) break;
     Event ev;

@@ -123,6 +123,13 @@ bool ParseEventScript(const std::string& text, std::vector<ScriptedEvent>* out,
       se.isAnswer = true;
       se.answer = rest;
       out->push_back(se);
+    } else if (verb == "debugstep" || verb == "debugclose") {
+      if (verb == "debugclose" ? !rest.empty() : rest != "on" && rest != "off")
+        return fail(verb == "debugclose" ? "debugclose takes nothing" : "debugstep needs on|off");
+      se.debug = verb == "debugclose" ? ScriptedEvent::kDebugClose
+                 : rest == "on"       ? ScriptedEvent::kDebugStepOn
+                                      : ScriptedEvent::kDebugStepOff;
+      out->push_back(se);
     } else if (verb == "close") {
       e.type = EventType::Close;
       out->push_back(se);
@@ -257,6 +264,7 @@ void HeadlessPlatform::Apply(const Event& e) {
 }
 
 bool HeadlessPlatform::PumpOne(Event* out) {
+  ApplyDebugEvents();
   for (auto it = queue_.begin(); it != queue_.end() && it->at <= now_; ++it) {
     if (it->isAnswer) continue;
     *out = it->event;
@@ -274,8 +282,42 @@ bool HeadlessPlatform::PumpOne(Event* out) {
   return false;
 }
 
+// The debug window's clicks take effect when their time has come, whether
+// or not the engine is pumping (its statement loop asks for the box).
+void HeadlessPlatform::ApplyDebugEvents() {
+  for (auto it = queue_.begin(); it != queue_.end() && it->at <= now_;) {
+    if (it->debug == ScriptedEvent::kNoDebug) {
+      ++it;
+      continue;
+    }
+    if (debugOpen_) {
+      if (it->debug == ScriptedEvent::kDebugClose) debugOpen_ = false;
+      else debugStep_ = it->debug == ScriptedEvent::kDebugStepOn;
+    }
+    it = queue_.erase(it);
+  }
+}
+
+bool HeadlessPlatform::OpenDebugWindow(int, int) {
+  debugOpen_ = true;
+  debugStep_ = false;
+  debugText_.clear();
+  return true;
+}
+
+bool HeadlessPlatform::DebugWindowOpen() {
+  ApplyDebugEvents();
+  return debugOpen_;
+}
+
+bool HeadlessPlatform::DebugStepChecked() {
+  ApplyDebugEvents();
+  return debugOpen_ && debugStep_;
+}
+
 bool HeadlessPlatform::TakePendingIf(const std::function<bool(const Event&)>& match,
                                      Event* out) {
+  ApplyDebugEvents();
   for (auto it = queue_.begin(); it != queue_.end() && it->at <= now_; ++it) {
     if (it->isAnswer || !match(it->event)) continue;
     *out = it->event;

@@ -24,6 +24,8 @@ struct ScriptedEvent {
   Event event;
   bool isAnswer = false;     // an answer to the next message box / input dialog
   std::string answer;        // yes | no | ok | cancel | text
+  enum DebugAction : uint8_t { kNoDebug, kDebugStepOn, kDebugStepOff, kDebugClose };
+  DebugAction debug = kNoDebug;  // a click in the debug window instead of an event
 };
 
 // Parses an event script. On a malformed line returns false and describes
@@ -81,6 +83,14 @@ class HeadlessPlatform : public PosixPlatform {
   // Waits for the program in real time, and moves the virtual clock as far.
   int ProgramReply(int handle, uint32_t ms) override;
 
+  bool OpenDebugWindow(int x, int y) override;
+  void CloseDebugWindow() override { debugOpen_ = false; }
+  bool DebugWindowOpen() override;
+  void SetDebugText(const std::string& utf8) override { debugText_ = utf8; }
+  bool DebugStepChecked() override;
+  // The debug window's text as last set.
+  const std::string& DebugText() const { return debugText_; }
+
   bool TakePendingIf(const std::function<bool(const Event&)>& match, Event* out) override;
   void SetPointerImage(const uint8_t* rgba, int width, int height, int hotX, int hotY) override;
 
@@ -93,6 +103,7 @@ class HeadlessPlatform : public PosixPlatform {
   void Advance(uint64_t ms);       // moves the virtual clock, mixing sound up to it
   void Apply(const Event& e);      // updates key and pointer state for a delivered event
   bool NextAnswer(ScriptedEvent* out);
+  void ApplyDebugEvents();          // the player's due clicks in the debug window
 
   HeadlessOptions options_;
   uint64_t now_ = 0;               // virtual clock
@@ -109,6 +120,9 @@ class HeadlessPlatform : public PosixPlatform {
   bool minimized_ = false;         // MinimizeWindow was called
   std::vector<ShownMessage> messages_;
   std::vector<uint8_t> pointerImage_;  // the custom pointer, empty: the arrow
+  bool debugOpen_ = false;         // the debug window
+  bool debugStep_ = false;         // its step-execution box
+  std::string debugText_;
   AudioCallback audio_;            // the mixer, pulled on the virtual clock
   uint64_t audioFrames_ = 0;       // frames mixed so far
   FILE* wav_ = nullptr;            // --audio-out file

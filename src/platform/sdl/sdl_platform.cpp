@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/posix.h"
+#include "platform/sdl/sdl_debug.h"
 
 namespace mrv {
 
@@ -78,6 +79,7 @@ class SdlPlatform : public PosixPlatform {
  public:
   explicit SdlPlatform(std::string framesDir) : framesDir_(std::move(framesDir)) {}
   ~SdlPlatform() override {
+    debug_.Close();
     CloseAudio();
     if (timer_) SDL_RemoveTimer(timer_);
     if (cursor_) SDL_FreeCursor(cursor_);
@@ -194,11 +196,22 @@ class SdlPlatform : public PosixPlatform {
   void* NativeWindow() override { return X11WindowOf(window_); }
 
   bool PumpOne(Event* out) override {
+    debug_.Redraw();
     SDL_Event ev;
     if (!SDL_PollEvent(&ev)) return false;
+    if (debug_.Handle(ev)) {
+      *out = Event{};
+      return true;
+    }
     Translate(ev, out);
     return true;
   }
+
+  bool OpenDebugWindow(int x, int y) override { return debug_.Open(window_, x, y); }
+  void CloseDebugWindow() override { debug_.Close(); }
+  bool DebugWindowOpen() override { return debug_.IsOpen(); }
+  void SetDebugText(const std::string& utf8) override { debug_.SetText(utf8); }
+  bool DebugStepChecked() override { return debug_.StepChecked(); }
 
   bool TakePendingIf(const std::function<bool(const Event&)>& match, Event* out) override {
     SDL_PumpEvents();
@@ -410,6 +423,7 @@ class SdlPlatform : public PosixPlatform {
 
   void Translate(const SDL_Event& ev, Event* out) {
     *out = Event{};
+    if (debug_.Owns(ev)) return;  // the debug window's own events
     if (ev.type == g_timerEvent) {
       out->type = EventType::Timer;
       return;
@@ -450,6 +464,8 @@ class SdlPlatform : public PosixPlatform {
         break;
       case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) Redraw();
+        // With the debug window open, closing the main window sends no SDL_QUIT.
+        if (ev.window.event == SDL_WINDOWEVENT_CLOSE) out->type = EventType::Close;
         if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) out->type = EventType::FocusLost;
         if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) out->type = EventType::FocusGained;
         break;
@@ -460,6 +476,7 @@ class SdlPlatform : public PosixPlatform {
 
   std::string framesDir_;
   int frameNumber_ = 0;
+  SdlDebugWindow debug_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

@@ -1,0 +1,39 @@
+// Movie files from outside: the container and codec path of the movie
+// decoder. The first byte chooses the size the pictures are scaled to; the
+// rest is the file.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "graphics/movie.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  // The decoder reads files on disk, as the engine gives it.
+  static const std::string path = [] {
+    char name[] = "/tmp/miravel-fuzz-movie-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd >= 0) close(fd);
+    return std::string(name);
+  }();
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return 0;
+  std::fwrite(data + 1, 1, size - 1, f);
+  std::fclose(f);
+  const int width = 1 + (data[0] & 15) * 8, height = 1 + (data[0] >> 4) * 6;
+  mrv::gfx::MovieDecoder d;
+  std::string error;
+  if (!d.Open(path, width, height, &error)) return 0;
+  for (int i = 0; i < 4096 && d.Step(); ++i) {
+    for (const mrv::gfx::MovieFrame& m : d.frames)
+      if (m.stride < 3 * width || m.pixels.size() < static_cast<size_t>(m.stride) * height)
+        __builtin_trap();
+    if (d.sound.size() % 2) __builtin_trap();
+    d.frames.clear();
+    d.sound.clear();
+  }
+  return 0;
+}

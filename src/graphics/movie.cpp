@@ -1,0 +1,390 @@
+// Movie playback: `avi`, `mpegplay` and `movie` decode the file with FFmpeg
+// and draw its pictures into the window's picture at the movie's rectangle,
+// on the engine's clock; the sound goes to the mixer's movie stream at the
+// music volume. A synchronous movie keeps the engine in its wait loop; an
+// asynchronous one advances on the 30 ms timer while the script runs.
+
+#include "graphics/movie.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/engine.h"
+#include "graphics/graphics.h"
+#include "graphics/scene_internal.h"
+#include "input/input.h"
+#include "platform/medialibs.h"
+#include "platform/platform.h"
+#include "resource/resource.h"
+#include "script/error.h"
+#include "script/sjis.h"
+#include "sound/sound.h"
+
+namespace mrv::gfx {
+
+// ---------------------------------------------------------------------------
+// Decoding
+// ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kRate = 44100;
+
+std::string ErrorText(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = "";
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+}  // namespace
+
+bool MovieDecoder::OpenCodec(int stream, AVCodecContext** codec) {
+  const FfmpegCalls& av = *Ffmpeg();
+  const AVCodec* decoder = av.avcodec_find_decoder(format_->streams[stream]->codecpar->codec_id);
+  if (!decoder) return false;
+  *codec = av.avcodec_alloc_context3(decoder);
+  if (*codec && av.avcodec_parameters_to_context(*codec, format_->streams[stream]->codecpar) >= 0 &&
+      av.avcodec_open2(*codec, decoder, nullptr) >= 0)
+    return true;
+  av.avcodec_free_context(codec);
+  return false;
+}
+
+bool MovieDecoder::Open(const std::string& path, int width, int height, std::string* error,
+                        bool* noLibraries) {
+  Close();
+  path_ = path;
+  width_ = std::clamp(width, 1, limits::kMovieSide);
+  height_ = std::clamp(height, 1, limits::kMovieSide);
+  const FfmpegCalls* calls = Ffmpeg();
+  if (noLibraries) *noLibraries = !calls;
+  if (!calls) {
+    *error = "the media libraries cannot be loaded";
+    return false;
+  }
+  const FfmpegCalls& av = *calls;
+  av_log_set_level(AV_LOG_FATAL);
+  int r = av.avformat_open_input(&format_, path.c_str(), nullptr, nullptr);
+  if (r >= 0) r = av.avformat_find_stream_info(format_, nullptr);
+  if (r < 0) {
+    *error = ErrorText(r);
+    Close();
+    return false;
+  }
+  video_ = av.av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  audio_ = av.av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  if (video_ >= 0 && !OpenCodec(video_, &videoCodec_)) video_ = -1;
+  if (audio_ >= 0 && !OpenCodec(audio_, &audioCodec_)) audio_ = -1;
+  if (video_ < 0 && audio_ < 0) {
+    *error = "no picture or sound that can be decoded";
+    Close();
+    return false;
+  }
+  packet_ = av.av_packet_alloc();
+  frame_ = av_frame_alloc();
+  return true;
+}
+
+void MovieDecoder::Close() {
+  if (format_ || packet_ || videoCodec_ || audioCodec_ || scaler_) {
+    const FfmpegCalls& av = *Ffmpeg();
+    av.avcodec_free_context(&videoCodec_);
+    av.avcodec_free_context(&audioCodec_);
+    av.av_packet_free(&packet_);
+    if (format_) av.avformat_close_input(&format_);
+    av.sws_freeContext(scaler_);
+    scaler_ = nullptr;
+  }
+  av_frame_free(&frame_);
+  swr_free(&converter_);
+  scalerFormat_ = converterFormat_ = -1;
+  video_ = audio_ = -1;
+  lastMs_ = 0;
+  errors_ = 0;
+  done_ = false;
+  frames.clear();
+  sound.clear();
+}
+
+bool MovieDecoder::Rewind() {
+  const std::string path = path_;
+  std::string error;
+  return Open(path, width_, height_, &error);
+}
+
+bool MovieDecoder::Step() {
+  if (done_) return false;
+  const FfmpegCalls& av = *Ffmpeg();
+  if (av.av_read_frame(format_, packet_) < 0) {
+    // The end (or a read error): what the decoders still hold comes out.
+    if (videoCodec_ && av.avcodec_send_packet(videoCodec_, nullptr) >= 0) TakePictures();
+    if (audioCodec_ && av.avcodec_send_packet(audioCodec_, nullptr) >= 0) TakeSound(true);
+    done_ = true;
+    return false;
+  }
+  AVCodecContext* codec = packet_->stream_index == video_   ? videoCodec_
+                          : packet_->stream_index == audio_ ? audioCodec_
+                                                            : nullptr;
+  if (codec) {
+    if (av.avcodec_send_packet(codec, packet_) < 0 && ++errors_ > limits::kMovieBadPackets)
+      done_ = true;
+    if (codec == videoCodec_) TakePictures();
+    else TakeSound(false);
+  }
+  av.av_packet_unref(packet_);
+  return !done_;
+}
+
+void MovieDecoder::TakePictures() {
+  const FfmpegCalls& av = *Ffmpeg();
+  const AVStream* stream = format_->streams[video_];
+  while (av.avcodec_receive_frame(videoCodec_, frame_) == 0) {
+    errors_ = 0;
+    const int w = frame_->width, h = frame_->height;
+    if (w != scalerW_ || h != scalerH_ || frame_->format != scalerFormat_) {
+      av.sws_freeContext(scaler_);
+      scaler_ = w > 0 && h > 0 ? av.sws_getContext(w, h, static_cast<AVPixelFormat>(frame_->format),
+                                                   width_, height_, AV_PIX_FMT_BGR24,
+                                                   SWS_BILINEAR, nullptr, nullptr, nullptr)
+                               : nullptr;
+      scalerW_ = w;
+      scalerH_ = h;
+      scalerFormat_ = frame_->format;
+    }
+    int64_t ts = frame_->best_effort_timestamp;
+    int64_t ms = lastMs_ + 40;
+    if (ts != AV_NOPTS_VALUE) {
+      if (stream->start_time != AV_NOPTS_VALUE) ts -= stream->start_time;
+      ms = av_rescale_q(ts, stream->time_base, AVRational{1, 1000});
+    }
+    lastMs_ = ms = std::clamp<int64_t>(ms, 0, INT32_MAX);
+    if (scaler_) {
+      MovieFrame f;
+      f.ms = ms;
+      f.stride = FFALIGN(width_ * 3, 32);
+      f.pixels.resize(static_cast<size_t>(f.stride) * height_ + 64);  // room for SIMD overreach
+      uint8_t* planes[4] = {f.pixels.data(), nullptr, nullptr, nullptr};
+      int strides[4] = {f.stride, 0, 0, 0};
+      av.sws_scale(scaler_, frame_->data, frame_->linesize, 0, h, planes, strides);
+      frames.push_back(std::move(f));
+    }
+    av_frame_unref(frame_);
+  }
+}
+
+void MovieDecoder::TakeSound(bool flush) {
+  const FfmpegCalls& av = *Ffmpeg();
+  auto convert = [&](const uint8_t** in, int count) {
+    if (!converter_) return;
+    const int room = swr_get_out_samples(converter_, count);
+    if (room <= 0) return;
+    const size_t at = sound.size();
+    sound.resize(at + 2 * static_cast<size_t>(room));
+    uint8_t* out = reinterpret_cast<uint8_t*>(sound.data() + at);
+    const int got = swr_convert(converter_, &out, room, in, count);
+    sound.resize(at + 2 * static_cast<size_t>(std::max(got, 0)));
+  };
+  while (av.avcodec_receive_frame(audioCodec_, frame_) == 0) {
+    errors_ = 0;
+    const AVChannelLayout& layout = frame_->ch_layout;
+    if (frame_->sample_rate != converterRate_ || frame_->format != converterFormat_ ||
+        layout.nb_channels != converterChannels_) {
+      convert(nullptr, 0);  // the old converter's tail
+      swr_free(&converter_);
+      AVChannelLayout in{};
+      av_channel_layout_default(&in, layout.nb_channels);
+      AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
+      if (frame_->sample_rate > 0 && layout.nb_channels > 0 &&
+          swr_alloc_set_opts2(&converter_, &out, AV_SAMPLE_FMT_S16, kRate, &in,
+                              static_cast<AVSampleFormat>(frame_->format), frame_->sample_rate, 0,
+                              nullptr) >= 0 &&
+          swr_init(converter_) < 0)
+        swr_free(&converter_);
+      av_channel_layout_uninit(&in);
+      converterRate_ = frame_->sample_rate;
+      converterFormat_ = frame_->format;
+      converterChannels_ = layout.nb_channels;
+    }
+    convert(const_cast<const uint8_t**>(frame_->extended_data), frame_->nb_samples);
+    av_frame_unref(frame_);
+  }
+  if (flush) convert(nullptr, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Playing
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Milliseconds of the movie played at the engine's clock.
+int64_t Position(Engine& e, const MoviePlayback& p) {
+  const uint32_t now = p.paused ? p.pausedAt : e.platform.Ticks();
+  return static_cast<uint32_t>(now - p.start);
+}
+
+// Puts a decoded picture into the playback's picture (bottom-up rows).
+void TakePicture(MoviePlayback& p, const MovieFrame& f) {
+  Surface& s = p.picture;
+  for (int y = 0; y < s.Height(); ++y)
+    std::copy_n(f.pixels.data() + static_cast<size_t>(y) * f.stride, 3 * s.Width(), s.Row(y));
+  p.shown = true;
+}
+
+// Moves the movie on to the engine's clock: decodes what is due, shows the
+// newest picture that is due and hands the mixer what sound it takes. True
+// once everything was shown and played.
+bool Advance(Engine& e, MoviePlayback& p) {
+  if (p.paused || p.ended) return p.ended;
+  MovieDecoder& d = p.decoder;
+  const int64_t t = Position(e, p);
+  const size_t soundAhead = 2 * static_cast<size_t>(kRate) * limits::kMovieSoundAheadMs / 1000;
+  while (!d.Done() && static_cast<int>(d.frames.size()) < limits::kMovieFramesAhead) {
+    const bool wantPicture = d.HasVideo() && (d.frames.empty() || d.frames.back().ms <= t);
+    const bool wantSound = d.HasSound() && d.sound.size() < soundAhead;
+    if (!wantPicture && !wantSound) break;
+    d.Step();
+  }
+  const MovieFrame* due = nullptr;
+  while (!d.frames.empty() && d.frames.front().ms <= t) {
+    if (d.frames.size() == 1 || d.frames[1].ms > t) {
+      TakePicture(p, d.frames.front());
+      due = &d.frames.front();
+      break;
+    }
+    d.frames.pop_front();  // late: the next one is due too
+  }
+  if (due) {
+    d.frames.pop_front();
+    ShowWindowPicture(e);
+  }
+  if (!d.sound.empty()) {
+    const int taken = snd::MovieAudioWrite(e, d.sound.data(), static_cast<int>(d.sound.size() / 2));
+    d.sound.erase(d.sound.begin(), d.sound.begin() + 2 * static_cast<ptrdiff_t>(taken));
+    p.soundFrames += taken;
+  }
+  return d.Done() && d.frames.empty() && d.sound.empty() && t >= p.soundFrames * 1000 / kRate;
+}
+
+// Plays the movie again from its start.
+bool Restart(Engine& e, MoviePlayback& p) {
+  if (!p.decoder.Rewind()) return false;
+  p.start = e.platform.Ticks();
+  p.soundFrames = 0;
+  p.ended = false;
+  return true;
+}
+
+// Where the file of a movie is: a loose file, or a copy taken out of the
+// archives into the temporary folder. Empty when it is nowhere.
+std::string FindMovie(Engine& e, const std::string& name, bool* temporary) {
+  *temporary = false;
+  std::string path = res::ResolvePath(name);
+  if (!path.empty()) return path;
+  std::string extracted = name;
+  if (!res::ExtractToTemp(e, &extracted)) return "";
+  *temporary = true;
+  return extracted;
+}
+
+}  // namespace
+
+void OverlayMovie(Engine& e) {
+  const MovieState& m = e.gfx.movie;
+  if (!m.playback || !m.playback->shown) return;
+  const MoviePlayback& p = *m.playback;
+  e.gfx.effects.window.Blit(p.x, p.y, p.picture.Width(), p.picture.Height(), p.picture, 0, 0);
+}
+
+void StopMovie(Engine& e) {
+  MovieState& m = e.gfx.movie;
+  const bool existed = m.playback != nullptr;
+  if (existed) snd::MovieAudioEnd(e);
+  m.playback.reset();
+  m.moviePlaying = m.paintSuppressed = false;
+  if (!m.tempFile.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(m.tempFile, ec);
+    m.tempFile.clear();
+  }
+  if (existed) Present(e);  // the window shows its own picture again
+}
+
+int PlayMovie(Engine& e, const std::string& name, MovieKind kind, bool click) {
+  MovieState& m = e.gfx.movie;
+  StopMovie(e);  // an asynchronous one still there
+  bool temporary = false;
+  const std::string path = FindMovie(e, name, &temporary);
+  if (path.empty()) {
+    if (e.noLoadError) return 1;
+    ErrorReport(e, "ロードエラー", Format("ファイル%sを開けません。", SjisToUtf8(name).c_str()));
+  }
+  if (temporary) m.tempFile = path;
+  auto p = std::make_unique<MoviePlayback>();
+  const bool placed = kind == MovieKind::Movie;
+  p->x = placed ? m.x : 0;
+  p->y = placed ? m.y : 0;
+  const int w = placed ? m.width : e.screenWidth, h = placed ? m.height : e.screenHeight;
+  std::string error;
+  bool noLibraries = false;
+  const bool opened = p->picture.Create(std::clamp(w, 1, limits::kMovieSide),
+                                        std::clamp(h, 1, limits::kMovieSide), 24) &&
+                      p->decoder.Open(path, p->picture.Width(), p->picture.Height(), &error,
+                                      &noLibraries);
+  if (!opened) {
+    StopMovie(e);
+    if (kind == MovieKind::Avi) ErrorReport(e, "AVI Error 1", error);
+    // Like a filter graph that cannot render the file: the wait ends at once.
+    return noLibraries ? 0 : 1;
+  }
+  p->start = e.platform.Ticks();
+  m.playback = std::move(p);
+  m.moviePlaying = kind != MovieKind::Avi;
+  m.paintSuppressed = true;
+  snd::MovieAudioBegin(e);
+  if (kind == MovieKind::Movie && m.movieAsync) return 1;
+
+  MoviePlayback& playing = *m.playback;
+  for (;;) {
+    input::PumpOne(e, 5);
+    const bool skipped = click && e.input.advance;
+    const bool reset = kind != MovieKind::Avi && e.menuResetRequested;
+    if (skipped || reset) break;
+    if (Advance(e, playing)) {
+      if (!(kind == MovieKind::Movie && m.movieLoop) || !Restart(e, playing)) break;
+    }
+    e.platform.Sleep(2);
+  }
+  StopMovie(e);
+  return 1;
+}
+
+void MovieTimerTick(Engine& e) {
+  MovieState& m = e.gfx.movie;
+  if (!m.playback || !m.movieAsync) return;
+  MoviePlayback& p = *m.playback;
+  if (Advance(e, p) && !(m.movieLoop && Restart(e, p))) p.ended = true;
+}
+
+void PauseMovie(Engine& e) {
+  MovieState& m = e.gfx.movie;
+  if (!m.playback || m.playback->paused) return;
+  m.playback->paused = true;
+  m.playback->pausedAt = e.platform.Ticks();
+}
+
+void ResumeMovie(Engine& e) {
+  MovieState& m = e.gfx.movie;
+  if (!m.playback || !m.playback->paused) return;
+  MoviePlayback& p = *m.playback;
+  p.start += e.platform.Ticks() - p.pausedAt;
+  p.paused = false;
+}
+
+}  // namespace mrv::gfx

@@ -1,0 +1,91 @@
+// Movies: a file decoded with FFmpeg, its pictures scaled into the window's
+// picture and its sound handed to the mixer. Part of the graphics face
+// (graphics/graphics.h includes it); the fuzz target uses MovieDecoder alone.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "graphics/surface.h"
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct SwrContext;
+struct SwsContext;
+
+namespace mrv::gfx {
+
+// One decoded picture scaled to the decoder's size: BGR rows, top-down.
+struct MovieFrame {
+  int64_t ms = 0;               // when it is due, from the movie's start
+  int stride = 0;               // bytes of one row
+  std::vector<uint8_t> pixels;
+};
+
+// Reads a movie file packet by packet: its best video stream, scaled to a
+// fixed size, and its best sound stream as 44100 Hz 16-bit stereo. Either
+// may be missing, not both. A damaged file decodes what it can and ends.
+class MovieDecoder {
+ public:
+  MovieDecoder() = default;
+  MovieDecoder(const MovieDecoder&) = delete;
+  MovieDecoder& operator=(const MovieDecoder&) = delete;
+  ~MovieDecoder() { Close(); }
+
+  // Opens a file on disk (UTF-8 path) for pictures of width x height. False
+  // with the reason in *error when the libraries are missing (*noLibraries
+  // then true) or the file holds nothing to play.
+  bool Open(const std::string& path, int width, int height, std::string* error,
+            bool* noLibraries = nullptr);
+  void Close();
+  // Reads and decodes one packet; false once the file is done.
+  bool Step();
+  // Starts again from the beginning (reopens the file).
+  bool Rewind();
+  bool Done() const { return done_; }
+  bool HasVideo() const { return video_ >= 0; }
+  bool HasSound() const { return audio_ >= 0; }
+
+  std::deque<MovieFrame> frames;  // decoded pictures not yet taken, oldest first
+  std::vector<int16_t> sound;     // decoded sound not yet taken (interleaved L R)
+
+ private:
+  void TakePictures();
+  void TakeSound(bool flush);
+  bool OpenCodec(int stream, AVCodecContext** codec);
+
+  std::string path_;
+  int width_ = 0, height_ = 0;
+  AVFormatContext* format_ = nullptr;
+  AVCodecContext* videoCodec_ = nullptr;
+  AVCodecContext* audioCodec_ = nullptr;
+  int video_ = -1, audio_ = -1;  // stream numbers
+  AVPacket* packet_ = nullptr;
+  AVFrame* frame_ = nullptr;
+  SwsContext* scaler_ = nullptr;
+  int scalerW_ = 0, scalerH_ = 0, scalerFormat_ = -1;  // what the scaler was made for
+  SwrContext* converter_ = nullptr;
+  int converterRate_ = 0, converterFormat_ = -1, converterChannels_ = 0;
+  int64_t lastMs_ = 0;           // of the last picture (for one without a time stamp)
+  int errors_ = 0;               // packets in a row that did not decode
+  bool done_ = false;
+};
+
+// The movie being played (present while MovieState::moviePlaying).
+struct MoviePlayback {
+  MovieDecoder decoder;
+  Surface picture;              // the picture shown, at the movie's size
+  int x = 0, y = 0;             // where its top-left corner lies in the window
+  uint32_t start = 0;           // ms clock of the movie's position 0
+  uint32_t pausedAt = 0;        // ms clock of the pause
+  bool paused = false;
+  bool shown = false;           // a picture was drawn: it covers `area`
+  bool ended = false;           // an asynchronous movie played to its end and stays
+  int64_t soundFrames = 0;      // sound frames the mixer took since position 0
+};
+
+}  // namespace mrv::gfx

@@ -1,0 +1,21 @@
+// The host window's commands.
+
+#include "engine/engine.h"
+#include "host/host.h"
+
+namespace mrv::host {
+
+namespace {
+
+// createdebugwindow
+void CmdCreatedebugwindow(Engine& e) { OpenDebugWindow(e); }
+
+const CommandRow kHostCommands[] = {
+    {"createdebugwindow", CmdCreatedebugwindow, PhaseGroup::Define},
+};
+
+}  // namespace
+
+void RegisterCommands(CommandTable& table) { table.Register(kHostCommands); }
+
+}  // namespace mrv::host

@@ -73,9 +73,4 @@ void ShowWindowPicture(Engine& e);
 // The drawing, screenshot and authoring commands (draw_commands.cpp).
 void RegisterDrawCommands(CommandTable& table);
 
-// The screen-filter commands (graphics.cpp), in the subsystem's table.
-void CmdMonocro(Engine& e);
-void CmdNega(Engine& e);
-void CmdSpRgbGradation(Engine& e);
-
 }  // namespace mrv::gfx

@@ -17,7 +17,7 @@
 #include "resource/resource.h"
 #include "script/context.h"
 #include "script/error.h"
-#include "script/reader.h"
+#include "script/args.h"
 #include "script/sjis.h"
 
 namespace mrv::gfx {
@@ -27,12 +27,6 @@ namespace {
 // ---------------------------------------------------------------------------
 // Arguments
 // ---------------------------------------------------------------------------
-
-std::string String(Engine& e) {
-  std::string s;
-  ReadStringExpr(e, &s);
-  return s;
-}
 
 // The sprite of number n, or null outside the table.
 SpriteSlot* Sprite(Engine& e, int32_t n) {
@@ -58,8 +52,7 @@ void CmdDrawclear(Engine& e) {
 
 // drawfill r, g, b
 void CmdDrawfill(Engine& e) {
-  int32_t c[3];
-  ReadNumberList(e, c, 3);
+  const auto c = ReadNumberList<3>(e);
   Surface& d = e.gfx.DestSurface;
   d.Fill(0, 0, d.Width(), d.Height(),
          static_cast<uint32_t>(c[2] & 0xFF) << 16 | static_cast<uint32_t>(c[1] & 0xFF) << 8 |
@@ -74,8 +67,7 @@ void CmdDrawbg(Engine& e) {
 
 // drawbg2 x, y, scaleX, scaleY, angle
 void CmdDrawbg2(Engine& e) {
-  int32_t v[5];
-  ReadNumberList(e, v, 5);
+  const auto v = ReadNumberList<5>(e);
   Surface& bg = e.gfx.BGSurface;
   bg.mode = Copy;
   bg.cellCount = 1;
@@ -86,8 +78,7 @@ void CmdDrawbg2(Engine& e) {
 
 // drawsp n, cell, alpha, x, y
 void CmdDrawsp(Engine& e) {
-  int32_t v[5];
-  ReadNumberList(e, v, 5);
+  const auto v = ReadNumberList<5>(e);
   SpriteSlot* s = Sprite(e, v[0]);
   if (!s) return;
   SetCellAndAlpha(s->surface, v[1], v[2]);
@@ -96,8 +87,7 @@ void CmdDrawsp(Engine& e) {
 
 // drawsp2 n, cell, alpha, x, y, scaleX, scaleY, angle
 void CmdDrawsp2(Engine& e) {
-  int32_t v[8];
-  ReadNumberList(e, v, 8);
+  const auto v = ReadNumberList<8>(e);
   SpriteSlot* s = Sprite(e, v[0]);
   if (!s) return;
   const int32_t alpha = s->surface.alpha;
@@ -108,8 +98,7 @@ void CmdDrawsp2(Engine& e) {
 
 // drawsp3 n, cell, alpha, x, y, m11, m12, m21, m22
 void CmdDrawsp3(Engine& e) {
-  int32_t v[9];
-  ReadNumberList(e, v, 9);
+  const auto v = ReadNumberList<9>(e);
   SpriteSlot* s = Sprite(e, v[0]);
   if (!s) return;
   const int32_t alpha = s->surface.alpha;
@@ -132,19 +121,15 @@ void CmdDraw(Engine& e) { Present(e); }
 
 // blt dx, dy, dw, dh, sx, sy [, sw, sh]
 void CmdBlt(Engine& e) {
-  int32_t v[8];
-  ReadNumberList(e, v, 6);
-  SkipBlanks(e);
-  if (e.Cur() == ',') {
-    ExpectComma(e);
-    ReadNumberList(e, v + 6, 2);
-  } else {
-    v[6] = v[2];
-    v[7] = v[3];
+  const auto d = ReadNumberList<6>(e);
+  int32_t sw = d[2], sh = d[3];
+  if (CommaFollows(e)) {
+    sw = ReadNextNumber(e);
+    sh = ReadNextNumber(e);
   }
   const Surface* picture = e.gfx.buttonPicture ? e.gfx.buttonPicture(e) : nullptr;
   if (!picture || picture->Empty()) return;
-  e.gfx.effects.window.StretchBlit(v[0], v[1], v[2], v[3], *picture, v[4], v[5], v[6], v[7], false);
+  e.gfx.effects.window.StretchBlit(d[0], d[1], d[2], d[3], *picture, d[4], d[5], sw, sh, false);
   ShowWindowPicture(e);
 }
 
@@ -168,8 +153,7 @@ void CmdBgcopy(Engine& e) {
 
 // getscreenshot w, h
 void CmdGetscreenshot(Engine& e) {
-  int32_t v[2];
-  ReadNumberList(e, v, 2);
+  const auto v = ReadNumberList<2>(e);
   Surface& shot = e.gfx.ScreenshotSurface;
   shot.Reset();
   if (!shot.Create(v[0], v[1], 24)) return;
@@ -184,12 +168,12 @@ void SaveScreenshot(Engine& e, const std::string& name) {
 
 // savescreenshot file
 void CmdSavescreenshot(Engine& e) {
-  SaveScreenshot(e, String(e));
+  SaveScreenshot(e, ReadStringExpr(e));
   e.gfx.ScreenshotSurface.Release();
 }
 
 // savescreenshot2 file
-void CmdSavescreenshot2(Engine& e) { SaveScreenshot(e, String(e)); }
+void CmdSavescreenshot2(Engine& e) { SaveScreenshot(e, ReadStringExpr(e)); }
 
 // deletescreenshot
 void CmdDeletescreenshot(Engine& e) { e.gfx.ScreenshotSurface.Release(); }
@@ -258,7 +242,7 @@ void WriteAlphaPicture(const Engine& e, Surface& b, Surface& w, bool trim,
 
 // bw2a base
 void CmdBw2a(Engine& e) {
-  const std::string base = String(e);
+  const std::string base = ReadStringExpr(e);
   Surface b, w;
   if (!LoadBmp24(e, base + "_b.bmp", b) || !LoadBmp24(e, base + "_w.bmp", w)) return;
   WriteAlphaPicture(e, b, w, true, base + ".bmp");
@@ -266,7 +250,7 @@ void CmdBw2a(Engine& e) {
 
 // bw2a2 base
 void CmdBw2a2(Engine& e) {
-  const std::string base = String(e);
+  const std::string base = ReadStringExpr(e);
   Surface b, w;
   if (!LoadBmp24(e, base + "_b.bmp", b) || !w.Create(b.Width(), b.Height(), 24)) return;
   w.Fill(0, 0, w.Width(), w.Height(), 0xFFFFFF);
@@ -275,7 +259,7 @@ void CmdBw2a2(Engine& e) {
 
 // bw2a3 file
 void CmdBw2a3(Engine& e) {
-  const std::string name = String(e);
+  const std::string name = ReadStringExpr(e);
   Surface b, w;
   if (!LoadBmp24(e, "b\\" + name, b) || !LoadBmp24(e, "w\\" + name, w)) return;
   WriteAlphaPicture(e, b, w, false, name);
@@ -283,10 +267,9 @@ void CmdBw2a3(Engine& e) {
 
 // bmpcut tag, columns, rows
 void CmdBmpcut(Engine& e) {
-  const std::string tag = String(e);
-  int32_t grid[2];
+  const std::string tag = ReadStringExpr(e);
   ExpectComma(e);
-  ReadNumberList(e, grid, 2);
+  const auto grid = ReadNumberList<2>(e);
   Surface picture;
   LoadImage(e, picture, tag);
   const int columns = grid[0], rows = grid[1];
@@ -305,7 +288,7 @@ void CmdBmpcut(Engine& e) {
 void CmdChainbmp(Engine& e) {
   static const std::string kStrip = "out.bmp";
   Surface p;
-  if (!LoadBmp24(e, String(e), p)) return;
+  if (!LoadBmp24(e, ReadStringExpr(e), p)) return;
   Surface o;
   if (!LoadBmp24(e, kStrip, o)) {
     p.SaveBmp(res::ResolveForWriting(e, kStrip));
@@ -324,7 +307,7 @@ void CmdCreatedummy(Engine& e) {
   // 100 pixels high with half-width characters 50 wide, from (0, 180).
   constexpr int kWidth = 640, kHeight = 480, kTop = 180, kCharHeight = 100, kHalfWidth = 50;
   static const std::string kFace = Utf8ToSjis("ＭＳ ゴシック");
-  const std::string name = String(e);
+  const std::string name = ReadStringExpr(e);
   Surface s;
   if (!s.Create(kWidth, kHeight, 24)) return;
   s.Fill(0, 0, kWidth, kHeight, 0xFFFFFF);
@@ -356,7 +339,7 @@ void CmdCreatedummy(Engine& e) {
 void CmdGrptest(Engine& e) {
   // The part of the picture looked at, and the differences it counts.
   constexpr int kWidth = 640, kHeight = 480, kLowest = -255, kHighest = 256;
-  const std::string tag = String(e);
+  const std::string tag = ReadStringExpr(e);
   Surface picture, part;
   LoadImage(e, picture, tag);
   if (!part.Create(kWidth, kHeight, 24)) return;

@@ -109,6 +109,7 @@ void CmdDrawsp3(Engine& e) {
 
 // drawtext
 void CmdDrawtext(Engine& e) {
+  if (!e.gfx.window.shown || e.gfx.scene.menuBackdrop) return;  // as the composition does
   DrawWindowLayer(e, e.gfx.DestSurface, Rect{0, 0, e.screenWidth - 1, e.screenHeight - 1});
 }
 

@@ -25,9 +25,6 @@ int LayerNumber(const std::string& name);
 int64_t BarLength(const BarSlot& b);
 // The face numbers are drawn with (CP932).
 const std::string& NumberFace();
-// Draws the text window's layer over `target` within `r` (inclusive), as the
-// composition does; nothing while the window is not shown.
-void DrawWindowLayer(Engine& e, Surface& target, const Rect& r);
 // Marks the whole screen dirty.
 void MarkAll(Engine& e);
 // Places a standing picture after its picture was loaded: centred on its

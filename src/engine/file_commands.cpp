@@ -338,7 +338,10 @@ void CmdWinexec(Engine& e) {
 // ---------------------------------------------------------------------------
 
 // caption text
-void CmdCaption(Engine& e) { e.platform.SetCaption(SjisToUtf8(String(e))); }
+void CmdCaption(Engine& e) {
+  e.caption = String(e);
+  e.platform.SetCaption(SjisToUtf8(e.caption));
+}
 
 // getwindowsize %w, %h
 void CmdGetwindowsize(Engine& e) {
@@ -367,10 +370,7 @@ void CmdMinimizewindow(Engine& e) {
 
 // savedir folder
 void CmdSavedir(Engine& e) {
-  persist::PersistState& p = e.persist;
-  p.saveDir = res::DropTrailingBackslash(String(e));
-  p.fileLogPath = p.saveDir + "\\Mrvlflog.dat";
-  p.labelLogPath = p.saveDir + "\\Mrvlllog.dat";
+  persist::SetSaveDir(e, String(e));
 }
 
 // filelog

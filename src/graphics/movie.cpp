@@ -285,7 +285,7 @@ bool Restart(Engine& e, MoviePlayback& p) {
 // archives into the temporary folder. Empty when it is nowhere.
 std::string FindMovie(Engine& e, const std::string& name, bool* temporary) {
   *temporary = false;
-  std::string path = res::ResolvePath(name);
+  std::string path = res::ResolvePath(e, name);
   if (!path.empty()) return path;
   std::string extracted = name;
   if (!res::ExtractToTemp(e, &extracted)) return "";

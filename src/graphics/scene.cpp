@@ -298,7 +298,8 @@ SpriteSlot* SlotAt(Engine& e, int32_t n) {
 
 }  // namespace
 
-void RunSpriteActions(Engine& e, const std::string& actions) {
+// Reads the items of a sprite command string; carries them out when `apply`.
+static void SpriteActions(Engine& e, const std::string& actions, bool apply) {
   ActionReader r{e, actions};
   for (;;) {
     r.SkipBlanks();
@@ -313,6 +314,7 @@ void RunSpriteActions(Engine& e, const std::string& actions) {
           ++r.i;
           last = r.Number(false);
         }
+        if (!apply) break;
         for (int32_t n = std::max(first, 0); n <= std::min(last, limits::kSprites - 1); ++n) {
           SpriteSlot& s = e.gfx.sprites[n];
           if (s.visible) MarkSprite(e, n);
@@ -326,7 +328,7 @@ void RunSpriteActions(Engine& e, const std::string& actions) {
         const int32_t x = r.Number(true);
         r.Expect(',');
         const int32_t y = r.Number(true);
-        if (SpriteSlot* s = SlotAt(e, n)) {
+        if (SpriteSlot* s = apply ? SlotAt(e, n) : nullptr) {
           if (s->visible) MarkSprite(e, n);
           s->x = x;
           s->y = y;
@@ -342,7 +344,7 @@ void RunSpriteActions(Engine& e, const std::string& actions) {
           ++r.i;
           cell = r.Number(false);
         }
-        if (SpriteSlot* s = SlotAt(e, n)) {
+        if (SpriteSlot* s = apply ? SlotAt(e, n) : nullptr) {
           s->surface.cell = cell;
           s->visible = 1;
           MarkSprite(e, n);
@@ -359,7 +361,7 @@ void RunSpriteActions(Engine& e, const std::string& actions) {
         r.i = close + 1;
         if (channel >= limits::kSoundChannels) r.Fail();
         // Empty parentheses stop the channel.
-        snd::PlayChannelSound(e, channel, file, false);
+        if (apply) snd::PlayChannelSound(e, channel, file, false);
         break;
       }
       default:
@@ -367,5 +369,9 @@ void RunSpriteActions(Engine& e, const std::string& actions) {
     }
   }
 }
+
+void RunSpriteActions(Engine& e, const std::string& actions) { SpriteActions(e, actions, true); }
+
+void CheckSpriteActions(Engine& e, const std::string& actions) { SpriteActions(e, actions, false); }
 
 }  // namespace mrv::gfx

@@ -165,6 +165,8 @@ void MarkStanding(Engine& e, int pos);
 // `spstr`): C n[-m] hides, M n,x,y moves and shows, P n[,cell] shows with a
 // cell, S ch,(file) plays or stops a sound channel.
 void RunSpriteActions(Engine& e, const std::string& actions);
+// Reads a sprite command string without carrying it out: its error, if any.
+void CheckSpriteActions(Engine& e, const std::string& actions);
 
 // --- hooks of the graphics subsystem (graphics.cpp calls them) -------------------
 

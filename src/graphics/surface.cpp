@@ -436,6 +436,39 @@ void AlphaRow(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int alpha, 
 
 }  // namespace
 
+bool Surface::ClearAt(int x, int y) const {
+  if (!Drawable()) return true;
+  const int cells = std::max(cellCount, 1);
+  const int cw = bitmap.width / cells;
+  const int iw = CellWidth();
+  if (x < 0 || y < 0 || x >= iw || y >= bitmap.height) return true;
+  const int col = std::clamp(cell, 0, cells - 1) * cw + x;
+  const uint8_t* row = Row(y);
+  const bool indexed = BitCount() == 8;
+  switch (mode) {
+    case Copy:
+      return false;
+    case Alpha:
+      return indexed || row[3 * (col + iw)] > 240;
+    case LeftUp:
+    case RightUp:
+    case ColorKey: {
+      uint8_t key[3] = {static_cast<uint8_t>(keyBlue), static_cast<uint8_t>(keyGreen),
+                        static_cast<uint8_t>(keyRed)};
+      int keyIdx = keyIndex;
+      if (mode != ColorKey) {
+        const uint8_t* top = Row(0);
+        const int kx = mode == LeftUp ? 0 : bitmap.width - 1;
+        if (indexed) keyIdx = top[kx];
+        else std::memcpy(key, top + 3 * kx, 3);
+      }
+      return SourcePixels{*this, indexed}.IsKey(row, col, key, keyIdx);
+    }
+    default:
+      return true;
+  }
+}
+
 void Surface::Draw(Surface& dest, const Rect* clip, int x, int y) {
   ClampCell();
   if (!Drawable() || dest.Empty() || dest.BitCount() != 24) return;

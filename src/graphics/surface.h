@@ -175,6 +175,12 @@ class Surface {
   void Blit(int xDest, int yDest, int w, int h, const Surface& source, int xSrc, int ySrc,
             RasterOp op = RasterOp::SrcCopy);
 
+  // Is the pixel (x, y) of the current cell (its top-left corner is 0, 0)
+  // see-through, as Draw leaves it? Copy: never; the colour-key modes: the
+  // key colour (8-bit: the key index); Alpha: a mask value above 240.
+  // Outside the cell, and for an empty surface: yes.
+  bool ClearAt(int x, int y) const;
+
   // Draws the current cell onto dest with its top-left corner at (x, y),
   // within the clip rectangle (inclusive; null: all of dest) and dest. The
   // screen bounds a draw: a destination larger than the screen is given a

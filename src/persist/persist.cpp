@@ -287,6 +287,7 @@ void AfterDefine(Engine& e) {
 
 void ResetGame(Engine&) {}
 
+
 void RecordSavePoint(Engine& e) { e.persist.savePointPending = false; }
 
 void LogLabel(Engine& e, const std::string& lowerName) { AddName(e.persist.labelLog, lowerName); }

@@ -1,8 +1,14 @@
-#include <png.h>
+#include <libdeflate.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/platform.h"
 
@@ -50,27 +56,183 @@ std::vector<uint8_t> BgrBottomUpToRgb(const uint8_t* pixels, int width, int heig
   return rgb;
 }
 
-bool WritePng(const std::string& path, const uint8_t* rgb, int width, int height) {
-  if (width <= 0 || height <= 0) return false;
+namespace {
+
+void PutBe32(std::vector<uint8_t>* out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<uint8_t>(v >> shift));
+}
+
+// One chunk: length, type, data, CRC of type and data.
+void PutChunk(std::vector<uint8_t>* out, const char* type, const uint8_t* data, size_t size) {
+  PutBe32(out, static_cast<uint32_t>(size));
+  size_t at = out->size();
+  out->insert(out->end(), type, type + 4);
+  out->insert(out->end(), data, data + size);
+  PutBe32(out, static_cast<uint32_t>(libdeflate_crc32(0, out->data() + at, size + 4)));
+}
+
+struct CompressorFree {
+  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+}  // namespace
+
+std::vector<uint8_t> EncodePng(const uint8_t* pixels, int width, int height, int stride, bool bgrBottomUp) {
+  // Level 1 is several times faster than zlib's default and still packs the
+  // flat areas of a game picture well.
+  static thread_local std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
+      libdeflate_alloc_compressor(1));
+  if (width <= 0 || height <= 0 || !compressor) return {};
+  size_t rowBytes = static_cast<size_t>(width) * 3 + 1;
+  std::vector<uint8_t> raw(rowBytes * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    uint8_t* dst = raw.data() + static_cast<size_t>(y) * rowBytes;
+    dst[0] = 0;  // filter type None
+    ++dst;
+    if (bgrBottomUp) {
+      const uint8_t* src = pixels + static_cast<size_t>(height - 1 - y) * stride;
+      for (int x = 0; x < width; ++x, src += 3, dst += 3) {
+        dst[0] = src[2];
+        dst[1] = src[1];
+        dst[2] = src[0];
+      }
+    } else {
+      std::memcpy(dst, pixels + static_cast<size_t>(y) * stride, rowBytes - 1);
+    }
+  }
+  std::vector<uint8_t> packed(libdeflate_zlib_compress_bound(compressor.get(), raw.size()));
+  size_t packedSize = libdeflate_zlib_compress(compressor.get(), raw.data(), raw.size(), packed.data(),
+                                               packed.size());
+  if (!packedSize) return {};
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<uint8_t> out(kSignature, kSignature + 8);
+  out.reserve(packedSize + 64);
+  std::vector<uint8_t> header;
+  PutBe32(&header, static_cast<uint32_t>(width));
+  PutBe32(&header, static_cast<uint32_t>(height));
+  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter method, no interlace
+  PutChunk(&out, "IHDR", header.data(), header.size());
+  PutChunk(&out, "IDAT", packed.data(), packedSize);
+  PutChunk(&out, "IEND", nullptr, 0);
+  return out;
+}
+
+static bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  if (bytes.empty()) return false;
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+bool WritePng(const std::string& path, const uint8_t* rgb, int width, int height) {
+  return WriteFile(path, EncodePng(rgb, width, height, width * 3, false));
+}
+
+// Encoding threads of the frame writer: a few cores keep up with a game that
+// presents every 10 ms; more would take cores from other programs.
+constexpr unsigned kFrameWorkers = 4;
+// Pictures waiting for a worker (about 1 MB each) before Write waits.
+constexpr size_t kFrameQueue = 16;
+
+// One picture: its rows (width * 3 bytes each) and, once made, its file.
+struct FrameWriter::Job {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rows;
+  std::vector<uint8_t> png;
+  bool done = false;  // png is made (under the queue's lock)
+};
+
+struct FrameWriter::Queue {
+  // A file to write: its name and the job whose bytes it gets.
+  struct Task {
+    std::string path;
+    std::shared_ptr<Job> job;
+    bool encode;  // the first file of its job makes the bytes
+  };
+  std::mutex lock;
+  std::condition_variable changed;
+  std::deque<Task> tasks;
+  bool closing = false;
+  int busy = 0;  // tasks taken by a worker and not yet written
+  std::vector<std::thread> workers;
+
+  void Work() {
+    std::unique_lock<std::mutex> held(lock);
+    for (;;) {
+      changed.wait(held, [&] { return closing || !tasks.empty(); });
+      if (tasks.empty()) return;
+      Task t = std::move(tasks.front());
+      tasks.pop_front();
+      ++busy;
+      changed.notify_all();  // room in the queue
+      Job& job = *t.job;
+      if (t.encode) {
+        held.unlock();
+        std::vector<uint8_t> png = EncodePng(job.rows.data(), job.width, job.height, job.width * 3, true);
+        held.lock();
+        job.png = std::move(png);
+        job.rows = {};
+        job.done = true;
+        changed.notify_all();
+      } else {
+        changed.wait(held, [&] { return job.done; });
+      }
+      held.unlock();
+      if (!WriteFile(t.path, job.png))
+        std::fprintf(stderr, "miravel: cannot write the frame %s\n", t.path.c_str());
+      held.lock();
+      --busy;
+      changed.notify_all();
+    }
   }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_compression_level(png, 3);
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y)
-    png_write_row(png, const_cast<png_bytep>(rgb + static_cast<size_t>(y) * width * 3));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
+};
+
+FrameWriter::FrameWriter(std::string folder) : folder_(std::move(folder)) {
+  if (folder_.empty()) return;
+  queue_ = std::make_unique<Queue>();
+  unsigned n = std::clamp(std::thread::hardware_concurrency() / 2, 1u, kFrameWorkers);
+  for (unsigned i = 0; i < n; ++i) queue_->workers.emplace_back([q = queue_.get()] { q->Work(); });
+}
+
+FrameWriter::~FrameWriter() {
+  if (!queue_) return;
+  {
+    std::lock_guard<std::mutex> held(queue_->lock);
+    queue_->closing = true;
+  }
+  queue_->changed.notify_all();
+  for (std::thread& t : queue_->workers) t.join();
+}
+
+void FrameWriter::Flush() {
+  if (!queue_) return;
+  std::unique_lock<std::mutex> held(queue_->lock);
+  queue_->changed.wait(held, [&] { return queue_->tasks.empty() && queue_->busy == 0; });
+}
+
+void FrameWriter::Write(uint64_t ms, const uint8_t* pixels, int width, int height, int stride) {
+  char name[64];
+  std::snprintf(name, sizeof name, "/%06d_%09llums.png", ++number_, static_cast<unsigned long long>(ms));
+  size_t rowBytes = static_cast<size_t>(width) * 3;
+  bool same = last_ && width == lastWidth_ && height == lastHeight_;
+  for (int y = 0; same && y < height; ++y)
+    same = std::memcmp(lastRows_.data() + y * rowBytes, pixels + static_cast<size_t>(y) * stride, rowBytes) == 0;
+  if (!same) {
+    lastRows_.resize(rowBytes * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+      std::memcpy(lastRows_.data() + y * rowBytes, pixels + static_cast<size_t>(y) * stride, rowBytes);
+    lastWidth_ = width;
+    lastHeight_ = height;
+    last_ = std::make_shared<Job>();
+    last_->width = width;
+    last_->height = height;
+    last_->rows = lastRows_;
+  }
+  std::unique_lock<std::mutex> held(queue_->lock);
+  queue_->changed.wait(held, [&] { return queue_->tasks.size() < kFrameQueue; });
+  queue_->tasks.push_back({folder_ + name, last_, !same});
+  queue_->changed.notify_all();
 }
 
 }  // namespace mrv

@@ -218,8 +218,41 @@ struct RunEnd {
 // What ProgramReply gives once a started program has ended without a message.
 inline constexpr int kProgramEnded = -1;
 
+// A PNG file of a picture, made for speed (rows unfiltered, the fastest
+// deflate level): top-down RGB rows, or bottom-up BGR rows as the engine
+// presents them. `stride` is the distance between rows in bytes.
+std::vector<uint8_t> EncodePng(const uint8_t* pixels, int width, int height, int stride, bool bgrBottomUp);
+
 // Writes top-down RGB rows as a PNG file. False on failure.
 bool WritePng(const std::string& path, const uint8_t* rgb, int width, int height);
+
+// Writes every presented picture into a folder as "NNNNNN_<ms>ms.png"
+// (NNNNNN counts from 1). The files are encoded by a few worker threads while
+// the game goes on; a picture identical to the previous one gets its file
+// too, with the bytes already made. Every file is written when the writer is
+// destroyed; a file that cannot be written is reported on stderr.
+class FrameWriter {
+ public:
+  explicit FrameWriter(std::string folder);
+  ~FrameWriter();
+  FrameWriter(const FrameWriter&) = delete;
+  FrameWriter& operator=(const FrameWriter&) = delete;
+  bool On() const { return !folder_.empty(); }
+  // A bottom-up BGR picture.
+  void Write(uint64_t ms, const uint8_t* pixels, int width, int height, int stride);
+  // Returns when every picture given so far has its file.
+  void Flush();
+
+ private:
+  struct Job;
+  struct Queue;
+  std::string folder_;
+  int number_ = 0;
+  std::vector<uint8_t> lastRows_;  // the previous picture, rows of width * 3 bytes
+  int lastWidth_ = 0, lastHeight_ = 0;
+  std::shared_ptr<Job> last_;      // and its job
+  std::unique_ptr<Queue> queue_;
+};
 
 // Converts a bottom-up BGR picture with the given stride to top-down RGB.
 std::vector<uint8_t> BgrBottomUpToRgb(const uint8_t* pixels, int width, int height, int stride);

@@ -35,6 +35,7 @@ inline constexpr int kKinsokuLookAhead = 128;   // units of a line scanned for t
 inline constexpr int kRubyBytes = 99;           // bytes of one ruby text
 inline constexpr int kBacklogPageBytes = 5000;  // bytes of one backlog page
 inline constexpr int kSelectItems = 50;         // items of one selection (and of the custom selection)
+inline constexpr int kButtons = 512;            // buttons of one button wait; the 513th is an error
 inline constexpr int kStringImageColours = 11;  // cells (colours) of one text sprite
 inline constexpr int kGlyphCacheEntries = 4096; // smoothed glyphs kept (face, size, character)
 inline constexpr int kGlyphCellMax = 1024;      // side of a glyph cell; its 3x scratch stays under 10 MB

@@ -143,6 +143,23 @@ static void CmdGetcselstr(Engine& e) {
   e.vars.str[v] = n >= 0 && n < static_cast<int32_t>(items.size()) ? items[static_cast<size_t>(n)].text : "";
 }
 
+// cselbtn k, n, x, y
+static void CmdCselbtn(Engine& e) {
+  int32_t v[4];
+  ReadNumberList(e, v, 4);
+  const int32_t length = static_cast<int32_t>(CustomItem(e, v[0], "cselbtn").text.size());
+  const TextWindow& w = e.text.window;
+  Button b;
+  b.number = v[1];
+  b.x = v[2];
+  b.y = v[3];
+  b.width = w.vertical ? w.pitchX : length * w.pitchX / 2;
+  b.height = w.vertical ? length * w.pitchY / 2 : w.pitchY;
+  b.kind = ButtonKind::Custom;
+  b.item = v[0];
+  AddButton(e, std::move(b), false);
+}
+
 // selectcolor #normal, #hover
 static void CmdSelectcolor(Engine& e) {
   const char* message = "selectcolorのパラメータが違います。";
@@ -163,6 +180,210 @@ static void CmdSelectvoice(Engine& e) {
 
 // mode_zerin
 static void CmdModeZerin(Engine& e) { e.text.choice.pointerMessage = false; }
+
+// ---------------------------------------------------------------------------
+// Buttons
+// ---------------------------------------------------------------------------
+
+// btndef file | clear
+static void CmdBtndef(Engine& e) {
+  SkipBlanks(e);
+  int32_t start = e.cursor;
+  std::string word;
+  ReadToken(e, &word);
+  ClearButtons(e);
+  if (word == "clear") return;
+  e.cursor = start;
+  std::string file;
+  ReadStringExpr(e, &file);
+  gfx::Surface& pic = e.text.buttonPicture;
+  if (file.empty()) pic.Reset();
+  else gfx::LoadImage(e, pic, file);
+}
+
+// btn n, x, y, w, h, ox, oy
+static void CmdBtn(Engine& e) {
+  int32_t v[7];
+  ReadNumberList(e, v, 7);
+  Button b;
+  b.number = v[0];
+  b.x = v[1];
+  b.y = v[2];
+  b.width = v[3];
+  b.height = v[4];
+  b.srcX = v[5];
+  b.srcY = v[6];
+  AddButton(e, std::move(b), false);
+}
+
+// Sprite buttons: sprite, n [, action]; `minCells` cells or more, and only
+// over a sprite that is there.
+static void SpriteButton(Engine& e, ButtonKind kind, int minCells, bool replace) {
+  int32_t sprite = ReadNumberExpr(e);
+  ExpectComma(e);
+  int32_t number = ReadNumberExpr(e);
+  std::string action;
+  if (kind == ButtonKind::Extended) {
+    ExpectComma(e);
+    ReadStringExpr(e, &action);
+    gfx::CheckSpriteActions(e, action);
+  }
+  if (sprite < 0 || sprite >= limits::kSprites) return;
+  if (e.gfx.sprites[sprite].surface.cellCount < minCells) return;
+  AddSpriteButton(e, sprite, number, kind, action, replace);
+}
+// spbtn sprite, n
+static void CmdSpbtn(Engine& e) { SpriteButton(e, ButtonKind::Sprite, 1, false); }
+// spbtn2 sprite, n
+static void CmdSpbtn2(Engine& e) { SpriteButton(e, ButtonKind::Sprite, 1, true); }
+// cellcheckspbtn sprite, n
+static void CmdCellcheckspbtn(Engine& e) { SpriteButton(e, ButtonKind::Sprite, 2, false); }
+// existspbtn sprite, n
+static void CmdExistspbtn(Engine& e) { SpriteButton(e, ButtonKind::Sprite, 1, false); }
+// exbtn sprite, n, action
+static void CmdExbtn(Engine& e) { SpriteButton(e, ButtonKind::Extended, 1, false); }
+// cellcheckexbtn sprite, n, action
+static void CmdCellcheckexbtn(Engine& e) { SpriteButton(e, ButtonKind::Extended, 2, false); }
+
+// exbtn_d action
+static void CmdExbtnD(Engine& e) {
+  std::string action;
+  ReadStringExpr(e, &action);
+  gfx::CheckSpriteActions(e, action);
+  e.text.buttonTable.defaultAction = action;
+}
+
+// delbtn n
+static void CmdDelbtn(Engine& e) {
+  int32_t n = ReadNumberExpr(e);
+  for (Button& b : e.text.buttonTable.entries)
+    if (b.number == n) {
+      b.right += 999 - b.x;
+      b.x = 999;
+    }
+}
+
+// btncancel n
+static void CmdBtncancel(Engine& e) {
+  int32_t n = ReadNumberExpr(e);
+  std::vector<Button>& table = e.text.buttonTable.entries;
+  table.resize(table.size() - std::clamp<size_t>(static_cast<size_t>(std::max(n, 0)), 0, table.size()));
+}
+
+// btnarea n
+static void CmdBtnarea(Engine& e) { e.text.buttonTable.areaLimit = ReadNumberExpr(e); }
+// btndown n
+static void CmdBtndown(Engine& e) { e.text.buttonTable.pressSelects = ReadNumberExpr(e); }
+// maskbtn n
+static void CmdMaskbtn(Engine& e) { e.text.buttonTable.maskButton = ReadNumberExpr(e); }
+// transbtn
+static void CmdTransbtn(Engine& e) { e.text.buttonTable.transparentHit = true; }
+// btnnowindowerase
+static void CmdBtnnowindowerase(Engine& e) { e.text.buttonOptions.keepWindow = true; }
+
+// getmouseover min, max
+static void CmdGetmouseover(Engine& e) {
+  ButtonTable& bt = e.text.buttonTable;
+  bt.hoverMin = ReadNumberExpr(e);
+  ExpectComma(e);
+  bt.hoverMax = ReadNumberExpr(e);
+}
+
+// btntime n  /  btntimer n  /  btntime2 n
+static void ButtonTimeout(Engine& e, bool waitForVoice) {
+  e.text.buttonTable.timeout = ReadNumberExpr(e);
+  e.text.buttonTable.waitForVoice = waitForVoice;
+}
+static void CmdBtntime(Engine& e) { ButtonTimeout(e, false); }
+static void CmdBtntime2(Engine& e) { ButtonTimeout(e, true); }
+
+// The result variable of the button waits: "%" (or "$", which gets the
+// number as text); anything else is the command's error.
+struct ResultTarget {
+  bool text = false;
+  int n = 0;
+};
+static ResultTarget ReadResultTarget(Engine& e, const char* message) {
+  SkipBlanks(e);
+  ResultTarget r;
+  r.text = e.Cur() == '$';
+  r.n = r.text ? ReadStrVarTarget(e, message) : ReadNumVarTarget(e, message);
+  return r;
+}
+static void StoreResult(Engine& e, const ResultTarget& r, int32_t value) {
+  if (r.text) e.vars.str[r.n] = std::to_string(value);
+  else StoreNum(e, r.n, value);
+}
+
+// btnwait %v
+static void CmdBtnwait(Engine& e) {
+  ResultTarget r = ReadResultTarget(e, "btnwaitの第一引数は数字変数です。");
+  int32_t result = ButtonWait(e, false, false);
+  if (result > 0) {
+    e.text.buttonPicture.Reset();
+    e.text.buttonTable.entries.clear();
+  }
+  StoreResult(e, r, result);
+}
+
+// btnwait2 %v
+static void CmdBtnwait2(Engine& e) {
+  ResultTarget r = ReadResultTarget(e, "btnwaitの第一引数は数字変数です。");
+  StoreResult(e, r, ButtonWait(e, false, false));
+}
+
+// textbtnwait %v
+static void CmdTextbtnwait(Engine& e) {
+  ResultTarget r = ReadResultTarget(e, "textbtnwaitの第一引数は数字変数です。");
+  StoreResult(e, r, ButtonWait(e, true, false));
+}
+
+// selectbtnwait %v
+static void CmdSelectbtnwait(Engine& e) {
+  ResultTarget r = ReadResultTarget(e, "textbtnwaitの第一引数は数字変数です。");
+  StoreResult(e, r, ButtonWait(e, true, true));
+}
+
+// tbtnwait %v
+static void CmdTbtnwait(Engine& e) {
+  ResultTarget r = ReadResultTarget(e, "tbtnwaitの第一引数は数字変数です。");
+  e.text.buttons.clear();
+  e.text.lastHighlightedButton = -1;
+  StoreResult(e, r, 0);
+}
+
+// getbtntimer %v
+static void CmdGetbtntimer(Engine& e) {
+  ResultTarget r = ReadResultTarget(e, "getbtntimerの第一引数は数字変数です。");
+  StoreResult(e, r, e.text.buttonOptions.lastWaitTime);
+}
+
+// getenter, gettab, getfunction, getcursor, getzxc, getinsert, getpage,
+// getpageup, getskipoff
+static void CmdGetenter(Engine& e) { e.text.buttonTable.getEnter = true; }
+static void CmdGettab(Engine& e) { e.text.buttonTable.getTab = true; }
+static void CmdGetfunction(Engine& e) { e.text.buttonTable.getFunction = true; }
+static void CmdGetcursor(Engine& e) { e.text.buttonTable.getCursor = true; }
+static void CmdGetzxc(Engine& e) { e.text.buttonTable.getZxc = true; }
+static void CmdGetinsert(Engine& e) { e.text.buttonTable.getInsert = true; }
+static void CmdGetpage(Engine& e) { e.text.buttonTable.getPage = true; }
+static void CmdGetpageup(Engine& e) { e.text.buttonTable.getPageUp = true; }
+static void CmdGetskipoff(Engine& e) { e.text.buttonTable.getSkipOff = true; }
+// usewheel
+static void CmdUsewheel(Engine& e) { e.text.buttonOptions.useWheel = true; }
+// useescspc
+static void CmdUseescspc(Engine& e) { e.text.buttonOptions.useEscape = true; }
+// spclclk
+static void CmdSpclclk(Engine& e) { e.text.buttonOptions.spaceReturns = false; }
+
+// escoutcursor x, y
+static void CmdEscoutcursor(Engine& e) {
+  ButtonOptions& o = e.text.buttonOptions;
+  o.escapeX = ReadNumberExpr(e);
+  ExpectComma(e);
+  o.escapeY = ReadNumberExpr(e);
+  o.escapeMoves = true;
+}
 
 static const CommandRow kTextCommands[] = {
     // waiting for the player
@@ -260,9 +481,50 @@ static const CommandRow kTextCommands[] = {
     {"cselgoto", CmdCselgoto, PhaseGroup::Game},
     {"getcselnum", CmdGetcselnum, PhaseGroup::Game},
     {"getcselstr", CmdGetcselstr, PhaseGroup::Game},
+    {"cselbtn", CmdCselbtn, PhaseGroup::Game},
     {"selectcolor", CmdSelectcolor, PhaseGroup::Define},
     {"selectvoice", CmdSelectvoice, PhaseGroup::Define},
     {"mode_zerin", CmdModeZerin, PhaseGroup::Define},
+    // buttons
+    {"btndef", CmdBtndef, PhaseGroup::Game},
+    {"btn", CmdBtn, PhaseGroup::Game},
+    {"spbtn", CmdSpbtn, PhaseGroup::Game},
+    {"spbtn2", CmdSpbtn2, PhaseGroup::Game},
+    {"cellcheckspbtn", CmdCellcheckspbtn, PhaseGroup::Game},
+    {"existspbtn", CmdExistspbtn, PhaseGroup::Game},
+    {"exbtn", CmdExbtn, PhaseGroup::Game},
+    {"cellcheckexbtn", CmdCellcheckexbtn, PhaseGroup::Game},
+    {"exbtn_d", CmdExbtnD, PhaseGroup::Game},
+    {"delbtn", CmdDelbtn, PhaseGroup::Game},
+    {"btncancel", CmdBtncancel, PhaseGroup::Game},
+    {"btnarea", CmdBtnarea, PhaseGroup::Game},
+    {"btndown", CmdBtndown, PhaseGroup::Game},
+    {"maskbtn", CmdMaskbtn, PhaseGroup::Game},
+    {"transbtn", CmdTransbtn, PhaseGroup::Both},
+    {"btnnowindowerase", CmdBtnnowindowerase, PhaseGroup::Define},
+    {"getmouseover", CmdGetmouseover, PhaseGroup::Game},
+    {"btntime", CmdBtntime, PhaseGroup::Game},
+    {"btntimer", CmdBtntime, PhaseGroup::Game},
+    {"btntime2", CmdBtntime2, PhaseGroup::Game},
+    {"btnwait", CmdBtnwait, PhaseGroup::Game},
+    {"btnwait2", CmdBtnwait2, PhaseGroup::Game},
+    {"textbtnwait", CmdTextbtnwait, PhaseGroup::Game},
+    {"selectbtnwait", CmdSelectbtnwait, PhaseGroup::Game},
+    {"tbtnwait", CmdTbtnwait, PhaseGroup::Game},
+    {"getbtntimer", CmdGetbtntimer, PhaseGroup::Game},
+    {"getenter", CmdGetenter, PhaseGroup::Game},
+    {"gettab", CmdGettab, PhaseGroup::Game},
+    {"getfunction", CmdGetfunction, PhaseGroup::Game},
+    {"getcursor", CmdGetcursor, PhaseGroup::Game},
+    {"getzxc", CmdGetzxc, PhaseGroup::Game},
+    {"getinsert", CmdGetinsert, PhaseGroup::Game},
+    {"getpage", CmdGetpage, PhaseGroup::Game},
+    {"getpageup", CmdGetpageup, PhaseGroup::Game},
+    {"getskipoff", CmdGetskipoff, PhaseGroup::Game},
+    {"usewheel", CmdUsewheel, PhaseGroup::Define},
+    {"useescspc", CmdUseescspc, PhaseGroup::Define},
+    {"spclclk", CmdSpclclk, PhaseGroup::Game},
+    {"escoutcursor", CmdEscoutcursor, PhaseGroup::Game},
 };
 
 void RegisterCommands(CommandTable& table) { table.Register(kTextCommands); }

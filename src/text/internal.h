@@ -147,6 +147,9 @@ void PenPosition(const Engine& e, int* x, int* y);
 void ClearTextLayer(Engine& e);
 // Clears the text layer over the inclusive rectangle.
 void ClearLayerArea(Engine& e, int l, int t, int r, int b);
+// Draws `text` (CP932) again from pen (x, y) up to pixel column `right` in
+// the text layer, in colour 0xRRGGBB, and shows it.
+void RedrawLayerText(Engine& e, int x, int y, int right, const std::string& text, int32_t colour);
 // Brings the screen picture to the window.
 void PresentScreen(Engine& e);
 // Rebuilds the screen in the inclusive rectangle (the scene, then the window
@@ -160,5 +163,18 @@ void RecomposeArea(Engine& e, int l, int t, int r, int b);
 // returns the index chosen; -1 when the player cancelled in menu mode or a
 // right-click action ended the wait.
 int Select(Engine& e, const std::vector<ChoiceItem>& items, int column, int row, bool menuMode);
+// `btndef`: an empty table and every setting it holds back to its start.
+void ClearButtons(Engine& e);
+// Adds a button (its right and bottom are computed here); with `replace`,
+// a button of the same number is replaced instead. The 513th is an error.
+void AddButton(Engine& e, Button b, bool replace);
+// A sprite or extended button over sprite `sprite` with its position and
+// cell size; false (and no button) when the sprite is empty.
+bool AddSpriteButton(Engine& e, int32_t sprite, int32_t number, ButtonKind kind,
+                     const std::string& action, bool replace);
+// The button wait: the number of the button clicked, 0, or a negative code.
+// `textButtons` adds the page's text buttons; `keepPage` leaves the page of
+// a custom selection as it is.
+int32_t ButtonWait(Engine& e, bool textButtons, bool keepPage);
 
 }  // namespace mrv::text

@@ -593,32 +593,28 @@ void PrintLine(Engine& e, const std::string& line) {
 // Text buttons
 // ---------------------------------------------------------------------------
 
-// Draws text button `index` of the page again in `colour` (0xRRGGBB): its
-// cells are cleared in the text layer and its characters drawn anew.
+void RedrawLayerText(Engine& e, int x, int y, int right, const std::string& text, int32_t colour) {
+  TextWindow& w = e.text.window;
+  right = std::min(right, e.screenWidth - 1);
+  int bottom = std::min(y + w.charHeight - 1, e.screenHeight - 1);
+  ClearLayerArea(e, x, y, right, bottom);
+  int px = x;
+  for (size_t q = 0; q < text.size() && px <= right;) {
+    uint16_t code = SjisCode(text.c_str() + q);
+    q += code > 0xFF ? 2 : 1;
+    const uint8_t* cov =
+        SmoothedGlyph(w.fontFace, w.charWidth, w.charHeight, w.bold != 0, w.vertical != 0, code);
+    LayerCell(e, px, y, cov, w.charWidth, w.charHeight, colour);
+    px += w.pitchX;
+  }
+  RecomposeArea(e, x, y, right + 1, bottom + 1);
+}
+
 void RedrawTextButton(Engine& e, int index, int32_t colour) {
   TextState& t = e.text;
   if (index < 0 || index >= static_cast<int>(t.buttons.size())) return;
   const TextButton& b = t.buttons[static_cast<size_t>(index)];
-  TextWindow& w = t.window;
-  int right = std::min(b.lastX, e.screenWidth - 1);
-  int bottom = std::min(b.y + w.charHeight - 1, e.screenHeight - 1);
-  TextLayer& layer = t.layer;
-  Pixels colours = PixelsOf(e.gfx.TextLayerSurface);
-  for (int y = std::max(b.y, 0); y <= bottom && !colours.Empty(); ++y)
-    for (int x = std::max(b.x, 0); x <= right; ++x) {
-      layer.coverage[static_cast<size_t>(y) * layer.width + x] = 0;
-      std::memset(colours.At(x, y), 0, 3);
-    }
-  int x = b.x;
-  for (size_t q = 0; q < b.text.size() && x <= right;) {
-    uint16_t code = SjisCode(b.text.c_str() + q);
-    q += code > 0xFF ? 2 : 1;
-    const uint8_t* cov =
-        SmoothedGlyph(w.fontFace, w.charWidth, w.charHeight, w.bold != 0, w.vertical != 0, code);
-    LayerCell(e, x, b.y, cov, w.charWidth, w.charHeight, colour);
-    x += w.pitchX;
-  }
-  RecomposeArea(e, b.x, b.y, right + 1, bottom + 1);
+  RedrawLayerText(e, b.x, b.y, b.lastX, b.text, colour);
 }
 
 // ---------------------------------------------------------------------------

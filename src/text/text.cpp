@@ -117,6 +117,8 @@ void ResetGame(Engine& e) {
   t.backlog.logOn = true;
   t.rightClickEnabled = true;
   t.buttons.clear();
+  ClearButtons(e);
+  t.buttonPicture.Reset();
   t.choice.custom.clear();
   t.nextTextButton = t.textButtonStart;
   t.skippingToPageEnd = false;

@@ -138,6 +138,54 @@ struct ChoiceSettings {
   std::vector<ChoiceItem> custom;       // the custom selection's items
 };
 
+// What a button of the button wait stands over.
+enum class ButtonKind : uint8_t {
+  Picture,   // lit: its rectangle of the button picture
+  Sprite,    // lit: cell 1 of its sprite
+  Extended,  // lit: its action string; unlit: the default action
+  Custom,    // lit: its custom-selection item in the hover colour
+};
+
+// One button of the button wait.
+struct Button {
+  int32_t number = 0;                   // what the wait returns for it
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  int32_t right = 0, bottom = 0;        // x + width - 1, y + height - 1
+  ButtonKind kind = ButtonKind::Picture;
+  int32_t srcX = 0, srcY = 0;           // picture buttons: the lit picture in the button picture
+  int32_t sprite = -1;                  // sprite and extended buttons
+  int32_t item = -1;                    // custom-selection buttons
+  std::string action;                   // extended buttons (CP932)
+};
+
+// The buttons and the settings `btndef` clears.
+struct ButtonTable {
+  std::vector<Button> entries;          // at most kButtons, in definition order
+  std::string defaultAction;            // `exbtn_d`: applied when no extended button is lit
+  int32_t timeout = -1;                 // ms, -1: none
+  bool waitForVoice = false;            // `btntime2`: the timeout also waits for the voice
+  int32_t hoverMin = 0, hoverMax = 0;   // `getmouseover`; 0, 0: off
+  int32_t areaLimit = 0;                // `btnarea`; 0: off
+  int32_t pressSelects = 0;             // `btndown`: holding the left button clicks
+  int32_t maskButton = -1;              // `maskbtn`: buttons numbered up to it sleep
+  bool transparentHit = false;          // `transbtn`: clear sprite pixels are not hit
+  // The key options: which keys end the wait with their codes.
+  bool getEnter = false, getTab = false, getFunction = false, getCursor = false;
+  bool getZxc = false, getInsert = false, getPage = false, getPageUp = false;
+  bool getSkipOff = false;              // a change of skip or auto mode ends the wait
+};
+
+// Button-wait settings that outlive `btndef`.
+struct ButtonOptions {
+  bool keepWindow = false;              // `btnnowindowerase`
+  bool useWheel = false;                // `usewheel`
+  bool useEscape = false;               // `useescspc`
+  bool spaceReturns = true;             // Space gives -11 until `spclclk`
+  bool escapeMoves = false;             // `escoutcursor` given
+  int32_t escapeX = 0, escapeY = 0;     // where Escape over a button moves the pointer
+  int32_t lastWaitTime = 0;             // ms the last button wait lasted (`getbtntimer`)
+};
+
 // The system menu and the save and load screens.
 struct SystemMenuSettings {
   int32_t hoverColor = 0xFFFFFF;        // `menuselectcolor`, in its argument order
@@ -179,6 +227,9 @@ struct TextState {
   gfx::Surface frameSurface;            // the frame picture (`frameImage`)
   MenuWindowSettings menuWindow;
   ChoiceSettings choice;
+  ButtonTable buttonTable;
+  gfx::Surface buttonPicture;           // `btndef`: the hover pictures of picture buttons
+  ButtonOptions buttonOptions;
   SystemMenuSettings systemMenu;
   SpriteFont spriteFont;
   TextLayer layer;

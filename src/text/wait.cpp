@@ -11,6 +11,7 @@
 #include "sound/sound.h"
 #include "resource/resource.h"
 #include "input/input.h"
+#include "persist/persist.h"
 #include "script/error.h"
 #include "script/reader.h"
 #include "script/script.h"

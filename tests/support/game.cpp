@@ -52,6 +52,7 @@ RunResult& Game::Run(int64_t maxMs) {
   platform->AddEvents(events);
   engine = std::make_unique<GameEngine>(*platform);
   result = RunEngine(*engine, dir.path());
+  platform->FlushFrames();
   return result;
 }
 

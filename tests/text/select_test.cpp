@@ -1,6 +1,6 @@
 // Choices: select, selgosub and selnum with the pointer, the arrow keys and
-// Enter, their item lists, the colours of the lit item and the right click,
-// on the virtual clock.
+// Enter, their item lists, the colours of the lit item, the right click and
+// the custom selection, on the virtual clock.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -183,6 +183,33 @@ TEST(Select, BadItemLists) {
     EXPECT_EQ(g->result.kind, RunResult::Error);
     EXPECT_THAT(g->result.errorMessage, HasSubstr(c.message));
   }
+}
+
+TEST(Select, CustomSelection) {
+  // csel jumps to *customsel, which prints the items itself, puts buttons
+  // over them with cselbtn and ends with cselgoto.
+  const std::string body = kWindow +
+                           "csel \"いち\", *a, \"にに\", *b\nend\n"
+                           "*customsel\ngetcselnum %1\ngetcselstr $1, 1\n"
+                           "いち\nにに\ncselbtn 0, 1, 10, 10\ncselbtn 1, 2, 10, 34\n"
+                           "btnwait2 %2\ncselgoto %2 - 1\n"
+                           "*a\nmov %0, 1\nend\n*b\nmov %0, 2\nend";
+  auto g = Play(body, "1000 lclick 45 40");
+  ExpectEnd(*g);
+  EXPECT_EQ(g->Num(1), 2);
+  EXPECT_EQ(g->Str(1), "にに");
+  EXPECT_EQ(g->Num(2), 2);
+  EXPECT_EQ(g->Num(0), 2);
+  EXPECT_EQ(g->engine->text.backlog.currentPage, "") << "cselgoto ends the page";
+  EXPECT_EQ(g->engine->text.backlog.pages.size(), 1u);
+  EXPECT_FALSE(g->engine->text.savePointsOn) << "csel turns save points off";
+  const text::Button& b = g->engine->text.buttonTable.entries.at(1);
+  EXPECT_EQ(b.right - b.x + 1, 4 * 20 / 2) << "4 bytes of text: half a pitch each";
+  EXPECT_EQ(b.bottom - b.y + 1, 24);
+
+  auto bad = Play(kWindow + "csel \"いち\", *a\n*customsel\ncselgoto 1\n*a");
+  EXPECT_EQ(bad->result.kind, RunResult::Error);
+  EXPECT_THAT(bad->result.errorMessage, HasSubstr("cselgoto"));
 }
 
 }  // namespace mrv::test

@@ -144,7 +144,8 @@ bool ParseEventScript(const std::string& text, std::vector<ScriptedEvent>* out,
 // The platform
 // ---------------------------------------------------------------------------
 
-HeadlessPlatform::HeadlessPlatform(HeadlessOptions options) : options_(std::move(options)) {
+HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
+    : options_(std::move(options)), frames_(options_.framesDir) {
   stride_ = ((24 * width_ + 31) / 32) * 4;
   picture_.assign(static_cast<size_t>(stride_) * height_, 0);
 }
@@ -222,13 +223,7 @@ void HeadlessPlatform::Present(const uint8_t* pixels, int width, int height, int
   height_ = height;
   stride_ = stride;
   picture_.assign(pixels, pixels + static_cast<size_t>(stride) * height);
-  if (!options_.framesDir.empty()) {
-    char name[64];
-    snprintf(name, sizeof name, "/%06d_%09llums.png", ++frameNumber_,
-             static_cast<unsigned long long>(now_));
-    std::vector<uint8_t> rgb = BgrBottomUpToRgb(picture_.data(), width_, height_, stride_);
-    WritePng(options_.framesDir + name, rgb.data(), width_, height_);
-  }
+  if (frames_.On()) frames_.Write(now_, pixels, width, height, stride);
 }
 
 int HeadlessPlatform::ProgramReply(int handle, uint32_t ms) {

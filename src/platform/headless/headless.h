@@ -47,6 +47,8 @@ class HeadlessPlatform : public PosixPlatform {
   const std::vector<ShownMessage>& Messages() const { return messages_; }
   // Virtual milliseconds since the start.
   uint64_t Now() const { return now_; }
+  // Returns when every frame presented so far has its file (--frames).
+  void FlushFrames() { frames_.Flush(); }
 
   uint32_t Ticks() override { return static_cast<uint32_t>(now_); }
   // 2027-01-01 00:00:00 (a Friday) plus the virtual clock, so runs repeat.
@@ -114,7 +116,7 @@ class HeadlessPlatform : public PosixPlatform {
   int width_ = 640, height_ = 480;
   std::vector<uint8_t> picture_;   // last presented picture: bottom-up BGR rows
   int stride_ = 640 * 3;           // bytes of one of its rows
-  int frameNumber_ = 0;
+  FrameWriter frames_;             // --frames
   std::string caption_;
   bool shown_ = false;
   bool minimized_ = false;         // MinimizeWindow was called

@@ -77,7 +77,7 @@ int KeyFromSdl(SDL_Keycode k) {
 
 class SdlPlatform : public PosixPlatform {
  public:
-  explicit SdlPlatform(std::string framesDir) : framesDir_(std::move(framesDir)) {}
+  explicit SdlPlatform(std::string framesDir) : frames_(std::move(framesDir)) {}
   ~SdlPlatform() override {
     debug_.Close();
     CloseAudio();
@@ -179,11 +179,7 @@ class SdlPlatform : public PosixPlatform {
                         width_ * 3);
       Redraw();
     }
-    if (!framesDir_.empty()) {
-      char name[64];
-      std::snprintf(name, sizeof name, "/%06d_%09ums.png", ++frameNumber_, SDL_GetTicks());
-      WritePng(framesDir_ + name, picture_.data(), width_, height_);
-    }
+    if (frames_.On()) frames_.Write(SDL_GetTicks(), pixels, width, height, stride);
   }
 
   std::vector<uint8_t> CurrentPicture(int* width, int* height) override {
@@ -474,8 +470,7 @@ class SdlPlatform : public PosixPlatform {
     }
   }
 
-  std::string framesDir_;
-  int frameNumber_ = 0;
+  FrameWriter frames_;               // --frames
   SdlDebugWindow debug_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;

@@ -1,0 +1,95 @@
+// The frame files of --frames: names, pixels, and repeated pictures.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/platform.h"
+#include "support/game.h"
+
+namespace mrv::test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A bottom-up BGR picture with padded rows, each pixel from its position.
+struct Picture {
+  int width, height, stride;
+  std::vector<uint8_t> bytes;
+  Picture(int w, int h, int seed) : width(w), height(h), stride((w * 3 + 3) / 4 * 4 + 4) {
+    bytes.assign(static_cast<size_t>(stride) * h, 0xEE);  // padding that must not show
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        uint8_t* p = &bytes[static_cast<size_t>(y) * stride + x * 3];
+        p[0] = static_cast<uint8_t>(x + seed);      // blue
+        p[1] = static_cast<uint8_t>(y * 7);         // green
+        p[2] = static_cast<uint8_t>(x * y + seed);  // red
+      }
+  }
+  // Top-down RGB, as a decoder gives it.
+  std::vector<uint8_t> Rgb() const { return BgrBottomUpToRgb(bytes.data(), width, height, stride); }
+};
+
+std::vector<uint8_t> DecodePng(const std::string& path, int* w, int* h) {
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&img, path.c_str())) return {};
+  img.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> px(PNG_IMAGE_SIZE(img));
+  if (!png_image_finish_read(&img, nullptr, px.data(), 0, nullptr)) return {};
+  *w = static_cast<int>(img.width);
+  *h = static_cast<int>(img.height);
+  return px;
+}
+
+std::string Bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(FrameWriter, EveryPictureGetsItsFileInOrderAndRepeatsReuseTheirBytes) {
+  TempDir dir;
+  Picture a(37, 11, 1), b(37, 11, 2), small(5, 3, 3);
+  {
+    FrameWriter frames(dir.path());
+    frames.Write(0, a.bytes.data(), a.width, a.height, a.stride);
+    frames.Write(16, a.bytes.data(), a.width, a.height, a.stride);
+    frames.Write(33, b.bytes.data(), b.width, b.height, b.stride);
+    frames.Write(1234567, small.bytes.data(), small.width, small.height, small.stride);
+    frames.Write(1234570, a.bytes.data(), a.width, a.height, a.stride);
+  }  // every file is written by now
+  std::vector<std::string> names;
+  for (const auto& f : fs::directory_iterator(dir.path())) names.push_back(f.path().filename());
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names, (std::vector<std::string>{"000001_000000000ms.png", "000002_000000016ms.png",
+                                             "000003_000000033ms.png", "000004_001234567ms.png",
+                                             "000005_001234570ms.png"}));
+  const Picture* want[] = {&a, &a, &b, &small, &a};
+  for (size_t i = 0; i < names.size(); ++i) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> got = DecodePng(dir.path() + "/" + names[i], &w, &h);
+    EXPECT_EQ(w, want[i]->width) << names[i];
+    EXPECT_EQ(h, want[i]->height) << names[i];
+    EXPECT_TRUE(got == want[i]->Rgb()) << names[i];
+  }
+  EXPECT_EQ(Bytes(dir.path() + "/" + names[0]), Bytes(dir.path() + "/" + names[1]));
+}
+
+TEST(FrameWriter, WritePngKeepsTopDownRgb) {
+  TempDir dir;
+  Picture p(640, 480, 9);
+  std::vector<uint8_t> rgb = p.Rgb();
+  ASSERT_TRUE(WritePng(dir.path() + "/s.png", rgb.data(), p.width, p.height));
+  int w = 0, h = 0;
+  EXPECT_TRUE(DecodePng(dir.path() + "/s.png", &w, &h) == rgb);
+  EXPECT_EQ(w, 640);
+  EXPECT_FALSE(WritePng(dir.path() + "/no/such/folder/s.png", rgb.data(), p.width, p.height));
+}
+
+}  // namespace
+
+}  // namespace mrv::test

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "persist/persist.h"
 #include "platform/files.h"
@@ -58,7 +60,7 @@ TEST(PersistentFiles, EnvironmentFieldsInOrderAndCutFiles) {
   const std::vector<uint8_t> bytes = persist::EncodeEnvironment(env);
   EXPECT_EQ(Text(bytes), std::string("\1\0\0\0" "\1\0\0\0" "\2\0\0\0" "\0\0\0\0" "IPAGothic\0"
                                      "\1\0\0\0" "Q:\0" "\x0a\0\0\0" "\x14\0\0\0" "\x1e\0\0\0"
-                                     "\0\0\0\0" "\1\0\0\0" "save\0" "\x9f\x86\x01\0", 67));
+                                     "\0\0\0\0" "\1\0\0\0" "save\0" "\x9f\x86\x01\0", 62));
   persist::Environment back = persist::DecodeEnvironment(bytes);
   EXPECT_EQ(persist::EncodeEnvironment(back), bytes);
   // Cut after the first field: every later field reads as 0 or empty.
@@ -111,6 +113,7 @@ TEST(PersistentFiles, ARunWritesWhatTheNextReads) {
   // No `globalon`: the old file is still read but not written again.
   g.Script("*define\ngame\n*start\nmov %250,1\nend\n");
   g.Run();
+  g.Script("*define\ngame\n*start\nend\n");
   g.Run();
   EXPECT_EQ(g.Num(250), 42);
 }

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "script/context.h"
-#include "text/text.h"
 #include "sound/sound.h"
 #include "script/error.h"
 #include "script/sjis.h"
@@ -51,21 +50,25 @@ const std::string& NumberFace() {
 
 void InitSceneDefaults(Engine& e) {
   SceneState& sc = e.gfx.scene;
-  sc.humanz = 499;
+  const SceneState d;
+  sc.humanz = d.humanz;
   sc.order.clear();
-  sc.aliasX = -1;
-  sc.aliasY = sc.aliasW = sc.aliasH = 0;
-  sc.modeTovi = 0;
-  sc.keepStanding = 0;
-  sc.menuBackdrop = 0;
-  for (LayerSlot& l : sc.layers) l = LayerSlot{};
+  sc.aliasX = d.aliasX;
+  sc.aliasY = d.aliasY;
+  sc.aliasW = d.aliasW;
+  sc.aliasH = d.aliasH;
+  sc.modeTovi = d.modeTovi;
+  sc.keepStanding = d.keepStanding;
+  sc.menuBackdrop = d.menuBackdrop;
+  for (LayerSlot& l : sc.layers) l = {};
   EffectState& fx = e.gfx.effects;
-  for (EffectDefinition& d : fx.table) d = EffectDefinition{};
+  for (EffectDefinition& def : fx.table) def = {};
   fx.table[0].type = 0;
   fx.table[1].type = 1;
-  fx.speedMode = 0;
-  fx.skipCut = 0;
-  fx.pause = 30;
+  const EffectState fresh;
+  fx.speedMode = fresh.speedMode;
+  fx.skipCut = fresh.skipCut;
+  fx.pause = fresh.pause;
 }
 
 void InitSceneAfterScript(Engine& e) {
@@ -88,8 +91,9 @@ void ResetScene(Engine& e) {
   }
   for (BarSlot& b : sc.bars) b = BarSlot{};
   for (NumberSlot& n : sc.numbers) n = NumberSlot{};
-  sc.bgTag = "black";
-  sc.allHidden = 0;
+  const SceneState d;
+  sc.bgTag = d.bgTag;
+  sc.allHidden = d.allHidden;
   sc.order.clear();
 }
 
@@ -173,14 +177,14 @@ void AnimationTick(Engine& e) {
 
 void BuildTextSprite(Engine& e, Surface& s, const TextSpriteRequest& req) {
   const TextSpriteLayout& L = req.layout;
-  const text::TextWindow& tw = e.text.window;
+  const WindowLayer& win = e.gfx.window;
   int64_t w = int64_t{L.columns} * L.pitchX + std::max<int64_t>(0, int64_t{L.charWidth} - L.pitchX);
   int64_t h = int64_t{L.rows} * L.pitchY + std::max<int64_t>(0, int64_t{L.charHeight} - L.pitchY);
   int sdx = 1, sdy = 0;  // where the shade falls
   if (L.shadow) {
-    if (tw.shadeSet) {
-      sdx = tw.shadeDx;
-      sdy = tw.shadeDy;
+    if (win.shadeSet) {
+      sdx = win.shadeDx;
+      sdy = win.shadeDy;
       w += std::max(0, sdx);
       h += std::max(0, sdy);
     } else {

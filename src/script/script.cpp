@@ -116,8 +116,8 @@ void LoadScript(Engine& e) {
   } else {
     for (int n = 0; n < limits::kScriptSlots; ++n) {
       std::string raw;
-      bool got = ReadGameFile(e, std::to_string(n) + ".txt", &raw);
-      if (!got && n < 10 && ReadGameFile(e, "0" + std::to_string(n) + ".txt", &raw)) {
+      bool got = ReadGameFile(e, ScriptFileName(n, false), &raw);
+      if (!got && n < 10 && ReadGameFile(e, ScriptFileName(n, true), &raw)) {
         got = true;
         s.slotFromZeroName[n] = true;
       }
@@ -130,6 +130,14 @@ void LoadScript(Engine& e) {
   }
   SetScriptText(&s, std::move(text));
   ApplyFirstLineOptions(e);
+}
+
+std::string ScriptFileName(int slot, bool leadingZero) {
+  // Formatted in place: GCC 12 warns about "0" + std::to_string(n) (a false
+  // -Wrestrict at -O3).
+  char name[16];
+  std::snprintf(name, sizeof name, leadingZero ? "0%d.txt" : "%d.txt", slot);
+  return name;
 }
 
 void BuildLabelTable(Engine& e) {

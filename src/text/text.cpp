@@ -29,6 +29,9 @@ static gfx::TextSpriteLayout TextSpriteMetrics(Engine& e, bool spriteFace) {
   return l;
 }
 
+// `blt` copies from the picture `btndef` loaded.
+static const gfx::Surface* ButtonPicture(Engine& e) { return &e.text.buttonPicture; }
+
 // Scene commands hide the window first; `erasetextwindow` 2 keeps it for the
 // standing-picture commands (the graphics state's TextWindowHider).
 static void HideForScene(Engine& e, bool standingCommand) {
@@ -42,6 +45,7 @@ void InitDefaults(Engine& e) {
   e.gfx.drawStringImage = DrawStringImage;
   e.gfx.textSpriteMetrics = TextSpriteMetrics;
   e.gfx.hideTextWindow = HideForScene;
+  e.gfx.buttonPicture = ButtonPicture;
   e.gfx.scene.textSpriteGlyphs = TextSpriteGlyphs;
   e.gfx.scene.glyphCell = GlyphCell;
   // Characters that may not begin a line, and that may not end one.

@@ -287,3 +287,33 @@ TEST(Buttons, BadDefinitions) {
 }
 
 }  // namespace mrv::test
+
+namespace mrv::test {
+namespace {
+
+// `blt` copies from the picture `btndef` loaded, straight into the window.
+TEST(Buttons, BltCopiesFromTheButtonPicture) {
+  Game g;
+  gfx::Surface s;
+  s.Create(8, 8, 24);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      uint8_t* p = s.Row(y) + 3 * x;
+      p[0] = 0x30;  // blue, green, red
+      p[1] = 0x20;
+      p[2] = 0x10;
+    }
+  g.dir.Write("b.bmp", BmpBytes(s));
+  g.Script("*define\ngame\n*start\nbtndef \"b.bmp\"\nblt 100,50,8,8,0,0\nend\n");
+  g.Run();
+  ASSERT_EQ(g.result.kind, RunResult::End) << g.result.errorMessage;
+  int w, h;
+  std::vector<uint8_t> rgb = g.platform->CurrentPicture(&w, &h);
+  const uint8_t* q = &rgb[3 * (static_cast<size_t>(53) * w + 103)];
+  EXPECT_EQ(q[0], 0x10);
+  EXPECT_EQ(q[1], 0x20);
+  EXPECT_EQ(q[2], 0x30);
+}
+
+}  // namespace
+}  // namespace mrv::test

@@ -135,13 +135,18 @@ namespace detail {
 int32_t ReadNewCommandName(Engine& e);
 // The full dispatch of a CommandRef.
 void RunCommandRef(Engine& e, int32_t command, bool definePhase);
+
+// Runs the command at the cursor, met there for the first time, keeping
+// none of its readings.
+void RunFirstReading(Engine& e, bool definePhase);
 }  // namespace detail
 
-// The CommandRef of the command name at the cursor (read once per offset;
-// the cursor is not moved).
+// The CommandRef of the command name at the cursor, read when the statement
+// runs the second time; -1 the first time (the cursor is not moved).
 inline int32_t CommandAtCursor(Engine& e) {
   int32_t k = e.cache.CommandAt(e.cursor);
-  return k >= 0 ? k : detail::ReadNewCommandName(e);
+  if (k >= 0) return k;
+  return e.cache.RunBefore(e.cursor) ? detail::ReadNewCommandName(e) : -1;
 }
 
 // Runs the command of CommandRef k, whose name begins at the cursor. A

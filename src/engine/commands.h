@@ -10,7 +10,7 @@
 #include "engine/dispatch.h"
 #include "engine/engine.h"
 #include "platform/platform.h"
-#include "script/reader.h"
+#include "script/args.h"
 
 namespace mrv {
 

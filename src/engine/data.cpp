@@ -15,7 +15,7 @@
 #include "engine/commands.h"
 #include "engine/engine.h"
 #include "script/error.h"
-#include "script/reader.h"
+#include "script/args.h"
 #include "script/sjis.h"
 #include "platform/platform.h"
 
@@ -24,29 +24,6 @@ namespace mrv {
 // ---------------------------------------------------------------------------
 // Targets and shared helpers
 // ---------------------------------------------------------------------------
-
-// Skips blanks; the target must begin with `mark` ('%' or '$'), otherwise
-// the error `message` under `caption`. Returns the variable number.
-static int ReadTarget(Engine& e, char mark, const char* message, const char* caption = "構文エラー") {
-  SkipBlanks(e);
-  if (e.Cur() != mark) ErrorReport(e, caption, message);
-  ++e.cursor;
-  return CheckVariableNumber(e, ReadNumberTerm(e));
-}
-
-static int NumTarget(Engine& e, const char* message) { return ReadTarget(e, '%', message); }
-static int StrTarget(Engine& e, const char* message) { return ReadTarget(e, '$', message); }
-
-static void StoreNumber(Engine& e, int n, int32_t v) {
-  e.vars.num[n] = v;
-  e.vars.ApplyLimits();
-}
-
-static std::string ReadString(Engine& e) {
-  std::string s;
-  ReadStringExpr(e, &s);
-  return s;
-}
 
 void AppendFullWidthNumber(std::string* out, int32_t v) {
   if (v < 0) out->append("\x81\x7c");
@@ -136,7 +113,7 @@ void CmdMov(Engine& e) {
     ++e.cursor;
     int n = CheckVariableNumber(e, ReadNumberTerm(e));
     ExpectComma(e);
-    e.vars.str[n] = ReadString(e);
+    e.vars.str[n] = ReadStringExpr(e);
   } else {
     ErrorReport(e, "構文エラー", "movの第一引数は数字／文字変数／配列です。");
   }
@@ -146,10 +123,9 @@ void CmdMov(Engine& e) {
 template <int K>
 void CmdMovN(Engine& e) {
   static const std::string message = Format("mov%dの第一引数は数字変数です。", K);
-  int n = NumTarget(e, message.c_str());
+  int n = ReadNumVar(e, message.c_str());
   for (int i = 0; i < K; ++i) {
-    ExpectComma(e);
-    int32_t v = ReadNumberExpr(e);
+    int32_t v = ReadNextNumber(e);
     e.vars.num[CheckVariableNumber(e, n + i)] = v;
   }
   e.vars.ApplyLimits();
@@ -182,7 +158,7 @@ void CmdAdd(Engine& e) {
     ++e.cursor;
     int n = CheckVariableNumber(e, ReadNumberTerm(e));
     ExpectComma(e);
-    std::string s = ReadString(e);
+    std::string s = ReadStringExpr(e);
     AppendStringLimited(e, &e.vars.str[n], s);
   } else {
     ErrorReport(e, "構文エラー", "addの第一引数は数字／文字変数です。");
@@ -208,20 +184,17 @@ void CmdDec(Engine& e) { NumericCommand(e, 'd', "decの引数は数字変数で�
 
 // rnd %n, max: 0 .. max-1
 void CmdRnd(Engine& e) {
-  int n = NumTarget(e, "rndの第一引数は数字変数です。");
-  ExpectComma(e);
-  int32_t max = ReadNumberExpr(e);
+  int n = ReadNumVar(e, "rndの第一引数は数字変数です。");
+  int32_t max = ReadNextNumber(e);
   if (max == 0) ErrorReport(e, "０除算エラー", "rndの第二引数に０は使えません。");
   StoreNumber(e, n, WrapMod(e.random.Next(), max));
 }
 
 // rnd2 %n, min, max: min .. max
 void CmdRnd2(Engine& e) {
-  int n = NumTarget(e, "rnd2の第一引数は数字変数です。");
-  ExpectComma(e);
-  int32_t min = ReadNumberExpr(e);
-  ExpectComma(e);
-  int32_t max = ReadNumberExpr(e);
+  int n = ReadNumVar(e, "rnd2の第一引数は数字変数です。");
+  int32_t min = ReadNextNumber(e);
+  int32_t max = ReadNextNumber(e);
   int32_t range = WrapAdd(WrapSub(max, min), 1);
   if (range == 0) ErrorReport(e, "０除算エラー", "rnd2の範囲（最大値－最小値＋１）が０です。");
   StoreNumber(e, n, WrapAdd(min, WrapMod(e.random.Next(), range)));
@@ -230,9 +203,8 @@ void CmdRnd2(Engine& e) {
 // %n := 1000 * f(degrees), rounded half away from zero. A result beyond
 // the 32-bit range (tan at odd multiples of 90) is held at its ends.
 static void Trigonometry(Engine& e, double (*f)(double), const char* message) {
-  int n = NumTarget(e, message);
-  ExpectComma(e);
-  int32_t degrees = ReadNumberExpr(e);
+  int n = ReadNumVar(e, message);
+  int32_t degrees = ReadNextNumber(e);
   double v = std::round(f(degrees * 0.01745329277777778) * 1000.0);
   constexpr double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
   StoreNumber(e, n, static_cast<int32_t>(v < lo ? lo : v > hi ? hi : v));
@@ -255,14 +227,14 @@ void CmdTan(Engine& e) { Trigonometry(e, Tan, "tanの第一引数は数字変数
 
 // itoa $n, number
 void CmdItoa(Engine& e) {
-  int n = StrTarget(e, "itoaの第一引数は文字変数です。");
+  int n = ReadStrVar(e, "itoaの第一引数は文字変数です。");
   ExpectComma(e);
   e.vars.str[n] = std::to_string(ReadNumberExpr(e));
 }
 
 // itoa2 $n, number: full-width digits
 void CmdItoa2(Engine& e) {
-  int n = StrTarget(e, "itoaの第一引数は文字変数です。");
+  int n = ReadStrVar(e, "itoaの第一引数は文字変数です。");
   ExpectComma(e);
   std::string s;
   AppendFullWidthNumber(&s, ReadNumberExpr(e));
@@ -271,27 +243,25 @@ void CmdItoa2(Engine& e) {
 
 // atoi %n, string
 void CmdAtoi(Engine& e) {
-  int n = NumTarget(e, "atoiの第一引数は数字変数です。");
+  int n = ReadNumVar(e, "atoiの第一引数は数字変数です。");
   ExpectComma(e);
-  e.vars.num[n] = DecimalValue(ReadString(e));
+  e.vars.num[n] = DecimalValue(ReadStringExpr(e));
 }
 
 // len %n, string: bytes
 void CmdLen(Engine& e) {
-  int n = NumTarget(e, "lenの第一引数は数字変数です。");
+  int n = ReadNumVar(e, "lenの第一引数は数字変数です。");
   ExpectComma(e);
-  e.vars.num[n] = static_cast<int32_t>(ReadString(e).size());
+  e.vars.num[n] = static_cast<int32_t>(ReadStringExpr(e).size());
 }
 
 // mid $n, string, start, length: bytes from offset start
 void CmdMid(Engine& e) {
-  int n = StrTarget(e, "midの第一引数は文字変数です。");
+  int n = ReadStrVar(e, "midの第一引数は文字変数です。");
   ExpectComma(e);
-  std::string s = ReadString(e);
-  ExpectComma(e);
-  int32_t start = ReadNumberExpr(e);
-  ExpectComma(e);
-  int32_t length = ReadNumberExpr(e);
+  std::string s = ReadStringExpr(e);
+  int32_t start = ReadNextNumber(e);
+  int32_t length = ReadNextNumber(e);
   if (start < 0 || length < 0) ErrorReport(e, "エラー", "midの開始位置と長さに負の数は使えません。");
   e.vars.str[n] = static_cast<size_t>(start) < s.size() ? s.substr(static_cast<size_t>(start),
                                                                   static_cast<size_t>(length))
@@ -300,20 +270,20 @@ void CmdMid(Engine& e) {
 
 // cmp %n, string1, string2: -1, 0 or 1
 void CmdCmp(Engine& e) {
-  int n = NumTarget(e, "cmpの第一引数は数字変数です。");
+  int n = ReadNumVar(e, "cmpの第一引数は数字変数です。");
   ExpectComma(e);
-  std::string a = ReadString(e);
+  std::string a = ReadStringExpr(e);
   ExpectComma(e);
-  std::string b = ReadString(e);
+  std::string b = ReadStringExpr(e);
   int r = a.compare(b);  // bytes compared as unsigned values
   e.vars.num[n] = r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
 // split string, delimiter, target, target, ...
 void CmdSplit(Engine& e) {
-  std::string s = ReadString(e);
+  std::string s = ReadStringExpr(e);
   ExpectComma(e);
-  std::string d = ReadString(e);
+  std::string d = ReadStringExpr(e);
   if (d.size() != 1) ErrorReport(e, "エラー", "splitの分割文字は一文字です");
   size_t p = 0;
   bool usedUp = false;
@@ -347,11 +317,11 @@ void CmdSplit(Engine& e) {
 
 // Reads three numeric targets %a, %b, %c with the command's messages.
 static void ThreeTargets(Engine& e, const char* first, const char* second, const char* third, int n[3]) {
-  n[0] = NumTarget(e, first);
+  n[0] = ReadNumVar(e, first);
   ExpectComma(e);
-  n[1] = NumTarget(e, second);
+  n[1] = ReadNumVar(e, second);
   ExpectComma(e);
-  n[2] = NumTarget(e, third);
+  n[2] = ReadNumVar(e, third);
 }
 
 // date %y, %m, %d: year in two digits
@@ -378,14 +348,14 @@ void CmdTime(Engine& e) {
 
 // getversion %n
 void CmdGetversion(Engine& e) {
-  StoreNumber(e, NumTarget(e, "getversionの第一引数は数字変数です。"), 272);
+  StoreNumber(e, ReadNumVar(e, "getversionの第一引数は数字変数です。"), 272);
 }
 
 // versionstr line1, line2
 void CmdVersionstr(Engine& e) {
   for (int i = 0; i < 2; ++i) {
     if (i) ExpectComma(e);
-    std::string line = ReadString(e);
+    std::string line = ReadStringExpr(e);
     CutSjis(&line, limits::kVersionLine);
     e.versionText[i] = line;
   }
@@ -483,10 +453,8 @@ void CmdDim(Engine& e) {
 // intlimit n, min, max
 void CmdIntlimit(Engine& e) {
   int n = CheckVariableNumber(e, ReadNumberTerm(e));
-  ExpectComma(e);
-  int32_t lo = ReadNumberExpr(e);
-  ExpectComma(e);
-  int32_t hi = ReadNumberExpr(e);
+  int32_t lo = ReadNextNumber(e);
+  int32_t hi = ReadNextNumber(e);
   e.vars.SetLimit(n, lo, hi);
 }
 
@@ -494,8 +462,7 @@ void CmdIntlimit(Engine& e) {
 // and the name must be new (and not empty).
 static std::string ReadAliasName(Engine& e, const NameIndex& index, const char* full, const char* twice) {
   if (static_cast<int>(index.size()) >= limits::kAliases) ErrorReport(e, "エラー", full);
-  std::string name;
-  ReadToken(e, &name);
+  std::string name = ReadToken(e);
   if (name.empty()) ErrorReport(e, "構文エラー", "エイリアスの名前がありません。");
   if (index.count(name)) ErrorReport(e, "エラー", Format(twice, SjisToUtf8(name).c_str()));
   return name;
@@ -510,8 +477,7 @@ void CmdNumalias(Engine& e) {
   size_t k = v.numAliases.size();
   v.numAliasIndex.emplace(name, static_cast<int>(k));
   v.numAliases.push_back({name, 0});
-  ExpectComma(e);
-  int32_t value = ReadNumberExpr(e);
+  int32_t value = ReadNextNumber(e);
   v.numAliases[k].value = value;
 }
 
@@ -524,7 +490,7 @@ void CmdStralias(Engine& e) {
   v.strAliasIndex.emplace(name, static_cast<int>(k));
   v.strAliases.push_back({name, std::string()});
   ExpectComma(e);
-  std::string value = ReadString(e);
+  std::string value = ReadStringExpr(e);
   v.strAliases[k].value = value;
 }
 

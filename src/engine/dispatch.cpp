@@ -12,52 +12,10 @@
 #include "platform/platform.h"
 #include "engine/engine.h"
 #include "script/error.h"
-#include "script/reader.h"
+#include "script/args.h"
 #include "script/sjis.h"
 
 namespace mrv {
-
-[[noreturn]] static void TableError(const char* name, const char* what) {
-  std::fprintf(stderr, "miravel: internal error: command \"%s\" %s\n", name, what);
-  std::abort();
-}
-
-void CommandTable::Add(const CommandEntry& entry) {
-  auto [it, added] = index_.emplace(entry.name, entries_.size());
-  if (!added) {
-    const bool planned = !entry.handler != !entries_[it->second].handler;
-    TableError(entry.name, planned ? "is planned and also has a handler" : "is given twice");
-  }
-  entries_.push_back(entry);
-}
-
-void CommandTable::Register(std::span<const CommandRow> rows) {
-  for (const CommandRow& r : rows) {
-    if (!r.handler) TableError(r.name, "has no handler");
-    Add({r.name, r.handler, r.group, r.flags, nullptr});
-  }
-}
-
-void CommandTable::Plan(std::span<const PlannedCommand> names) {
-  for (const PlannedCommand& p : names) Add({p.name, nullptr, p.group, 0, p.feature});
-}
-
-void CommandTable::Replace(std::string_view name, CommandHandler handler) {
-  auto it = index_.find(name);
-  if (it == index_.end() || !entries_[it->second].handler || !handler)
-    TableError(std::string(name).c_str(), "is not a row to replace");
-  entries_[it->second].handler = handler;
-}
-
-const CommandEntry* CommandTable::Lookup(std::string_view name) const {
-  auto it = index_.find(name);
-  return it == index_.end() ? nullptr : &entries_[it->second];
-}
-
-const CommandEntry* CommandTable::Find(std::string_view name, bool definePhase) const {
-  const CommandEntry* c = Lookup(name);
-  return c && InPhase(c->group, definePhase) ? c : nullptr;
-}
 
 // ---------------------------------------------------------------------------
 // The commands of the dispatcher and the phases
@@ -65,8 +23,7 @@ const CommandEntry* CommandTable::Find(std::string_view name, bool definePhase) 
 
 // defsub name
 void CmdDefsub(Engine& e) {
-  std::string name;
-  ReadToken(e, &name);
+  std::string name = ReadToken(e);
   if (!name.empty() && name[0] == '_')
     ErrorReport(e, "エラー", "defsubサブルーチンの一文字目に_は使えません。");
   e.userCommands.push_back(name);
@@ -104,12 +61,11 @@ void CmdGetparam(Engine& e) {
       number = ReadNumberExpr(e);
     } else if (kind == '$') {
       if (e.Cur() == '*') {
-        std::string label;
-        ReadLabel(e, &label);
+        std::string label = ReadLabel(e);
         AsciiLower(&label);
         text = "*" + label;
       } else {
-        ReadStringExpr(e, &text);
+        text = ReadStringExpr(e);
       }
     } else {
       char mark = kind == 'i' ? '%' : '$';
@@ -125,12 +81,10 @@ void CmdGetparam(Engine& e) {
     if (kind == '$') {
       e.vars.str[n] = text;
     } else {
-      e.vars.num[n] = number;
-      e.vars.ApplyLimits();
+      StoreNumber(e, n, number);
     }
 
-    SkipBlanks(e);
-    if (e.Cur() != ',') break;
+    if (!CommaFollows(e)) break;
     ExpectComma(e);
     here = e.cursor;
     e.cursor = caller;
@@ -164,13 +118,9 @@ void CmdDebuglog(Engine& e) { e.host.debugLogOn = ReadNumberExpr(e) != 0; }
 
 // chkdbg %n
 void CmdChkdbg(Engine& e) {
-  SkipBlanks(e);
-  if (e.Cur() != '%') ErrorReport(e, "構文エラー", "chkdbgの第一引数は数字変数です。");
-  ++e.cursor;
-  int n = CheckVariableNumber(e, ReadNumberTerm(e));
+  const int n = ReadNumVar(e, "chkdbgの第一引数は数字変数です。");
   std::error_code ec;
-  e.vars.num[n] = std::filesystem::exists(JoinPath(e.gameFolder, "58072690"), ec) ? 1 : 0;
-  e.vars.ApplyLimits();
+  StoreNumber(e, n, std::filesystem::exists(JoinPath(e.gameFolder, "58072690"), ec) ? 1 : 0);
 }
 
 // testfunc: a diagnostic that ends the run showing sprite 1's animation start and cell
@@ -315,8 +265,7 @@ static CommandRef Resolve(const Engine& e, std::string name) {
 int32_t detail::ReadNewCommandName(Engine& e) {
   StatementCache& cache = e.cache;
   int32_t start = e.cursor;
-  std::string name;
-  ReadToken(e, &name);
+  std::string name = ReadToken(e);
   cache.commands.push_back(Resolve(e, std::move(name)));
   int32_t index = static_cast<int32_t>(cache.commands.size()) - 1;
   cache.commands.back().end = e.cursor;

@@ -12,7 +12,7 @@
 #include "engine/commands.h"
 #include "engine/engine.h"
 #include "script/error.h"
-#include "script/reader.h"
+#include "script/args.h"
 #include "script/sjis.h"
 #include "platform/platform.h"
 #include "resource/resource.h"
@@ -25,42 +25,12 @@ namespace {
 // Arguments
 // ---------------------------------------------------------------------------
 
-// The variable number after `mark` ('%' or '$', read as a number term), or
-// the error `message` under `caption`.
-int Target(Engine& e, char mark, const char* caption, const char* message) {
-  SkipBlanks(e);
-  if (e.Cur() != mark) ErrorReport(e, caption, message);
-  ++e.cursor;
-  return CheckVariableNumber(e, ReadNumberTerm(e));
-}
-
 // A "$" target whose number is a numeric expression.
 int StringTargetExpr(Engine& e, const char* message) {
   SkipBlanks(e);
   if (e.Cur() != '$') ErrorReport(e, "構文エラー", message);
   ++e.cursor;
   return CheckVariableNumber(e, ReadNumberExpr(e));
-}
-
-std::string String(Engine& e) {
-  std::string s;
-  ReadStringExpr(e, &s);
-  return s;
-}
-
-std::string NextString(Engine& e) {
-  ExpectComma(e);
-  return String(e);
-}
-
-void StoreNumber(Engine& e, int n, int32_t v) {
-  e.vars.num[n] = v;
-  e.vars.ApplyLimits();
-}
-
-bool CommaFollows(Engine& e) {
-  SkipBlanks(e);
-  return e.Cur() == ',';
 }
 
 // ---------------------------------------------------------------------------
@@ -105,8 +75,8 @@ int32_t FieldNumber(const std::string& s) {
 void CmdCsvopen(Engine& e) {
   CsvState& csv = e.csv;
   if (csv.file.IsOpen()) ErrorReport(e, "エラー", "CSVファイルを二つ同時に開こうとしました。");
-  const std::string name = String(e);
-  const std::string mode = NextString(e);
+  const std::string name = ReadStringExpr(e);
+  const std::string mode = ReadNextString(e);
   const bool reading = mode == "r" || mode == "rc";
   const bool scrambled = mode == "rc" || mode == "wc";
   const uint8_t key = scrambled ? kScrambleKeyDat : 0;
@@ -160,12 +130,11 @@ void CmdCsvwrite(Engine& e) {
     SkipBlanks(e);
     const char c = e.Cur();
     if (c == '"' || c == '$') {
-      out += String(e);
+      out += ReadStringExpr(e);
     } else if (c == '%' || c == '+' || c == '-' || (c >= '0' && c <= '9')) {
       out += std::to_string(ReadNumberExpr(e));
     } else {
-      std::string name;
-      ReadToken(e, &name);
+      std::string name = ReadToken(e);
       if (const StringAlias* s = e.vars.FindStringAlias(name))
         out += s->value;
       else if (const NumericAlias* v = e.vars.FindNumericAlias(name))
@@ -182,7 +151,7 @@ void CmdCsvwrite(Engine& e) {
 
 // csveof %n
 void CmdCsveof(Engine& e) {
-  const int n = Target(e, '%', "構文エラー", "csveofの第一引数は数字変数です。");
+  const int n = ReadNumVar(e, "csveofの第一引数は数字変数です。");
   StoreNumber(e, n, e.csv.file.AtEnd() ? 1 : 0);
 }
 
@@ -195,8 +164,8 @@ void CmdCsvclose(Engine& e) { CloseCsv(e); }
 
 // readfile $n, file
 void CmdReadfile(Engine& e) {
-  const int n = Target(e, '$', "構文エラー", "readfileの第一引数は文字変数です。");
-  const std::string name = NextString(e);
+  const int n = ReadStrVar(e, "readfileの第一引数は文字変数です。");
+  const std::string name = ReadNextString(e);
   std::vector<uint8_t> bytes;
   res::ReadResource(e, name, &bytes);  // missing everywhere: the empty string
   std::string text(bytes.begin(), bytes.end());
@@ -207,23 +176,23 @@ void CmdReadfile(Engine& e) {
 
 // fileexist %n, file
 void CmdFileexist(Engine& e) {
-  const int n = Target(e, '%', "エラー", "fileexistの第一引数は数字変数です。");
-  const std::string name = NextString(e);
+  const int n = ReadNumVar(e, "fileexistの第一引数は数字変数です。", "エラー");
+  const std::string name = ReadNextString(e);
   StoreNumber(e, n, res::ResourceExists(e, name) ? 1 : 0);
 }
 
 // filecreate file
-void CmdFilecreate(Engine& e) { res::CreateEmptyFile(e, String(e)); }
+void CmdFilecreate(Engine& e) { res::CreateEmptyFile(e, ReadStringExpr(e)); }
 
 // fileremove file
-void CmdFileremove(Engine& e) { res::RemoveFile(e, String(e)); }
+void CmdFileremove(Engine& e) { res::RemoveFile(e, ReadStringExpr(e)); }
 
 // getini $n, file, section, key
 void CmdGetini(Engine& e) {
   const int n = StringTargetExpr(e, "getiniの第一引数は文字変数です。");
-  const std::string file = NextString(e);
-  const std::string section = NextString(e);
-  const std::string key = NextString(e);
+  const std::string file = ReadNextString(e);
+  const std::string section = ReadNextString(e);
+  const std::string key = ReadNextString(e);
   e.vars.str[n] = res::ReadIniValue(e, file, section, key);
 }
 
@@ -232,8 +201,8 @@ void CmdGetreg(Engine& e) {
   // Longest value handed back, as the lookup's 256-byte buffer holds it.
   constexpr size_t kRegistryValueMax = 255;
   const int n = StringTargetExpr(e, "getregの第一引数は文字変数です。");
-  const std::string key = NextString(e);
-  const std::string value = NextString(e);
+  const std::string key = ReadNextString(e);
+  const std::string value = ReadNextString(e);
   std::string got;
   if (!e.platform.RegistryGet(SjisToUtf8(key), SjisToUtf8(value), &got)) got.clear();
   std::string text = Utf8ToSjis(got);
@@ -305,14 +274,14 @@ std::vector<std::string> SplitCommandLine(const std::string& line) {
 }
 
 // shell document
-void CmdShell(Engine& e) { e.platform.OpenDocument(LocalOrAsIs(e, String(e), false)); }
+void CmdShell(Engine& e) { e.platform.OpenDocument(LocalOrAsIs(e, ReadStringExpr(e), false)); }
 
 // winexec command line, wait
 void CmdWinexec(Engine& e) {
   // What a started program sends: go on, or end the engine.
   constexpr int kReplyResume = 0x40a;
   constexpr int kReplyQuit = 0x414;
-  const std::string line = String(e);
+  const std::string line = ReadStringExpr(e);
   ExpectComma(e);
   const bool wait = ReadNumberExpr(e) != 0;
   snd::StopCd(e);
@@ -338,20 +307,20 @@ void CmdWinexec(Engine& e) {
 // ---------------------------------------------------------------------------
 
 // caption text
-void CmdCaption(Engine& e) { e.platform.SetCaption(SjisToUtf8(String(e))); }
+void CmdCaption(Engine& e) { e.platform.SetCaption(SjisToUtf8(ReadStringExpr(e))); }
 
 // getwindowsize %w, %h
 void CmdGetwindowsize(Engine& e) {
-  const int w = Target(e, '%', "構文エラー", "getwindowsizeの第一引数は数字変数です。");
+  const int w = ReadNumVar(e, "getwindowsizeの第一引数は数字変数です。");
   StoreNumber(e, w, e.screenWidth);
   ExpectComma(e);
-  const int h = Target(e, '%', "構文エラー", "getwindowsizeの第二引数は数字変数です。");
+  const int h = ReadNumVar(e, "getwindowsizeの第二引数は数字変数です。");
   StoreNumber(e, h, e.screenHeight);
 }
 
 // isfull %n
 void CmdIsfull(Engine& e) {
-  const int n = Target(e, '%', "構文エラー", "isfullの引数は数字変数です。");
+  const int n = ReadNumVar(e, "isfullの引数は数字変数です。");
   StoreNumber(e, n, e.fullScreen ? 1 : 0);
 }
 
@@ -368,7 +337,7 @@ void CmdMinimizewindow(Engine& e) {
 // savedir folder
 void CmdSavedir(Engine& e) {
   persist::PersistState& p = e.persist;
-  p.saveDir = res::DropTrailingBackslash(String(e));
+  p.saveDir = res::DropTrailingBackslash(ReadStringExpr(e));
   p.fileLogPath = p.saveDir + "\\Mrvlflog.dat";
   p.labelLogPath = p.saveDir + "\\Mrvlllog.dat";
 }

@@ -11,7 +11,7 @@
 #include "engine/commands.h"
 #include "engine/engine.h"
 #include "script/error.h"
-#include "script/reader.h"
+#include "script/args.h"
 #include "script/sjis.h"
 #include "platform/platform.h"
 
@@ -46,7 +46,7 @@ static void DropGosub(Engine& e) {
 static void SkipPastNext(Engine& e) {
   std::string word;
   for (;;) {
-    ReadToken(e, &word);
+    word = ReadToken(e);
     if (word == "next") return;
     while (e.Cur() != ':' && e.Cur() != '\n' && e.Cur() != '\0') ++e.cursor;
     if (e.Cur() == '\0') return;
@@ -60,16 +60,14 @@ static void SkipPastNext(Engine& e) {
 
 // goto label
 void CmdGoto(Engine& e) {
-  std::string label;
-  ReadLabel(e, &label);
+  std::string label = ReadLabel(e);
   GotoLabel(e, label);
 }
 
 // gosub label
 void CmdGosub(Engine& e) {
   if (e.stack.depth >= limits::kCallStack) StackError(e, "gosub文のせいでスタックが溢れました。");
-  std::string label;
-  ReadLabel(e, &label);
+  std::string label = ReadLabel(e);
   PushGosub(e, e.cursor, "gosub文のせいでスタックが溢れました。");
   GotoLabel(e, label);
 }
@@ -80,8 +78,7 @@ void CmdReturn(Engine& e) {
   SkipBlanks(e);
   char c = e.Cur();
   if (c != '\n' && c != ':' && c != ';') {
-    std::string label;
-    ReadLabel(e, &label);
+    std::string label = ReadLabel(e);
     DropGosub(e);
     GotoLabel(e, label);
     return;
@@ -111,10 +108,10 @@ void CmdTablegoto(Engine& e) {
   std::string label;
   for (int32_t i = 0; i < n; ++i) {
     ExpectComma(e);
-    ReadLabel(e, &label);
+    label = ReadLabel(e);
   }
   ExpectComma(e);
-  ReadLabel(e, &label);
+  label = ReadLabel(e);
   GotoLabel(e, label);
 }
 
@@ -194,15 +191,10 @@ void CmdReset(Engine& e) {
 
 // labelexist %n, label
 void CmdLabelexist(Engine& e) {
-  SkipBlanks(e);
-  if (e.Cur() != '%') ErrorReport(e, "エラー", "labelexistの第一引数は数字変数です。");
-  ++e.cursor;
-  int n = CheckVariableNumber(e, ReadNumberTerm(e));
+  const int n = ReadNumVar(e, "labelexistの第一引数は数字変数です。", "エラー");
   ExpectComma(e);
-  std::string label;
-  ReadLabel(e, &label);
-  e.vars.num[n] = LabelExists(e, label) ? 1 : 0;
-  e.vars.ApplyLimits();
+  std::string label = ReadLabel(e);
+  StoreNumber(e, n, LabelExists(e, label) ? 1 : 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -229,13 +221,12 @@ void CmdFor(Engine& e) {
   ++e.cursor;
   e.vars.num[n] = ReadNumberExpr(e);
   e.vars.ApplyLimits();
-  std::string word;
-  ReadToken(e, &word);
+  std::string word = ReadToken(e);
   if (word != "to") ForSyntaxError(e);
   int32_t end = ReadNumberExpr(e);
   int32_t step = 1;
   if (e.Cur() == 's') {
-    ReadToken(e, &word);
+    word = ReadToken(e);
     if (word != "step") ForSyntaxError(e);
     step = ReadNumberExpr(e);
   }
@@ -271,8 +262,7 @@ void CmdBreak(Engine& e) {
   if (!ForOnTop(e)) StackError(e, "break文とfor文が正しく対応していません。");
   SkipBlanks(e);
   if (e.Cur() == '*') {
-    std::string label;
-    ReadLabel(e, &label);
+    std::string label = ReadLabel(e);
     e.stack.depth -= 4;
     GotoLabel(e, label);
     return;
@@ -286,7 +276,7 @@ void CmdBreak(Engine& e) {
 // ---------------------------------------------------------------------------
 
 static void ReadHookLabel(Engine& e, bool* flag, std::string* label) {
-  ReadLabel(e, label);
+  *label = ReadLabel(e);
   *flag = true;
 }
 

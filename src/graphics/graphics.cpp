@@ -6,7 +6,7 @@
 
 #include "script/context.h"
 #include "script/error.h"
-#include "script/reader.h"
+#include "script/args.h"
 #include "graphics/scene_internal.h"
 #include "platform/platform.h"
 
@@ -32,13 +32,11 @@ void AddDirty(Engine& e, int left, int top, int right, int bottom) {
   d.bottom = std::min(d.bottom, e.screenHeight - 1);
 }
 
-static void MarkWholeScreen(Engine& e) { AddDirty(e, 0, 0, e.screenWidth, e.screenHeight); }
-
 void MarkSprite(Engine& e, int n) {
   if (n < 0 || n >= limits::kSprites) return;
   const SpriteSlot& s = e.gfx.sprites[n];
   // A layer plug-in may draw anywhere.
-  if (!s.name.empty() && s.name[0] == '*') return MarkWholeScreen(e);
+  if (!s.name.empty() && s.name[0] == '*') return MarkAll(e);
   AddDirty(e, s.x, s.y, Sum(s.x, s.surface.CellWidth() + 1), Sum(s.y, s.surface.Height() + 1));
 }
 
@@ -50,72 +48,15 @@ void ApplyScreenFilters(Engine& e, const Rect& area) {
 }
 
 // ---------------------------------------------------------------------------
-// Commands
-// ---------------------------------------------------------------------------
-
-// monocro #rrggbb | off
-void CmdMonocro(Engine& e) {
-  SkipBlanks(e);
-  GraphicsState& g = e.gfx;
-  bool ok = false;
-  if (e.Cur() == '#') {
-    int32_t colour = ParseColour(e, e.script.text.c_str() + e.cursor + 1);
-    e.cursor += 7;
-    SkipBlanks(e);
-    g.monoRed = colour >> 16 & 0xFF;
-    g.monoGreen = colour >> 8 & 0xFF;
-    g.monoBlue = colour & 0xFF;
-    g.monoEnabled = 1;
-    ok = true;
-  } else if (e.Cur() == 'o' || e.Cur() == 'O') {
-    std::string word;
-    ReadToken(e, &word);
-    if (word == "off") {
-      g.monoEnabled = 0;
-      ok = true;
-    }
-  }
-  if (!ok)
-    ErrorReport(e, "構文エラー",
-                "monocro命令の次は#rrggbbで色指定、もしくは、offでモノクロ指定を解除、です。");
-  MarkWholeScreen(e);
-}
-
-// nega mode
-void CmdNega(Engine& e) {
-  e.gfx.negaMode = ReadNumberExpr(e);
-  MarkWholeScreen(e);
-}
-
-// sp_rgb_gradation sprite, r1, g1, b1, r2, g2, b2, keyR, keyG, keyB, maskValue
-void CmdSpRgbGradation(Engine& e) {
-  int32_t v[11];
-  ReadNumberList(e, v, 11);
-  const int n = v[0];
-  Surface* target = nullptr;
-  Rect area;
-  if (n == -1) {
-    if (e.gfx.windowImage) target = e.gfx.windowImage(e, &area);
-  } else if (n >= 0 && n < limits::kSprites) {
-    target = &e.gfx.sprites[n].surface;
-  }
-  if (!target || target->Empty()) return;
-  GradientFill(*target, v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]);
-  if (n == -1)
-    AddDirty(e, area.left, area.top, area.right, area.bottom);
-  else
-    MarkSprite(e, n);
-}
-
-// ---------------------------------------------------------------------------
 // Life cycle
 // ---------------------------------------------------------------------------
 
 void InitDefaults(Engine& e) {
   LoaderSettings& l = e.gfx.loader;
-  l.defaultMode = LeftUp;
+  const LoaderSettings d;
+  l.defaultMode = d.defaultMode;
   l.decoders.clear();
-  l.placeholder = false;
+  l.placeholder = d.placeholder;
   InitSceneDefaults(e);
 }
 
@@ -137,12 +78,7 @@ void ResetGame(Engine& e) {
   GraphicsState& g = e.gfx;
   g.monoEnabled = 0;
   g.negaMode = 0;
-  for (SpriteSlot& s : g.sprites) {
-    s.surface.Reset();
-    s.name.clear();
-    s.visible = 0;
-    s.x = s.y = 0;
-  }
+  for (SpriteSlot& s : g.sprites) s = {};
   for (Surface* s : {&g.DestSurface, &g.SrcSurface, &g.BGSurface, &g.PrevSurface,
                      &g.TextLayerSurface})
     s->Fill(0, 0, s->Width(), s->Height(), 0);

@@ -19,7 +19,7 @@
 #include "graphics/graphics.h"
 #include "persist/persist.h"
 #include "script/error.h"
-#include "script/reader.h"
+#include "script/args.h"
 #include "script/sjis.h"
 #include "platform/medialibs.h"
 #include "platform/files.h"
@@ -727,36 +727,7 @@ void LoadImage(Engine& e, Surface& s, const std::string& tag) {
   if (s.Empty()) ErrorReport(e, "ロードエラー(JPEGMODE)", Shown(changed));
 }
 
-// ---------------------------------------------------------------------------
-// Commands
-// ---------------------------------------------------------------------------
-
-// transmode leftup|copy|alpha
-void CmdTransmode(Engine& e) {
-  std::string word;
-  SkipBlanks(e);
-  ReadToken(e, &word);
-  if (word == "leftup") e.gfx.loader.defaultMode = LeftUp;
-  else if (word == "copy") e.gfx.loader.defaultMode = Copy;
-  else if (word == "alpha") e.gfx.loader.defaultMode = Alpha;
-}
-
-// jpegmode
-void CmdJpegmode(Engine& e) { e.gfx.loader.jpegFallback = true; }
-
-// spi "library|ext"
-void CmdSpi(Engine& e) {
-  std::string s;
-  ReadStringExpr(e, &s);
-  if (static_cast<int>(e.gfx.loader.decoders.size()) >= limits::kPluginNames)
-    ErrorReport(e, "エラー", "SPI設定が多すぎます。");
-  e.gfx.loader.decoders.push_back(res::LowerSjis(s));
-}
-
-// convgif file
-void CmdConvgif(Engine& e) {
-  std::string name;
-  ReadStringExpr(e, &name);
+void ConvertToBackground(Engine& e, const std::string& name) {
   const std::string path = res::ResolvePath(e, name);
   std::vector<uint8_t> bytes;
   if (path.empty() || !ReadWholeFile(path, &bytes)) return;

@@ -69,10 +69,8 @@ std::vector<uint8_t> SpbEncode(const Surface& picture);
 bool PackFile(const std::string& name, const std::vector<uint8_t>& bytes, res::PackMethod method,
               res::PackedEntry* out, std::string* error);
 
-// The loader's commands (registered with the subsystem's table).
-void CmdTransmode(Engine& e);
-void CmdJpegmode(Engine& e);
-void CmdSpi(Engine& e);
-void CmdConvgif(Engine& e);
+// `convgif`: the picture file `name` (CP932), decoded by whichever decoder
+// knows it, is copied into the background; nothing happens when none does.
+void ConvertToBackground(Engine& e, const std::string& name);
 
 }  // namespace mrv::gfx

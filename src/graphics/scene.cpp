@@ -51,21 +51,25 @@ const std::string& NumberFace() {
 
 void InitSceneDefaults(Engine& e) {
   SceneState& sc = e.gfx.scene;
-  sc.humanz = 499;
+  const SceneState d;
+  sc.humanz = d.humanz;
   sc.order.clear();
-  sc.aliasX = -1;
-  sc.aliasY = sc.aliasW = sc.aliasH = 0;
-  sc.modeTovi = 0;
-  sc.keepStanding = 0;
-  sc.menuBackdrop = 0;
-  for (LayerSlot& l : sc.layers) l = LayerSlot{};
+  sc.aliasX = d.aliasX;
+  sc.aliasY = d.aliasY;
+  sc.aliasW = d.aliasW;
+  sc.aliasH = d.aliasH;
+  sc.modeTovi = d.modeTovi;
+  sc.keepStanding = d.keepStanding;
+  sc.menuBackdrop = d.menuBackdrop;
+  for (LayerSlot& l : sc.layers) l = {};
   EffectState& fx = e.gfx.effects;
-  for (EffectDefinition& d : fx.table) d = EffectDefinition{};
+  for (EffectDefinition& def : fx.table) def = {};
   fx.table[0].type = 0;
   fx.table[1].type = 1;
-  fx.speedMode = 0;
-  fx.skipCut = 0;
-  fx.pause = 30;
+  const EffectState fresh;
+  fx.speedMode = fresh.speedMode;
+  fx.skipCut = fresh.skipCut;
+  fx.pause = fresh.pause;
 }
 
 void InitSceneAfterScript(Engine& e) {
@@ -88,8 +92,9 @@ void ResetScene(Engine& e) {
   }
   for (BarSlot& b : sc.bars) b = BarSlot{};
   for (NumberSlot& n : sc.numbers) n = NumberSlot{};
-  sc.bgTag = "black";
-  sc.allHidden = 0;
+  const SceneState d;
+  sc.bgTag = d.bgTag;
+  sc.allHidden = d.allHidden;
   sc.order.clear();
 }
 

@@ -7,64 +7,17 @@
 #include "script/context.h"
 #include "text/text.h"
 #include "script/error.h"
-#include "script/reader.h"
+#include "script/args.h"
 #include "graphics/graphics.h"
 #include "input/input.h"
 #include "graphics/image.h"
 #include "graphics/scene_internal.h"
 #include "platform/platform.h"
+#include "resource/resource.h"
 
 namespace mrv::gfx {
 
 namespace {
-
-// ---------------------------------------------------------------------------
-// Argument helpers
-// ---------------------------------------------------------------------------
-
-int32_t Number(Engine& e) { return ReadNumberExpr(e); }
-
-int32_t NextNumber(Engine& e) {
-  ExpectComma(e);
-  return ReadNumberExpr(e);
-}
-
-bool CommaFollows(Engine& e) {
-  SkipBlanks(e);
-  return e.Cur() == ',';
-}
-
-// A "%n" target, or the "構文エラー" `message`.
-int ReadNumVar(Engine& e, const char* message) {
-  SkipBlanks(e);
-  if (e.Cur() != '%') ErrorReport(e, "構文エラー", message);
-  ++e.cursor;
-  const int n = CheckVariableNumber(e, ReadNumberTerm(e));
-  SkipBlanks(e);
-  return n;
-}
-
-void StoreNum(Engine& e, int n, int32_t v) {
-  e.vars.num[n] = v;
-  e.vars.ApplyLimits();
-}
-
-// "#rrggbb" written in the script, or a string expression holding it.
-int32_t ReadColour(Engine& e) {
-  SkipBlanks(e);
-  if (e.Cur() == '#') {
-    const int32_t c = ParseColour(e, e.script.text.c_str() + e.cursor + 1);
-    e.cursor += 7;
-    SkipBlanks(e);
-    return c;
-  }
-  std::string s;
-  ReadStringExpr(e, &s);
-  if (s.size() != 7 || s[0] != '#')
-    ErrorReport(e, "構文エラー",
-                "カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。");
-  return ParseColour(e, s.c_str() + 1);
-}
 
 // 0xRRGGBB as the 0x00BBGGRR that Fill takes.
 uint32_t FillColour(int32_t rgb) {
@@ -75,8 +28,7 @@ uint32_t FillColour(int32_t rgb) {
 // A standing position letter: 0 l, 1 c, 2 r; 3 for a (when allowed);
 // -1 for anything else.
 int ReadPosition(Engine& e, bool allowAll) {
-  std::string word;
-  ReadToken(e, &word);
+  std::string word = ReadToken(e);
   if (word == "l") return kStandLeft;
   if (word == "c") return kStandCentre;
   if (word == "r") return kStandRight;
@@ -148,18 +100,15 @@ void CmdBg(Engine& e) {
   std::string tag;
   if (e.Cur() == '#') {
     tag = e.script.text.substr(static_cast<size_t>(e.cursor), 7);
-    const int32_t rgb = ParseColour(e, e.script.text.c_str() + e.cursor + 1);
-    e.cursor += 7;
-    SkipBlanks(e);
-    PlainBackground(e, rgb);
+    PlainBackground(e, ReadColourLiteral(e));
   } else {
     const int32_t start = e.cursor;
-    ReadToken(e, &tag);
+    tag = ReadToken(e);
     if (tag == "black" || tag == "white") {
       PlainBackground(e, tag == "black" ? 0x000000 : 0xFFFFFF);
     } else {
       e.cursor = start;
-      ReadStringExpr(e, &tag);
+      tag = ReadStringExpr(e);
       PictureBackground(e, tag);
     }
   }
@@ -175,8 +124,7 @@ void CmdLd(Engine& e) {
   HideWindow(e, true);
   const int pos = ReadPosition(e, false);
   ExpectComma(e);
-  std::string tag;
-  ReadStringExpr(e, &tag);
+  std::string tag = ReadStringExpr(e);
   if (pos >= 0) {
     StandingPicture& p = e.gfx.scene.standing[pos];
     MarkStanding(e, pos);
@@ -206,7 +154,7 @@ void CmdCl(Engine& e) {
 void CmdTal(Engine& e) {
   HideWindow(e, true);
   const int pos = ReadPosition(e, false);
-  const int32_t alpha = std::clamp(NextNumber(e), 0, 255);
+  const int32_t alpha = std::clamp(ReadNextNumber(e), 0, 255);
   if (pos >= 0) {
     e.gfx.scene.standing[pos].surface.alpha = alpha;
     MarkStanding(e, pos);
@@ -217,14 +165,14 @@ void CmdTal(Engine& e) {
 
 // humanz n
 void CmdHumanz(Engine& e) {
-  const int32_t z = Number(e);
+  const int32_t z = ReadNumberExpr(e);
   if (z < 0 || z >= limits::kSprites) ErrorReport(e, "エラー", "humanz指定が範囲外です。");
   e.gfx.scene.humanz = z;
 }
 
 // humanorder order, effect...
 void CmdHumanorder(Engine& e) {
-  ReadStringExpr(e, &e.gfx.scene.order);
+  e.gfx.scene.order = ReadStringExpr(e);
   MarkAll(e);
   ExpectComma(e);
   EffectArguments(e);
@@ -233,21 +181,21 @@ void CmdHumanorder(Engine& e) {
 // humanpos left, centre, right
 void CmdHumanpos(Engine& e) {
   int32_t* c = e.gfx.scene.centreLine;
-  c[0] = Number(e);
-  c[1] = NextNumber(e);
-  c[2] = NextNumber(e);
+  c[0] = ReadNumberExpr(e);
+  c[1] = ReadNextNumber(e);
+  c[2] = ReadNextNumber(e);
 }
 
 // underline y
-void CmdUnderline(Engine& e) { e.gfx.scene.baseLine = Number(e); }
+void CmdUnderline(Engine& e) { e.gfx.scene.baseLine = ReadNumberExpr(e); }
 
 // bgalia x, y, w, h
 void CmdBgalia(Engine& e) {
   SceneState& sc = e.gfx.scene;
-  sc.aliasX = Number(e);
-  sc.aliasY = NextNumber(e);
-  sc.aliasW = NextNumber(e);
-  sc.aliasH = NextNumber(e);
+  sc.aliasX = ReadNumberExpr(e);
+  sc.aliasY = ReadNextNumber(e);
+  sc.aliasW = ReadNextNumber(e);
+  sc.aliasH = ReadNextNumber(e);
 }
 
 // ---------------------------------------------------------------------------
@@ -257,18 +205,17 @@ void CmdBgalia(Engine& e) {
 // lsp / lsph n, tag, x, y [, alpha]
 void LoadSprite(Engine& e, bool show) {
   HideWindow(e, false);
-  const int32_t n = Number(e);
+  const int32_t n = ReadNumberExpr(e);
   ExpectComma(e);
-  std::string tag;
-  ReadStringExpr(e, &tag);
+  std::string tag = ReadStringExpr(e);
   const bool layer = !tag.empty() && tag[0] == '*';
   int32_t x = 0, y = 0;
   if (!layer) {
-    x = NextNumber(e);
-    y = NextNumber(e);
+    x = ReadNextNumber(e);
+    y = ReadNextNumber(e);
   }
   const bool withAlpha = CommaFollows(e);
-  const int32_t alpha = withAlpha ? NextNumber(e) : 0;
+  const int32_t alpha = withAlpha ? ReadNextNumber(e) : 0;
   SpriteSlot* s = Slot(e, n);
   if (!s) return;
   if (s->visible) MarkSprite(e, n);
@@ -298,7 +245,7 @@ void EmptySlot(Engine& e, int n) {
 // csp n | -1
 void CmdCsp(Engine& e) {
   HideWindow(e, false);
-  const int32_t n = Number(e);
+  const int32_t n = ReadNumberExpr(e);
   if (n == -1) {
     for (int i = 0; i < limits::kSprites; ++i) {
       SpriteSlot& s = e.gfx.sprites[i];
@@ -314,8 +261,8 @@ void CmdCsp(Engine& e) {
 // vsp n, flag
 void CmdVsp(Engine& e) {
   HideWindow(e, false);
-  const int32_t n = Number(e);
-  const int32_t flag = NextNumber(e);
+  const int32_t n = ReadNumberExpr(e);
+  const int32_t flag = ReadNextNumber(e);
   SpriteSlot* s = Slot(e, n);
   if (!s || s->name.empty() || s->visible == flag) return;
   s->visible = flag;
@@ -324,8 +271,8 @@ void CmdVsp(Engine& e) {
 
 // cell n, cell
 void CmdCell(Engine& e) {
-  const int32_t n = Number(e);
-  const int32_t cell = NextNumber(e);
+  const int32_t n = ReadNumberExpr(e);
+  const int32_t cell = ReadNextNumber(e);
   SpriteSlot* s = Slot(e, n);
   if (!s) return;
   s->surface.cell = cell;
@@ -336,11 +283,11 @@ void CmdCell(Engine& e) {
 // msp / amsp n, x, y [, alpha]: relative or absolute.
 void MoveSprite(Engine& e, bool relative) {
   HideWindow(e, false);
-  const int32_t n = Number(e);
-  const int32_t x = NextNumber(e);
-  const int32_t y = NextNumber(e);
+  const int32_t n = ReadNumberExpr(e);
+  const int32_t x = ReadNextNumber(e);
+  const int32_t y = ReadNextNumber(e);
   const bool withAlpha = CommaFollows(e);
-  const int32_t alpha = withAlpha ? NextNumber(e) : 0;
+  const int32_t alpha = withAlpha ? ReadNextNumber(e) : 0;
   SpriteSlot* s = Slot(e, n);
   if (!s || s->name.empty())
     ErrorReport(e, "エラー", Format("定義されていないスプライト%dを使おうとしました。", n));
@@ -361,8 +308,7 @@ void CmdAmsp(Engine& e) { MoveSprite(e, false); }
 
 // spstr actions
 void CmdSpstr(Engine& e) {
-  std::string actions;
-  ReadStringExpr(e, &actions);
+  std::string actions = ReadStringExpr(e);
   RunSpriteActions(e, actions);
 }
 
@@ -381,13 +327,13 @@ void CmdAllspresume(Engine& e) {
 // getspmode %var, n
 void CmdGetspmode(Engine& e) {
   const int var = ReadNumVar(e, "getspmodeの第一引数は数字変数です。");
-  const SpriteSlot* s = Slot(e, NextNumber(e));
-  StoreNum(e, var, s ? s->visible : 0);
+  const SpriteSlot* s = Slot(e, ReadNextNumber(e));
+  StoreNumber(e, var, s ? s->visible : 0);
 }
 
 // getspsize n, %w, %h [, %cells]
 void CmdGetspsize(Engine& e) {
-  const SpriteSlot* s = Slot(e, Number(e));
+  const SpriteSlot* s = Slot(e, ReadNumberExpr(e));
   ExpectComma(e);
   const int w = ReadNumVar(e, "getspsizeの第ニ引数は数字変数です。");
   ExpectComma(e);
@@ -397,14 +343,14 @@ void CmdGetspsize(Engine& e) {
     ExpectComma(e);
     cells = ReadNumVar(e, "getspsizeの第四引数は数字変数です。");
   }
-  StoreNum(e, w, s ? s->surface.CellWidth() : 0);
-  StoreNum(e, h, s ? s->surface.Height() : 0);
-  if (cells >= 0) StoreNum(e, cells, s ? s->surface.cellCount : 0);
+  StoreNumber(e, w, s ? s->surface.CellWidth() : 0);
+  StoreNumber(e, h, s ? s->surface.Height() : 0);
+  if (cells >= 0) StoreNumber(e, cells, s ? s->surface.cellCount : 0);
 }
 
 // spreload n | -1
 void CmdSpreload(Engine& e) {
-  const int32_t n = Number(e);
+  const int32_t n = ReadNumberExpr(e);
   if (n == -1) {
     const text::TextWindow& w = e.text.window;
     Rect area;
@@ -437,9 +383,7 @@ std::vector<int32_t> ReadCellColours(Engine& e) {
   while (CommaFollows(e)) {
     ExpectComma(e);
     if (e.Cur() == '#') {
-      colours.push_back(ParseColour(e, e.script.text.c_str() + e.cursor + 1));
-      e.cursor += 7;
-      SkipBlanks(e);
+      colours.push_back(ReadColourLiteral(e));
     } else {
       colours.push_back(0xFFFFFF);
     }
@@ -454,28 +398,28 @@ enum class TextSpriteKind { Own, Window, WindowWithMetrics };
 void TextSprite(Engine& e, TextSpriteKind kind, bool show) {
   HideWindow(e, false);
   const text::TextWindow& tw = e.text.window;
-  const int32_t n = Number(e);
+  const int32_t n = ReadNumberExpr(e);
   TextSpriteRequest req;
   ExpectComma(e);
-  ReadStringExpr(e, &req.text);
-  const int32_t x = NextNumber(e);
-  const int32_t y = NextNumber(e);
+  req.text = ReadStringExpr(e);
+  const int32_t x = ReadNextNumber(e);
+  const int32_t y = ReadNextNumber(e);
   TextSpriteLayout& L = req.layout;
   L = {tw.columns, tw.rows, tw.charWidth, tw.charHeight, tw.pitchX, tw.pitchY,
        tw.bold != 0, tw.shadow != 0, tw.fontFace};
   if (kind == TextSpriteKind::Own) {
-    L.columns = NextNumber(e);
-    L.rows = NextNumber(e);
+    L.columns = ReadNextNumber(e);
+    L.rows = ReadNextNumber(e);
   }
   if (kind != TextSpriteKind::Window) {
-    L.charWidth = NextNumber(e);
-    L.charHeight = NextNumber(e);
-    L.pitchX = Sum(L.charWidth, NextNumber(e));
-    L.pitchY = Sum(L.charHeight, NextNumber(e));
+    L.charWidth = ReadNextNumber(e);
+    L.charHeight = ReadNextNumber(e);
+    L.pitchX = Sum(L.charWidth, ReadNextNumber(e));
+    L.pitchY = Sum(L.charHeight, ReadNextNumber(e));
   }
   if (kind == TextSpriteKind::Own) {
-    L.bold = NextNumber(e) != 0;
-    L.shadow = NextNumber(e) != 0;
+    L.bold = ReadNextNumber(e) != 0;
+    L.shadow = ReadNextNumber(e) != 0;
     if (!e.text.spriteFont.face.empty()) L.face = e.text.spriteFont.face;
   }
   req.colours = ReadCellColours(e);
@@ -509,14 +453,14 @@ void CmdLogsph2(Engine& e) { TextSprite(e, TextSpriteKind::WindowWithMetrics, fa
 
 // bar n, value, x, y, width, height, maximum, #rrggbb
 void CmdBar(Engine& e) {
-  const int32_t n = Number(e);
+  const int32_t n = ReadNumberExpr(e);
   BarSlot v;
-  v.value = NextNumber(e);
-  v.x = NextNumber(e);
-  v.y = NextNumber(e);
-  v.width = NextNumber(e);
-  v.height = NextNumber(e);
-  v.maximum = NextNumber(e);
+  v.value = ReadNextNumber(e);
+  v.x = ReadNextNumber(e);
+  v.y = ReadNextNumber(e);
+  v.width = ReadNextNumber(e);
+  v.height = ReadNextNumber(e);
+  v.maximum = ReadNextNumber(e);
   ExpectComma(e);
   v.colour = ReadColour(e);
   if (n < 0 || n >= limits::kBars) return;
@@ -533,13 +477,13 @@ void CmdBarclear(Engine& e) {
 
 // prnum n, value, x, y, cw, ch, #rrggbb
 void CmdPrnum(Engine& e) {
-  const int32_t n = Number(e);
+  const int32_t n = ReadNumberExpr(e);
   NumberSlot v;
-  v.value = NextNumber(e);
-  v.x = NextNumber(e);
-  v.y = NextNumber(e);
-  v.cw = NextNumber(e);
-  v.ch = NextNumber(e);
+  v.value = ReadNextNumber(e);
+  v.x = ReadNextNumber(e);
+  v.y = ReadNextNumber(e);
+  v.cw = ReadNextNumber(e);
+  v.ch = ReadNextNumber(e);
   ExpectComma(e);
   v.colour = ReadColour(e);
   if (n < 0 || n >= limits::kNumbers) return;
@@ -563,16 +507,16 @@ void CmdModeTovi(Engine& e) { e.gfx.scene.modeTovi = 1; }
 
 // effect n, type [, duration [, mask]]
 void CmdEffect(Engine& e) {
-  const int32_t n = Number(e);
+  const int32_t n = ReadNumberExpr(e);
   if (n < 2 || n > 255) ErrorReport(e, "パラメータエラー", "effect命令の第一パラメータは2～255です。");
   EffectDefinition& d = e.gfx.effects.table[n];
   d = EffectDefinition{};
-  d.type = NextNumber(e);
+  d.type = ReadNextNumber(e);
   if (d.type == 1 || !CommaFollows(e)) return;
-  d.duration = NextNumber(e);
+  d.duration = ReadNextNumber(e);
   if ((d.type == 15 || d.type == 18) && CommaFollows(e)) {
     ExpectComma(e);
-    ReadStringExpr(e, &d.mask);
+    d.mask = ReadStringExpr(e);
   }
 }
 
@@ -580,40 +524,40 @@ void CmdEffect(Engine& e) {
 void CmdPrint(Engine& e) { EffectArguments(e); }
 
 // seteffectspeed mode
-void CmdSeteffectspeed(Engine& e) { e.gfx.effects.speedMode = Number(e); }
+void CmdSeteffectspeed(Engine& e) { e.gfx.effects.speedMode = ReadNumberExpr(e); }
 
 // geteffectspeed %var
 void CmdGeteffectspeed(Engine& e) {
   const int var = ReadNumVar(e, "geteffectspeedの第一引数は数字変数です。");
-  StoreNum(e, var, e.gfx.effects.speedMode);
+  StoreNumber(e, var, e.gfx.effects.speedMode);
 }
 
 // effectcut
 void CmdEffectcut(Engine& e) { e.gfx.effects.skipCut = 1; }
 
 // effectblank ms
-void CmdEffectblank(Engine& e) { e.gfx.effects.pause = Number(e); }
+void CmdEffectblank(Engine& e) { e.gfx.effects.pause = ReadNumberExpr(e); }
 
 // quake amplitude, duration
 void CmdQuake(Engine& e) {
-  const int32_t a = Number(e);
-  Quake(e, a, NextNumber(e));
+  const int32_t a = ReadNumberExpr(e);
+  Quake(e, a, ReadNextNumber(e));
 }
 
 // quakex amplitude, duration
 void CmdQuakex(Engine& e) {
-  const int32_t a = Number(e);
-  Swing(e, a, NextNumber(e), true);
+  const int32_t a = ReadNumberExpr(e);
+  Swing(e, a, ReadNextNumber(e), true);
 }
 
 // quakey amplitude, duration
 void CmdQuakey(Engine& e) {
-  const int32_t a = Number(e);
-  Swing(e, a, NextNumber(e), false);
+  const int32_t a = ReadNumberExpr(e);
+  Swing(e, a, ReadNextNumber(e), false);
 }
 
 // flushout duration   (yugami duration)
-void CmdFlushout(Engine& e) { Flushout(e, Number(e)); }
+void CmdFlushout(Engine& e) { Flushout(e, ReadNumberExpr(e)); }
 
 // panoramatest
 void CmdPanoramatest(Engine& e) { Panorama(e); }
@@ -624,27 +568,24 @@ void CmdPanoramatest(Engine& e) { Panorama(e); }
 
 // setlayer n, interval, "library/parameters"
 void CmdSetlayer(Engine& e) {
-  const int32_t n = Number(e);
-  const int32_t interval = NextNumber(e);
+  const int32_t n = ReadNumberExpr(e);
+  const int32_t interval = ReadNextNumber(e);
   ExpectComma(e);
-  std::string spec;
-  ReadStringExpr(e, &spec);
+  std::string spec = ReadStringExpr(e);
   SetLayer(e, n, interval, spec);
 }
 
 // layermessage n, "message"
 void CmdLayermessage(Engine& e) {
-  const int32_t n = Number(e);
+  const int32_t n = ReadNumberExpr(e);
   ExpectComma(e);
-  std::string message;
-  ReadStringExpr(e, &message);
+  std::string message = ReadStringExpr(e);
   SendLayerMessage(e, n, message);
 }
 
 // exec_dll "library/parameters"
 void CmdExecDll(Engine& e) {
-  std::string spec;
-  ReadStringExpr(e, &spec);
+  std::string spec = ReadStringExpr(e);
   RunCommandPlugin(e, spec);
 }
 
@@ -654,16 +595,14 @@ void CmdExecDll(Engine& e) {
 
 // avi "file", click
 void CmdAvi(Engine& e) {
-  std::string name;
-  ReadStringExpr(e, &name);
-  PlayMovie(e, name, MovieKind::Avi, NextNumber(e) != 0);
+  std::string name = ReadStringExpr(e);
+  PlayMovie(e, name, MovieKind::Avi, ReadNextNumber(e) != 0);
 }
 
 // mpegplay "file", click
 void CmdMpegplay(Engine& e) {
-  std::string name;
-  ReadStringExpr(e, &name);
-  PlayMovie(e, name, MovieKind::Mpeg, NextNumber(e) != 0);
+  std::string name = ReadStringExpr(e);
+  PlayMovie(e, name, MovieKind::Mpeg, ReadNextNumber(e) != 0);
   e.input.advance = false;
 }
 
@@ -671,9 +610,8 @@ void CmdMpegplay(Engine& e) {
 void CmdMpegplay2(Engine& e) {
   const int n = ReadNumVar(e, "mpegplay2の第一引数は数字変数です。");
   ExpectComma(e);
-  std::string name;
-  ReadStringExpr(e, &name);
-  StoreNum(e, n, PlayMovie(e, name, MovieKind::Mpeg, NextNumber(e) != 0));
+  std::string name = ReadStringExpr(e);
+  StoreNumber(e, n, PlayMovie(e, name, MovieKind::Mpeg, ReadNextNumber(e) != 0));
 }
 
 // movie "file" [, pos|position, x, y, w, h] [, click] [, loop] [, async] | movie stop
@@ -689,8 +627,7 @@ void CmdMovie(Engine& e) {
       m.movieAsync = false;
     }
   } else {
-    std::string name;
-    ReadStringExpr(e, &name);
+    std::string name = ReadStringExpr(e);
     m.movieLoop = m.movieAsync = false;
     m.x = m.y = 0;
     m.width = e.screenWidth;
@@ -700,10 +637,10 @@ void CmdMovie(Engine& e) {
       ExpectComma(e);
       ReadToken(e, &word);
       if (word == "pos" || word == "position") {
-        m.x = NextNumber(e);
-        m.y = NextNumber(e);
-        m.width = NextNumber(e);
-        m.height = NextNumber(e);
+        m.x = ReadNextNumber(e);
+        m.y = ReadNextNumber(e);
+        m.width = ReadNextNumber(e);
+        m.height = ReadNextNumber(e);
       } else if (word == "click") {
         click = true;
       } else if (word == "loop") {
@@ -722,6 +659,83 @@ void CmdMovie(Engine& e) {
 
 // swf (recognised; reads nothing)
 void CmdSwf(Engine&) {}
+
+// ---------------------------------------------------------------------------
+// Surfaces, filters and image loading
+// ---------------------------------------------------------------------------
+
+// monocro #rrggbb | off
+void CmdMonocro(Engine& e) {
+  SkipBlanks(e);
+  GraphicsState& g = e.gfx;
+  bool ok = false;
+  if (e.Cur() == '#') {
+    const int32_t colour = ReadColourLiteral(e);
+    g.monoRed = colour >> 16 & 0xFF;
+    g.monoGreen = colour >> 8 & 0xFF;
+    g.monoBlue = colour & 0xFF;
+    g.monoEnabled = 1;
+    ok = true;
+  } else if (e.Cur() == 'o' || e.Cur() == 'O') {
+    std::string word = ReadToken(e);
+    if (word == "off") {
+      g.monoEnabled = 0;
+      ok = true;
+    }
+  }
+  if (!ok)
+    ErrorReport(e, "構文エラー",
+                "monocro命令の次は#rrggbbで色指定、もしくは、offでモノクロ指定を解除、です。");
+  MarkAll(e);
+}
+
+// nega mode
+void CmdNega(Engine& e) {
+  e.gfx.negaMode = ReadNumberExpr(e);
+  MarkAll(e);
+}
+
+// sp_rgb_gradation sprite, r1, g1, b1, r2, g2, b2, keyR, keyG, keyB, maskValue
+void CmdSpRgbGradation(Engine& e) {
+  const auto v = ReadNumberList<11>(e);
+  const int n = v[0];
+  Surface* target = nullptr;
+  Rect area;
+  if (n == -1) {
+    if (e.gfx.windowImage) target = e.gfx.windowImage(e, &area);
+  } else if (n >= 0 && n < limits::kSprites) {
+    target = &e.gfx.sprites[n].surface;
+  }
+  if (!target || target->Empty()) return;
+  GradientFill(*target, v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]);
+  if (n == -1)
+    AddDirty(e, area.left, area.top, area.right, area.bottom);
+  else
+    MarkSprite(e, n);
+}
+
+
+// transmode leftup|copy|alpha
+void CmdTransmode(Engine& e) {
+  const std::string word = ReadToken(e);
+  if (word == "leftup") e.gfx.loader.defaultMode = LeftUp;
+  else if (word == "copy") e.gfx.loader.defaultMode = Copy;
+  else if (word == "alpha") e.gfx.loader.defaultMode = Alpha;
+}
+
+// jpegmode
+void CmdJpegmode(Engine& e) { e.gfx.loader.jpegFallback = true; }
+
+// spi "library|ext"
+void CmdSpi(Engine& e) {
+  std::string s = ReadStringExpr(e);
+  if (static_cast<int>(e.gfx.loader.decoders.size()) >= limits::kPluginNames)
+    ErrorReport(e, "エラー", "SPI設定が多すぎます。");
+  e.gfx.loader.decoders.push_back(res::LowerSjis(s));
+}
+
+// convgif file
+void CmdConvgif(Engine& e) { ConvertToBackground(e, ReadStringExpr(e)); }
 
 const CommandRow kGraphicsCommands[] = {
     // surfaces and image loading

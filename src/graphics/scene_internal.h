@@ -67,9 +67,4 @@ void CopyToWindow(Engine& e, const Surface& from, int x, int y, int w, int h);
 // Shows the window's picture on the platform.
 void ShowWindowPicture(Engine& e);
 
-// The screen-filter commands (graphics.cpp), in the subsystem's table.
-void CmdMonocro(Engine& e);
-void CmdNega(Engine& e);
-void CmdSpRgbGradation(Engine& e);
-
 }  // namespace mrv::gfx

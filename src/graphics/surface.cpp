@@ -39,19 +39,24 @@ void Surface::Release() {
   name.clear();
 }
 
-void Surface::Reset() {
-  Release();
-  cellDurations.clear();
-  animStart = 0;
-  animStep = 1;
-  premultiplied = 0;
-  mode = Copy;
-  alpha = -1;
-  cell = 0;
-  cellCount = 1;
-  cellDuration = 0;
-  loopMode = 0;
-  keyRed = keyGreen = keyBlue = keyIndex = 0;
+void Surface::Reset() { *this = Surface(); }
+
+Dib& Dib::operator=(Dib&& other) noexcept {
+  if (this == &other) return *this;
+  fileHeader = other.fileHeader;
+  infoHeader = other.infoHeader;
+  info = std::move(other.info);  // the palette pointer stays inside it
+  palette = other.palette;
+  bits = other.bits;
+  handle = std::move(other.handle);
+  width = other.width;
+  height = other.height;
+  imageSize = other.imageSize;
+  paletteSize = other.paletteSize;
+  other.info.clear();
+  other.palette = other.bits = nullptr;
+  other.width = other.height = other.imageSize = other.paletteSize = 0;
+  return *this;
 }
 
 static int PaletteEntriesFor(int bitCount) {

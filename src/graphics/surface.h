@@ -72,8 +72,13 @@ inline int64_t BmpStride(int64_t width, int bitCount) { return ((bitCount * widt
 // Serialises an information header into its 40 on-disk bytes.
 void StoreInfoHeader(const BmpInfoHeader& h, uint8_t* out);
 
-// The bitmap record of a Surface.
+// The bitmap record of a Surface. It moves with its pixels (the one moved
+// from is left without a bitmap); it is never copied.
 struct Dib {
+  Dib() = default;
+  Dib(Dib&& other) noexcept { *this = std::move(other); }
+  Dib& operator=(Dib&& other) noexcept;
+
   BmpFileHeader fileHeader;          // as last read, or as written by SaveBmp
   BmpInfoHeader infoHeader;
   std::vector<uint8_t> info;         // the 40 header bytes, then paletteSize entries B, G, R, 0
@@ -121,6 +126,10 @@ class Surface {
   Surface() = default;
   Surface(const Surface&) = delete;
   Surface& operator=(const Surface&) = delete;
+  // A surface moves with its picture and attributes; the one moved from is
+  // empty.
+  Surface(Surface&&) noexcept = default;
+  Surface& operator=(Surface&&) noexcept = default;
 
   // --- attributes, in their record order -------------------------------------
   std::string name;                  // the image tag last loaded (at most 511 bytes); empty after Fill

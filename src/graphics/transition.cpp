@@ -11,7 +11,7 @@
 #include "script/context.h"
 #include "input/input.h"
 #include "script/error.h"
-#include "script/reader.h"
+#include "script/args.h"
 #include "graphics/graphics.h"
 #include "graphics/scene_internal.h"
 #include "platform/platform.h"
@@ -479,8 +479,7 @@ void ShowDirty(Engine& e, int type, int duration, const std::string& mask) {
 // number [, duration [, mask]]
 void EffectArguments(Engine& e) {
   const int32_t n = ReadNumberExpr(e);
-  SkipBlanks(e);
-  if (e.Cur() != ',') {
+  if (!CommaFollows(e)) {
     if (n == 0) return;
     const EffectDefinition undefined;
     const EffectDefinition& def =
@@ -488,13 +487,11 @@ void EffectArguments(Engine& e) {
     ShowDirty(e, def.type, def.duration, def.mask);
     return;
   }
-  ExpectComma(e);
-  const int32_t duration = ReadNumberExpr(e);
+  const int32_t duration = ReadNextNumber(e);
   std::string mask;
-  SkipBlanks(e);
-  if (e.Cur() == ',') {
+  if (CommaFollows(e)) {
     ExpectComma(e);
-    ReadStringExpr(e, &mask);
+    mask = ReadStringExpr(e);
   }
   ShowDirty(e, n, duration, mask);
 }

@@ -5,6 +5,7 @@
 
 #include "script/context.h"
 #include "platform/platform.h"
+#include "script/args.h"
 
 namespace mrv::input {
 
@@ -66,8 +67,7 @@ static void RecordInput(Engine& e, const Event& ev) {
       if (left) e.eventHooks.leftClick(e);
       if (in.clickValueArmed) {
         in.clickValueArmed = false;
-        e.vars.num[in.clickValueVar] = left ? 1 : -1;
-        e.vars.ApplyLimits();
+        StoreNumber(e, in.clickValueVar, left ? 1 : -1);
       }
       RecordPosition(in, ev.x, ev.y);
       break;

@@ -8,7 +8,7 @@
 #include "script/command.h"
 #include "script/context.h"
 #include "script/error.h"
-#include "script/reader.h"
+#include "script/args.h"
 
 namespace mrv::res {
 
@@ -37,8 +37,7 @@ static void CmdMr3(Engine& e) {
 static constexpr size_t kFolderMax = 255;
 
 static std::string ReadFolder(Engine& e) {
-  std::string s;
-  ReadStringExpr(e, &s);
+  std::string s = ReadStringExpr(e);
   if (s.size() > kFolderMax) s.resize(kFolderMax);
   return s;
 }
@@ -53,8 +52,7 @@ static void CmdAddmradir(Engine& e) { e.res.additionalFolder = ReadFolder(e); }
 
 // arc "archive|library"
 static void CmdArc(Engine& e) {
-  std::string s;
-  ReadStringExpr(e, &s);
+  std::string s = ReadStringExpr(e);
   if (static_cast<int>(e.res.pluginArchives.size()) >= limits::kPluginNames)
     ErrorReport(e, "エラー", "SPI設定が多すぎます。");
   e.res.pluginArchives.push_back(LowerSjis(s));

@@ -19,7 +19,7 @@
 #include "engine/commands.h"
 #include "script/context.h"
 #include "script/error.h"
-#include "script/reader.h"
+#include "script/args.h"
 #include "script/sjis.h"
 
 namespace mrv {

@@ -6,7 +6,7 @@
 
 #include "script/context.h"
 #include "script/error.h"
-#include "script/reader.h"
+#include "script/args.h"
 #include "script/sjis.h"
 #include "platform/files.h"
 #include "platform/platform.h"

@@ -6,7 +6,7 @@
 
 #include "script/context.h"
 #include "script/error.h"
-#include "script/reader.h"
+#include "script/args.h"
 
 namespace mrv {
 

@@ -1,13 +1,13 @@
 // Sound channels and the wave player: loading, playing and releasing the
 // sounds of the 52 channels and of the wave player's voice, their volumes,
-// the voice shortcuts and the channel commands.
+// the voice shortcuts.
 #include <cstdio>
 
 #include "script/context.h"
 #include "sound/sound.h"
 #include "input/input.h"
 #include "script/error.h"
-#include "script/reader.h"
+#include "script/args.h"
 #include "platform/platform.h"
 #include "resource/resource.h"
 #include "sound/device.h"
@@ -183,7 +183,11 @@ void PlayChannelSound(Engine& e, int channel, const std::string& name, bool loop
   ChannelSound(e, channel, name, loop, true);
 }
 
-static void PlayLoadedSound(Engine& e, int channel, bool loop) {
+void LoadChannelSound(Engine& e, int channel, const std::string& name) {
+  ChannelSound(e, channel, name, false, false);
+}
+
+void PlayLoadedSound(Engine& e, int channel, bool loop) {
   SoundDevice& d = *e.sound.device;
   if (d.plugin.held[channel]) {
     d.plugin.volume(channel, PluginDecibels(ChannelAttenuation(e, channel)));
@@ -202,7 +206,7 @@ void PlaySystemSound(Engine& e, const std::string& name, bool loop) {
 }
 
 // Applies an attenuation to a channel, through the plug-in when it holds it.
-static void ApplyChannelAttenuation(Engine& e, int channel, int attenuation) {
+void ApplyChannelAttenuation(Engine& e, int channel, int attenuation) {
   SoundDevice& d = *e.sound.device;
   if (d.plugin.held[channel])
     d.plugin.volume(channel, PluginDecibels(attenuation));
@@ -264,169 +268,6 @@ bool PlayVoiceShortcut(Engine& e, const std::string& name) {
   }
   return false;
 }
-
-// ---------------------------------------------------------------------------
-// Commands
-// ---------------------------------------------------------------------------
-
-static int ReadChannel(Engine& e) {
-  int32_t channel = ReadNumberExpr(e);
-  if (channel < 0 || channel >= kChannels)
-    ErrorReport(e, "エラー", "チャンネル番号は０～５１です。");
-  return channel;
-}
-
-static int ReadVolume(Engine& e) {
-  int32_t volume = ReadNumberExpr(e);
-  if (volume < 0 || volume > 100) ErrorReport(e, "エラー", "ボリュームは０～１００です。");
-  return volume;
-}
-
-// Reads "channel, name".
-static int ReadChannelAndName(Engine& e, std::string* name) {
-  int channel = ReadChannel(e);
-  ExpectComma(e);
-  ReadStringExpr(e, name);
-  return channel;
-}
-
-// Stores into the numeric variable argument ("%n"); `message` when it is none.
-static void StoreNumber(Engine& e, const char* message, int32_t value) {
-  SkipBlanks(e);
-  if (e.Cur() != '%') ErrorReport(e, "構文エラー", message);
-  ++e.cursor;
-  int n = CheckVariableNumber(e, ReadNumberTerm(e));
-  e.vars.num[n] = value;
-  e.vars.ApplyLimits();
-}
-
-// dwave channel, name
-void CmdDwave(Engine& e) {
-  std::string name;
-  int channel = ReadChannelAndName(e, &name);
-  PlayChannelSound(e, channel, name, false);
-}
-
-// dwaveloop channel, name
-void CmdDwaveloop(Engine& e) {
-  std::string name;
-  int channel = ReadChannelAndName(e, &name);
-  e.sound.stopWaveOnClick = false;
-  PlayChannelSound(e, channel, name, true);
-}
-
-// dwaveload channel, name
-void CmdDwaveload(Engine& e) {
-  std::string name;
-  int channel = ReadChannelAndName(e, &name);
-  ChannelSound(e, channel, name, false, false);
-}
-
-// dwaveplay channel
-void CmdDwaveplay(Engine& e) { PlayLoadedSound(e, ReadChannel(e), false); }
-
-// dwaveplayloop channel
-void CmdDwaveplayloop(Engine& e) { PlayLoadedSound(e, ReadChannel(e), true); }
-
-// dwavestop channel
-void CmdDwavestop(Engine& e) { StopChannelSound(e, ReadChannel(e)); }
-
-// wave name
-void CmdWave(Engine& e) {
-  std::string name;
-  ReadStringExpr(e, &name);
-  e.sound.stopWaveOnClick = false;
-  PlayWave(e, name, false);
-}
-
-// waveloop name
-void CmdWaveloop(Engine& e) {
-  std::string name;
-  ReadStringExpr(e, &name);
-  e.sound.stopWaveOnClick = false;
-  PlayWave(e, name, true);
-}
-
-// wavestop
-void CmdWavestop(Engine& e) { StopWave(e); }
-
-// voicevol volume   (also defvoicevol)
-void CmdVoicevol(Engine& e) {
-  e.sound.voiceAttenuation = 100 - ReadVolume(e);
-  ApplyChannelAttenuation(e, 0, e.sound.voiceAttenuation);
-}
-
-// sevol volume
-void CmdSevol(Engine& e) {
-  e.sound.effectAttenuation = 100 - ReadVolume(e);
-  for (int channel = 1; channel <= 49; ++channel)
-    ApplyChannelAttenuation(e, channel, e.sound.effectAttenuation);
-}
-
-// defsevol volume
-void CmdDefsevol(Engine& e) {
-  e.sound.effectAttenuation = 100 - ReadVolume(e);
-  for (int channel = 1; channel <= 51; ++channel)
-    ApplyChannelAttenuation(e, channel, e.sound.effectAttenuation);
-}
-
-// chvol channel, volume
-void CmdChvol(Engine& e) {
-  int channel = ReadChannel(e);
-  ExpectComma(e);
-  int32_t volume = ReadNumberExpr(e);
-  if (volume == -1) {
-    StopChannelSound(e, channel);
-    return;
-  }
-  SoundDevice& d = *e.sound.device;
-  if (d.plugin.held[channel])
-    d.plugin.volume(channel, volume == 0 ? -10000 : (volume - 100) * 25);
-  else
-    SetAttenuation(e, channel, 100 - volume);
-}
-
-// getvoicevol %n
-void CmdGetvoicevol(Engine& e) {
-  StoreNumber(e, "getvoicevolの第一引数は数字変数です。", 100 - e.sound.voiceAttenuation);
-}
-
-// getsevol %n
-void CmdGetsevol(Engine& e) {
-  StoreNumber(e, "getsevolの第一引数は数字変数です。", 100 - e.sound.effectAttenuation);
-}
-
-// dsound
-void CmdDsound(Engine& e) { InitMixer(e, true); }
-
-// mode_wave_demo
-void CmdModeWaveDemo(Engine& e) { e.sound.playDuringSkip = true; }
-
-// nodv
-void CmdNodv(Engine& e) { e.sound.nodv = true; }
-
-// voltest
-void CmdVoltest(Engine&) {}
-
-// soundpressplgin "library|extension"
-void CmdSoundpressplgin(Engine& e) {
-  std::string entry;
-  ReadStringExpr(e, &entry);
-  if (static_cast<int>(e.sound.pluginList.size()) >= limits::kPluginNames)
-    ErrorReport(e, "エラー", "Sound press plug-in設定が多すぎます。");
-  for (auto& c : entry)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  e.sound.pluginList.push_back(entry);
-}
-
-// The getters of the music commands share the variable store.
-void StoreMusicVolume(Engine& e, int32_t value) {
-  StoreNumber(e, "getbgmvolの第一引数は数字変数です。", value);
-}
-void StoreCdVolume(Engine& e, int32_t value) {
-  StoreNumber(e, "getcdvolの第一引数は数字変数です。", value);
-}
-int ReadVolumeArgument(Engine& e) { return ReadVolume(e); }
 
 // ---------------------------------------------------------------------------
 // Stopping everything

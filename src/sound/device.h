@@ -150,54 +150,14 @@ void MusicTimerDuties(Engine& e);
 void StopStream(SoundDevice& d, StreamSlot slot);
 bool StreamPlaying(SoundDevice& d, StreamSlot slot);
 
-// --- argument helpers shared by the command halves (channels.cpp) ---------------------------
-int ReadVolumeArgument(Engine& e);  // 0..100, else the volume error
-void StoreMusicVolume(Engine& e, int32_t value);
-void StoreCdVolume(Engine& e, int32_t value);
-
-// --- commands ---------------------------------------------------------------------------------
-void CmdDwave(Engine& e);
-void CmdDwaveloop(Engine& e);
-void CmdDwaveload(Engine& e);
-void CmdDwaveplay(Engine& e);
-void CmdDwaveplayloop(Engine& e);
-void CmdDwavestop(Engine& e);
-void CmdWave(Engine& e);
-void CmdWaveloop(Engine& e);
-void CmdWavestop(Engine& e);
-void CmdVoicevol(Engine& e);
-void CmdSevol(Engine& e);
-void CmdDefsevol(Engine& e);
-void CmdChvol(Engine& e);
-void CmdGetvoicevol(Engine& e);
-void CmdGetsevol(Engine& e);
-void CmdDsound(Engine& e);
-void CmdModeWaveDemo(Engine& e);
-void CmdNodv(Engine& e);
-void CmdVoltest(Engine& e);
-void CmdSoundpressplgin(Engine& e);
-
-void CmdBgm(Engine& e);
-void CmdBgmonce(Engine& e);
-void CmdBgmsave(Engine& e);
-void CmdBgmstop(Engine& e);
-void CmdLoopbgm(Engine& e);
-void CmdLoopbgmstop(Engine& e);
-void CmdBgmfadeout(Engine& e);
-void CmdBgmfadein(Engine& e);
-void CmdBgmvol(Engine& e);
-void CmdGetbgmvol(Engine& e);
-void CmdBgmdownmode(Engine& e);
-void CmdDelbgmvol(Engine& e);
-void CmdPlay(Engine& e);
-void CmdPlayonce(Engine& e);
-void CmdPlaystop(Engine& e);
-void CmdStop(Engine& e);
-void CmdCdfadeout(Engine& e);
-void CmdGetcdvol(Engine& e);
-void CmdSetcdvol(Engine& e);
-void CmdSetcdrestorevol(Engine& e);
-void CmdResetcdrestorevol(Engine& e);
-void CmdRestorecdvol(Engine& e);
+// --- what the commands call (commands.cpp) -------------------------------------------------
+// Loads a channel's sound without playing it (`dwaveload`).
+void LoadChannelSound(Engine& e, int channel, const std::string& name);
+// Plays the sound loaded on a channel.
+void PlayLoadedSound(Engine& e, int channel, bool loop);
+// Applies an attenuation to a channel, through the plug-in when it holds it.
+void ApplyChannelAttenuation(Engine& e, int channel, int attenuation);
+// Sets the CD volume control (0..65535).
+void SetCdVolume(Engine& e, int value);
 
 }  // namespace mrv::snd

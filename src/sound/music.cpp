@@ -1,6 +1,5 @@
 // Background music: the streamed music player, fades, ducking, intro-loop
-// music on channels 50 and 51, MIDI, CD tracks, the music thread and the
-// music commands.
+// music on channels 50 and 51, MIDI, CD tracks and the music thread.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +7,7 @@
 #include "script/context.h"
 #include "sound/sound.h"
 #include "script/error.h"
-#include "script/reader.h"
+#include "script/args.h"
 #include "script/sjis.h"
 #include "platform/platform.h"
 #include "resource/resource.h"
@@ -341,7 +340,7 @@ static std::string CdTrackPath(const Engine& e, int track) {
   return {};
 }
 
-static void SetCdVolume(Engine& e, int value) {
+void SetCdVolume(Engine& e, int value) {
   e.sound.cdVolume = std::clamp(value, 0, 65535);
   e.sound.device->mixer.SetStreamGain(
       kCdStream, static_cast<int>(static_cast<int64_t>(e.sound.cdVolume) * 32768 / 65535));
@@ -518,123 +517,6 @@ void MusicTimerDuties(Engine& e) {
   }
   if (d.pluginVolumeDirty.exchange(false) && s.pluginMusic)
     d.plugin.volume(kPluginMusicChannel, PluginDecibels(s.musicAttenuation));
-}
-
-// ---------------------------------------------------------------------------
-// Commands
-// ---------------------------------------------------------------------------
-
-static std::string ReadName(Engine& e) {
-  std::string name;
-  ReadStringExpr(e, &name);
-  return name;
-}
-
-// bgm name   (also mp3loop)
-void CmdBgm(Engine& e) {
-  std::string name = ReadName(e);
-  e.sound.musicRestoredOnLoad = true;
-  PlayMusic(e, name, true);
-}
-
-// bgmonce name   (also mp3)
-void CmdBgmonce(Engine& e) {
-  std::string name = ReadName(e);
-  e.sound.musicRestoredOnLoad = false;
-  PlayMusic(e, name, false);
-}
-
-// bgmsave name   (also mp3save)
-void CmdBgmsave(Engine& e) {
-  std::string name = ReadName(e);
-  e.sound.musicRestoredOnLoad = true;
-  PlayMusic(e, name, false);
-}
-
-// bgmstop   (also mp3stop)
-void CmdBgmstop(Engine& e) { StopMusic(e); }
-
-// loopbgm intro, loop
-void CmdLoopbgm(Engine& e) {
-  std::string intro = ReadName(e);
-  ExpectComma(e);
-  std::string loop = ReadName(e);
-  e.sound.musicRestoredOnLoad = true;
-  PlayLoopMusic(e, intro, loop);
-}
-
-// loopbgmstop
-void CmdLoopbgmstop(Engine& e) { StopLoopMusic(e); }
-
-// bgmfadeout ms   (also mp3fadeout)
-void CmdBgmfadeout(Engine& e) { e.sound.fadeOutMs = ReadNumberExpr(e); }
-
-// bgmfadein ms   (also mp3fadein)
-void CmdBgmfadein(Engine& e) { e.sound.fadeInMs = ReadNumberExpr(e); }
-
-// bgmvol volume   (also mp3vol, defbgmvol, defmp3vol)
-void CmdBgmvol(Engine& e) {
-  int a = 100 - ReadVolumeArgument(e);
-  e.sound.musicAttenuation = a;
-  e.sound.baseMusicAttenuation = a;
-  SetMusicAttenuation(e, a);
-}
-
-// getbgmvol %n   (also getmp3vol)
-void CmdGetbgmvol(Engine& e) { StoreMusicVolume(e, 100 - e.sound.musicAttenuation); }
-
-// bgmdownmode 0|1
-void CmdBgmdownmode(Engine& e) { e.sound.ducking = ReadNumberExpr(e) != 0; }
-
-// delbgmvol
-void CmdDelbgmvol(Engine& e) { e.sound.noMusicSlider = true; }
-
-// "*n" is CD track n; any other name a MIDI file.
-static void PlayByName(Engine& e, const std::string& name, bool loop) {
-  if (!name.empty() && name[0] == '*')
-    PlayCdTrack(e, std::atoi(name.c_str() + 1), loop);
-  else
-    PlayMidi(e, name, loop);
-}
-
-// play name
-void CmdPlay(Engine& e) { PlayByName(e, ReadName(e), true); }
-
-// playonce name
-void CmdPlayonce(Engine& e) { PlayByName(e, ReadName(e), false); }
-
-// playstop
-void CmdPlaystop(Engine& e) {
-  StopCd(e);
-  StopMidi(e);
-}
-
-// stop
-void CmdStop(Engine& e) {
-  StopCd(e);
-  StopMidi(e);
-  StopWave(e);
-  StopMusic(e);
-}
-
-// cdfadeout ms
-void CmdCdfadeout(Engine& e) { e.sound.cdFadeMs = ReadNumberExpr(e); }
-
-// getcdvol %n
-void CmdGetcdvol(Engine& e) { StoreCdVolume(e, e.sound.cdVolume); }
-
-// setcdvol value
-void CmdSetcdvol(Engine& e) { SetCdVolume(e, std::max(0, ReadNumberExpr(e))); }
-
-// setcdrestorevol value
-void CmdSetcdrestorevol(Engine& e) { e.sound.cdRestoreVolume = ReadNumberExpr(e); }
-
-// resetcdrestorevol
-void CmdResetcdrestorevol(Engine& e) { e.sound.cdRestoreVolume = -1; }
-
-// restorecdvol
-void CmdRestorecdvol(Engine& e) {
-  if (e.sound.cdRestoreVolume != -1) SetCdVolume(e, e.sound.cdRestoreVolume);
 }
 
 }  // namespace mrv::snd

@@ -1,4 +1,4 @@
-// The sound subsystem's hooks, its shared helpers and its command table.
+// The sound subsystem's hooks and its shared helpers.
 #include "sound/sound.h"
 
 #include <filesystem>
@@ -119,77 +119,17 @@ bool ExpandWithPlugin(Engine& e, const std::string& name, const Bytes& source,
 // Engine hooks
 // ---------------------------------------------------------------------------
 
-static const CommandRow kSoundCommands[] = {
-    // channels and the wave player
-    {"dwave", CmdDwave, PhaseGroup::Game},
-    {"dwaveloop", CmdDwaveloop, PhaseGroup::Game},
-    {"dwaveload", CmdDwaveload, PhaseGroup::Game},
-    {"dwaveplay", CmdDwaveplay, PhaseGroup::Game},
-    {"dwaveplayloop", CmdDwaveplayloop, PhaseGroup::Game},
-    {"dwavestop", CmdDwavestop, PhaseGroup::Game},
-    {"wave", CmdWave, PhaseGroup::Game},
-    {"waveloop", CmdWaveloop, PhaseGroup::Game},
-    {"wavestop", CmdWavestop, PhaseGroup::Game},
-    {"voicevol", CmdVoicevol, PhaseGroup::Game},
-    {"defvoicevol", CmdVoicevol, PhaseGroup::Define},
-    {"sevol", CmdSevol, PhaseGroup::Game},
-    {"defsevol", CmdDefsevol, PhaseGroup::Define},
-    {"chvol", CmdChvol, PhaseGroup::Game},
-    {"getvoicevol", CmdGetvoicevol, PhaseGroup::Game},
-    {"getsevol", CmdGetsevol, PhaseGroup::Game},
-    {"dsound", CmdDsound, PhaseGroup::Define},
-    {"mode_wave_demo", CmdModeWaveDemo, PhaseGroup::Define},
-    {"nodv", CmdNodv, PhaseGroup::Define},
-    {"voltest", CmdVoltest, PhaseGroup::Game},
-    {"soundpressplgin", CmdSoundpressplgin, PhaseGroup::Define},
-    // music
-    {"bgm", CmdBgm, PhaseGroup::Game},
-    {"mp3loop", CmdBgm, PhaseGroup::Game},
-    {"bgmonce", CmdBgmonce, PhaseGroup::Game},
-    {"mp3", CmdBgmonce, PhaseGroup::Game},
-    {"bgmsave", CmdBgmsave, PhaseGroup::Game},
-    {"mp3save", CmdBgmsave, PhaseGroup::Game},
-    {"bgmstop", CmdBgmstop, PhaseGroup::Game},
-    {"mp3stop", CmdBgmstop, PhaseGroup::Game},
-    {"loopbgm", CmdLoopbgm, PhaseGroup::Game},
-    {"loopbgmstop", CmdLoopbgmstop, PhaseGroup::Game},
-    {"bgmfadeout", CmdBgmfadeout, PhaseGroup::Both},
-    {"mp3fadeout", CmdBgmfadeout, PhaseGroup::Both},
-    {"bgmfadein", CmdBgmfadein, PhaseGroup::Both},
-    {"mp3fadein", CmdBgmfadein, PhaseGroup::Both},
-    {"bgmvol", CmdBgmvol, PhaseGroup::Game},
-    {"mp3vol", CmdBgmvol, PhaseGroup::Game},
-    {"defbgmvol", CmdBgmvol, PhaseGroup::Define},
-    {"defmp3vol", CmdBgmvol, PhaseGroup::Define},
-    {"getbgmvol", CmdGetbgmvol, PhaseGroup::Game},
-    {"getmp3vol", CmdGetbgmvol, PhaseGroup::Game},
-    {"bgmdownmode", CmdBgmdownmode, PhaseGroup::Both},
-    {"delbgmvol", CmdDelbgmvol, PhaseGroup::Define},
-    // MIDI and CD
-    {"play", CmdPlay, PhaseGroup::Game},
-    {"playonce", CmdPlayonce, PhaseGroup::Game},
-    {"playstop", CmdPlaystop, PhaseGroup::Game},
-    {"stop", CmdStop, PhaseGroup::Game},
-    {"cdfadeout", CmdCdfadeout, PhaseGroup::Both},
-    {"getcdvol", CmdGetcdvol, PhaseGroup::Both},
-    {"setcdvol", CmdSetcdvol, PhaseGroup::Both},
-    {"setcdrestorevol", CmdSetcdrestorevol, PhaseGroup::Both},
-    {"resetcdrestorevol", CmdResetcdrestorevol, PhaseGroup::Both},
-    {"restorecdvol", CmdRestorecdvol, PhaseGroup::Both},
-};
-
-void RegisterCommands(CommandTable& table) { table.Register(kSoundCommands); }
-
 void InitDefaults(Engine& e) {
   SoundState& s = e.sound;
-  s.cdTrack = -1;
+  const SoundState d;
+  s.cdTrack = d.cdTrack;
   s.musicName.clear();
   s.midiName.clear();
   s.waveName.clear();
-  s.soundOn = true;
-  s.cdOn = true;
-  s.fadeOutMs = 1000;
-  s.fadeInMs = 0;
+  s.soundOn = d.soundOn;
+  s.cdOn = d.cdOn;
+  s.fadeOutMs = d.fadeOutMs;
+  s.fadeInMs = d.fadeInMs;
   s.pluginList.clear();
 }
 

@@ -5,7 +5,7 @@
 #include "script/command.h"
 #include "script/context.h"
 #include "script/error.h"
-#include "script/reader.h"
+#include "script/args.h"
 #include "script/script.h"
 #include "text/internal.h"
 
@@ -88,7 +88,7 @@ static void CmdSelgosub(Engine& e) {
 
 // selnum %v, text1, text2, ...
 static void CmdSelnum(Engine& e) {
-  int v = ReadNumVarTarget(e, "selnumの第一引数は数値変数です。");
+  int v = ReadNumVar(e, "selnumの第一引数は数値変数です。");
   std::vector<ChoiceItem> items;
   while (MoreItems(e)) {
     ChoiceItem item;
@@ -98,7 +98,7 @@ static void CmdSelnum(Engine& e) {
     items.push_back(std::move(item));
   }
   int chosen = SelectShown(e, items, "selnum");
-  if (chosen >= 0) StoreNum(e, v, chosen);
+  if (chosen >= 0) StoreNumber(e, v, chosen);
 }
 
 // The custom item n, or the error of `command`.
@@ -130,13 +130,13 @@ static void CmdCselgoto(Engine& e) {
 
 // getcselnum %v
 static void CmdGetcselnum(Engine& e) {
-  int v = ReadNumVarTarget(e, "getcselnumの第一引数は数字変数です。");
-  StoreNum(e, v, static_cast<int32_t>(e.text.choice.custom.size()));
+  int v = ReadNumVar(e, "getcselnumの第一引数は数字変数です。");
+  StoreNumber(e, v, static_cast<int32_t>(e.text.choice.custom.size()));
 }
 
 // getcselstr $v, n
 static void CmdGetcselstr(Engine& e) {
-  int v = ReadStrVarTarget(e, "getcselstrの第一引数は文字変数です。");
+  int v = ReadStrVar(e, "getcselstrの第一引数は文字変数です。");
   ExpectComma(e);
   int32_t n = ReadNumberExpr(e);
   const std::vector<ChoiceItem>& items = e.text.choice.custom;
@@ -145,8 +145,7 @@ static void CmdGetcselstr(Engine& e) {
 
 // cselbtn k, n, x, y
 static void CmdCselbtn(Engine& e) {
-  int32_t v[4];
-  ReadNumberList(e, v, 4);
+  const auto v = ReadNumberList<4>(e);
   const int32_t length = static_cast<int32_t>(CustomItem(e, v[0], "cselbtn").text.size());
   const TextWindow& w = e.text.window;
   Button b;
@@ -164,9 +163,9 @@ static void CmdCselbtn(Engine& e) {
 static void CmdSelectcolor(Engine& e) {
   const char* message = "selectcolorのパラメータが違います。";
   ChoiceSettings& c = e.text.choice;
-  c.normalColor = ReadColourArg(e, message);
+  c.normalColor = ReadColourLiteral(e, message);
   ExpectComma(e);
-  c.hoverColor = ReadColourArg(e, message);
+  c.hoverColor = ReadColourLiteral(e, message);
 }
 
 // selectvoice shown, onto an item, chosen
@@ -203,8 +202,7 @@ static void CmdBtndef(Engine& e) {
 
 // btn n, x, y, w, h, ox, oy
 static void CmdBtn(Engine& e) {
-  int32_t v[7];
-  ReadNumberList(e, v, 7);
+  const auto v = ReadNumberList<7>(e);
   Button b;
   b.number = v[0];
   b.x = v[1];
@@ -307,12 +305,12 @@ static ResultTarget ReadResultTarget(Engine& e, const char* message) {
   SkipBlanks(e);
   ResultTarget r;
   r.text = e.Cur() == '$';
-  r.n = r.text ? ReadStrVarTarget(e, message) : ReadNumVarTarget(e, message);
+  r.n = r.text ? ReadStrVar(e, message) : ReadNumVar(e, message);
   return r;
 }
 static void StoreResult(Engine& e, const ResultTarget& r, int32_t value) {
   if (r.text) e.vars.str[r.n] = std::to_string(value);
-  else StoreNum(e, r.n, value);
+  else StoreNumber(e, r.n, value);
 }
 
 // btnwait %v

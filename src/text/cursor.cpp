@@ -191,9 +191,11 @@ void ResetWaitCursors(Engine& e) {
   static const char* const kDefaultTags[2] = {":l/3,160,2;cursor0.bmp", ":l/3,160,2;cursor1.bmp"};
   for (int k = 0; k < 2; ++k) {
     WaitCursor& c = e.text.wait.cursors[k];
+    const WaitCursor d;
     c.tag = kDefaultTags[k];
-    c.x = c.y = 0;
-    c.relative = true;
+    c.x = d.x;
+    c.y = d.y;
+    c.relative = d.relative;
     LoadWaitCursor(e, k);
   }
 }

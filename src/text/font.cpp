@@ -8,7 +8,7 @@
 #include "graphics/graphics.h"
 #include "text/text.h"
 #include "script/error.h"
-#include "script/reader.h"
+#include "script/args.h"
 #include "script/sjis.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -290,8 +290,7 @@ void DrawMenuText(Engine& e, int x, int y, const std::string& text, int32_t colo
 
 // Reads a face name argument, cut to the longest face name.
 static std::string ReadFace(Engine& e) {
-  std::string s;
-  ReadStringExpr(e, &s);
+  std::string s = ReadStringExpr(e);
   if (s.size() > static_cast<size_t>(limits::kFaceNameBytes)) s.resize(limits::kFaceNameBytes);
   return s;
 }
@@ -309,8 +308,7 @@ void CmdSpfont(Engine& e) {
   char c = e.Cur();
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') {
     int32_t start = e.cursor;
-    std::string word;
-    ReadToken(e, &word);
+    std::string word = ReadToken(e);
     if (word == "clear") {
       f = SpriteFont{};
       return;
@@ -320,8 +318,7 @@ void CmdSpfont(Engine& e) {
     e.cursor = start;
   }
   f.face = ReadFace(e);
-  SkipBlanks(e);
-  if (e.Cur() != ',') {
+  if (!CommaFollows(e)) {
     const TextWindow& w = e.text.window;
     f.charWidth = w.charWidth;
     f.charHeight = w.charHeight;
@@ -331,15 +328,8 @@ void CmdSpfont(Engine& e) {
     f.shadow = w.shadow;
     return;
   }
-  int32_t v[6];
   ExpectComma(e);
-  ReadNumberList(e, v, 6);
-  f.charWidth = v[0];
-  f.charHeight = v[1];
-  f.pitchX = v[0] + v[2];
-  f.pitchY = v[1] + v[3];
-  f.bold = v[4];
-  f.shadow = v[5];
+  SetGlyphMetrics(f, ReadGlyphMetrics(e, false));
 }
 
 // mojitype n
@@ -348,10 +338,8 @@ void CmdMojitype(Engine& e) { e.text.drawType = ReadNumberExpr(e); }
 // font2bmp face, w, h
 void CmdFont2bmp(Engine& e) {
   std::string face = ReadFace(e);
-  ExpectComma(e);
-  int32_t w = ReadNumberExpr(e);
-  ExpectComma(e);
-  int32_t h = ReadNumberExpr(e);
+  int32_t w = ReadNextNumber(e);
+  int32_t h = ReadNextNumber(e);
   static const char kStrip[] = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ'.?!+-=*/<>[]^\\%&$\":";
   constexpr int kCount = sizeof kStrip - 1;
   static_assert(kCount == 57);

@@ -7,23 +7,10 @@
 #include <vector>
 
 #include "graphics/graphics.h"
+#include "script/args.h"
 #include "text/text.h"
 
 namespace mrv::text {
-
-// --- arguments --------------------------------------------------------------------
-
-// A "%n" target: the variable number, or the "構文エラー" `message`.
-int ReadNumVarTarget(Engine& e, const char* message);
-// A "$n" target: the variable number, or the "構文エラー" `message`.
-int ReadStrVarTarget(Engine& e, const char* message);
-// Stores into numeric variable n and applies the value limits.
-void StoreNum(Engine& e, int n, int32_t value);
-// True when the argument ends here: end of line, ":" or ";" after blanks.
-bool AtArgumentsEnd(Engine& e);
-// A colour argument written "#rrggbb" (0xRRGGBB); any other start is the
-// "構文エラー" `message`.
-int32_t ReadColourArg(Engine& e, const char* message);
 
 // --- command tables of the files ------------------------------------------------------
 
@@ -130,6 +117,20 @@ const uint8_t* GlyphCell(Engine& e, const std::string& face, int cw, int ch, boo
 bool RightClickAction(Engine& e, int32_t returnPosition, char interruptedWait);
 // The start-of-game state of the waits and the cursors.
 void ResetInput(Engine& e);
+
+// --- glyph metrics -------------------------------------------------------------------
+
+// Puts glyph metrics into a record that keeps them under the same names (the
+// text window, the menu window, the sprite font).
+template <typename Record>
+void SetGlyphMetrics(Record& r, const GlyphMetrics& m) {
+  r.charWidth = m.charWidth;
+  r.charHeight = m.charHeight;
+  r.pitchX = m.pitchX;
+  r.pitchY = m.pitchY;
+  r.bold = m.bold;
+  r.shadow = m.shadow;
+}
 
 // --- the window and the printer ----------------------------------------------------------
 

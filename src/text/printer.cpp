@@ -11,7 +11,7 @@
 #include "persist/persist.h"
 #include "input/input.h"
 #include "script/error.h"
-#include "script/reader.h"
+#include "script/args.h"
 #include "script/script.h"
 #include "script/sjis.h"
 #include "platform/platform.h"
@@ -565,7 +565,7 @@ void Printer::Assignments() {
       bool negative = At(p_) == '-';
       if (negative) ++p_;
       int32_t v = digits();
-      StoreNum(e_, n, negative ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v);
+      StoreNumber(e_, n, negative ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v);
     } else {
       std::string text;
       while (At(p_) != '\0' && At(p_) != ',' && At(p_) != '}') {
@@ -623,8 +623,7 @@ void RedrawTextButton(Engine& e, int index, int32_t colour) {
 
 // puttext s
 void CmdPuttext(Engine& e) {
-  std::string s;
-  ReadStringExpr(e, &s);
+  std::string s = ReadStringExpr(e);
   e.text.lineStart = -1;
   PrintLine(e, s);
   if (e.systemResetRequested) e.upcalls.resetGame(e);
@@ -649,21 +648,17 @@ void CmdTextspeed(Engine& e) { e.text.window.speed = ReadNumberExpr(e); }
 void CmdTextspeeddefault(Engine& e) { e.text.window.speed = DefaultSpeed(e.text); }
 
 // defaultspeed slow, normal, fast
-void CmdDefaultspeed(Engine& e) {
-  ReadNumberList(e, e.text.speedTable, 3);
-}
+void CmdDefaultspeed(Engine& e) { e.text.speedTable = ReadNumberList<3>(e); }
 
 // settextspeed min, max
 void CmdSettextspeed(Engine& e) {
   e.text.speedDialogMin = ReadNumberExpr(e);
-  ExpectComma(e);
-  e.text.speedDialogMax = ReadNumberExpr(e);
+  e.text.speedDialogMax = ReadNextNumber(e);
 }
 
 // clickstr s, n
 void CmdClickstr(Engine& e) {
-  std::string s;
-  ReadStringExpr(e, &s);
+  std::string s = ReadStringExpr(e);
   if (s.size() > static_cast<size_t>(limits::kClickChars)) s.resize(limits::kClickChars);
   ExpectComma(e);
   e.text.clickChars = s;
@@ -684,8 +679,7 @@ void CmdLinepage2(Engine& e) {
 
 // kinsoku on | off
 void CmdKinsoku(Engine& e) {
-  std::string word;
-  ReadToken(e, &word);
+  std::string word = ReadToken(e);
   if (word == "on") e.text.kinsokuOff = false;
   else if (word == "off") e.text.kinsokuOff = true;
   else ErrorReport(e, "構文エラー", "kinsoku命令にはonかoffを指定してください。");
@@ -694,9 +688,9 @@ void CmdKinsoku(Engine& e) {
 // setkinsoku start, end  /  addkinsoku start, end
 static void Kinsoku(Engine& e, bool add) {
   std::string start, end;
-  ReadStringExpr(e, &start);
+  start = ReadStringExpr(e);
   ExpectComma(e);
-  ReadStringExpr(e, &end);
+  end = ReadStringExpr(e);
   if (!add) {
     e.text.kinsokuStart.clear();
     e.text.kinsokuEnd.clear();
@@ -710,18 +704,18 @@ void CmdAddkinsoku(Engine& e) { Kinsoku(e, true); }
 // getnextline %x, %y
 void CmdGetnextline(Engine& e) {
   const char* message = "getnextlineの第１，２引数は数字変数です。";
-  int a = ReadNumVarTarget(e, message);
+  int a = ReadNumVar(e, message);
   ExpectComma(e);
-  int b = ReadNumVarTarget(e, message);
+  int b = ReadNumVar(e, message);
   const TextWindow& w = e.text.window;
-  StoreNum(e, a, w.left);
-  StoreNum(e, b, (w.row + 1) * w.pitchY + w.top);
+  StoreNumber(e, a, w.left);
+  StoreNumber(e, b, (w.row + 1) * w.pitchY + w.top);
 }
 
 // ispage %v
 void CmdIspage(Engine& e) {
-  int n = ReadNumVarTarget(e, "ispageの引数は数字変数です。");
-  StoreNum(e, n, e.text.pendingWaitIsPage ? 1 : 0);
+  int n = ReadNumVar(e, "ispageの引数は数字変数です。");
+  StoreNumber(e, n, e.text.pendingWaitIsPage ? 1 : 0);
 }
 
 // texec
@@ -745,17 +739,15 @@ void CmdTextbtnstart(Engine& e) { e.text.textButtonStart = ReadNumberExpr(e); }
 void CmdTextexbtn(Engine& e) {
   int32_t n = ReadNumberExpr(e);
   ExpectComma(e);
-  std::string s;
-  ReadStringExpr(e, &s);
+  std::string s = ReadStringExpr(e);
   for (TextButton& b : e.text.buttons)
     if (b.number == n) b.extra = s;
 }
 
 // gettextbtnstr $v, n
 void CmdGettextbtnstr(Engine& e) {
-  int v = ReadStrVarTarget(e, "gettextbtnstrの第１引数は文字変数です。");
-  ExpectComma(e);
-  int32_t n = ReadNumberExpr(e);
+  int v = ReadStrVar(e, "gettextbtnstrの第１引数は文字変数です。");
+  int32_t n = ReadNextNumber(e);
   std::string text;
   for (const TextButton& b : e.text.buttons)
     if (b.number == n) {
@@ -780,12 +772,10 @@ void CmdRubyon(Engine& e) {
   t.rubyFace.clear();
   if (AtArgumentsEnd(e)) return;
   t.rubyWidth = ReadNumberExpr(e);
-  ExpectComma(e);
-  t.rubyHeight = ReadNumberExpr(e);
-  SkipBlanks(e);
-  if (e.Cur() == ',') {
+  t.rubyHeight = ReadNextNumber(e);
+  if (CommaFollows(e)) {
     ExpectComma(e);
-    ReadStringExpr(e, &t.rubyFace);
+    t.rubyFace = ReadStringExpr(e);
   }
 }
 

@@ -6,50 +6,13 @@
 #include "script/context.h"
 #include "graphics/graphics.h"
 #include "script/error.h"
-#include "script/reader.h"
+#include "script/args.h"
 #include "script/sjis.h"
 #include "platform/platform.h"
 #include "text/cursor.h"
 #include "text/internal.h"
 
 namespace mrv::text {
-
-// ---------------------------------------------------------------------------
-// Argument helpers
-// ---------------------------------------------------------------------------
-
-static int ReadVarTarget(Engine& e, char sigil, const char* message) {
-  SkipBlanks(e);
-  if (e.Cur() != sigil) ErrorReport(e, "構文エラー", message);
-  ++e.cursor;
-  int n = CheckVariableNumber(e, ReadNumberTerm(e));
-  SkipBlanks(e);
-  return n;
-}
-
-int ReadNumVarTarget(Engine& e, const char* message) { return ReadVarTarget(e, '%', message); }
-
-int ReadStrVarTarget(Engine& e, const char* message) { return ReadVarTarget(e, '$', message); }
-
-void StoreNum(Engine& e, int n, int32_t value) {
-  e.vars.num[n] = value;
-  e.vars.ApplyLimits();
-}
-
-bool AtArgumentsEnd(Engine& e) {
-  SkipBlanks(e);
-  char c = e.Cur();
-  return c == '\0' || c == '\n' || c == '\r' || c == ':' || c == ';';
-}
-
-int32_t ReadColourArg(Engine& e, const char* message) {
-  SkipBlanks(e);
-  if (e.Cur() != '#') ErrorReport(e, "構文エラー", message);
-  int32_t c = ParseColour(e, e.script.text.c_str() + e.cursor + 1);
-  e.cursor += 7;
-  SkipBlanks(e);
-  return c;
-}
 
 // ---------------------------------------------------------------------------
 // Life cycle
@@ -66,6 +29,7 @@ static gfx::Surface* FramePicture(Engine& e, gfx::Rect* area) {
 
 void InitDefaults(Engine& e) {
   TextState& t = e.text;
+  const TextState fresh;
   e.gfx.drawStringImage = DrawStringImage;
   e.gfx.windowImage = FramePicture;
   e.gfx.scene.textSpriteGlyphs = TextSpriteGlyphs;
@@ -73,27 +37,26 @@ void InitDefaults(Engine& e) {
   // Characters that may not begin a line, and that may not end one.
   t.kinsokuStart = Utf8ToSjis("、。，．・？！゛゜ヽヾゝゞ々ー）］｝」』");
   t.kinsokuEnd = Utf8ToSjis("（［｛「『");
-  t.window.chipSprites.clear();
-  t.spriteFont = SpriteFont{};
-  t.window.linkColor = 0xFFFF00;
-  t.window.linkActiveColor = 0x88FFFF;
-  t.speedChoice = 1;
-  t.speedTable[0] = 40;
-  t.speedTable[1] = 10;
-  t.speedTable[2] = 0;
-  t.kidokuOn = true;
-  t.menuWindow = MenuWindowSettings{};
-  t.choice = ChoiceSettings{};
-  t.systemMenu = SystemMenuSettings{};
+  t.spriteFont = {};
+  t.speedChoice = fresh.speedChoice;
+  t.speedTable = fresh.speedTable;
+  t.kidokuOn = fresh.kidokuOn;
+  t.menuWindow = {};
+  t.choice = {};
+  t.systemMenu = {};
   t.systemMenu.slotName = Utf8ToSjis("しおり");
   t.systemMenu.saveTitle = Utf8ToSjis("＜セーブ＞");
   t.systemMenu.loadTitle = Utf8ToSjis("＜ロード＞");
-  t.backlog.textColor = 0xFFFF40;
+  t.backlog.textColor = fresh.backlog.textColor;
   t.backlog.voice.clear();
-  t.window.effect = 1;
-  t.window.effectDuration = 0;
-  t.window.effectMask.clear();
-  t.window.defaultFontFace = t.window.fontFace = t.fallbackFontFace = Utf8ToSjis("ＭＳ ゴシック");
+  TextWindow& w = t.window;
+  w.chipSprites.clear();
+  w.linkColor = fresh.window.linkColor;
+  w.linkActiveColor = fresh.window.linkActiveColor;
+  w.effect = fresh.window.effect;
+  w.effectDuration = fresh.window.effectDuration;
+  w.effectMask.clear();
+  w.defaultFontFace = w.fontFace = t.fallbackFontFace = Utf8ToSjis("ＭＳ ゴシック");
 }
 
 void InitAfterScript(Engine& e) {
@@ -111,18 +74,19 @@ void AfterDefine(Engine& e) {
 
 void ResetGame(Engine& e) {
   TextState& t = e.text;
+  const TextState fresh;
   ResetInput(e);
   ResetWindow(e);
   ClearBacklog(e);
-  t.backlog.logOn = true;
-  t.rightClickEnabled = true;
+  t.backlog.logOn = fresh.backlog.logOn;
+  t.rightClickEnabled = fresh.rightClickEnabled;
   t.buttons.clear();
   ClearButtons(e);
   t.buttonPicture.Reset();
   t.choice.custom.clear();
   t.nextTextButton = t.textButtonStart;
-  t.skippingToPageEnd = false;
-  t.pendingTextWait = false;
+  t.skippingToPageEnd = fresh.skippingToPageEnd;
+  t.pendingTextWait = fresh.pendingTextWait;
 }
 
 void BeginGame(Engine& e) {

@@ -2,6 +2,7 @@
 // for the player, choices and buttons, the backlog and the system menu.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -236,7 +237,7 @@ struct TextState {
   Backlog backlog;
 
   // --- printing (speed, automatic waits, line breaking) ----------------------------
-  int32_t speedTable[3] = {40, 10, 0};  // slow, normal, fast
+  std::array<int32_t, 3> speedTable = {40, 10, 0};  // slow, normal, fast
   int32_t speedChoice = 1;              // the player's choice 0..2
   int32_t speedDialogMin = 0, speedDialogMax = 100;
   bool speedMenuReplaced = false;       // `insertmenu` "textspeed"

@@ -13,7 +13,7 @@
 #include "input/input.h"
 #include "persist/persist.h"
 #include "script/error.h"
-#include "script/reader.h"
+#include "script/args.h"
 #include "script/script.h"
 #include "platform/platform.h"
 #include "text/internal.h"
@@ -213,9 +213,10 @@ void CheckTraps(Engine& e) {
 // ---------------------------------------------------------------------------
 
 void ResetInput(Engine& e) {
-  e.text.trap.clickLabel.clear();
-  e.text.trap.timerLabel.clear();
-  e.text.trap.mode = 0;
+  TrapState& t = e.text.trap;
+  t.clickLabel.clear();
+  t.timerLabel.clear();
+  t.mode = TrapState{}.mode;
   ResetWaitCursors(e);
 }
 
@@ -294,8 +295,8 @@ void CmdWaittimer(Engine& e) {
 
 // gettimer %v
 void CmdGettimer(Engine& e) {
-  int n = ReadNumVarTarget(e, "gettimerの引数は数字変数です。");
-  StoreNum(e, n, static_cast<int32_t>(Now(e) - e.text.wait.timerBase));
+  int n = ReadNumVar(e, "gettimerの引数は数字変数です。");
+  StoreNumber(e, n, static_cast<int32_t>(Now(e) - e.text.wait.timerBase));
 }
 
 // autoclick n
@@ -317,26 +318,22 @@ void CmdAutomodeTime(Engine& e) { e.text.wait.autoModeDelay = ReadNumberExpr(e);
 void CmdAutomodeTime2(Engine& e) {
   WaitSettings& w = e.text.wait;
   w.autoDialogMin = ReadNumberExpr(e);
-  ExpectComma(e);
-  w.autoModeDelay = ReadNumberExpr(e);
-  ExpectComma(e);
-  w.autoDialogMax = ReadNumberExpr(e);
+  w.autoModeDelay = ReadNextNumber(e);
+  w.autoDialogMax = ReadNextNumber(e);
 }
 
 // mousecursor off | file
 void CmdMousecursor(Engine& e) {
   SkipBlanks(e);
   if (e.Cur() == 'o' || e.Cur() == 'O') {
-    std::string word;
-    ReadToken(e, &word);
+    std::string word = ReadToken(e);
     if (word != "off")
       ErrorReport(e, "エラー", "mousecursorのパラメータは、offかファイル名です。");
     e.platform.SetPointerImage(nullptr, 0, 0, 0, 0);
     e.text.wait.customPointer = false;
     return;
   }
-  std::string name;
-  ReadStringExpr(e, &name);
+  std::string name = ReadStringExpr(e);
   std::vector<uint8_t> bytes;
   if (!res::ReadResource(e, name, &bytes))
     ErrorReport(e, "エラー", "カーソルファイルが見つかりません。");
@@ -356,16 +353,16 @@ void CmdSkipoff(Engine& e) { e.input.skipMode = e.input.autoMode = false; }
 
 // isskip %v
 void CmdIsskip(Engine& e) {
-  int n = ReadNumVarTarget(e, "isskipの引数は数字変数です。");
+  int n = ReadNumVar(e, "isskipの引数は数字変数です。");
   const input::InputState& in = e.input;
-  StoreNum(e, n, in.autoMode ? 2 : in.skipMode ? 1 : 0);
+  StoreNumber(e, n, in.autoMode ? 2 : in.skipMode ? 1 : 0);
 }
 
 // isdown %v
 void CmdIsdown(Engine& e) {
-  int n = ReadNumVarTarget(e, "isdownの引数は数字変数です。");
+  int n = ReadNumVar(e, "isdownの引数は数字変数です。");
   const input::InputState& in = e.input;
-  StoreNum(e, n, in.foreground && in.leftDown ? 1 : 0);
+  StoreNumber(e, n, in.foreground && in.leftDown ? 1 : 0);
 }
 
 // setcursor k, tag, x, y  /  abssetcursor k, tag, x, y
@@ -375,11 +372,9 @@ static void SetCursor(Engine& e, bool relative) {
     ErrorReport(e, "エラー", "カーソルは０（通常）と１（クリック消去用）です。");
   ExpectComma(e);
   WaitCursor& c = e.text.wait.cursors[k];
-  ReadStringExpr(e, &c.tag);
-  ExpectComma(e);
-  c.x = ReadNumberExpr(e);
-  ExpectComma(e);
-  c.y = ReadNumberExpr(e);
+  c.tag = ReadStringExpr(e);
+  c.x = ReadNextNumber(e);
+  c.y = ReadNextNumber(e);
   c.relative = relative;
   LoadWaitCursor(e, static_cast<int>(k));
 }
@@ -388,9 +383,9 @@ void CmdAbssetcursor(Engine& e) { SetCursor(e, false); }
 
 // Reads two "%" targets that share one message.
 static void ReadTwoTargets(Engine& e, const char* message, int* a, int* b) {
-  *a = ReadNumVarTarget(e, message);
+  *a = ReadNumVar(e, message);
   ExpectComma(e);
-  *b = ReadNumVarTarget(e, message);
+  *b = ReadNumVar(e, message);
 }
 
 // getcursorpos %x, %y
@@ -399,8 +394,8 @@ void CmdGetcursorpos(Engine& e) {
   ReadTwoTargets(e, "getcurposの第１，２引数は数字変数です。", &a, &b);
   int x, y;
   PenPosition(e, &x, &y);
-  StoreNum(e, a, x);
-  StoreNum(e, b, y);
+  StoreNumber(e, a, x);
+  StoreNumber(e, b, y);
 }
 
 // getmousepos %x, %y
@@ -409,8 +404,8 @@ void CmdGetmousepos(Engine& e) {
   ReadTwoTargets(e, "getmouseposの第１，２引数は数字変数です。", &a, &b);
   int x, y;
   e.platform.PointerPos(&x, &y);
-  StoreNum(e, a, x);
-  StoreNum(e, b, y);
+  StoreNumber(e, a, x);
+  StoreNumber(e, b, y);
 }
 
 // clickpos %x, %y
@@ -418,8 +413,8 @@ void CmdClickpos(Engine& e) {
   int a, b;
   ReadTwoTargets(e, "clickposの第１，２引数は数字変数です。", &a, &b);
   ClickWait(e, -1, 0, 0);
-  StoreNum(e, a, e.input.clickX);
-  StoreNum(e, b, e.input.clickY);
+  StoreNumber(e, a, e.input.clickX);
+  StoreNumber(e, b, e.input.clickY);
 }
 
 // clickclear
@@ -428,8 +423,7 @@ void CmdClickclear(Engine& e) { e.input.clickX = e.input.clickY = -1; }
 // movemousecursor x, y
 void CmdMovemousecursor(Engine& e) {
   int32_t x = ReadNumberExpr(e);
-  ExpectComma(e);
-  int32_t y = ReadNumberExpr(e);
+  int32_t y = ReadNextNumber(e);
   e.platform.WarpPointer(x, y);
 }
 
@@ -438,13 +432,12 @@ void CmdLrTrapValue(Engine& e) {
   input::InputState& in = e.input;
   SkipBlanks(e);
   if (e.Cur() == '%') {
-    in.clickValueVar = ReadNumVarTarget(e, "");
+    in.clickValueVar = ReadNumVar(e, "");
     in.clickValueArmed = true;
-    StoreNum(e, in.clickValueVar, 0);
+    StoreNumber(e, in.clickValueVar, 0);
     return;
   }
-  std::string word;
-  ReadToken(e, &word);
+  std::string word = ReadToken(e);
   if (word != "off") ErrorReport(e, "構文エラー", "lr_trap_valueの引数は数字変数かoffです。");
   in.clickValueArmed = false;
 }
@@ -455,11 +448,10 @@ static std::string ReadTrapArgument(Engine& e, const char* message, std::string*
   SkipBlanks(e);
   char c = e.Cur();
   if (c == '*' || c == '"' || c == '$') {
-    ReadLabel(e, label);
+    *label = ReadLabel(e);
     return "";
   }
-  std::string word;
-  ReadToken(e, &word);
+  std::string word = ReadToken(e);
   if (word != "off" && word != "stop" && word != "resume") ErrorReport(e, "エラー", message);
   return word;
 }
@@ -515,8 +507,7 @@ void CmdTimertrap(Engine& e) {
       e, "timertrap命令の第一パラメータは、offもしくは*ラベル名もしくはstopもしくはresumeです。",
       &label);
   if (word.empty()) {
-    ExpectComma(e);
-    int32_t ms = ReadNumberExpr(e);
+    int32_t ms = ReadNextNumber(e);
     t.timerLabel = label;
     t.timerDue = Now(e) + static_cast<uint32_t>(ms);
     t.mode = 0;

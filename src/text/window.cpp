@@ -8,7 +8,7 @@
 #include "graphics/graphics.h"
 #include "text/text.h"
 #include "script/error.h"
-#include "script/reader.h"
+#include "script/args.h"
 #include "text/draw.h"
 #include "text/internal.h"
 
@@ -44,27 +44,35 @@ void ClearLayerArea(Engine& e, int l, int t, int r, int b) {
 
 void ResetWindow(Engine& e) {
   TextWindow& w = e.text.window;
-  w.left = 21;
-  w.top = 16;
-  w.columns = 23;
-  w.rows = 16;
-  w.charWidth = w.charHeight = 26;
-  w.pitchX = 26;
-  w.pitchY = 28;
-  w.speed = 20;
-  w.bold = w.shadow = 1;
-  w.frameColor = 0x999999;
+  const TextWindow d;
+  w.left = d.left;
+  w.top = d.top;
+  w.columns = d.columns;
+  w.rows = d.rows;
+  w.charWidth = d.charWidth;
+  w.charHeight = d.charHeight;
+  w.pitchX = d.pitchX;
+  w.pitchY = d.pitchY;
+  w.speed = d.speed;
+  w.bold = d.bold;
+  w.shadow = d.shadow;
+  w.frameColor = d.frameColor;
   w.frameImage.clear();
-  w.frameLeft = w.frameTop = 0;
+  w.frameLeft = d.frameLeft;
+  w.frameTop = d.frameTop;
   w.frameRight = e.screenWidth;
   w.frameBottom = e.screenHeight;
-  w.column = w.row = 0;
-  w.textRed = w.textGreen = w.textBlue = 255;
-  w.textMode = 1;
-  w.eraseMode = 1;
-  w.indent = 0;
-  w.textHidden = 0;
-  w.shown = w.visible = 0;
+  w.column = d.column;
+  w.row = d.row;
+  w.textRed = d.textRed;
+  w.textGreen = d.textGreen;
+  w.textBlue = d.textBlue;
+  w.textMode = d.textMode;
+  w.eraseMode = d.eraseMode;
+  w.indent = d.indent;
+  w.textHidden = d.textHidden;
+  w.shown = d.shown;
+  w.visible = d.visible;
   w.fontFace = w.defaultFontFace;
   ClearTextLayer(e);
 }
@@ -236,29 +244,21 @@ static void ReadFrame(Engine& e, bool corners) {
   TextWindow& w = e.text.window;
   SkipBlanks(e);
   if (e.Cur() == '#') {
-    w.frameColor = ParseColour(e, e.script.text.c_str() + e.cursor + 1);
-    e.cursor += 7;
+    w.frameColor = ReadColourLiteral(e);
     w.frameImage.clear();
     e.text.frameSurface.Reset();
     if (!corners) return;
-    ExpectComma(e);
-    w.frameLeft = ReadNumberExpr(e);
-    ExpectComma(e);
-    w.frameTop = ReadNumberExpr(e);
-    ExpectComma(e);
-    w.frameRight = ReadNumberExpr(e);
-    ExpectComma(e);
-    w.frameBottom = ReadNumberExpr(e);
+    w.frameLeft = ReadNextNumber(e);
+    w.frameTop = ReadNextNumber(e);
+    w.frameRight = ReadNextNumber(e);
+    w.frameBottom = ReadNextNumber(e);
     return;
   }
-  std::string tag;
-  ReadStringExpr(e, &tag);
+  const std::string tag = ReadStringExpr(e);
   int left = w.frameLeft, top = w.frameTop;
   if (corners) {
-    ExpectComma(e);
-    left = ReadNumberExpr(e);
-    ExpectComma(e);
-    top = ReadNumberExpr(e);
+    left = ReadNextNumber(e);
+    top = ReadNextNumber(e);
   }
   int width = w.frameRight - w.frameLeft + 1, height = w.frameBottom - w.frameTop + 1;
   LoadFramePicture(e, tag, &width, &height);
@@ -277,20 +277,16 @@ static void SetWindow(Engine& e, bool clearBacklog) {
   HideNow(e);
   ClearTextPage(e);
   if (clearBacklog) ClearBacklog(e);
-  int32_t v[11];
-  ReadNumberList(e, v, 11);
+  const auto v = ReadNumberList<4>(e);
+  ExpectComma(e);
+  const GlyphMetrics m = ReadGlyphMetrics(e, true);
   if (v[2] < 0 || v[3] < 0) ErrorReport(e, "エラー", "setwindowの縦横文字数指定が間違っています。");
   w.left = v[0];
   w.top = v[1];
   w.columns = v[2];
   w.rows = v[3];
-  w.charWidth = v[4];
-  w.charHeight = v[5];
-  w.pitchX = v[4] + v[6];
-  w.pitchY = v[5] + v[7];
-  w.speed = v[8];
-  w.bold = v[9];
-  w.shadow = v[10];
+  SetGlyphMetrics(w, m);
+  w.speed = m.speed;
   ExpectComma(e);
   ReadFrame(e, true);
   w.column = w.row = 0;
@@ -316,11 +312,10 @@ void CmdWindoweffect(Engine& e) {
   TextWindow& w = e.text.window;
   w.effect = ReadNumberExpr(e);
   if (w.effect == 1) return;
-  ExpectComma(e);
-  w.effectDuration = ReadNumberExpr(e);
+  w.effectDuration = ReadNextNumber(e);
   if (w.effect == 15 || w.effect == 18) {
     ExpectComma(e);
-    ReadStringExpr(e, &w.effectMask);
+    w.effectMask = ReadStringExpr(e);
   }
 }
 
@@ -388,8 +383,7 @@ void CmdTateyoko(Engine& e) {
 void CmdLocate(Engine& e) {
   TextWindow& w = e.text.window;
   int32_t c = ReadNumberExpr(e);
-  ExpectComma(e);
-  int32_t r = ReadNumberExpr(e);
+  int32_t r = ReadNextNumber(e);
   w.column = c;
   w.row = r;
 }
@@ -401,8 +395,7 @@ void CmdIndent(Engine& e) { e.text.window.indent = ReadNumberExpr(e); }
 void CmdShadedistance(Engine& e) {
   TextWindow& w = e.text.window;
   w.shadeDx = ReadNumberExpr(e);
-  ExpectComma(e);
-  w.shadeDy = ReadNumberExpr(e);
+  w.shadeDy = ReadNextNumber(e);
   w.shadeSet = true;
 }
 
@@ -411,39 +404,30 @@ void CmdSetcolor(Engine& e) {
   int32_t n = ReadNumberExpr(e);
   if (n < 0 || n > 255) ErrorReport(e, "エラー", "setcolorの番号は0-255です");
   ExpectComma(e);
-  e.text.window.colorTable[n] = ReadColourArg(e, "setcolorの色は#rrggbbで指定してください。");
+  e.text.window.colorTable[n] = ReadColourLiteral(e, "setcolorの色は#rrggbbで指定してください。");
 }
 
 // linkcolor #normal, #active
 void CmdLinkcolor(Engine& e) {
   TextWindow& w = e.text.window;
-  w.linkColor = ReadColourArg(e, "linkcolor命令の第一引数はリンク部分の#カラー指定です。");
+  w.linkColor = ReadColourLiteral(e, "linkcolor命令の第一引数はリンク部分の#カラー指定です。");
   ExpectComma(e);
-  w.linkActiveColor = ReadColourArg(e, "linkcolor命令の第ニ引数はアクティブ時の#カラー指定です。");
+  w.linkActiveColor = ReadColourLiteral(e, "linkcolor命令の第ニ引数はアクティブ時の#カラー指定です。");
 }
 
 // menusetwindow charW, charH, spaceX, spaceY, bold, shadow, #colour
 void CmdMenusetwindow(Engine& e) {
   MenuWindowSettings& m = e.text.menuWindow;
-  int32_t v[6];
-  ReadNumberList(e, v, 6);
-  m.charWidth = v[0];
-  m.charHeight = v[1];
-  m.pitchX = v[0] + v[2];
-  m.pitchY = v[1] + v[3];
-  m.bold = v[4];
-  m.shadow = v[5];
+  SetGlyphMetrics(m, ReadGlyphMetrics(e, false));
   ExpectComma(e);
   SkipBlanks(e);
   if (e.Cur() == '#') {
-    m.color = ParseColour(e, e.script.text.c_str() + e.cursor + 1);
-    e.cursor += 7;
+    m.color = ReadColourLiteral(e);
   } else if (!AtArgumentsEnd(e)) {
     // Anything else leaves the colour; the argument is read past.
-    char c = e.Cur();
-    std::string skipped;
-    if (c == '"' || c == '$') ReadStringExpr(e, &skipped);
-    else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') ReadToken(e, &skipped);
+    const char c = e.Cur();
+    if (c == '"' || c == '$') ReadStringExpr(e);
+    else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') ReadToken(e);
     else ReadNumberExpr(e);
   }
 }

@@ -75,6 +75,33 @@ TEST(Surface, CreateGivesStrideAndDefaults) {
   EXPECT_TRUE(s.Empty());
 }
 
+TEST(Surface, MovesWithItsPictureAndLeavesTheSourceEmpty) {
+  Surface a;
+  ASSERT_TRUE(a.Create(4, 2, 8));
+  a.bitmap.palette[4] = 0x7F;
+  a.Row(1)[3] = 9;
+  a.name = "pic";
+  a.cellCount = 2;
+  Surface b(std::move(a));
+  EXPECT_TRUE(a.Empty());
+  EXPECT_EQ(a.bitmap.bits, nullptr);
+  EXPECT_EQ(a.Width(), 0);
+  ASSERT_FALSE(b.Empty());
+  EXPECT_EQ(b.Row(1)[3], 9);
+  EXPECT_EQ(b.bitmap.palette, b.bitmap.info.data() + gfx::kBmpInfoHeaderSize);
+  EXPECT_EQ(b.bitmap.palette[4], 0x7F);
+  EXPECT_EQ(b.name, "pic");
+  EXPECT_EQ(b.cellCount, 2);
+
+  Surface c;
+  ASSERT_TRUE(c.Create(9, 9, 24));
+  c = std::move(b);  // the 9 x 9 picture is freed
+  EXPECT_TRUE(b.Empty());
+  EXPECT_EQ(c.Width(), 4);
+  EXPECT_EQ(c.Row(1)[3], 9);
+  ASSERT_TRUE(b.Create(1, 1, 24)) << "a moved-from surface is usable again";
+}
+
 TEST(Surface, BmpRoundTrip24And8) {
   TempDir dir;
   Surface a;

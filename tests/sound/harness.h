@@ -12,7 +12,7 @@
 
 #include "engine/engine.h"
 #include "input/input.h"
-#include "script/reader.h"
+#include "script/args.h"
 #include "script/script.h"
 #include "script/sjis.h"
 #include "platform/headless/headless.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "script/error.h"
-#include "script/reader.h"
+#include "script/args.h"
 #include "script/sjis.h"
 #include "support/game.h"
 
@@ -170,6 +170,66 @@ TEST(Readers, ColoursAndDigits) {
   pos = 0;
   EXPECT_EQ(ErrorOf([&] { ParseDigits(r.e, "1234567890123456789", &pos); }),
             "構文エラー: 数字が長すぎます。:123456789012345678");
+}
+
+TEST(Readers, VariableTargetsAndStores) {
+  Reader r("%7 , $3 ,5");
+  const int n = ReadNumVar(r.e, "no");
+  EXPECT_EQ(n, 7);
+  EXPECT_TRUE(CommaFollows(r.e));
+  ExpectComma(r.e);
+  EXPECT_EQ(ReadStrVar(r.e, "no"), 3);
+  StoreNumber(r.e, n, 12);
+  EXPECT_EQ(r.e.vars.num[7], 12);
+  ExpectComma(r.e);
+  EXPECT_EQ(ErrorOf([&] { ReadNumVar(r.e, "want a number"); }), "構文エラー: want a number");
+  EXPECT_EQ(ErrorOf([&] { ReadStrVar(r.e, "want a string", "エラー"); }), "エラー: want a string");
+  Reader big("%4096");
+  EXPECT_NE(ErrorOf([&] { ReadNumVar(big.e, "no"); }), "") << "beyond the variables";
+}
+
+TEST(Readers, RangesColoursAndArgumentEnds) {
+  Reader r("-1 , 100, #0a0B0c , \"#FFFFFF\" : x");
+  EXPECT_EQ(ErrorOf([&] { ReadNumberIn(r.e, 0, 100, "out"); }), "エラー: out");
+  EXPECT_EQ(ReadNextNumber(r.e), 100);
+  ExpectComma(r.e);
+  EXPECT_EQ(ReadColour(r.e), 0x0a0b0c);
+  ExpectComma(r.e);
+  EXPECT_FALSE(AtArgumentsEnd(r.e));
+  EXPECT_EQ(ReadColour(r.e), 0xFFFFFF) << "a string holding the colour";
+  EXPECT_TRUE(AtArgumentsEnd(r.e));
+  EXPECT_EQ(r.Rest(), ": x");
+
+  const std::string colourError =
+      "構文エラー: カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。";
+  Reader text("\"red\"");
+  EXPECT_EQ(ErrorOf([&] { ReadColour(text.e); }), colourError);
+  Reader shortHex("#12345");
+  EXPECT_EQ(ErrorOf([&] { ReadColourLiteral(shortHex.e, "no"); }), colourError);
+  Reader noHash("\"#123456\"");
+  EXPECT_EQ(ErrorOf([&] { ReadColourLiteral(noHash.e, "literal only"); }), "構文エラー: literal only");
+}
+
+TEST(Readers, GlyphMetrics) {
+  // width, height, spacing x, spacing y[, speed], bold, shadow
+  Reader window("16, 18, 2, 4, 30, 1, 0 x");
+  GlyphMetrics m = ReadGlyphMetrics(window.e, true);
+  EXPECT_EQ(m.charWidth, 16);
+  EXPECT_EQ(m.charHeight, 18);
+  EXPECT_EQ(m.pitchX, 18);
+  EXPECT_EQ(m.pitchY, 22);
+  EXPECT_EQ(m.speed, 30);
+  EXPECT_EQ(m.bold, 1);
+  EXPECT_EQ(m.shadow, 0);
+  EXPECT_EQ(window.Rest(), "x");
+  Reader sprite("20, 20, -2, 0, 0, 1");
+  m = ReadGlyphMetrics(sprite.e, false);
+  EXPECT_EQ(m.pitchX, 18);
+  EXPECT_EQ(m.speed, 0);
+  EXPECT_EQ(m.shadow, 1);
+  Reader cut("20, 20, 0");
+  EXPECT_EQ(ErrorOf([&] { ReadGlyphMetrics(cut.e, false); }),
+            "構文エラー: コンマが必要なところにコンマが有りません。");
 }
 
 }  // namespace mrv::test

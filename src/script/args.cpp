@@ -1,4 +1,4 @@
-#include "script/reader.h"
+#include "script/args.h"
 
 #include "script/context.h"
 #include "script/error.h"
@@ -145,6 +145,102 @@ void ReadLabel(Engine& e, std::string* out) {
     return;
   }
   ErrorReport(e, "構文エラー", "ラベル名が来るべきところにラベル名が来ませんでした。");
+}
+
+std::string ReadStringTerm(Engine& e) {
+  std::string s;
+  ReadStringTerm(e, &s);
+  return s;
+}
+
+std::string ReadStringExpr(Engine& e) {
+  std::string s;
+  ReadStringExpr(e, &s);
+  return s;
+}
+
+std::string ReadNextString(Engine& e) {
+  ExpectComma(e);
+  return ReadStringExpr(e);
+}
+
+std::string ReadLabel(Engine& e) {
+  std::string s;
+  ReadLabel(e, &s);
+  return s;
+}
+
+std::string ReadToken(Engine& e) {
+  std::string s;
+  ReadToken(e, &s);
+  return s;
+}
+
+int32_t ReadNumberIn(Engine& e, int32_t lo, int32_t hi, const char* message) {
+  const int32_t v = ReadNumberExpr(e);
+  if (v < lo || v > hi) ErrorReport(e, "エラー", message);
+  return v;
+}
+
+static int ReadVarTarget(Engine& e, char sigil, const char* message, const char* caption) {
+  SkipBlanks(e);
+  if (e.Cur() != sigil) ErrorReport(e, caption, message);
+  ++e.cursor;
+  return CheckVariableNumber(e, ReadNumberTerm(e));
+}
+
+int ReadNumVar(Engine& e, const char* message, const char* caption) {
+  return ReadVarTarget(e, '%', message, caption);
+}
+
+int ReadStrVar(Engine& e, const char* message, const char* caption) {
+  return ReadVarTarget(e, '$', message, caption);
+}
+
+void StoreNumber(Engine& e, int n, int32_t value) {
+  e.vars.num[n] = value;
+  e.vars.ApplyLimits();
+}
+
+int32_t ReadColourLiteral(Engine& e) {
+  const int32_t c = ParseColour(e, e.script.text.c_str() + e.cursor + 1);
+  e.cursor += 7;
+  SkipBlanks(e);
+  return c;
+}
+
+int32_t ReadColourLiteral(Engine& e, const char* message) {
+  SkipBlanks(e);
+  if (e.Cur() != '#') ErrorReport(e, "構文エラー", message);
+  return ReadColourLiteral(e);
+}
+
+int32_t ReadColour(Engine& e) {
+  SkipBlanks(e);
+  if (e.Cur() == '#') return ReadColourLiteral(e);
+  const std::string s = ReadStringExpr(e);
+  if (s.size() != 7 || s[0] != '#')
+    ErrorReport(e, "構文エラー",
+                "カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。");
+  return ParseColour(e, s.c_str() + 1);
+}
+
+bool AtArgumentsEnd(Engine& e) {
+  SkipBlanks(e);
+  const char c = e.Cur();
+  return c == '\0' || c == '\n' || c == '\r' || c == ':' || c == ';';
+}
+
+GlyphMetrics ReadGlyphMetrics(Engine& e, bool withSpeed) {
+  GlyphMetrics m;
+  m.charWidth = ReadNumberExpr(e);
+  m.charHeight = ReadNextNumber(e);
+  m.pitchX = m.charWidth + ReadNextNumber(e);
+  m.pitchY = m.charHeight + ReadNextNumber(e);
+  if (withSpeed) m.speed = ReadNextNumber(e);
+  m.bold = ReadNextNumber(e);
+  m.shadow = ReadNextNumber(e);
+  return m;
 }
 
 int32_t ParseColour(Engine& e, const char* text) {

@@ -1,0 +1,51 @@
+#include "script/command.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace mrv {
+
+[[noreturn]] static void TableError(const char* name, const char* what) {
+  std::fprintf(stderr, "miravel: internal error: command \"%s\" %s\n", name, what);
+  std::abort();
+}
+
+void CommandTable::Add(const CommandEntry& entry) {
+  auto [it, added] = index_.emplace(entry.name, entries_.size());
+  if (!added) {
+    const bool planned = !entry.handler != !entries_[it->second].handler;
+    TableError(entry.name, planned ? "is planned and also has a handler" : "is given twice");
+  }
+  entries_.push_back(entry);
+}
+
+void CommandTable::Register(std::span<const CommandRow> rows) {
+  for (const CommandRow& r : rows) {
+    if (!r.handler) TableError(r.name, "has no handler");
+    Add({r.name, r.handler, r.group, r.flags, nullptr});
+  }
+}
+
+void CommandTable::Plan(std::span<const PlannedCommand> names) {
+  for (const PlannedCommand& p : names) Add({p.name, nullptr, p.group, 0, p.feature});
+}
+
+void CommandTable::Replace(std::string_view name, CommandHandler handler) {
+  auto it = index_.find(name);
+  if (it == index_.end() || !entries_[it->second].handler || !handler)
+    TableError(std::string(name).c_str(), "is not a row to replace");
+  entries_[it->second].handler = handler;
+}
+
+const CommandEntry* CommandTable::Lookup(std::string_view name) const {
+  auto it = index_.find(name);
+  return it == index_.end() ? nullptr : &entries_[it->second];
+}
+
+const CommandEntry* CommandTable::Find(std::string_view name, bool definePhase) const {
+  const CommandEntry* c = Lookup(name);
+  return c && InPhase(c->group, definePhase) ? c : nullptr;
+}
+
+}  // namespace mrv

@@ -92,7 +92,6 @@ static const PlannedCommand kPlannedCommands[] = {
 
 void RegisterAllCommands(CommandTable& table) {
   RegisterEngineCommands(table);
-  RegisterFileCommands(table);
   text::RegisterCommands(table);
   gfx::RegisterCommands(table);
   snd::RegisterCommands(table);

@@ -14,81 +14,8 @@
 
 namespace mrv {
 
-// Enters the script engine's own rows (dispatch.cpp).
+// Enters the script engine's own rows (commands.cpp).
 void RegisterEngineCommands(CommandTable& table);
-
-// The command handlers (the table is in dispatch.cpp).
-// conditions
-void CmdIf(Engine& e);
-void CmdNotif(Engine& e);
-// control flow
-void CmdGoto(Engine& e);
-void CmdGosub(Engine& e);
-void CmdReturn(Engine& e);
-void CmdNoreturn(Engine& e);
-void CmdFor(Engine& e);
-void CmdNext(Engine& e);
-void CmdBreak(Engine& e);
-void CmdTablegoto(Engine& e);
-void CmdJumpf(Engine& e);
-void CmdJumpb(Engine& e);
-void CmdSkip(Engine& e);
-void CmdEnd(Engine& e);
-void CmdReset(Engine& e);
-void CmdLabelexist(Engine& e);
-void CmdTextgosub(Engine& e);
-void CmdPretextgosub(Engine& e);
-void CmdLoadgosub(Engine& e);
-void CmdRgosub(Engine& e);
-// data
-void CmdMov(Engine& e);
-void CmdMovl(Engine& e);
-void CmdAdd(Engine& e);
-void CmdSub(Engine& e);
-void CmdMul(Engine& e);
-void CmdDiv(Engine& e);
-void CmdMod(Engine& e);
-void CmdInc(Engine& e);
-void CmdDec(Engine& e);
-void CmdRnd(Engine& e);
-void CmdRnd2(Engine& e);
-void CmdSin(Engine& e);
-void CmdCos(Engine& e);
-void CmdTan(Engine& e);
-void CmdItoa(Engine& e);
-void CmdItoa2(Engine& e);
-void CmdAtoi(Engine& e);
-void CmdLen(Engine& e);
-void CmdMid(Engine& e);
-void CmdCmp(Engine& e);
-void CmdSplit(Engine& e);
-void CmdDate(Engine& e);
-void CmdTime(Engine& e);
-void CmdGetversion(Engine& e);
-void CmdVersionstr(Engine& e);
-void CmdGetret(Engine& e);
-void CmdGettag(Engine& e);
-void CmdDim(Engine& e);
-void CmdIntlimit(Engine& e);
-void CmdNumalias(Engine& e);
-void CmdStralias(Engine& e);
-void CmdSavenumber(Engine& e);
-void CmdErrorsave(Engine& e);
-void CmdZenkakko(Engine& e);
-template <int K>
-void CmdMovN(Engine& e);
-// dispatch and the phases
-void CmdTestfunc(Engine& e);
-void CmdDefsub(Engine& e);
-void CmdGetparam(Engine& e);
-void CmdGame(Engine& e);
-void CmdDefinereset(Engine& e);
-void CmdGlobalon(Engine& e);
-void CmdDebuglog(Engine& e);
-void CmdChkdbg(Engine& e);
-
-// The file, CSV and system commands (file_commands.cpp).
-void RegisterFileCommands(CommandTable& table);
 
 // Appends a number as full-width digits, "－" first when it is negative.
 void AppendFullWidthNumber(std::string* out, int32_t v);

@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "script/context.h"
-#include "text/text.h"
 #include "graphics/graphics.h"
 #include "graphics/scene_internal.h"
 
@@ -177,13 +176,90 @@ void DrawNumbers(Engine& e, const WorkArea& a) {
 }
 
 void DrawWindow(Engine& e, const WorkArea& a) {
-  if (!e.text.window.shown || e.gfx.scene.menuBackdrop) return;
-  Surface& s = e.gfx.SrcSurface;
-  const Rect r = a.Inclusive();
-  text::DrawTextWindow(e, s, r.left, r.top, r.right, r.bottom);
+  if (!e.gfx.window.shown || e.gfx.scene.menuBackdrop) return;
+  DrawWindowLayer(e, e.gfx.SrcSurface, a.Inclusive());
+}
+
+inline uint8_t Mul(int a, int b) { return MulTable[a][b]; }
+
+// Darkens the pixel by coverage a.
+inline void Darken(uint8_t* p, int a) {
+  p[0] = Mul(p[0], 255 - a);
+  p[1] = Mul(p[1], 255 - a);
+  p[2] = Mul(p[2], 255 - a);
 }
 
 }  // namespace
+
+void DrawWindowLayer(Engine& e, Surface& target, const Rect& area) {
+  WindowLayer& w = e.gfx.window;
+  if (!w.drawn) return;
+  const int W = e.screenWidth, H = e.screenHeight;
+  if (target.Empty() || target.BitCount() != 24 || target.Width() != W || target.Height() != H)
+    return;
+  const int l = std::max({area.left, w.frame.left, 0});
+  const int t = std::max({area.top, w.frame.top, 0});
+  const int r = std::min({area.right, w.frame.right, W - 1});
+  const int b = std::min({area.bottom, w.frame.bottom, H - 1});
+  if (l > r || t > b) return;
+  w.visible = true;
+
+  // A picture frame is drawn with its own transparency.
+  if (w.tint == -1) {
+    const Rect clip{l, t, r, b};
+    w.picture.Draw(target, &clip, w.frame.left, w.frame.top);
+  }
+  // The frame: a tint multiplies the scene; white leaves it as it is.
+  if (w.tint >= 0 && w.tint != 0xFFFFFF) {
+    const int cb = w.tint & 0xFF, cg = w.tint >> 8 & 0xFF, cr = w.tint >> 16 & 0xFF;
+    for (int y = t; y <= b; ++y) {
+      uint8_t* p = target.Row(y) + 3 * l;
+      for (int x = l; x <= r; ++x, p += 3) {
+        p[0] = Mul(p[0], cb);
+        p[1] = Mul(p[1], cg);
+        p[2] = Mul(p[2], cr);
+      }
+    }
+  }
+  if (w.textHidden) return;
+
+  // The text layer over the frame.
+  const TextLayer& layer = w.layer;
+  const Surface& colours = e.gfx.TextLayerSurface;
+  if (layer.width != W || layer.height != H || colours.Empty() || colours.BitCount() != 24 ||
+      colours.Width() != W || colours.Height() != H)
+    return;
+  auto covered = [&](int x, int y) { return layer.coverage[static_cast<size_t>(y) * W + x]; };
+  if (w.shadow && w.shadeSet) {
+    for (int y = t; y <= b; ++y)
+      for (int x = l; x <= r; ++x) {
+        int a = covered(x, y);
+        int sx = x + w.shadeDx, sy = y + w.shadeDy;
+        if (!a || sx < l || sx > r || sy < t || sy > b) continue;
+        Darken(target.Row(sy) + 3 * sx, a);
+      }
+  }
+  const bool rightShadow = w.shadow && !w.shadeSet;
+  for (int y = t; y <= b; ++y) {
+    const uint8_t* c = colours.Row(y) + 3 * l;
+    uint8_t* p = target.Row(y) + 3 * l;
+    for (int x = l; x <= r; ++x, c += 3, p += 3) {
+      int a = covered(x, y);
+      if (!a) continue;
+      p[0] = static_cast<uint8_t>(std::min(255, Mul(p[0], 255 - a) + c[0]));
+      p[1] = static_cast<uint8_t>(std::min(255, Mul(p[1], 255 - a) + c[1]));
+      p[2] = static_cast<uint8_t>(std::min(255, Mul(p[2], 255 - a) + c[2]));
+      if (rightShadow && x + 1 <= r) Darken(p + 3, a);
+    }
+  }
+}
+
+Surface* WindowPicture(Engine& e, Rect* area) {
+  WindowLayer& w = e.gfx.window;
+  if (w.tint != -1 || w.picture.Empty()) return nullptr;
+  *area = w.frame;
+  return &w.picture;
+}
 
 int LayerNumber(const std::string& name) {
   if (name.size() < 2 || name.size() > 3 || name[0] != '*') return -1;
@@ -225,7 +301,7 @@ void Compose(Engine& e, const Rect* rect) {
   if (!sc.allHidden)
     for (int n = limits::kSprites - 1; n > sc.humanz; --n) DrawSprite(e, n, a);
   if (StandingShown(sc)) DrawStandingPictures(e, a);
-  const bool back = e.text.window.windowBack != 0;
+  const bool back = e.gfx.window.back;
   if (back) {
     ApplyScreenFilters(e, a.Inclusive());
     DrawWindow(e, a);

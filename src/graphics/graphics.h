@@ -44,9 +44,40 @@ struct StringImageRequest {
 // transparent.
 using StringImageRenderer = void (*)(Engine& e, Surface& target, const StringImageRequest& req);
 
-// The text window's picture and its rectangle (inclusive); null when it
-// has none. Installed by the text subsystem.
-using WindowImageProvider = Surface* (*)(Engine& e, Rect* area);
+// The coverage of the text window's page, one byte a pixel of the screen;
+// the premultiplied colours are TextLayerSurface.
+struct TextLayer {
+  int width = 0, height = 0;
+  std::vector<uint8_t> coverage;        // top-down rows; 0 = no text
+};
+
+// The text window as a layer of the scene. The text subsystem keeps this
+// record up to date (UpdateWindowLayer); composition draws the window from
+// it alone and marks it visible.
+struct WindowLayer {
+  bool shown = false;           // composition draws the window
+  bool visible = false;         // composed on screen since it was last hidden
+  bool back = false;            // `windowback`: composed below the front sprites
+  bool drawn = true;            // false: `textmode` 0, the window is never drawn
+  bool textHidden = false;      // `texthide`: the frame without the text
+  Rect frame{0, 0, 640, 480};   // inclusive; may reach past the screen
+  int32_t tint = 0x999999;      // 0xRRGGBB multiplied into the scene; -1: `picture` is the frame
+  Surface picture;              // the frame picture
+  std::string pictureTag;       // its image tag (CP932)
+  bool shadow = true;           // the text casts a shade
+  bool shadeSet = false;        // `shadedistance`: at (shadeDx, shadeDy), else one pixel right
+  int32_t shadeDx = 0, shadeDy = 0;
+  TextLayer layer;              // the text of the page
+};
+
+// The text window's metrics as a text sprite lays its text out; with
+// `spriteFace`, the `spfont` face instead of the window's when one is set.
+// Installed by the text subsystem.
+using TextSpriteMetrics = TextSpriteLayout (*)(Engine& e, bool spriteFace);
+// Hides the text window before a scene command changes the picture, as
+// `erasetextwindow` asks (`standingCommand`: ld, cl and the like).
+// Installed by the text subsystem.
+using TextWindowHider = void (*)(Engine& e, bool standingCommand);
 
 // Settings of the picture loader.
 struct LoaderSettings {
@@ -88,6 +119,7 @@ struct GraphicsState {
   Rect dirty;                   // inclusive; empty when all four are 0
   SceneState scene;             // standing pictures, bars, numbers, layers, scene settings
   EffectState effects;          // the effect definitions and settings, the window's picture
+  WindowLayer window;           // the text window
 
   LoaderSettings loader;
   MovieState movie;
@@ -99,7 +131,8 @@ struct GraphicsState {
 
   // --- work other subsystems do for graphics ---------------------------------------
   StringImageRenderer drawStringImage = nullptr;
-  WindowImageProvider windowImage = nullptr;
+  TextSpriteMetrics textSpriteMetrics = nullptr;
+  TextWindowHider hideTextWindow = nullptr;
 };
 
 void RegisterCommands(CommandTable& table);
@@ -114,6 +147,14 @@ void Present(Engine& e);
 void AddDirty(Engine& e, int left, int top, int right, int bottom);
 // Marks sprite n's area dirty.
 void MarkSprite(Engine& e, int n);
+// Draws the window layer over `target` (a screen-sized 24-bit surface)
+// within the inclusive rectangle `area`: the frame (tint or picture), then
+// the text with its shade. Marks the window visible when any of it is on
+// the screen.
+void DrawWindowLayer(Engine& e, Surface& target, const Rect& area);
+// The frame picture of the window when the frame is a picture (*area its
+// rectangle, inclusive); null otherwise.
+Surface* WindowPicture(Engine& e, Rect* area);
 // Applies the negative and monochrome filters to a rectangle of SrcSurface.
 void ApplyScreenFilters(Engine& e, const Rect& area);
 

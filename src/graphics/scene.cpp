@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "script/context.h"
-#include "text/text.h"
 #include "sound/sound.h"
 #include "script/error.h"
 #include "script/sjis.h"
@@ -178,14 +177,14 @@ void AnimationTick(Engine& e) {
 
 void BuildTextSprite(Engine& e, Surface& s, const TextSpriteRequest& req) {
   const TextSpriteLayout& L = req.layout;
-  const text::TextWindow& tw = e.text.window;
+  const WindowLayer& win = e.gfx.window;
   int64_t w = int64_t{L.columns} * L.pitchX + std::max<int64_t>(0, int64_t{L.charWidth} - L.pitchX);
   int64_t h = int64_t{L.rows} * L.pitchY + std::max<int64_t>(0, int64_t{L.charHeight} - L.pitchY);
   int sdx = 1, sdy = 0;  // where the shade falls
   if (L.shadow) {
-    if (tw.shadeSet) {
-      sdx = tw.shadeDx;
-      sdy = tw.shadeDy;
+    if (win.shadeSet) {
+      sdx = win.shadeDx;
+      sdy = win.shadeDy;
       w += std::max(0, sdx);
       h += std::max(0, sdy);
     } else {

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "script/context.h"
-#include "text/text.h"
 #include "script/error.h"
 #include "script/args.h"
 #include "graphics/graphics.h"
@@ -43,8 +42,7 @@ SpriteSlot* Slot(Engine& e, int32_t n) {
 // Scene commands hide the text window first; `erasetextwindow` 2 keeps it
 // for the standing-picture commands.
 void HideWindow(Engine& e, bool standingCommand) {
-  if (standingCommand && e.text.window.keepForStanding) return;
-  text::HideTextWindow(e);
+  if (e.gfx.hideTextWindow) e.gfx.hideTextWindow(e, standingCommand);
 }
 
 // ---------------------------------------------------------------------------
@@ -352,12 +350,12 @@ void CmdGetspsize(Engine& e) {
 void CmdSpreload(Engine& e) {
   const int32_t n = ReadNumberExpr(e);
   if (n == -1) {
-    const text::TextWindow& w = e.text.window;
+    const WindowLayer& w = e.gfx.window;
     Rect area;
-    Surface* s = e.gfx.windowImage ? e.gfx.windowImage(e, &area) : nullptr;
-    if (!s || w.frameColor != -1 || w.frameImage.empty()) return;
+    Surface* s = WindowPicture(e, &area);
+    if (!s || w.pictureTag.empty()) return;
     s->name.clear();
-    LoadImage(e, *s, w.frameImage);
+    LoadImage(e, *s, w.pictureTag);
     return;
   }
   SpriteSlot* s = Slot(e, n);
@@ -397,7 +395,6 @@ enum class TextSpriteKind { Own, Window, WindowWithMetrics };
 // strsp, logsp, logsp2 and their hidden forms.
 void TextSprite(Engine& e, TextSpriteKind kind, bool show) {
   HideWindow(e, false);
-  const text::TextWindow& tw = e.text.window;
   const int32_t n = ReadNumberExpr(e);
   TextSpriteRequest req;
   ExpectComma(e);
@@ -405,8 +402,8 @@ void TextSprite(Engine& e, TextSpriteKind kind, bool show) {
   const int32_t x = ReadNextNumber(e);
   const int32_t y = ReadNextNumber(e);
   TextSpriteLayout& L = req.layout;
-  L = {tw.columns, tw.rows, tw.charWidth, tw.charHeight, tw.pitchX, tw.pitchY,
-       tw.bold != 0, tw.shadow != 0, tw.fontFace};
+  // The window's metrics; a sprite of its own metrics takes the `spfont` face.
+  if (e.gfx.textSpriteMetrics) L = e.gfx.textSpriteMetrics(e, kind == TextSpriteKind::Own);
   if (kind == TextSpriteKind::Own) {
     L.columns = ReadNextNumber(e);
     L.rows = ReadNextNumber(e);
@@ -420,7 +417,6 @@ void TextSprite(Engine& e, TextSpriteKind kind, bool show) {
   if (kind == TextSpriteKind::Own) {
     L.bold = ReadNextNumber(e) != 0;
     L.shadow = ReadNextNumber(e) != 0;
-    if (!e.text.spriteFont.face.empty()) L.face = e.text.spriteFont.face;
   }
   req.colours = ReadCellColours(e);
   SpriteSlot* s = Slot(e, n);
@@ -702,7 +698,7 @@ void CmdSpRgbGradation(Engine& e) {
   Surface* target = nullptr;
   Rect area;
   if (n == -1) {
-    if (e.gfx.windowImage) target = e.gfx.windowImage(e, &area);
+    target = WindowPicture(e, &area);
   } else if (n >= 0 && n < limits::kSprites) {
     target = &e.gfx.sprites[n].surface;
   }

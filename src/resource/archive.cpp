@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "script/context.h"
-#include "graphics/graphics.h"
 #include "script/error.h"
 #include "script/sjis.h"
 #include "resource/archive_table.h"

@@ -121,6 +121,11 @@ int32_t ReadColour(Engine& e);
 // Six hexadecimal digits at `text` as 0xRRGGBB.
 int32_t ParseColour(Engine& e, const char* text);
 
+// Conditions of `if` and `notif`: reads conditions joined with "&&" until
+// one does not give `wanted`, then skips the rest of the line; when all give
+// it, the line goes on.
+void RunConditions(Engine& e, bool wanted);
+
 // Where the arguments stand. True when a "," follows (blanks skipped).
 inline bool CommaFollows(Engine& e) {
   SkipBlanks(e);

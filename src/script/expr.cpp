@@ -473,7 +473,7 @@ static bool ReadCondition(Engine& e) {
 
 // Reads conditions joined with "&&" until one does not give `wanted`; then
 // the rest of the line is skipped. When all give it, the line goes on.
-static void RunConditions(Engine& e, bool wanted) {
+void RunConditions(Engine& e, bool wanted) {
   for (;;) {
     if (ReadCondition(e) != wanted) {
       while (e.Cur() != '\n' && e.Cur() != '\0') ++e.cursor;
@@ -486,11 +486,5 @@ static void RunConditions(Engine& e, bool wanted) {
     SkipBlanks(e);
   }
 }
-
-// if condition [&& condition]... statements
-void CmdIf(Engine& e) { RunConditions(e, true); }
-
-// notif condition [&& condition]... statements
-void CmdNotif(Engine& e) { RunConditions(e, false); }
 
 }  // namespace mrv

@@ -113,8 +113,8 @@ static const ChoiceItem& CustomItem(Engine& e, int32_t n, const char* command) {
 static void CmdCsel(Engine& e) {
   e.text.choice.custom = ReadItems(e, "csel");
   e.text.savePointsOn = false;
-  TextWindow& w = e.text.window;
-  w.shown = 1;
+  const TextWindow& w = e.text.window;
+  e.gfx.window.shown = true;
   RecomposeArea(e, w.frameLeft, w.frameTop, w.frameRight + 2, w.frameBottom + 2);
   GotoLabel(e, "customsel");
 }

@@ -71,7 +71,7 @@ void BlendCell(const Pixels& target, int x, int y, const uint8_t* cov, int cw, i
 }
 
 void LayerCell(Engine& e, int x, int y, const uint8_t* cov, int cw, int ch, int32_t colour) {
-  TextLayer& layer = e.text.layer;
+  gfx::TextLayer& layer = e.gfx.window.layer;
   Pixels surface = PixelsOf(e.gfx.TextLayerSurface);
   if (!cov || surface.Empty() || surface.width != layer.width || surface.height != layer.height)
     return;

@@ -151,6 +151,9 @@ void ClearLayerArea(Engine& e, int l, int t, int r, int b);
 // Draws `text` (CP932) again from pen (x, y) up to pixel column `right` in
 // the text layer, in colour 0xRRGGBB, and shows it.
 void RedrawLayerText(Engine& e, int x, int y, int right, const std::string& text, int32_t colour);
+// Copies the window settings the scene shows into its window layer; called
+// whenever one of them changes.
+void UpdateWindowLayer(Engine& e);
 // Brings the screen picture to the window.
 void PresentScreen(Engine& e);
 // Rebuilds the screen in the inclusive rectangle (the scene, then the window

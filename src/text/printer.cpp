@@ -151,7 +151,7 @@ void Printer::Run() {
   int fr = std::min(w_.frameRight, e_.screenWidth - 1);
   int fb = std::min(w_.frameBottom, e_.screenHeight - 1);
   if (fl > fr || ft > fb) return;
-  if (!w_.visible) ShowTextWindow(e_);
+  if (!e_.gfx.window.visible) ShowTextWindow(e_);
   instant_ = CurrentSpeed(t_) == 0;
 
   for (;;) {

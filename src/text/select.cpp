@@ -179,7 +179,7 @@ int Selection::Run() {
   in.skipMode = false;
   if (!menu_) {
     const TextWindow& w = t_.window;
-    if (w.visible) RecomposeArea(e_, w.frameLeft, w.frameTop, w.frameRight + 2, w.frameBottom + 2);
+    if (e_.gfx.window.visible) RecomposeArea(e_, w.frameLeft, w.frameTop, w.frameRight + 2, w.frameBottom + 2);
     else ShowTextWindow(e_);
   }
   const bool menuMetrics = t_.menuMetrics;

@@ -19,19 +19,29 @@ namespace mrv::text {
 // ---------------------------------------------------------------------------
 
 
-// The text window's frame picture, for the gradient fill of sprite -1.
-static gfx::Surface* FramePicture(Engine& e, gfx::Rect* area) {
+// The text window's metrics for a text sprite (the graphics state's
+// TextSpriteMetrics).
+static gfx::TextSpriteLayout TextSpriteMetrics(Engine& e, bool spriteFace) {
   const TextWindow& w = e.text.window;
-  if (w.frameColor != -1 || e.text.frameSurface.Empty()) return nullptr;
-  *area = gfx::Rect{w.frameLeft, w.frameTop, w.frameRight, w.frameBottom};
-  return &e.text.frameSurface;
+  gfx::TextSpriteLayout l{w.columns, w.rows, w.charWidth, w.charHeight, w.pitchX, w.pitchY,
+                          w.bold != 0, w.shadow != 0, w.fontFace};
+  if (spriteFace && !e.text.spriteFont.face.empty()) l.face = e.text.spriteFont.face;
+  return l;
+}
+
+// Scene commands hide the window first; `erasetextwindow` 2 keeps it for the
+// standing-picture commands (the graphics state's TextWindowHider).
+static void HideForScene(Engine& e, bool standingCommand) {
+  if (standingCommand && e.text.window.keepForStanding) return;
+  HideTextWindow(e);
 }
 
 void InitDefaults(Engine& e) {
   TextState& t = e.text;
   const TextState fresh;
   e.gfx.drawStringImage = DrawStringImage;
-  e.gfx.windowImage = FramePicture;
+  e.gfx.textSpriteMetrics = TextSpriteMetrics;
+  e.gfx.hideTextWindow = HideForScene;
   e.gfx.scene.textSpriteGlyphs = TextSpriteGlyphs;
   e.gfx.scene.glyphCell = GlyphCell;
   // Characters that may not begin a line, and that may not end one.
@@ -57,6 +67,7 @@ void InitDefaults(Engine& e) {
   w.effectDuration = fresh.window.effectDuration;
   w.effectMask.clear();
   w.defaultFontFace = w.fontFace = t.fallbackFontFace = Utf8ToSjis("ＭＳ ゴシック");
+  UpdateWindowLayer(e);
 }
 
 void InitAfterScript(Engine& e) {

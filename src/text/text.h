@@ -69,6 +69,11 @@ enum class WaitEnd {
 // The text window
 // ---------------------------------------------------------------------------
 
+// The text window's settings. The ones the scene shows (frame, tint,
+// picture tag, shadow and shade, `windowback`, `texthide`, `textmode`) are copied into
+// the graphics state's window layer by UpdateWindowLayer whenever they
+// change; whether it is shown and visible, its frame picture and the page's
+// coverage live only there.
 struct TextWindow {
   int32_t left = 21, top = 16;          // top-left character cell
   int32_t columns = 23;                 // characters per line (vertical: lines per page)
@@ -86,8 +91,6 @@ struct TextWindow {
   int32_t textRed = 255, textGreen = 255, textBlue = 255;
   int32_t vertical = 0;                 // vertical writing on the current page
   int32_t verticalNext = 0;             // requested by `tateyoko`, taken at the next page
-  int32_t shown = 0;                    // the compositor draws the window
-  int32_t visible = 0;                  // composed on screen since it was last hidden
   int32_t textHidden = 0;               // `texthide`: frame only
   int32_t textMode = 1;                 // 0: the window is never drawn
   int32_t eraseMode = 1;                // `erasetextwindow`
@@ -210,13 +213,6 @@ struct Backlog {
   std::string voice;                    // `lookbackvoice` (CP932)
 };
 
-// The coverage of the current page (TextCoverage); the premultiplied
-// colours are the graphics state's TextLayerSurface.
-struct TextLayer {
-  int width = 0, height = 0;
-  std::vector<uint8_t> coverage;        // one byte a pixel, top-down rows; 0 = no text
-};
-
 struct TextState {
   TextState() = default;
   TextState(const TextState&) = delete;
@@ -225,7 +221,6 @@ struct TextState {
   TrapState trap;
   WaitSettings wait;
   TextWindow window;
-  gfx::Surface frameSurface;            // the frame picture (`frameImage`)
   MenuWindowSettings menuWindow;
   ChoiceSettings choice;
   ButtonTable buttonTable;
@@ -233,7 +228,6 @@ struct TextState {
   ButtonOptions buttonOptions;
   SystemMenuSettings systemMenu;
   SpriteFont spriteFont;
-  TextLayer layer;
   Backlog backlog;
 
   // --- printing (speed, automatic waits, line breaking) ----------------------------
@@ -317,10 +311,6 @@ void HideTextWindow(Engine& e);
 void ClearTextPage(Engine& e);
 // Draws text button `index` of the page again in colour 0xRRGGBB.
 void RedrawTextButton(Engine& e, int index, int32_t colour);
-// Draws the window (frame and text layer) over `target` (a screen-sized
-// 24-bit surface) within the inclusive rectangle l, t, r, b. The scene's
-// composition calls it as the window's layer.
-void DrawTextWindow(Engine& e, gfx::Surface& target, int l, int t, int r, int b);
 
 // ---------------------------------------------------------------------------
 // Text pictures

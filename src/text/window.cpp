@@ -1,5 +1,5 @@
-// The text window: its record, the text layer, showing, hiding and clearing
-// the window, drawing it into the picture, and its commands.
+// The text window: its record and the scene layer it keeps up to date, the
+// text layer, showing, hiding and clearing the window, and its commands.
 
 #include <algorithm>
 #include <cstring>
@@ -19,7 +19,7 @@ namespace mrv::text {
 // ---------------------------------------------------------------------------
 
 void ClearTextLayer(Engine& e) {
-  TextLayer& l = e.text.layer;
+  gfx::TextLayer& l = e.gfx.window.layer;
   l.width = e.screenWidth;
   l.height = e.screenHeight;
   l.coverage.assign(static_cast<size_t>(l.width) * l.height, 0);
@@ -28,7 +28,7 @@ void ClearTextLayer(Engine& e) {
 }
 
 void ClearLayerArea(Engine& e, int l, int t, int r, int b) {
-  TextLayer& layer = e.text.layer;
+  gfx::TextLayer& layer = e.gfx.window.layer;
   Pixels colours = PixelsOf(e.gfx.TextLayerSurface);
   if (colours.width != layer.width || colours.height != layer.height) return;
   l = std::max(l, 0);
@@ -71,83 +71,25 @@ void ResetWindow(Engine& e) {
   w.eraseMode = d.eraseMode;
   w.indent = d.indent;
   w.textHidden = d.textHidden;
-  w.shown = d.shown;
-  w.visible = d.visible;
+  e.gfx.window.shown = e.gfx.window.visible = false;
   w.fontFace = w.defaultFontFace;
   ClearTextLayer(e);
+  UpdateWindowLayer(e);
 }
 
-// ---------------------------------------------------------------------------
-// Drawing the window
-// ---------------------------------------------------------------------------
-
-void DrawTextWindow(Engine& e, gfx::Surface& target, int l, int t, int r, int b) {
-  TextWindow& w = e.text.window;
-  if (!w.textMode) return;
-  const int W = e.screenWidth, H = e.screenHeight;
-  Pixels px = PixelsOf(target);
-  if (px.Empty() || px.width != W || px.height != H) return;
-  l = std::max({l, w.frameLeft, 0});
-  t = std::max({t, w.frameTop, 0});
-  r = std::min({r, w.frameRight, W - 1});
-  b = std::min({b, w.frameBottom, H - 1});
-  if (l > r || t > b) return;
-  w.visible = 1;
-
-  // A picture frame is drawn with its own transparency.
-  if (w.frameColor == -1) {
-    const gfx::Rect clip{l, t, r, b};
-    e.text.frameSurface.Draw(target, &clip, w.frameLeft, w.frameTop);
-  }
-  // The frame: a tint multiplies the scene; white leaves it as it is.
-  if (w.frameColor >= 0 && w.frameColor != 0xFFFFFF) {
-    const int cb = w.frameColor & 0xFF, cg = w.frameColor >> 8 & 0xFF, cr = w.frameColor >> 16 & 0xFF;
-    for (int y = t; y <= b; ++y) {
-      uint8_t* p = px.At(l, y);
-      for (int x = l; x <= r; ++x, p += 3) {
-        p[0] = Mul(p[0], cb);
-        p[1] = Mul(p[1], cg);
-        p[2] = Mul(p[2], cr);
-      }
-    }
-  }
-  if (w.textHidden) return;
-
-  // The text layer over the frame.
-  const TextLayer& layer = e.text.layer;
-  Pixels colours = PixelsOf(e.gfx.TextLayerSurface);
-  if (layer.width != W || layer.height != H || colours.width != W || colours.height != H) return;
-  auto covered = [&](int x, int y) { return layer.coverage[static_cast<size_t>(y) * W + x]; };
-  if (w.shadow && w.shadeSet) {
-    for (int y = t; y <= b; ++y)
-      for (int x = l; x <= r; ++x) {
-        int a = covered(x, y);
-        int sx = x + w.shadeDx, sy = y + w.shadeDy;
-        if (!a || sx < l || sx > r || sy < t || sy > b) continue;
-        uint8_t* p = px.At(sx, sy);
-        p[0] = Mul(p[0], 255 - a);
-        p[1] = Mul(p[1], 255 - a);
-        p[2] = Mul(p[2], 255 - a);
-      }
-  }
-  bool rightShadow = w.shadow && !w.shadeSet;
-  for (int y = t; y <= b; ++y) {
-    for (int x = l; x <= r; ++x) {
-      int a = covered(x, y);
-      if (!a) continue;
-      const uint8_t* c = colours.At(x, y);
-      uint8_t* p = px.At(x, y);
-      p[0] = static_cast<uint8_t>(std::min(255, Mul(p[0], 255 - a) + c[0]));
-      p[1] = static_cast<uint8_t>(std::min(255, Mul(p[1], 255 - a) + c[1]));
-      p[2] = static_cast<uint8_t>(std::min(255, Mul(p[2], 255 - a) + c[2]));
-      if (rightShadow && x + 1 <= r) {
-        uint8_t* q = p + 3;
-        q[0] = Mul(q[0], 255 - a);
-        q[1] = Mul(q[1], 255 - a);
-        q[2] = Mul(q[2], 255 - a);
-      }
-    }
-  }
+void UpdateWindowLayer(Engine& e) {
+  const TextWindow& w = e.text.window;
+  gfx::WindowLayer& l = e.gfx.window;
+  l.back = w.windowBack != 0;
+  l.drawn = w.textMode != 0;
+  l.textHidden = w.textHidden != 0;
+  l.frame = gfx::Rect{w.frameLeft, w.frameTop, w.frameRight, w.frameBottom};
+  l.tint = w.frameColor;
+  l.pictureTag = w.frameImage;
+  l.shadow = w.shadow != 0;
+  l.shadeSet = w.shadeSet;
+  l.shadeDx = w.shadeDx;
+  l.shadeDy = w.shadeDy;
 }
 
 // ---------------------------------------------------------------------------
@@ -174,8 +116,8 @@ void RecomposeArea(Engine& e, int l, int t, int r, int b) {
 
 // Shows the window with its transition; composing it makes it visible.
 static void ShowWindowNow(Engine& e, int grow) {
-  TextWindow& w = e.text.window;
-  w.shown = 1;
+  const TextWindow& w = e.text.window;
+  e.gfx.window.shown = true;
   ComposeAndShow(e, FrameRect(w, grow), w.effect, w.effectDuration, w.effectMask);
 }
 
@@ -183,17 +125,17 @@ void ShowTextWindow(Engine& e) { ShowWindowNow(e, 2); }
 
 // Takes the window off the screen whatever `erasetextwindow` says.
 static void HideNow(Engine& e) {
-  TextWindow& w = e.text.window;
-  bool wasVisible = w.visible;
-  w.shown = w.visible = 0;
+  const TextWindow& w = e.text.window;
+  gfx::WindowLayer& layer = e.gfx.window;
+  const bool wasVisible = layer.visible;
+  layer.shown = layer.visible = false;
   if (!wasVisible) return;
   gfx::AddDirty(e, w.frameLeft, w.frameTop, w.frameRight, w.frameBottom);
   gfx::ShowDirty(e, w.effect, w.effectDuration, w.effectMask);
 }
 
 void HideTextWindow(Engine& e) {
-  const TextWindow& w = e.text.window;
-  if (!w.visible || w.eraseMode == 0) return;
+  if (!e.gfx.window.visible || e.text.window.eraseMode == 0) return;
   HideNow(e);
 }
 
@@ -208,9 +150,9 @@ void ClearTextPage(Engine& e) {
   t.skippingToPageEnd = false;
   ClearTextLayer(e);
   w.fontFace = w.defaultFontFace;
-  if (w.visible) {
+  if (e.gfx.window.visible) {
     ComposeAndShow(e, FrameRect(w, 2), 1, 0, "");
-    w.shown = w.visible = 1;
+    e.gfx.window.shown = e.gfx.window.visible = true;
   }
 }
 
@@ -231,7 +173,7 @@ static void ShowChipSprites(Engine& e, bool visible) {
 
 // Loads the frame picture; *width and *height become its cell's size.
 static void LoadFramePicture(Engine& e, const std::string& tag, int* width, int* height) {
-  gfx::Surface& s = e.text.frameSurface;
+  gfx::Surface& s = e.gfx.window.picture;
   gfx::LoadImage(e, s, tag);
   if (s.Empty()) return;
   *width = s.CellWidth();
@@ -246,7 +188,7 @@ static void ReadFrame(Engine& e, bool corners) {
   if (e.Cur() == '#') {
     w.frameColor = ReadColourLiteral(e);
     w.frameImage.clear();
-    e.text.frameSurface.Reset();
+    e.gfx.window.picture.Reset();
     if (!corners) return;
     w.frameLeft = ReadNextNumber(e);
     w.frameTop = ReadNextNumber(e);
@@ -289,6 +231,7 @@ static void SetWindow(Engine& e, bool clearBacklog) {
   w.speed = m.speed;
   ExpectComma(e);
   ReadFrame(e, true);
+  UpdateWindowLayer(e);
   w.column = w.row = 0;
   PresentScreen(e);
 }
@@ -297,14 +240,16 @@ void CmdSetwindow3(Engine& e) { SetWindow(e, false); }
 
 // setwindow2 frame
 void CmdSetwindow2(Engine& e) {
-  TextWindow& w = e.text.window;
-  w.shown = w.visible = 0;
+  const TextWindow& w = e.text.window;
+  gfx::WindowLayer& layer = e.gfx.window;
+  layer.shown = layer.visible = false;
   gfx::AddDirty(e, w.frameLeft, w.frameTop, w.frameRight, w.frameBottom);
   ReadFrame(e, false);
-  w.shown = 1;
+  UpdateWindowLayer(e);
+  layer.shown = true;
   gfx::AddDirty(e, w.frameLeft, w.frameTop, w.frameRight, w.frameBottom);
   gfx::ShowDirty(e, 1, 0, "");
-  w.visible = 1;
+  layer.visible = true;
 }
 
 // windoweffect effect [, duration [, mask]]
@@ -327,17 +272,20 @@ void CmdWindowchip(Engine& e) {
 }
 
 // windowback
-void CmdWindowback(Engine& e) { e.text.window.windowBack = 1; }
+void CmdWindowback(Engine& e) {
+  e.text.window.windowBack = 1;
+  UpdateWindowLayer(e);
+}
 
 // noteraseman
 void CmdNoteraseman(Engine& e) { e.gfx.scene.keepStanding = 1; }
 
 // texton
 void CmdTexton(Engine& e) {
-  TextWindow& w = e.text.window;
+  const TextWindow& w = e.text.window;
   ShowChipSprites(e, true);
   // The chip sprites come with the window's rectangle.
-  w.shown = 1;
+  e.gfx.window.shown = true;
   gfx::AddDirty(e, w.frameLeft, w.frameTop, w.frameRight + 1, w.frameBottom + 1);
   gfx::ShowDirty(e, w.effect, w.effectDuration, w.effectMask);
 }
@@ -352,6 +300,7 @@ void CmdTextoff(Engine& e) {
 static void ShowTextLayer(Engine& e, bool shown) {
   TextWindow& w = e.text.window;
   w.textHidden = shown ? 0 : 1;
+  UpdateWindowLayer(e);
   ComposeAndShow(e, FrameRect(w, 1), w.effect, w.effectDuration, w.effectMask);
 }
 void CmdTexthide(Engine& e) { ShowTextLayer(e, false); }
@@ -360,8 +309,9 @@ void CmdTextshow(Engine& e) { ShowTextLayer(e, true); }
 // textmode n
 void CmdTextmode(Engine& e) {
   int32_t n = ReadNumberExpr(e);
-  if (e.text.window.visible) HideTextWindow(e);
+  if (e.gfx.window.visible) HideTextWindow(e);
   e.text.window.textMode = n;
+  UpdateWindowLayer(e);
 }
 
 // erasetextwindow n
@@ -397,6 +347,7 @@ void CmdShadedistance(Engine& e) {
   w.shadeDx = ReadNumberExpr(e);
   w.shadeDy = ReadNextNumber(e);
   w.shadeSet = true;
+  UpdateWindowLayer(e);
 }
 
 // setcolor index, #rrggbb

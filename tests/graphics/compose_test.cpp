@@ -102,7 +102,7 @@ TEST_F(Compose, FiltersAndWindowBack) {
   EXPECT_EQ(Src(5, 5), Rgb(0xDFBF9F));
   EXPECT_EQ(Src(25, 5), Rgb(0xDFBF9F));
   EXPECT_EQ(Src(50, 5), Rgb(0xFFFFFF));
-  e.text.window.windowBack = 1;  // the filters come before the front sprites
+  e.gfx.window.back = true;  // the filters come before the front sprites
   gfx::Compose(e, nullptr);
   EXPECT_EQ(Src(5, 5), Rgb(0xDFBF9F));
   EXPECT_EQ(Src(25, 5), Rgb(0x204060));
@@ -327,9 +327,9 @@ TEST_F(Compose, TextSpriteCellsMaskAndShade) {
 
   // With glyphs and a shade of (2, 1).
   sc.textSpriteGlyphs = DotGlyphs;
-  e.text.window.shadeSet = true;
-  e.text.window.shadeDx = 2;
-  e.text.window.shadeDy = 1;
+  e.gfx.window.shadeSet = true;
+  e.gfx.window.shadeDx = 2;
+  e.gfx.window.shadeDy = 1;
   req.layout.shadow = true;
   gfx::BuildTextSprite(e, s, req);
   ASSERT_EQ(s.CellWidth(), 52) << "the shade distance widens and heightens the cell";

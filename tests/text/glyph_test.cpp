@@ -209,7 +209,7 @@ TEST(Glyph, PrintedCharacterBlendsExactly) {
         // The layer holds the coverage and the premultiplied colour.
         bool inCell = x >= x0 && x < x0 + 26 && y >= y0 && y < y0 + 26;
         int a = inCell ? cov[(y - y0) * 26 + (x - x0)] : 0;
-        EXPECT_EQ(g.engine->text.layer.coverage[static_cast<size_t>(y) * W + x], a);
+        EXPECT_EQ(g.engine->gfx.window.layer.coverage[static_cast<size_t>(y) * W + x], a);
         const uint8_t* l = layer.Row(y) + 3 * x;
         for (int k = 0; k < 3; ++k) mismatches += l[k] != T[colour[k]][a];
       }

@@ -24,7 +24,7 @@ static std::string Window(int cols, int rows) {
 
 // Is there text in cell (col, row) of the Window() layout?
 static bool Inked(const Game& g, int col, int row) {
-  const text::TextLayer& l = g.engine->text.layer;
+  const gfx::TextLayer& l = g.engine->gfx.window.layer;
   for (int y = 10 + row * 24; y < 10 + row * 24 + 20; ++y)
     for (int x = 10 + col * 20; x < 10 + col * 20 + 20; ++x)
       if (l.coverage[static_cast<size_t>(y) * l.width + x]) return true;
@@ -194,7 +194,7 @@ TEST(Printer, InlineAssignmentsPrintNothing) {
   EXPECT_EQ(g->Str(2), "テキスト");
   EXPECT_EQ(g->Num(3), -7);
   EXPECT_EQ(g->engine->text.window.column, 0);
-  EXPECT_FALSE(g->engine->text.window.visible == 0) << "the window is shown even for no text";
+  EXPECT_FALSE(g->engine->gfx.window.visible == 0) << "the window is shown even for no text";
 }
 
 TEST(Printer, ColoursAndTheColourTable) {
@@ -219,7 +219,7 @@ TEST(Printer, RubyAboveItsBase) {
   EXPECT_EQ(SjisToUtf8(t.backlog.currentPage), "(漢字/かんじ)だ\n");
   // With ruby on, the line sits (pitchY - charHeight) lower; the ruby lies in
   // the 4 rows above it, inside the base's span.
-  const text::TextLayer& l = t.layer;
+  const gfx::TextLayer& l = g->engine->gfx.window.layer;
   int inked = 0;
   for (int y = 10; y < 14; ++y)
     for (int x = 10; x < 50; ++x) inked += l.coverage[static_cast<size_t>(y) * l.width + x] != 0;
@@ -235,7 +235,7 @@ TEST(Printer, WideRubyCentresItsBase) {
   // half the 20 pixels of padding, and the pad takes one more column.
   auto g = Play("rubyon\n" + Window(10, 3) + "(字/ああああ)ま");
   ExpectEnd(*g);
-  const text::TextLayer& l = g->engine->text.layer;
+  const gfx::TextLayer& l = g->engine->gfx.window.layer;
   auto inkedColumns = [&](int x0, int x1) {
     int n = 0;
     for (int y = 14; y < 34; ++y)
@@ -276,7 +276,7 @@ TEST(Printer, VerticalWriting) {
   // Lines run top to bottom and follow each other from right to left.
   auto g = Play("setwindow 10,10,4,5,20,20,4,0,0,0,0,#999999,0,0,639,479\ntateyoko 1\nあい\nう");
   ExpectEnd(*g);
-  const text::TextLayer& l = g->engine->text.layer;
+  const gfx::TextLayer& l = g->engine->gfx.window.layer;
   auto inked = [&](int x0, int y0) {
     for (int y = y0; y < y0 + 20; ++y)
       for (int x = x0; x < x0 + 20; ++x)

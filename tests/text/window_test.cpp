@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "script/sjis.h"
+#include "graphics/graphics.h"
 #include "graphics/surface.h"
 #include "support/folder.h"
 #include "support/game.h"
@@ -43,14 +44,14 @@ TEST(Window, SetwindowSetsTheRecord) {
   EXPECT_EQ(w.frameColor, 0x336699);
   EXPECT_EQ(w.frameRight, 400);
   EXPECT_EQ(w.frameBottom, 300);
-  EXPECT_EQ(w.visible, 0) << "the window waits for text or texton";
+  EXPECT_EQ(g->engine->gfx.window.visible, 0) << "the window waits for text or texton";
 }
 
 TEST(Window, ShowTextHideAndTextHidden) {
   // The default window covers the screen; text makes it visible.
   auto g = Show("あ");
   ExpectEnd(*g);
-  EXPECT_EQ(g->engine->text.window.visible, 1);
+  EXPECT_EQ(g->engine->gfx.window.visible, 1);
   EXPECT_GT(Brightest(*g, 21, 16, 47, 42), 200);
 
   auto hidden = Show("あ\ntexthide");
@@ -62,16 +63,16 @@ TEST(Window, ShowTextHideAndTextHidden) {
 
   auto off = Show("あ\ntextoff");
   ExpectEnd(*off);
-  EXPECT_EQ(off->engine->text.window.visible, 0);
+  EXPECT_EQ(off->engine->gfx.window.visible, 0);
   EXPECT_EQ(Brightest(*off, 0, 0, 639, 479), 0);
   auto on = Show("あ\ntextoff\ntexton");
   ExpectEnd(*on);
-  EXPECT_EQ(on->engine->text.window.visible, 1);
+  EXPECT_EQ(on->engine->gfx.window.visible, 1);
   EXPECT_GT(Brightest(*on, 21, 16, 47, 42), 200) << "the page's text comes back with the window";
 
   auto cleared = Show("あ\ntextclear");
   ExpectEnd(*cleared);
-  EXPECT_EQ(cleared->engine->text.window.visible, 1);
+  EXPECT_EQ(cleared->engine->gfx.window.visible, 1);
   EXPECT_EQ(Brightest(*cleared, 0, 0, 639, 479), 0);
 }
 
@@ -82,19 +83,19 @@ TEST(Window, EraseModeDecidesTheAutomaticHide) {
     ExpectEnd(*g);
     text::HideTextWindow(*g->engine);  // what a scene command does before it changes the picture
     const text::TextWindow& w = g->engine->text.window;
-    EXPECT_EQ(w.visible, mode == 0 ? 1 : 0);
+    EXPECT_EQ(g->engine->gfx.window.visible, mode == 0 ? 1 : 0);
     EXPECT_EQ(w.keepForStanding, mode == 2 ? 1 : 0);
   }
   // textmode hides the window whatever else.
   auto t = Show("erasetextwindow 0\nあ\ntextmode 0");
   ExpectEnd(*t);
-  EXPECT_EQ(t->engine->text.window.visible, 1) << "textmode hides as the automatic hide does";
+  EXPECT_EQ(t->engine->gfx.window.visible, 1) << "textmode hides as the automatic hide does";
   auto u = Show("あ\ntextmode 0");
   ExpectEnd(*u);
-  EXPECT_EQ(u->engine->text.window.visible, 0);
+  EXPECT_EQ(u->engine->gfx.window.visible, 0);
 }
 
-TEST(Window, DrawTextWindowTintsAndOverlays) {
+TEST(Window, LayerTintsAndOverlays) {
   const auto& T = gfx::MulTable;
   for (const char* frame : {"#999999", "#ffffff", "#ff0000"}) {
     SCOPED_TRACE(frame);
@@ -105,7 +106,7 @@ TEST(Window, DrawTextWindowTintsAndOverlays) {
     gfx::Surface s;
     ASSERT_TRUE(s.Create(640, 480, 24));
     s.Fill(0, 0, 640, 480, 0xC8C8C8);  // a grey scene: 200 everywhere
-    text::DrawTextWindow(e, s, 0, 0, 639, 479);
+    gfx::DrawWindowLayer(e, s, gfx::Rect{0, 0, 639, 479});
     int32_t c = e.text.window.frameColor;
     const int tint[3] = {c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF};
     // Outside the frame the scene stays; inside it is tinted (white: kept).
@@ -113,7 +114,7 @@ TEST(Window, DrawTextWindowTintsAndOverlays) {
     EXPECT_EQ(s.Row(100)[3 * 250 + 0], c == 0xFFFFFF ? 200 : T[200][tint[0]]);
     EXPECT_EQ(s.Row(100)[3 * 250 + 2], c == 0xFFFFFF ? 200 : T[200][tint[2]]);
     // A covered pixel: tint, then min(255, in x (255 - a) / 255 + layer).
-    const text::TextLayer& l = e.text.layer;
+    const gfx::TextLayer& l = e.gfx.window.layer;
     const gfx::Surface& layer = e.gfx.TextLayerSurface;
     int checked = 0;
     for (int y = 16; y < 42 && !checked; ++y)
@@ -157,6 +158,35 @@ TEST(Window, SettingsCommands) {
   auto m = Show("", "menusetwindow 20,22,2,4,0,1,0\n");
   ExpectEnd(*m);
   EXPECT_EQ(m->engine->text.menuWindow.color, 0x999999) << "a colour without # is left";
+}
+
+TEST(Window, TheSceneLayerFollowsTheSettings) {
+  // What composition draws from: every command that changes a shown setting
+  // brings the graphics state's window layer along.
+  auto g = Show("setwindow 30,30,8,4,26,26,0,2,0,1,0,#336699,10,20,300,200\n"
+                "shadedistance 3,4\nあ\ntexthide",
+                "windowback\n");
+  ExpectEnd(*g);
+  const gfx::WindowLayer& l = g->engine->gfx.window;
+  EXPECT_EQ(l.frame.left, 10);
+  EXPECT_EQ(l.frame.top, 20);
+  EXPECT_EQ(l.frame.right, 300);
+  EXPECT_EQ(l.frame.bottom, 200);
+  EXPECT_EQ(l.tint, 0x336699);
+  EXPECT_FALSE(l.shadow);
+  EXPECT_TRUE(l.shadeSet);
+  EXPECT_EQ(l.shadeDx, 3);
+  EXPECT_EQ(l.shadeDy, 4);
+  EXPECT_TRUE(l.back);
+  EXPECT_TRUE(l.textHidden);
+  EXPECT_TRUE(l.shown && l.visible);
+  EXPECT_TRUE(l.drawn);
+
+  auto m = Show("あ\ntextshow\ntextmode 0");
+  ExpectEnd(*m);
+  EXPECT_FALSE(m->engine->gfx.window.textHidden);
+  EXPECT_FALSE(m->engine->gfx.window.drawn);
+  EXPECT_FALSE(m->engine->gfx.window.visible);
 }
 
 TEST(Window, FontChangesWaitForThePage) {
@@ -211,7 +241,7 @@ TEST(Window, ChipSpritesFollowTextonAndTextoffOnly) {
   EXPECT_EQ(on->engine->gfx.sprites[7].visible, 1);
   auto scene = run("あ\nbg white,1");
   ExpectEnd(*scene);
-  EXPECT_EQ(scene->engine->text.window.visible, 0) << "bg hides the window";
+  EXPECT_EQ(scene->engine->gfx.window.visible, 0) << "bg hides the window";
   EXPECT_EQ(scene->engine->gfx.sprites[7].visible, 1) << "but not its chip sprites";
 }
 

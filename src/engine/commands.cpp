@@ -1,0 +1,1379 @@
+// The script engine's commands: conditions, control flow, data, the
+// dispatcher's and the phases' commands, and the file, CSV and system
+// commands. The table is at the end.
+//
+// A command needing a target of one kind reports its own message before it
+// reads anything else. Numeric stores are followed by ApplyLimits where the
+// command's rule says so; the others (atoi, len, cmp, split, date, time,
+// gettag) store without it.
+//
+// The call stack holds gosub frames (one entry, the return position, 0 or
+// more) and for frames (four entries: variable, end, step, and the negated
+// loop start on top, always below 0 because a loop body never starts at the
+// first byte). So a top entry of 0 is a gosub frame.
+//
+// File names are script names resolved in the game folder (any letter
+// case, "\" or "/"); ".." and absolute paths are the script's to use.
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/commands.h"
+#include "engine/dispatch.h"
+#include "engine/engine.h"
+#include "platform/platform.h"
+#include "resource/resource.h"
+#include "script/args.h"
+#include "script/arith.h"
+#include "script/command.h"
+#include "script/error.h"
+#include "script/sjis.h"
+
+namespace mrv {
+
+// ---------------------------------------------------------------------------
+// Conditions
+// ---------------------------------------------------------------------------
+
+// if condition [&& condition]... statements
+static void CmdIf(Engine& e) { RunConditions(e, true); }
+
+// notif condition [&& condition]... statements
+static void CmdNotif(Engine& e) { RunConditions(e, false); }
+
+// ---------------------------------------------------------------------------
+// Targets and shared helpers
+// ---------------------------------------------------------------------------
+
+void AppendFullWidthNumber(std::string* out, int32_t v) {
+  if (v < 0) out->append("\x81\x7c");
+  uint32_t a = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>(a % 10);
+    a /= 10;
+  } while (a);
+  while (n--) {
+    out->push_back('\x82');
+    out->push_back(static_cast<char>(0x4f + digits[n]));
+  }
+}
+
+// The decimal value of a string as `atoi` reads it: leading white space and
+// a sign, then digits up to the first other character; 0 without digits.
+// Values beyond the 32-bit range are held at its ends.
+static int32_t DecimalValue(const std::string& s) {
+  size_t p = 0;
+  while (p < s.size() && (s[p] == ' ' || (s[p] >= '\t' && s[p] <= '\r'))) ++p;
+  bool neg = false;
+  if (p < s.size() && (s[p] == '-' || s[p] == '+')) neg = s[p++] == '-';
+  int64_t v = 0;
+  const int64_t cap = int64_t{std::numeric_limits<int32_t>::max()} + 1;
+  for (; p < s.size() && s[p] >= '0' && s[p] <= '9'; ++p) v = std::min(cap, v * 10 + (s[p] - '0'));
+  if (neg) return static_cast<int32_t>(-v);
+  return static_cast<int32_t>(std::min(v, cap - 1));
+}
+
+// ---------------------------------------------------------------------------
+// Assignment and arithmetic
+// ---------------------------------------------------------------------------
+
+// ---- Numeric stores: mov, add, sub, mul, div, mod (with "%n"), inc, dec ----
+
+// Reads the rest of a numeric store after its "%" (the variable, and
+// ", number" unless it is inc or dec) and applies it. When the variable is
+// a literal number the statement keeps the decoded arguments: the next runs
+// take the variable and the number's program without reading the text.
+static void NumericStore(Engine& e, char op) {
+  StatementCache& cache = e.cache;
+  int32_t targetAt = e.cursor;
+  int n = CheckVariableNumber(e, ReadNumberTerm(e));
+  int32_t value = 0, valueAt = -1;
+  if (op != 'i' && op != 'd') {
+    ExpectComma(e);
+    valueAt = e.cursor;
+    value = ReadNumberExpr(e);
+  }
+  int32_t target = cache.TermAt(targetAt);
+  if (cache.running >= 0 && target >= 0 &&
+      cache.programs[static_cast<size_t>(target)].fast == NumberProgram::Constant) {
+    CommandRef& c = cache.commands[static_cast<size_t>(cache.running)];
+    c.storeValue = valueAt >= 0 ? cache.ExprAt(valueAt) : -1;
+    if (valueAt < 0 || c.storeValue >= 0) {
+      c.storeOp = op;
+      c.storeVar = n;
+      c.storeEnd = e.cursor;
+    }
+  }
+  ApplyStore(e, op, n, value);
+}
+
+// A numeric store command with "%n" as its only target kind.
+static void NumericCommand(Engine& e, char op, const char* message) {
+  SkipBlanks(e);
+  if (e.Cur() != '%') ErrorReport(e, "構文エラー", message);
+  ++e.cursor;
+  NumericStore(e, op);
+}
+
+// mov %n, number | mov ?a[...], number | mov $n, string
+static void CmdMov(Engine& e) {
+  SkipBlanks(e);
+  char c = e.Cur();
+  if (c == '%') {
+    ++e.cursor;
+    NumericStore(e, '=');
+  } else if (c == '?') {
+    ++e.cursor;
+    ArrayRef ref = ReadArrayRef(e, ArrayRefMode::Check);
+    ExpectComma(e);
+    SetElement(e, ref, ReadNumberExpr(e));
+  } else if (c == '$') {
+    ++e.cursor;
+    int n = CheckVariableNumber(e, ReadNumberTerm(e));
+    ExpectComma(e);
+    e.vars.str[n] = ReadStringExpr(e);
+  } else {
+    ErrorReport(e, "構文エラー", "movの第一引数は数字／文字変数／配列です。");
+  }
+}
+
+// movK %n, v1, ..., vK (K = 3 .. 10): %n, %n+1, ... in order
+template <int K>
+static void CmdMovN(Engine& e) {
+  static const std::string message = Format("mov%dの第一引数は数字変数です。", K);
+  int n = ReadNumVar(e, message.c_str());
+  for (int i = 0; i < K; ++i) {
+    int32_t v = ReadNextNumber(e);
+    e.vars.num[CheckVariableNumber(e, n + i)] = v;
+  }
+  e.vars.ApplyLimits();
+}
+
+// movl ?a[i...], v0, v1, ... (one value for each index of the last dimension)
+static void CmdMovl(Engine& e) {
+  SkipBlanks(e);
+  if (e.Cur() != '?') ErrorReport(e, "エラー", "movlの第一引数は?数字です。");
+  ++e.cursor;
+  ArrayRef ref = ReadArrayRef(e, ArrayRefMode::CheckRow);
+  int32_t last = e.vars.FindArray(ref.number)->maxIndex[ref.count];
+  ExpectComma(e);
+  std::vector<int32_t> values;
+  for (int32_t i = 0; i <= last; ++i) {
+    if (i > 0) ExpectComma(e);
+    values.push_back(ReadNumberExpr(e));
+  }
+  SetRow(e, ref, values);
+}
+
+// add %n, number | add $n, string
+static void CmdAdd(Engine& e) {
+  SkipBlanks(e);
+  char c = e.Cur();
+  if (c == '%') {
+    ++e.cursor;
+    NumericStore(e, '+');
+  } else if (c == '$') {
+    ++e.cursor;
+    int n = CheckVariableNumber(e, ReadNumberTerm(e));
+    ExpectComma(e);
+    std::string s = ReadStringExpr(e);
+    AppendStringLimited(e, &e.vars.str[n], s);
+  } else {
+    ErrorReport(e, "構文エラー", "addの第一引数は数字／文字変数です。");
+  }
+}
+
+// sub %n, number
+static void CmdSub(Engine& e) { NumericCommand(e, '-', "subの第一引数は数字変数です。"); }
+// mul %n, number
+static void CmdMul(Engine& e) { NumericCommand(e, '*', "mulの第一引数は数字変数です。"); }
+// div %n, number
+static void CmdDiv(Engine& e) { NumericCommand(e, '/', "divの第一引数は数字変数です。"); }
+// mod %n, number
+static void CmdMod(Engine& e) { NumericCommand(e, 'm', "modの第一引数は数字変数です。"); }
+// inc %n
+static void CmdInc(Engine& e) { NumericCommand(e, 'i', "incの引数は数字変数です。"); }
+// dec %n
+static void CmdDec(Engine& e) { NumericCommand(e, 'd', "decの引数は数字変数です。"); }
+
+// ---------------------------------------------------------------------------
+// Random numbers and trigonometry
+// ---------------------------------------------------------------------------
+
+// rnd %n, max: 0 .. max-1
+static void CmdRnd(Engine& e) {
+  int n = ReadNumVar(e, "rndの第一引数は数字変数です。");
+  int32_t max = ReadNextNumber(e);
+  if (max == 0) ErrorReport(e, "０除算エラー", "rndの第二引数に０は使えません。");
+  StoreNumber(e, n, WrapMod(e.random.Next(), max));
+}
+
+// rnd2 %n, min, max: min .. max
+static void CmdRnd2(Engine& e) {
+  int n = ReadNumVar(e, "rnd2の第一引数は数字変数です。");
+  int32_t min = ReadNextNumber(e);
+  int32_t max = ReadNextNumber(e);
+  int32_t range = WrapAdd(WrapSub(max, min), 1);
+  if (range == 0) ErrorReport(e, "０除算エラー", "rnd2の範囲（最大値－最小値＋１）が０です。");
+  StoreNumber(e, n, WrapAdd(min, WrapMod(e.random.Next(), range)));
+}
+
+// %n := 1000 * f(degrees), rounded half away from zero. A result beyond
+// the 32-bit range (tan at odd multiples of 90) is held at its ends.
+static void Trigonometry(Engine& e, double (*f)(double), const char* message) {
+  int n = ReadNumVar(e, message);
+  int32_t degrees = ReadNextNumber(e);
+  double v = std::round(f(degrees * 0.01745329277777778) * 1000.0);
+  constexpr double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+  StoreNumber(e, n, static_cast<int32_t>(v < lo ? lo : v > hi ? hi : v));
+}
+
+static double Sin(double x) { return std::sin(x); }
+static double Cos(double x) { return std::cos(x); }
+static double Tan(double x) { return std::tan(x); }
+
+// sin %n, degrees
+static void CmdSin(Engine& e) { Trigonometry(e, Sin, "sinの第一引数は数字変数です。"); }
+// cos %n, degrees
+static void CmdCos(Engine& e) { Trigonometry(e, Cos, "cosの第一引数は数字変数です。"); }
+// tan %n, degrees
+static void CmdTan(Engine& e) { Trigonometry(e, Tan, "tanの第一引数は数字変数です。"); }
+
+// ---------------------------------------------------------------------------
+// Numbers and text
+// ---------------------------------------------------------------------------
+
+// itoa $n, number
+static void CmdItoa(Engine& e) {
+  int n = ReadStrVar(e, "itoaの第一引数は文字変数です。");
+  ExpectComma(e);
+  e.vars.str[n] = std::to_string(ReadNumberExpr(e));
+}
+
+// itoa2 $n, number: full-width digits
+static void CmdItoa2(Engine& e) {
+  int n = ReadStrVar(e, "itoaの第一引数は文字変数です。");
+  ExpectComma(e);
+  std::string s;
+  AppendFullWidthNumber(&s, ReadNumberExpr(e));
+  e.vars.str[n] = s;
+}
+
+// atoi %n, string
+static void CmdAtoi(Engine& e) {
+  int n = ReadNumVar(e, "atoiの第一引数は数字変数です。");
+  ExpectComma(e);
+  e.vars.num[n] = DecimalValue(ReadStringExpr(e));
+}
+
+// len %n, string: bytes
+static void CmdLen(Engine& e) {
+  int n = ReadNumVar(e, "lenの第一引数は数字変数です。");
+  ExpectComma(e);
+  e.vars.num[n] = static_cast<int32_t>(ReadStringExpr(e).size());
+}
+
+// mid $n, string, start, length: bytes from offset start
+static void CmdMid(Engine& e) {
+  int n = ReadStrVar(e, "midの第一引数は文字変数です。");
+  ExpectComma(e);
+  std::string s = ReadStringExpr(e);
+  int32_t start = ReadNextNumber(e);
+  int32_t length = ReadNextNumber(e);
+  if (start < 0 || length < 0) ErrorReport(e, "エラー", "midの開始位置と長さに負の数は使えません。");
+  e.vars.str[n] = static_cast<size_t>(start) < s.size() ? s.substr(static_cast<size_t>(start),
+                                                                  static_cast<size_t>(length))
+                                                        : std::string();
+}
+
+// cmp %n, string1, string2: -1, 0 or 1
+static void CmdCmp(Engine& e) {
+  int n = ReadNumVar(e, "cmpの第一引数は数字変数です。");
+  ExpectComma(e);
+  std::string a = ReadStringExpr(e);
+  ExpectComma(e);
+  std::string b = ReadStringExpr(e);
+  int r = a.compare(b);  // bytes compared as unsigned values
+  e.vars.num[n] = r < 0 ? -1 : r > 0 ? 1 : 0;
+}
+
+// split string, delimiter, target, target, ...
+static void CmdSplit(Engine& e) {
+  std::string s = ReadStringExpr(e);
+  ExpectComma(e);
+  std::string d = ReadStringExpr(e);
+  if (d.size() != 1) ErrorReport(e, "エラー", "splitの分割文字は一文字です");
+  size_t p = 0;
+  bool usedUp = false;
+  do {
+    ExpectComma(e);
+    char kind = e.Cur();
+    if (kind != '$' && kind != '%')
+      ErrorReport(e, "エラー", "splitに指定できるのは数字変数か文字変数です（配列は現在のところ不可）");
+    ++e.cursor;
+    int n = CheckVariableNumber(e, ReadNumberTerm(e));
+    std::string piece;
+    if (!usedUp) {
+      // A two-byte character is copied whole; its bytes are never the delimiter.
+      while (p < s.size() && s[p] != d[0]) {
+        size_t w = IsSjisLead(static_cast<uint8_t>(s[p])) && p + 1 < s.size() ? 2 : 1;
+        piece.append(s, p, w);
+        p += w;
+      }
+      if (p < s.size()) ++p;
+      else usedUp = true;
+    }
+    if (kind == '$') e.vars.str[n] = piece;
+    else e.vars.num[n] = DecimalValue(piece);
+    SkipBlanks(e);
+  } while (e.Cur() == ',');
+}
+
+// ---------------------------------------------------------------------------
+// Date, time and the engine
+// ---------------------------------------------------------------------------
+
+// Reads three numeric targets %a, %b, %c with the command's messages.
+static void ThreeTargets(Engine& e, const char* first, const char* second, const char* third, int n[3]) {
+  n[0] = ReadNumVar(e, first);
+  ExpectComma(e);
+  n[1] = ReadNumVar(e, second);
+  ExpectComma(e);
+  n[2] = ReadNumVar(e, third);
+}
+
+// date %y, %m, %d: year in two digits
+static void CmdDate(Engine& e) {
+  int n[3];
+  ThreeTargets(e, "dateの第一引数は数字変数です。", "dateの第ニ引数は数字変数です。",
+               "dateの第三引数は数字変数です。", n);
+  DateTime t = e.platform.LocalTime();
+  e.vars.num[n[0]] = t.year % 100;
+  e.vars.num[n[1]] = t.month;
+  e.vars.num[n[2]] = t.day;
+}
+
+// time %h, %m, %s
+static void CmdTime(Engine& e) {
+  int n[3];
+  ThreeTargets(e, "timeの第一引数は数字変数です。", "timeの第ニ引数は数字変数です。",
+               "timeの第三引数は数字変数です。", n);
+  DateTime t = e.platform.LocalTime();
+  e.vars.num[n[0]] = t.hour;
+  e.vars.num[n[1]] = t.minute;
+  e.vars.num[n[2]] = t.second;
+}
+
+// getversion %n
+static void CmdGetversion(Engine& e) {
+  StoreNumber(e, ReadNumVar(e, "getversionの第一引数は数字変数です。"), 272);
+}
+
+// versionstr line1, line2
+static void CmdVersionstr(Engine& e) {
+  for (int i = 0; i < 2; ++i) {
+    if (i) ExpectComma(e);
+    std::string line = ReadStringExpr(e);
+    CutSjis(&line, limits::kVersionLine);
+    e.versionText[i] = line;
+  }
+}
+
+// getret %n | getret ?a[...] | getret $n
+static void CmdGetret(Engine& e) {
+  SkipBlanks(e);
+  char c = e.Cur();
+  if (c != '%' && c != '?' && c != '$')
+    ErrorReport(e, "構文エラー", "getretの第一引数は数字／文字変数／配列です。");
+  ++e.cursor;
+  if (c == '?') {
+    SetElement(e, ReadArrayRef(e, ArrayRefMode::Check), e.ret.number);
+    return;
+  }
+  int n = CheckVariableNumber(e, ReadNumberTerm(e));
+  if (c == '%') StoreNumber(e, n, e.ret.number);
+  else e.vars.str[n] = e.ret.text;
+}
+
+// gettag target, target, ...: the fields of the pretextgosub tag
+static void CmdGettag(Engine& e) {
+  CallStack& st = e.stack;
+  int32_t top = st.depth > 0 ? st.entries[st.depth - 1] : -1;
+  bool tag = top >= 0 && e.At(top) == '[';
+  int32_t p = top + 1;  // the tag's next field
+  bool used = !tag;     // no more fields
+  auto skipBlanks = [&] {
+    while (e.At(p) == ' ' || e.At(p) == '\t') ++p;
+  };
+  auto atEnd = [&] { return e.At(p) == ']' || e.At(p) == '\n' || e.At(p) == '\0'; };
+  for (;;) {
+    SkipBlanks(e);
+    char kind = e.Cur();
+    if (kind != '$' && kind != '%') ErrorReport(e, "エラー", "gettag指定が間違っています。");
+    ++e.cursor;
+    int n = CheckVariableNumber(e, ReadNumberTerm(e));
+    if (kind == '$') {
+      std::string field;
+      if (!used) {
+        skipBlanks();
+        while (e.At(p) != '/' && !atEnd()) {
+          int w = IsSjisLead(static_cast<uint8_t>(e.At(p))) && e.At(p + 1) != '\0' ? 2 : 1;
+          field.append(e.script.text, static_cast<size_t>(p), static_cast<size_t>(w));
+          p += w;
+        }
+      }
+      e.vars.str[n] = field;
+    } else {
+      int32_t v = 0;
+      if (!used) {
+        int32_t statement = e.cursor;
+        e.cursor = p;
+        v = ReadNumberTerm(e);
+        p = e.cursor;
+        e.cursor = statement;
+      }
+      e.vars.num[n] = v;
+    }
+    SkipBlanks(e);
+    if (e.Cur() != ',') break;
+    ++e.cursor;
+    if (used) continue;
+    // On to the next field: past the "/" (and whatever the field left), or the tag is used up.
+    skipBlanks();
+    while (e.At(p) != '/' && !atEnd()) p += IsSjisLead(static_cast<uint8_t>(e.At(p))) ? 2 : 1;
+    if (e.At(p) == '/') {
+      ++p;
+      skipBlanks();
+    } else {
+      used = true;
+    }
+  }
+  if (!tag) return;
+  // Read to its end: the routine's return continues after the "]" (or "]]").
+  skipBlanks();
+  if (e.At(p) == ']')
+    while (e.At(p) == ']') ++p;
+  st.entries[st.depth - 1] = p;
+}
+
+// ---------------------------------------------------------------------------
+// Define-phase declarations
+// ---------------------------------------------------------------------------
+
+// dim ?a[m1][m2]...
+static void CmdDim(Engine& e) {
+  SkipBlanks(e);
+  if (e.Cur() != '?') ErrorReport(e, "エラー", "Dim文の第一引数は~数字です。");
+  ++e.cursor;
+  DeclareArray(e, ReadArrayRef(e, ArrayRefMode::Declare));
+}
+
+// intlimit n, min, max
+static void CmdIntlimit(Engine& e) {
+  int n = CheckVariableNumber(e, ReadNumberTerm(e));
+  int32_t lo = ReadNextNumber(e);
+  int32_t hi = ReadNextNumber(e);
+  e.vars.SetLimit(n, lo, hi);
+}
+
+// Reads an alias name for `numalias` / `stralias`: the table must have room
+// and the name must be new (and not empty).
+static std::string ReadAliasName(Engine& e, const NameIndex& index, const char* full, const char* twice) {
+  if (static_cast<int>(index.size()) >= limits::kAliases) ErrorReport(e, "エラー", full);
+  std::string name = ReadToken(e);
+  if (name.empty()) ErrorReport(e, "構文エラー", "エイリアスの名前がありません。");
+  if (index.count(name)) ErrorReport(e, "エラー", Format(twice, SjisToUtf8(name).c_str()));
+  return name;
+}
+
+// numalias name, number
+static void CmdNumalias(Engine& e) {
+  VariableStore& v = e.vars;
+  std::string name = ReadAliasName(e, v.numAliasIndex, "数字エイリアスが多すぎます。",
+                                   "数字エイリアス%sが二重定義されています。");
+  // The name is defined before its value is read (the value may not use it).
+  size_t k = v.numAliases.size();
+  v.numAliasIndex.emplace(name, static_cast<int>(k));
+  v.numAliases.push_back({name, 0});
+  int32_t value = ReadNextNumber(e);
+  v.numAliases[k].value = value;
+}
+
+// stralias name, string
+static void CmdStralias(Engine& e) {
+  VariableStore& v = e.vars;
+  std::string name = ReadAliasName(e, v.strAliasIndex, "文字列エイリアスが多すぎます。",
+                                   "文字列エイリアス%sが二重定義されています。");
+  size_t k = v.strAliases.size();
+  v.strAliasIndex.emplace(name, static_cast<int>(k));
+  v.strAliases.push_back({name, std::string()});
+  ExpectComma(e);
+  std::string value = ReadStringExpr(e);
+  v.strAliases[k].value = value;
+}
+
+// savenumber number
+static void CmdSavenumber(Engine& e) { e.saveNumber = ReadNumberExpr(e); }
+
+// errorsave
+static void CmdErrorsave(Engine& e) { e.errorSave = true; }
+
+// zenkakko
+static void CmdZenkakko(Engine& e) { e.zenkakko = true; }
+
+// The table (dispatch.cpp) takes these.
+template void CmdMovN<3>(Engine& e);
+template void CmdMovN<4>(Engine& e);
+template void CmdMovN<5>(Engine& e);
+template void CmdMovN<6>(Engine& e);
+template void CmdMovN<7>(Engine& e);
+template void CmdMovN<8>(Engine& e);
+template void CmdMovN<9>(Engine& e);
+template void CmdMovN<10>(Engine& e);
+
+// ---------------------------------------------------------------------------
+// The call stack
+// ---------------------------------------------------------------------------
+
+static bool GosubOnTop(const Engine& e) {
+  return e.stack.depth >= 1 && e.stack.entries[e.stack.depth - 1] >= 0;
+}
+
+static bool ForOnTop(const Engine& e) {
+  return e.stack.depth >= 4 && e.stack.entries[e.stack.depth - 1] < 0;
+}
+
+[[noreturn]] static void StackError(Engine& e, const char* text) { ErrorReport(e, "スタックエラー", text); }
+
+// Removes the top gosub frame without returning through it.
+static void DropGosub(Engine& e) {
+  --e.stack.depth;
+  if (e.hooks.rclickFrame == e.stack.depth) {
+    e.hooks.rclickFrame = -1;
+    e.hooks.rclickWait = 0;
+  }
+}
+
+// Moves the cursor past the `next` that ends a loop: statement by statement,
+// the first one that begins with the word "next" (nesting is not counted).
+// Stops at the end of the text when there is none.
+static void SkipPastNext(Engine& e) {
+  std::string word;
+  for (;;) {
+    word = ReadToken(e);
+    if (word == "next") return;
+    while (e.Cur() != ':' && e.Cur() != '\n' && e.Cur() != '\0') ++e.cursor;
+    if (e.Cur() == '\0') return;
+    ++e.cursor;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Jumps and subroutines
+// ---------------------------------------------------------------------------
+
+// goto label
+static void CmdGoto(Engine& e) {
+  std::string label = ReadLabel(e);
+  GotoLabel(e, label);
+}
+
+// gosub label
+static void CmdGosub(Engine& e) {
+  if (e.stack.depth >= limits::kCallStack) StackError(e, "gosub文のせいでスタックが溢れました。");
+  std::string label = ReadLabel(e);
+  PushGosub(e, e.cursor, "gosub文のせいでスタックが溢れました。");
+  GotoLabel(e, label);
+}
+
+// return [label]
+static void CmdReturn(Engine& e) {
+  if (!GosubOnTop(e)) StackError(e, "returnとgosub文が正しく対応していません。");
+  SkipBlanks(e);
+  char c = e.Cur();
+  if (c != '\n' && c != ':' && c != ';') {
+    std::string label = ReadLabel(e);
+    DropGosub(e);
+    GotoLabel(e, label);
+    return;
+  }
+  Hooks& h = e.hooks;
+  e.cursor = e.stack.entries[--e.stack.depth];
+  if (h.rclickFrame == e.stack.depth) {
+    // Back from a right click during a wait: enter that wait again.
+    char wait = h.rclickWait;
+    h.rclickFrame = -1;
+    h.rclickWait = 0;
+    if (wait) text::PrintLine(e, std::string(1, wait));
+  }
+}
+
+// noreturn
+static void CmdNoreturn(Engine& e) {
+  // Only a gosub frame may go: taking one entry of a for frame would leave
+  // its other three entries to be read as return positions.
+  if (!GosubOnTop(e)) StackError(e, "noreturnとgosub文が正しく対応していません。");
+  DropGosub(e);
+}
+
+// tablegoto n, label0, label1, ...
+static void CmdTablegoto(Engine& e) {
+  int32_t n = ReadNumberExpr(e);
+  std::string label;
+  for (int32_t i = 0; i < n; ++i) {
+    ExpectComma(e);
+    label = ReadLabel(e);
+  }
+  ExpectComma(e);
+  label = ReadLabel(e);
+  GotoLabel(e, label);
+}
+
+// jumpf
+static void CmdJumpf(Engine& e) {
+  // Character by character, so the second byte of a two-byte character is never taken for "~".
+  for (int32_t p = e.cursor;;) {
+    uint8_t b = static_cast<uint8_t>(e.At(p));
+    if (b == 0) ErrorReport(e, "エラー", "jumpf命令が~を見つけられませんでした。");
+    if (b == '~') {
+      e.cursor = p + 1;
+      return;
+    }
+    p += IsSjisLead(b) && e.At(p + 1) != '\0' ? 2 : 1;
+  }
+}
+
+static int32_t LineStart(const Engine& e, int32_t p) {
+  while (p > 0 && e.At(p - 1) != '\n') --p;
+  return p;
+}
+
+// jumpb
+static void CmdJumpb(Engine& e) {
+  // Line by line backwards; within a line, character by character from its start.
+  int32_t end = e.cursor;
+  int32_t start = LineStart(e, end);
+  for (;;) {
+    int32_t found = -1;
+    for (int32_t p = start; p < end;) {
+      uint8_t b = static_cast<uint8_t>(e.At(p));
+      if (b == '~') found = p;
+      p += IsSjisLead(b) ? 2 : 1;
+    }
+    if (found >= 0) {
+      e.cursor = found + 1;
+      return;
+    }
+    if (start == 0) ErrorReport(e, "エラー", "jumpb命令が~を見つけられませんでした。");
+    end = start - 1;
+    start = LineStart(e, end);
+  }
+}
+
+// skip n
+static void CmdSkip(Engine& e) {
+  int32_t n = ReadNumberExpr(e);
+  auto outside = [&] { ErrorReport(e, "構文エラー", "SKIPがスクリプトの範囲を飛び出しました。"); };
+  if (n > 0) {
+    for (int32_t i = 0; i < n; ++i) {
+      while (e.Cur() != '\n') {
+        if (e.Cur() == '\0') outside();
+        ++e.cursor;
+      }
+      ++e.cursor;
+    }
+  } else if (n < 0) {
+    int32_t start = LineStart(e, e.cursor);
+    for (int64_t i = 0; i < -static_cast<int64_t>(n); ++i) {
+      if (start == 0) outside();
+      start = LineStart(e, start - 1);
+    }
+    e.cursor = start;
+  }
+}
+
+// end
+static void CmdEnd(Engine&) { throw RunEnd{RunEnd::End}; }
+
+// reset
+static void CmdReset(Engine& e) {
+  ResetGame(e);
+  // A reset clears every picture without waiting: headless, it moves the
+  // clock, so a script that resets for ever still meets its time limit.
+  e.platform.Busy(10);
+}
+
+// labelexist %n, label
+static void CmdLabelexist(Engine& e) {
+  const int n = ReadNumVar(e, "labelexistの第一引数は数字変数です。", "エラー");
+  ExpectComma(e);
+  std::string label = ReadLabel(e);
+  StoreNumber(e, n, LabelExists(e, label) ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------
+// Loops
+// ---------------------------------------------------------------------------
+
+[[noreturn]] static void ForSyntaxError(Engine& e) {
+  ErrorReport(e, "構文エラー", "for文の書式が違います。for %変数番号=数字 to 数字 (step 数字)です。");
+}
+
+static bool LoopDone(int32_t value, int32_t end, int32_t step) {
+  return (value > end && step > 0) || (value < end && step < 0);
+}
+
+// for %n = start to end [step s]
+static void CmdFor(Engine& e) {
+  if (e.stack.depth > limits::kCallStack - 4) StackError(e, "for文のせいでスタックが溢れました。");
+  SkipBlanks(e);
+  if (e.Cur() != '%') ForSyntaxError(e);
+  ++e.cursor;
+  int n = CheckVariableNumber(e, ReadNumberTerm(e));
+  SkipBlanks(e);
+  if (e.Cur() != '=') ForSyntaxError(e);
+  ++e.cursor;
+  e.vars.num[n] = ReadNumberExpr(e);
+  e.vars.ApplyLimits();
+  std::string word = ReadToken(e);
+  if (word != "to") ForSyntaxError(e);
+  int32_t end = ReadNumberExpr(e);
+  int32_t step = 1;
+  if (e.Cur() == 's') {
+    word = ReadToken(e);
+    if (word != "step") ForSyntaxError(e);
+    step = ReadNumberExpr(e);
+  }
+  int32_t* f = e.stack.entries + e.stack.depth;
+  f[0] = n;
+  f[1] = end;
+  f[2] = step;
+  f[3] = -e.cursor;
+  e.stack.depth += 4;
+  if (LoopDone(e.vars.num[n], end, step)) {
+    e.stack.depth -= 4;
+    SkipPastNext(e);
+  }
+}
+
+// next
+static void CmdNext(Engine& e) {
+  if (!ForOnTop(e)) StackError(e, "next文とfor文が正しく対応していません。");
+  const int32_t* f = e.stack.entries + e.stack.depth - 4;
+  // A frame from a saved game is checked like a script's variable number.
+  int n = CheckVariableNumber(e, f[0]);
+  int32_t end = f[1], step = f[2];
+  e.vars.num[n] = WrapAdd(e.vars.num[n], step);
+  e.vars.ApplyLimits();
+  if (LoopDone(e.vars.num[n], end, step))
+    e.stack.depth -= 4;
+  else
+    e.cursor = -f[3];
+}
+
+// break [label]
+static void CmdBreak(Engine& e) {
+  if (!ForOnTop(e)) StackError(e, "break文とfor文が正しく対応していません。");
+  SkipBlanks(e);
+  if (e.Cur() == '*') {
+    std::string label = ReadLabel(e);
+    e.stack.depth -= 4;
+    GotoLabel(e, label);
+    return;
+  }
+  e.stack.depth -= 4;
+  SkipPastNext(e);
+}
+
+// ---------------------------------------------------------------------------
+// Hook commands
+// ---------------------------------------------------------------------------
+
+static void ReadHookLabel(Engine& e, bool* flag, std::string* label) {
+  *label = ReadLabel(e);
+  *flag = true;
+}
+
+// textgosub label
+static void CmdTextgosub(Engine& e) { ReadHookLabel(e, &e.hooks.text, &e.hooks.textLabel); }
+
+// pretextgosub label
+static void CmdPretextgosub(Engine& e) { ReadHookLabel(e, &e.hooks.preText, &e.hooks.preTextLabel); }
+
+// loadgosub label
+static void CmdLoadgosub(Engine& e) { ReadHookLabel(e, &e.hooks.load, &e.hooks.loadLabel); }
+
+// rgosub label
+static void CmdRgosub(Engine& e) {
+  ReadHookLabel(e, &e.hooks.rclick, &e.hooks.rclickLabel);
+  e.rightClickMode = 2;
+}
+
+// ---------------------------------------------------------------------------
+// The commands of the dispatcher and the phases
+// ---------------------------------------------------------------------------
+
+// defsub name
+static void CmdDefsub(Engine& e) {
+  std::string name = ReadToken(e);
+  if (!name.empty() && name[0] == '_')
+    ErrorReport(e, "エラー", "defsubサブルーチンの一文字目に_は使えません。");
+  e.userCommands.push_back(name);
+  e.userCommandSet.insert(name);
+  ++e.userCommandsVersion;
+}
+
+// getparam target [, target]...  (targets %n, $n, i%n, s%n)
+static void CmdGetparam(Engine& e) {
+  CallStack& st = e.stack;
+  // The caller's position is the top gosub frame; a loop frame on top would
+  // send the reads to no place in the text.
+  if (st.depth == 0 || st.entries[st.depth - 1] < 0)
+    ErrorReport(e, "スタックエラー", "getparamとdefsub文が正しく対応していません。");
+  int32_t caller = st.entries[st.depth - 1];
+  for (;;) {
+    SkipBlanks(e);
+    char kind = e.Cur();
+    if (kind == '%' || kind == '$') {
+      ++e.cursor;
+    } else if ((kind == 'i' || kind == 's') && e.At(e.cursor + 1) == '%') {
+      e.cursor += 2;
+    } else {
+      ErrorReport(e, "エラー", "getparam指定が間違っています。");
+    }
+    int n = CheckVariableNumber(e, ReadNumberTerm(e));
+
+    // The argument, read at the caller's position.
+    int32_t here = e.cursor;
+    e.cursor = caller;
+    SkipBlanks(e);
+    int32_t number = 0;
+    std::string text;
+    if (kind == '%') {
+      number = ReadNumberExpr(e);
+    } else if (kind == '$') {
+      if (e.Cur() == '*') {
+        std::string label = ReadLabel(e);
+        AsciiLower(&label);
+        text = "*" + label;
+      } else {
+        text = ReadStringExpr(e);
+      }
+    } else {
+      char mark = kind == 'i' ? '%' : '$';
+      if (e.Cur() != mark)
+        ErrorReport(e, "エラー",
+                    kind == 'i' ? "数字変数があるべきところで数字変数がありません"
+                                : "文字変数があるべきところで数字変数がありません");
+      ++e.cursor;
+      number = ReadNumberTerm(e);  // the variable's number, not its value
+    }
+    caller = e.cursor;
+    e.cursor = here;
+    if (kind == '$') {
+      e.vars.str[n] = text;
+    } else {
+      StoreNumber(e, n, number);
+    }
+
+    if (!CommaFollows(e)) break;
+    ExpectComma(e);
+    here = e.cursor;
+    e.cursor = caller;
+    ExpectComma(e);
+    caller = e.cursor;
+    e.cursor = here;
+  }
+  st.entries[st.depth - 1] = caller;
+}
+
+// game
+static void CmdGame(Engine& e) {
+  host::RemoveMenuForGame(e);
+  text::BeginGame(e);
+  e.definePhaseDone = true;
+  host::SyncCustomMenu(e);
+  gfx::StartLayerPlugins(e);
+  host::RemoveAutomodeItems(e);
+}
+// definereset
+static void CmdDefinereset(Engine& e) {
+  snd::StopMusicNow(e);
+  e.defineResetRequested = true;
+}
+
+// globalon
+static void CmdGlobalon(Engine& e) { e.globalOn = true; }
+
+// debuglog n
+static void CmdDebuglog(Engine& e) { e.host.debugLogOn = ReadNumberExpr(e) != 0; }
+
+// chkdbg %n
+static void CmdChkdbg(Engine& e) {
+  const int n = ReadNumVar(e, "chkdbgの第一引数は数字変数です。");
+  std::error_code ec;
+  StoreNumber(e, n, std::filesystem::exists(JoinPath(e.gameFolder, "58072690"), ec) ? 1 : 0);
+}
+
+// testfunc: a diagnostic that ends the run showing sprite 1's animation start and cell
+static void CmdTestfunc(Engine& e) {
+  const gfx::Surface& s = e.gfx.sprites[1].surface;
+  std::string text = Format("%d %d", static_cast<int32_t>(s.animStart), s.cell);
+  ErrorReport(e, text, text);
+}
+
+// The script engine's own commands: one table, by topic.
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Arguments
+// ---------------------------------------------------------------------------
+
+// A "$" target whose number is a numeric expression.
+int StringTargetExpr(Engine& e, const char* message) {
+  SkipBlanks(e);
+  if (e.Cur() != '$') ErrorReport(e, "構文エラー", message);
+  ++e.cursor;
+  return CheckVariableNumber(e, ReadNumberExpr(e));
+}
+
+// ---------------------------------------------------------------------------
+// CSV
+// ---------------------------------------------------------------------------
+
+void RequireOpenCsv(Engine& e) {
+  if (!e.csv.file.IsOpen()) ErrorReport(e, "エラー", "csvファイルを開いていません。");
+}
+
+// The bytes of the next field: up to a "," or a line feed (consumed) or the
+// end of the file, carriage returns dropped, a two-byte character whole.
+// With `number`, tabs and spaces are dropped too.
+std::string ReadField(res::ByteFile& f, bool number) {
+  std::string field;
+  for (int c; (c = f.Get()) >= 0;) {
+    if (c == ',' || c == '\n') break;
+    if (IsSjisLead(static_cast<uint8_t>(c))) {
+      field.push_back(static_cast<char>(c));
+      const int trail = f.Get();
+      if (trail >= 0) field.push_back(static_cast<char>(trail));
+      continue;
+    }
+    if (c == '\r' || (number && (c == ' ' || c == '\t'))) continue;
+    field.push_back(static_cast<char>(c));
+  }
+  return field;
+}
+
+// The decimal value at the start of a field (an optional sign, then
+// digits), wrapping at 32 bits; 0 when there is none.
+int32_t FieldNumber(const std::string& s) {
+  size_t i = 0;
+  const bool negative = i < s.size() && s[i] == '-';
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+  uint32_t v = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) v = v * 10 + static_cast<uint32_t>(s[i] - '0');
+  return static_cast<int32_t>(negative ? 0u - v : v);
+}
+
+// csvopen file, mode
+static void CmdCsvopen(Engine& e) {
+  CsvState& csv = e.csv;
+  if (csv.file.IsOpen()) ErrorReport(e, "エラー", "CSVファイルを二つ同時に開こうとしました。");
+  const std::string name = ReadStringExpr(e);
+  const std::string mode = ReadNextString(e);
+  const bool reading = mode == "r" || mode == "rc";
+  const bool scrambled = mode == "rc" || mode == "wc";
+  const uint8_t key = scrambled ? kScrambleKeyDat : 0;
+  bool opened = false;
+  if (reading) {
+    std::string path = res::ResolvePath(e, name);
+    if (path.empty()) {
+      std::string extracted = name;
+      if (res::ExtractToTemp(e, &extracted)) path = csv.extractedPath = extracted;
+    }
+    opened = csv.file.OpenRead(path, key);
+  } else if (mode == "w" || mode == "wc") {
+    opened = csv.file.OpenWrite(res::ResolveForWriting(e, name), key);
+    csv.atStart = true;
+  }
+  if (!opened) {
+    CloseCsv(e);
+    ErrorReport(e, "エラー", "csvファイルが開けません。");
+  }
+  csv.reading = reading;
+}
+
+// csvread target [, target]...   (targets $n or %n)
+static void CmdCsvread(Engine& e) {
+  RequireOpenCsv(e);
+  e.ret.number = 0;
+  for (;;) {
+    SkipBlanks(e);
+    const char kind = e.Cur();
+    if (kind != '$' && kind != '%') ErrorReport(e, "エラー", "csvreadの指定が間違っています。");
+    ++e.cursor;
+    const int n = CheckVariableNumber(e, ReadNumberTerm(e));
+    std::string field = e.csv.reading ? ReadField(e.csv.file, kind == '%') : std::string();
+    if (kind == '$')
+      e.vars.str[n] = std::move(field);
+    else
+      e.vars.num[n] = FieldNumber(field);
+    if (!CommaFollows(e)) break;
+    ExpectComma(e);
+  }
+  e.vars.ApplyLimits();
+}
+
+// csvwrite value [, value]...
+static void CmdCsvwrite(Engine& e) {
+  RequireOpenCsv(e);
+  CsvState& csv = e.csv;
+  std::string out = csv.atStart ? "" : "\r\n";
+  for (bool first = true;; first = false) {
+    if (!first) out += ',';
+    SkipBlanks(e);
+    const char c = e.Cur();
+    if (c == '"' || c == '$') {
+      out += ReadStringExpr(e);
+    } else if (c == '%' || c == '+' || c == '-' || (c >= '0' && c <= '9')) {
+      out += std::to_string(ReadNumberExpr(e));
+    } else {
+      std::string name = ReadToken(e);
+      if (const StringAlias* s = e.vars.FindStringAlias(name))
+        out += s->value;
+      else if (const NumericAlias* v = e.vars.FindNumericAlias(name))
+        out += std::to_string(v->value);
+      else
+        ErrorReport(e, "エラー", "csvwriteの指定が間違っています。");
+    }
+    if (!CommaFollows(e)) break;
+    ExpectComma(e);
+  }
+  if (!csv.reading) csv.file.Write(out);
+  csv.atStart = false;
+}
+
+// csveof %n
+static void CmdCsveof(Engine& e) {
+  const int n = ReadNumVar(e, "csveofの第一引数は数字変数です。");
+  StoreNumber(e, n, e.csv.file.AtEnd() ? 1 : 0);
+}
+
+// csvclose
+static void CmdCsvclose(Engine& e) { CloseCsv(e); }
+
+// ---------------------------------------------------------------------------
+// Files
+// ---------------------------------------------------------------------------
+
+// readfile $n, file
+static void CmdReadfile(Engine& e) {
+  const int n = ReadStrVar(e, "readfileの第一引数は文字変数です。");
+  const std::string name = ReadNextString(e);
+  std::vector<uint8_t> bytes;
+  res::ReadResource(e, name, &bytes);  // missing everywhere: the empty string
+  std::string text(bytes.begin(), bytes.end());
+  const size_t nul = text.find('\0');
+  if (nul != std::string::npos) text.resize(nul);
+  e.vars.str[n] = std::move(text);
+}
+
+// fileexist %n, file
+static void CmdFileexist(Engine& e) {
+  const int n = ReadNumVar(e, "fileexistの第一引数は数字変数です。", "エラー");
+  const std::string name = ReadNextString(e);
+  StoreNumber(e, n, res::ResourceExists(e, name) ? 1 : 0);
+}
+
+// filecreate file
+static void CmdFilecreate(Engine& e) { res::CreateEmptyFile(e, ReadStringExpr(e)); }
+
+// fileremove file
+static void CmdFileremove(Engine& e) { res::RemoveFile(e, ReadStringExpr(e)); }
+
+// getini $n, file, section, key
+static void CmdGetini(Engine& e) {
+  const int n = StringTargetExpr(e, "getiniの第一引数は文字変数です。");
+  const std::string file = ReadNextString(e);
+  const std::string section = ReadNextString(e);
+  const std::string key = ReadNextString(e);
+  e.vars.str[n] = res::ReadIniValue(e, file, section, key);
+}
+
+// getreg $n, key path, value name
+static void CmdGetreg(Engine& e) {
+  // Longest value handed back, as the lookup's 256-byte buffer holds it.
+  constexpr size_t kRegistryValueMax = 255;
+  const int n = StringTargetExpr(e, "getregの第一引数は文字変数です。");
+  const std::string key = ReadNextString(e);
+  const std::string value = ReadNextString(e);
+  std::string got;
+  if (!e.platform.RegistryGet(SjisToUtf8(key), SjisToUtf8(value), &got)) got.clear();
+  std::string text = Utf8ToSjis(got);
+  CutSjis(&text, kRegistryValueMax);
+  e.vars.str[n] = std::move(text);
+}
+
+// ---------------------------------------------------------------------------
+// Documents and programs
+// ---------------------------------------------------------------------------
+
+// The path a document or program name stands for: the file of that name in
+// the game folder when there is one (a program "x.exe" also as "x"), else
+// the name as it is (an address, or a program along PATH).
+static std::string LocalOrAsIs(const Engine& e, const std::string& sjisName, bool program) {
+  std::string path = res::ResolvePath(e, sjisName);
+  const size_t n = sjisName.size();
+  if (path.empty() && program && n > 4 && res::LowerSjis(sjisName.substr(n - 4)) == ".exe")
+    path = res::ResolvePath(e, sjisName.substr(0, n - 4));
+  if (path.empty()) return SjisToUtf8(sjisName);
+  // A program in the folder is started by its path, never looked up along PATH.
+  if (program && path.find('/') == std::string::npos) path = "./" + path;
+  return path;
+}
+
+// Splits a command line the way programs on the original platform read
+// theirs: blanks separate arguments; double quotes group (a doubled quote
+// inside them is one quote); backslashes are literal except before a
+// quote, where each pair gives one backslash and an odd one escapes it.
+std::vector<std::string> SplitCommandLine(const std::string& line) {
+  std::vector<std::string> args;
+  size_t i = 0;
+  const size_t n = line.size();
+  for (;;) {
+    while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= n) break;
+    std::string arg;
+    bool quoted = false;
+    while (i < n && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
+      const char c = line[i];
+      if (IsSjisLead(static_cast<uint8_t>(c)) && i + 1 < n) {
+        arg.append(line, i, 2);
+        i += 2;
+      } else if (c == '\\') {
+        size_t count = 0;
+        while (i < n && line[i] == '\\') ++count, ++i;
+        if (i < n && line[i] == '"') {
+          arg.append(count / 2, '\\');
+          if (count % 2) arg.push_back('"'), ++i;
+        } else {
+          arg.append(count, '\\');
+        }
+      } else if (c == '"') {
+        if (quoted && i + 1 < n && line[i + 1] == '"') {
+          arg.push_back('"');
+          i += 2;
+        } else {
+          quoted = !quoted;
+          ++i;
+        }
+      } else {
+        arg.push_back(c);
+        ++i;
+      }
+    }
+    args.push_back(std::move(arg));
+  }
+  return args;
+}
+
+// shell document
+static void CmdShell(Engine& e) { e.platform.OpenDocument(LocalOrAsIs(e, ReadStringExpr(e), false)); }
+
+// winexec command line, wait
+static void CmdWinexec(Engine& e) {
+  // What a started program sends: go on, or end the engine.
+  constexpr int kReplyResume = 0x40a;
+  constexpr int kReplyQuit = 0x414;
+  const std::string line = ReadStringExpr(e);
+  ExpectComma(e);
+  const bool wait = ReadNumberExpr(e) != 0;
+  snd::StopCd(e);
+  snd::StopMidi(e);
+  std::vector<std::string> args = SplitCommandLine(line);
+  if (args.empty()) return;
+  args[0] = LocalOrAsIs(e, args[0], true);
+  for (size_t i = 1; i < args.size(); ++i) args[i] = SjisToUtf8(args[i]);
+  const int program = e.platform.StartProcess(args, res::ResolvePath(e, "."), wait);
+  if (!program || !wait) return;
+  // The window stays alive meanwhile: one message a pass, else a 10 ms wait
+  // for the program.
+  while (!e.quitting) {
+    const bool handled = input::PumpOne(e, 2);
+    const int reply = e.platform.ProgramReply(program, handled ? 0 : 10);
+    if (reply == kReplyQuit) e.quitting = true;  // the statement loop ends the run
+    if (reply == kReplyQuit || reply == kReplyResume || reply == kProgramEnded) return;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The window
+// ---------------------------------------------------------------------------
+
+// caption text
+static void CmdCaption(Engine& e) { e.platform.SetCaption(SjisToUtf8(ReadStringExpr(e))); }
+
+// getwindowsize %w, %h
+static void CmdGetwindowsize(Engine& e) {
+  const int w = ReadNumVar(e, "getwindowsizeの第一引数は数字変数です。");
+  StoreNumber(e, w, e.screenWidth);
+  ExpectComma(e);
+  const int h = ReadNumVar(e, "getwindowsizeの第二引数は数字変数です。");
+  StoreNumber(e, h, e.screenHeight);
+}
+
+// isfull %n
+static void CmdIsfull(Engine& e) {
+  const int n = ReadNumVar(e, "isfullの引数は数字変数です。");
+  StoreNumber(e, n, e.fullScreen ? 1 : 0);
+}
+
+// minimizewindow
+static void CmdMinimizewindow(Engine& e) {
+  e.fullScreen = false;
+  e.platform.MinimizeWindow();
+}
+
+// ---------------------------------------------------------------------------
+// Define-phase switches
+// ---------------------------------------------------------------------------
+
+// savedir folder
+static void CmdSavedir(Engine& e) {
+  persist::PersistState& p = e.persist;
+  p.saveDir = res::DropTrailingBackslash(ReadStringExpr(e));
+  p.fileLogPath = p.saveDir + "\\Mrvlflog.dat";
+  p.labelLogPath = p.saveDir + "\\Mrvlllog.dat";
+}
+
+// filelog
+static void CmdFilelog(Engine& e) { e.persist.fileLogOn = true; }
+
+// labellog
+static void CmdLabellog(Engine& e) { e.persist.labelLogOn = true; }
+
+// noloaderror
+static void CmdNoloaderror(Engine& e) { e.noLoadError = true; }
+
+// ctrlalt
+static void CmdCtrlalt(Engine& e) { e.input.skipKeyNeedsAlt = true; }
+
+}  // namespace
+
+void CloseCsv(Engine& e) {
+  CsvState& csv = e.csv;
+  csv.file.Close();
+  if (!csv.extractedPath.empty()) res::RemoveDiskFile(csv.extractedPath);
+  csv.extractedPath.clear();
+  csv.reading = false;
+  csv.atStart = true;
+}
+
+static const CommandRow kEngineCommands[] = {
+    // conditions
+    {"if", CmdIf, PhaseGroup::Both, kQuiet},
+    {"notif", CmdNotif, PhaseGroup::Both, kQuiet},
+    // control flow
+    {"goto", CmdGoto, PhaseGroup::Both, kQuiet},
+    {"gosub", CmdGosub, PhaseGroup::Both, kQuiet},
+    {"return", CmdReturn, PhaseGroup::Both},
+    {"noreturn", CmdNoreturn, PhaseGroup::Both, kQuiet},
+    {"for", CmdFor, PhaseGroup::Both, kQuiet},
+    {"next", CmdNext, PhaseGroup::Both, kQuiet},
+    {"break", CmdBreak, PhaseGroup::Both, kQuiet},
+    {"tablegoto", CmdTablegoto, PhaseGroup::Both, kQuiet},
+    {"jumpf", CmdJumpf, PhaseGroup::Both, kQuiet},
+    {"jumpb", CmdJumpb, PhaseGroup::Both, kQuiet},
+    {"skip", CmdSkip, PhaseGroup::Both, kQuiet},
+    {"end", CmdEnd, PhaseGroup::Both},
+    {"reset", CmdReset, PhaseGroup::Game},
+    {"labelexist", CmdLabelexist, PhaseGroup::Game, kQuiet},
+    {"textgosub", CmdTextgosub, PhaseGroup::Define},
+    {"pretextgosub", CmdPretextgosub, PhaseGroup::Define},
+    {"loadgosub", CmdLoadgosub, PhaseGroup::Define},
+    {"rgosub", CmdRgosub, PhaseGroup::Define},
+    // data
+    {"mov", CmdMov, PhaseGroup::Both, kQuiet},
+    {"mov3", CmdMovN<3>, PhaseGroup::Both, kQuiet},
+    {"mov4", CmdMovN<4>, PhaseGroup::Both, kQuiet},
+    {"mov5", CmdMovN<5>, PhaseGroup::Both, kQuiet},
+    {"mov6", CmdMovN<6>, PhaseGroup::Both, kQuiet},
+    {"mov7", CmdMovN<7>, PhaseGroup::Both, kQuiet},
+    {"mov8", CmdMovN<8>, PhaseGroup::Both, kQuiet},
+    {"mov9", CmdMovN<9>, PhaseGroup::Both, kQuiet},
+    {"mov10", CmdMovN<10>, PhaseGroup::Both, kQuiet},
+    {"movl", CmdMovl, PhaseGroup::Both, kQuiet},
+    {"add", CmdAdd, PhaseGroup::Both, kQuiet},
+    {"sub", CmdSub, PhaseGroup::Both, kQuiet},
+    {"mul", CmdMul, PhaseGroup::Both, kQuiet},
+    {"div", CmdDiv, PhaseGroup::Both, kQuiet},
+    {"mod", CmdMod, PhaseGroup::Both, kQuiet},
+    {"inc", CmdInc, PhaseGroup::Both, kQuiet},
+    {"dec", CmdDec, PhaseGroup::Both, kQuiet},
+    {"rnd", CmdRnd, PhaseGroup::Both, kQuiet},
+    {"rnd2", CmdRnd2, PhaseGroup::Both, kQuiet},
+    {"sin", CmdSin, PhaseGroup::Both, kQuiet},
+    {"cos", CmdCos, PhaseGroup::Both, kQuiet},
+    {"tan", CmdTan, PhaseGroup::Both, kQuiet},
+    {"itoa", CmdItoa, PhaseGroup::Both, kQuiet},
+    {"itoa2", CmdItoa2, PhaseGroup::Both, kQuiet},
+    {"atoi", CmdAtoi, PhaseGroup::Both, kQuiet},
+    {"len", CmdLen, PhaseGroup::Both, kQuiet},
+    {"mid", CmdMid, PhaseGroup::Both, kQuiet},
+    {"cmp", CmdCmp, PhaseGroup::Both, kQuiet},
+    {"split", CmdSplit, PhaseGroup::Both, kQuiet},
+    {"date", CmdDate, PhaseGroup::Both},
+    {"time", CmdTime, PhaseGroup::Both},
+    {"getversion", CmdGetversion, PhaseGroup::Both, kQuiet},
+    {"versionstr", CmdVersionstr, PhaseGroup::Define},
+    {"getret", CmdGetret, PhaseGroup::Game, kQuiet},
+    {"gettag", CmdGettag, PhaseGroup::Both, kQuiet},
+    {"dim", CmdDim, PhaseGroup::Define},
+    {"intlimit", CmdIntlimit, PhaseGroup::Define},
+    {"numalias", CmdNumalias, PhaseGroup::Define},
+    {"stralias", CmdStralias, PhaseGroup::Define},
+    {"savenumber", CmdSavenumber, PhaseGroup::Define},
+    {"errorsave", CmdErrorsave, PhaseGroup::Define},
+    {"zenkakko", CmdZenkakko, PhaseGroup::Define},
+    // dispatch and the phases
+    {"testfunc", CmdTestfunc, PhaseGroup::Both},
+    {"defsub", CmdDefsub, PhaseGroup::Define},
+    {"getparam", CmdGetparam, PhaseGroup::Both, kQuiet},
+    {"game", CmdGame, PhaseGroup::Define},
+    {"definereset", CmdDefinereset, PhaseGroup::Both},
+    {"globalon", CmdGlobalon, PhaseGroup::Define},
+    {"debuglog", CmdDebuglog, PhaseGroup::Both},
+    {"chkdbg", CmdChkdbg, PhaseGroup::Define},
+    // files, CSV and the system
+    {"csvopen", CmdCsvopen, PhaseGroup::Both},
+    {"csvread", CmdCsvread, PhaseGroup::Both},
+    {"csvwrite", CmdCsvwrite, PhaseGroup::Both},
+    {"csveof", CmdCsveof, PhaseGroup::Both},
+    {"csvclose", CmdCsvclose, PhaseGroup::Both},
+    {"readfile", CmdReadfile, PhaseGroup::Both},
+    {"fileexist", CmdFileexist, PhaseGroup::Game},
+    {"filecreate", CmdFilecreate, PhaseGroup::Both},
+    {"fileremove", CmdFileremove, PhaseGroup::Both},
+    {"getini", CmdGetini, PhaseGroup::Both},
+    {"getreg", CmdGetreg, PhaseGroup::Both},
+    {"shell", CmdShell, PhaseGroup::Both},
+    {"winexec", CmdWinexec, PhaseGroup::Both},
+    {"caption", CmdCaption, PhaseGroup::Both},
+    {"getwindowsize", CmdGetwindowsize, PhaseGroup::Game},
+    {"isfull", CmdIsfull, PhaseGroup::Game},
+    {"minimizewindow", CmdMinimizewindow, PhaseGroup::Game},
+    {"savedir", CmdSavedir, PhaseGroup::Define},
+    {"filelog", CmdFilelog, PhaseGroup::Define},
+    {"labellog", CmdLabellog, PhaseGroup::Define},
+    {"noloaderror", CmdNoloaderror, PhaseGroup::Define},
+    {"ctrlalt", CmdCtrlalt, PhaseGroup::Define},
+};
+
+void RegisterEngineCommands(CommandTable& table) { table.Register(kEngineCommands); }
+
+}  // namespace mrv

@@ -74,20 +74,6 @@ static const PlannedCommand kPlannedCommands[] = {
     {"savefileexist", PhaseGroup::Game, "save slots"},
     {"savegame", PhaseGroup::Game, "save slots"},
     {"savegame2", PhaseGroup::Game, "save slots"},
-    {"lookbackbutton", PhaseGroup::Define, "backlog"},
-    {"lookbackcolor", PhaseGroup::Define, "backlog"},
-    {"lookbacksp", PhaseGroup::Define, "backlog"},
-    {"lookbackvoice", PhaseGroup::Define, "backlog"},
-    {"maxkaisoupage", PhaseGroup::Define, "backlog"},
-    {"rlookback", PhaseGroup::Define, "backlog"},
-    {"checkpage", PhaseGroup::Game, "backlog"},
-    {"getlog", PhaseGroup::Game, "backlog"},
-    {"getlogtext", PhaseGroup::Game, "backlog"},
-    {"gettaglog", PhaseGroup::Game, "backlog"},
-    {"gettext", PhaseGroup::Game, "backlog"},
-    {"lookbackflush", PhaseGroup::Game, "backlog"},
-    {"lookbackoff", PhaseGroup::Game, "backlog"},
-    {"lookbackon", PhaseGroup::Game, "backlog"},
 };
 
 void RegisterAllCommands(CommandTable& table) {

@@ -704,7 +704,7 @@ static void CmdReset(Engine& e) {
   ResetGame(e);
   // A reset clears every picture without waiting: headless, it moves the
   // clock, so a script that resets for ever still meets its time limit.
-  e.platform.Busy(10);
+  BusyCheck(e, 10);
 }
 
 // labelexist %n, label

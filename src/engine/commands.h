@@ -76,6 +76,14 @@ inline int32_t CommandAtCursor(Engine& e) {
   return e.cache.RunBefore(e.cursor) ? detail::ReadNewCommandName(e) : -1;
 }
 
+// Tells the platform the engine worked about `ms` without waiting; a close
+// request then ends the run as a close from the window does.
+inline void BusyCheck(Engine& e, uint32_t ms) {
+  if (!e.platform.Busy(ms)) return;
+  e.quitting = true;
+  throw RunEnd{RunEnd::Close};
+}
+
 // Runs the command of CommandRef k, whose name begins at the cursor. A
 // built-in goes straight to its handler (or its decoded arguments) while
 // nothing else is pending. True when it was one that leaves the step checks
@@ -85,7 +93,9 @@ inline int32_t CommandAtCursor(Engine& e) {
                                               bool afterQuiet = false) {
   StatementCache& cache = e.cache;
   CommandRef& c = cache.commands[static_cast<size_t>(k)];
-  if (++e.busySteps == 0) e.platform.Busy(1);
+  // Every kBusyCommands commands; 65536 of them are 1 ms.
+  if ((++e.busySteps & (kBusyCommands - 1)) == 0) [[unlikely]]
+    BusyCheck(e, (e.busySteps & 0xFFFF) == 0 ? 1 : 0);
   e.cursor = c.end;
   CommandHandler direct = c.direct[definePhase];
   if (!direct || c.userVersion != e.userCommandsVersion ||

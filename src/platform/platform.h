@@ -93,6 +93,10 @@ struct DateTime {
 // The interface
 // ---------------------------------------------------------------------------
 
+// Commands the engine runs between two calls of Platform::Busy: about a
+// millisecond at most, so that a close request is seen at once.
+inline constexpr int kBusyCommands = 1024;
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -103,9 +107,12 @@ class Platform {
   virtual DateTime LocalTime() = 0;
   virtual void Sleep(uint32_t ms) = 0;
   // The engine worked for about `ms` without waiting (65536 commands are
-  // 1 ms, a game reset 10 ms). Headless, the virtual clock moves that far, so
-  // a time limit also ends a loop that never waits; a window does nothing.
-  virtual void Busy(uint32_t ms) = 0;
+  // 1 ms, a game reset 10 ms; 0 for kBusyCommands commands). True when the
+  // player asked to close the program (the close button, SIGTERM), so that
+  // a loop that never waits still ends. Headless, the virtual clock moves
+  // that far, so a time limit also ends such a loop, and a due "close"
+  // event is seen.
+  virtual bool Busy(uint32_t ms) = 0;
   virtual bool IsHeadless() const = 0;
 
   // --- window and picture -----------------------------------------------------

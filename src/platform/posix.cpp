@@ -188,19 +188,30 @@ bool PosixPlatform::AcquireInstanceLock(const std::string& gameFolder) {
   char name[64];
   snprintf(name, sizeof name, "/miravel-%016llx.lock", static_cast<unsigned long long>(h));
   lockPath_ = dir + name;
-  lockFd_ = open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lockFd_ < 0) return true;  // no lock possible: do not refuse to run
-  if (flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
-    close(lockFd_);
-    lockFd_ = -1;
-    return false;
+  // The holder removes the file when it ends (ReleaseInstanceLock). An
+  // instance that opened the file just before that holds the lock of a file
+  // no longer there: it looks again, so only one lock on the path counts.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    int fd = open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return true;  // no lock possible: do not refuse to run
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      close(fd);
+      return false;
+    }
+    struct stat held, named;
+    if (fstat(fd, &held) == 0 && stat(lockPath_.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+      lockFd_ = fd;
+      return true;
+    }
+    close(fd);
   }
-  return true;
+  return false;  // the file keeps changing under us: another instance is starting
 }
 
 void PosixPlatform::ReleaseInstanceLock() {
   if (lockFd_ >= 0) {
-    flock(lockFd_, LOCK_UN);
+    unlink(lockPath_.c_str());  // still holding the lock: see AcquireInstanceLock
     close(lockFd_);
     lockFd_ = -1;
   }

@@ -134,7 +134,7 @@ struct Engine {
   std::string versionText[2] = {"Miravel Version 2.72",  // `versionstr`: the version dialog
                                 "Copyright (C) the Miravel developers"};
   ReturnValue ret;                    // `getret`
-  uint16_t busySteps = 0;             // commands run; wraps every 65536 (Platform::Busy)
+  uint32_t busySteps = 0;             // commands run, wrapping (Platform::Busy)
   Random random;
   PluginLibraryCache plugins;
 

@@ -1,5 +1,8 @@
 #include "script/plugins.h"
 
+#include <cstdio>
+#include <filesystem>
+
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "script/context.h"
@@ -7,12 +10,29 @@
 
 namespace mrv {
 
+// True when `path` names a file inside `folder`, judged by the names alone:
+// an absolute path elsewhere, or one that climbs out with "..", is not.
+static bool InsideFolder(const std::string& folder, const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path base = fs::absolute(folder.empty() ? "." : folder, ec).lexically_normal();
+  const fs::path rel = fs::absolute(path, ec).lexically_normal().lexically_relative(base);
+  return !rel.empty() && *rel.begin() != ".." && rel != ".";
+}
+
 PluginLibraryCache::Entry* PluginLibraryCache::Find(const Engine& e, const std::string& fileName) {
   for (auto& entry : entries_)
     if (entry.name == fileName) return &entry;
   if (static_cast<int>(entries_.size()) >= limits::kPluginLibraries) return nullptr;
   Platform& platform = e.platform;
   const std::string path = JoinPath(e.gameFolder, fileName);
+  // A plug-in runs its code in the program: only the game's own are loaded.
+  if (!InsideFolder(e.gameFolder, path)) {
+    std::fprintf(stderr, "miravel: the plug-in %s lies outside the game folder: not loaded\n",
+                 path.c_str());
+    entries_.push_back({nullptr, fileName});
+    return &entries_.back();
+  }
   void* handle = platform.LoadLibrary(path);
   const std::string dll = ".dll";
   if (!handle && path.size() > dll.size()) {

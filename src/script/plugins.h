@@ -14,7 +14,9 @@ class PluginLibraryCache {
  public:
   // Address of `function` in the library `fileName` (loaded on first use),
   // or null. A relative name is taken from the game folder; one ending in
-  // ".dll" is also tried with ".so".
+  // ".dll" is also tried with ".so". A library outside the game folder (an
+  // absolute path elsewhere, or a name climbing out with "..") is never
+  // loaded: it fails like a missing one.
   void* GetProc(const Engine& e, const std::string& fileName, const std::string& function);
   // True when the library could be loaded.
   bool IsLoaded(const Engine& e, const std::string& fileName);

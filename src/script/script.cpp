@@ -40,7 +40,7 @@ static size_t ScriptFilesSize(const Engine& e) {
     if (!ec) total = std::max<size_t>(total, size);
   }
   for (int n = 0; n < limits::kScriptSlots; ++n)
-    for (const std::string& name : {std::to_string(n) + ".txt", "0" + std::to_string(n) + ".txt"}) {
+    for (const std::string& name : {ScriptFileName(n, false), ScriptFileName(n, true)}) {
       auto size = fs::file_size(JoinPath(e.gameFolder, name), ec);
       if (!ec) total += size;
     }
@@ -132,8 +132,8 @@ void LoadScript(Engine& e) {
   } else {
     for (int n = 0; n < limits::kScriptSlots; ++n) {
       std::vector<uint8_t> raw;
-      bool got = ReadGameFile(e, std::to_string(n) + ".txt", &raw);
-      if (!got && n < 10 && ReadGameFile(e, "0" + std::to_string(n) + ".txt", &raw)) {
+      bool got = ReadGameFile(e, ScriptFileName(n, false), &raw);
+      if (!got && n < 10 && ReadGameFile(e, ScriptFileName(n, true), &raw)) {
         got = true;
         s.slotFromZeroName[n] = true;
       }
@@ -146,6 +146,14 @@ void LoadScript(Engine& e) {
   }
   SetScriptText(&s, std::move(text));
   ApplyFirstLineOptions(e);
+}
+
+std::string ScriptFileName(int slot, bool leadingZero) {
+  // Formatted in place: GCC 12 warns about "0" + std::to_string(n) (a false
+  // -Wrestrict at -O3).
+  char name[16];
+  std::snprintf(name, sizeof name, leadingZero ? "0%d.txt" : "%d.txt", slot);
+  return name;
 }
 
 void BuildLabelTable(Engine& e) {

@@ -48,6 +48,8 @@ inline constexpr uint8_t kScrambleKeyZat = 0x5A;  // "mrscene.zat"
 
 // Reads the script from the working folder and applies the first-line options.
 void LoadScript(Engine& e);
+// The plain-text file of script slot n: "n.txt", or "0n.txt" (slots 0-9).
+std::string ScriptFileName(int slot, bool leadingZero);
 // Loads script text given directly (used by tools and tests); no options applied.
 void SetScriptText(ScriptBuffer* script, std::string text);
 // Scans the text for labels. Errors on duplicates and on more than 10000.

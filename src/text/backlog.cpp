@@ -1,8 +1,15 @@
-// The backlog's recording: every byte printed on the page, and the pages
-// committed at each page end. The viewer and the commands that read the log
-// build on these.
+// The backlog: every byte printed on the page, the pages committed at each
+// page end, and the viewer that shows earlier pages in the text window.
 
+#include <algorithm>
+
+#include "graphics/graphics.h"
+#include "input/input.h"
+#include "platform/platform.h"
 #include "script/context.h"
+#include "script/sjis.h"
+#include "sound/sound.h"
+#include "text/draw.h"
 #include "text/text.h"
 #include "text/internal.h"
 
@@ -34,5 +41,271 @@ void ClearBacklog(Engine& e) {
 }
 
 void AddBacklogName(Engine& e, const std::string& name) { e.text.backlog.names.push_back(name); }
+
+const std::string* GetPage(const Engine& e, int32_t n) {
+  const Backlog& b = e.text.backlog;
+  if (n == 0) return &b.currentPage;
+  if (n < 0 || n > static_cast<int32_t>(b.pages.size())) return nullptr;
+  return &b.pages[b.pages.size() - static_cast<size_t>(n)];
+}
+
+std::string WithoutRuby(const std::string& page) {
+  std::string out;
+  bool inRuby = false, inReading = false;
+  for (size_t q = 0; q < page.size();) {
+    char c = page[q];
+    size_t n = IsSjisLead(static_cast<uint8_t>(c)) && q + 1 < page.size() ? 2 : 1;
+    if (n == 1 && c == '(' && !inRuby) {
+      inRuby = true;
+    } else if (n == 1 && c == '/' && inRuby) {
+      inReading = true;
+    } else if (n == 1 && c == ')' && inReading) {
+      inRuby = inReading = false;
+    } else if (!inReading) {
+      out.append(page, q, n);
+    }
+    q += n;
+  }
+  return out;
+}
+
+void LoadBacklogButtons(Engine& e) {
+  // A picture that cannot be loaded becomes the 2 x 2 placeholder.
+  gfx::LoaderSettings& loader = e.gfx.loader;
+  bool placeholder = loader.placeholder;
+  loader.placeholder = true;
+  for (int i = 0; i < 4; ++i) gfx::LoadImage(e, e.text.backlogButtons[i], e.text.backlog.buttonTags[i]);
+  loader.placeholder = placeholder;
+}
+
+// ---------------------------------------------------------------------------
+// The viewer
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// A held page key repeats after this long, then at this rate.
+constexpr uint32_t kRepeatDelayMs = 400;
+constexpr uint32_t kRepeatMs = 80;
+
+enum ScrollButton { kNoButton = -1, kUp = 0, kDown = 1 };
+
+class BacklogViewer {
+ public:
+  explicit BacklogViewer(Engine& e) : e_(e), t_(e.text), b_(e.text.backlog), w_(e.text.window) {}
+
+  bool Run();
+
+ private:
+  bool UseSprites() const { return b_.upSprite >= 0 || b_.downSprite >= 0; }
+  bool Shows(int button) const {
+    return button == kUp ? page_ > 0 : page_ + 1 < static_cast<int>(b_.pages.size());
+  }
+  gfx::Rect ButtonRect(int button) const;
+  int ButtonAt(int x, int y) const;
+  void Show();
+  void DrawPage(gfx::Surface& target);
+  void Hover(int x, int y);
+  void Older();
+  bool Newer();
+  void Leave();
+
+  Engine& e_;
+  TextState& t_;
+  Backlog& b_;
+  TextWindow& w_;
+  int page_ = 0;                  // in b_.pages
+  int over_ = kNoButton;          // the button under the pointer
+  bool wasShown_ = false, wasVisible_ = false;
+  int32_t spriteVisible_[2] = {0, 0};
+};
+
+gfx::Rect BacklogViewer::ButtonRect(int button) const {
+  if (UseSprites()) {
+    int32_t n = button == kUp ? b_.upSprite : b_.downSprite;
+    if (n < 0 || n >= limits::kSprites) return gfx::Rect{0, 0, -1, -1};
+    const gfx::SpriteSlot& s = e_.gfx.sprites[n];
+    if (s.name.empty()) return gfx::Rect{0, 0, -1, -1};
+    return gfx::Rect{s.x, s.y, s.x + s.surface.CellWidth() - 1, s.y + s.surface.Height() - 1};
+  }
+  const gfx::Surface& pic = t_.backlogButtons[button == kUp ? 1 : 3];
+  int cw = pic.CellWidth(), h = pic.Height();
+  int x = w_.frameRight - cw;
+  int y = button == kUp ? w_.frameTop : w_.frameBottom - h;
+  return gfx::Rect{x, y, x + cw - 1, y + h - 1};
+}
+
+int BacklogViewer::ButtonAt(int x, int y) const {
+  for (int button : {kUp, kDown}) {
+    gfx::Rect r = ButtonRect(button);
+    if (Shows(button) && x >= r.left && x <= r.right && y >= r.top && y <= r.bottom) return button;
+  }
+  return kNoButton;
+}
+
+// The page's characters at the window's cells, in the backlog colour.
+void BacklogViewer::DrawPage(gfx::Surface& target) {
+  gfx::TextSpriteLayout l{w_.columns, w_.rows, w_.charWidth, w_.charHeight, w_.pitchX,
+                          w_.pitchY, w_.bold != 0, w_.shadow != 0, w_.fontFace};
+  const int w = std::max(0, w_.columns * w_.pitchX + w_.charWidth);
+  const int h = std::max(0, w_.rows * w_.pitchY + w_.charHeight);
+  if (w == 0 || h == 0 || int64_t{w} * h > int64_t{e_.screenWidth} * e_.screenHeight * 4) return;
+  std::vector<uint8_t> coverage(static_cast<size_t>(w) * h);
+  TextSpriteGlyphs(e_, b_.pages[static_cast<size_t>(page_)], l, coverage.data(), w, h);
+  Shadow shadow = !w_.shadow ? Shadow::None : w_.shadeSet ? Shadow::Offset : Shadow::Right;
+  BlendCell(PixelsOf(target), w_.left, w_.top, coverage.data(), w, h, b_.textColor, shadow,
+            w_.shadeDx, w_.shadeDy, std::max(w_.frameLeft, 0), std::max(w_.frameTop, 0),
+            w_.frameRight, w_.frameBottom);
+}
+
+// Composes the window without its text, the page and the scroll buttons,
+// and shows them.
+void BacklogViewer::Show() {
+  if (UseSprites()) {
+    int32_t sprites[2] = {b_.upSprite, b_.downSprite};
+    for (int button : {kUp, kDown}) {
+      int32_t n = sprites[button];
+      if (n < 0 || n >= limits::kSprites || e_.gfx.sprites[n].name.empty()) continue;
+      gfx::SpriteSlot& s = e_.gfx.sprites[n];
+      s.visible = Shows(button) ? 1 : 0;
+      s.surface.cell = over_ == button ? 1 : 0;
+      gfx::MarkSprite(e_, n);
+    }
+  }
+  gfx::AddDirty(e_, w_.frameLeft, w_.frameTop, w_.frameRight + 1, w_.frameBottom + 1);
+  const gfx::Rect area = e_.gfx.dirty;
+  gfx::Compose(e_, &area);
+  gfx::Surface& scene = e_.gfx.SrcSurface;
+  DrawPage(scene);
+  if (!UseSprites()) {
+    for (int button : {kUp, kDown}) {
+      if (!Shows(button)) continue;
+      gfx::Surface& pic = t_.backlogButtons[button * 2 + (over_ == button ? 0 : 1)];
+      gfx::Rect r = ButtonRect(button);
+      pic.Draw(scene, &area, r.left, r.top);
+    }
+  }
+  gfx::RunTransition(e_, 1, 0, "", &area);
+}
+
+void BacklogViewer::Hover(int x, int y) {
+  int over = ButtonAt(x, y);
+  if (over == over_) return;
+  over_ = over;
+  Show();
+}
+
+void BacklogViewer::Older() {
+  if (page_ == 0) return;
+  --page_;
+  if (!b_.voice.empty()) snd::PlaySystemSound(e_, b_.voice, false);
+  Show();
+}
+
+bool BacklogViewer::Newer() {
+  if (page_ + 1 >= static_cast<int>(b_.pages.size())) return false;
+  ++page_;
+  if (!b_.voice.empty()) snd::PlaySystemSound(e_, b_.voice, false);
+  Show();
+  return true;
+}
+
+// Back to the window's own page; the click or key that left is used up.
+void BacklogViewer::Leave() {
+  Platform& pf = e_.platform;
+  while (e_.input.foreground && pf.IsKeyDown(kKeyEscape) && !e_.quitting) input::PumpOne(e_, 5);
+  b_.viewerOpen = false;
+  int32_t sprites[2] = {b_.upSprite, b_.downSprite};
+  for (int button : {kUp, kDown}) {
+    int32_t n = sprites[button];
+    if (!UseSprites() || n < 0 || n >= limits::kSprites || e_.gfx.sprites[n].name.empty()) continue;
+    gfx::SpriteSlot& s = e_.gfx.sprites[n];
+    s.visible = spriteVisible_[button];
+    s.surface.cell = 0;
+    gfx::MarkSprite(e_, n);
+  }
+  e_.gfx.window.shown = wasShown_;
+  UpdateWindowLayer(e_);
+  gfx::AddDirty(e_, w_.frameLeft, w_.frameTop, w_.frameRight + 1, w_.frameBottom + 1);
+  gfx::ShowDirty(e_, 1, 0, "");
+  e_.gfx.window.visible = wasVisible_;
+  e_.input.advance = e_.input.rightClick = false;
+}
+
+bool BacklogViewer::Run() {
+  if (b_.pages.empty() || b_.viewerOpen) return false;
+  input::InputState& in = e_.input;
+  Platform& pf = e_.platform;
+  page_ = static_cast<int>(b_.pages.size()) - 1;
+  wasShown_ = e_.gfx.window.shown;
+  wasVisible_ = e_.gfx.window.visible;
+  int32_t sprites[2] = {b_.upSprite, b_.downSprite};
+  for (int button : {kUp, kDown}) {
+    int32_t n = sprites[button];
+    if (n >= 0 && n < limits::kSprites) spriteVisible_[button] = e_.gfx.sprites[n].visible;
+  }
+  b_.viewerOpen = true;
+  e_.gfx.window.shown = true;
+  UpdateWindowLayer(e_);
+  input::DiscardClicksAndKeys(e_, true);
+  in.advance = in.rightClick = false;
+  int x = 0, y = 0;
+  if (t_.choice.pointerMessage) pf.PointerPos(&x, &y);
+  over_ = t_.choice.pointerMessage ? ButtonAt(x, y) : kNoButton;
+  Show();
+
+  int held = kKeyNone;           // the page key held down
+  uint32_t repeatAt = 0;
+  // One page back (true) or forward; false when it leaves.
+  auto turn = [&](bool back) {
+    if (back) {
+      Older();
+      return true;
+    }
+    return Newer();
+  };
+  for (;;) {
+    Event ev;
+    const bool got = input::PumpOne(e_, 5, &ev);
+    if (e_.quitting || e_.menuResetRequested || e_.systemResetRequested) break;
+    const uint32_t now = pf.Ticks();
+    if (got && ev.type == EventType::MouseMove) Hover(ev.x, ev.y);
+    if (got && ev.type == EventType::Wheel && ev.delta != 0 && !turn(ev.delta > 0)) break;
+    if (got && ev.type == EventType::KeyDown && !ev.repeat && in.foreground) {
+      if (ev.key == kKeyEscape) break;
+      bool back = ev.key == kKeyPageUp || ev.key == kKeyUp;
+      if (back || ev.key == kKeyPageDown || ev.key == kKeyDown) {
+        if (!turn(back)) break;
+        held = ev.key;
+        repeatAt = now + kRepeatDelayMs;
+      }
+    }
+    if (held != kKeyNone) {
+      if (!in.foreground || !pf.IsKeyDown(held)) {
+        held = kKeyNone;
+      } else if (static_cast<int32_t>(now - repeatAt) >= 0) {
+        repeatAt = now + kRepeatMs;
+        if (!turn(held == kKeyPageUp || held == kKeyUp)) break;
+      }
+    }
+    if (in.rightClick) break;
+    if (in.advance) {
+      in.advance = false;
+      int bx, by;
+      pf.PointerPos(&bx, &by);
+      int button = got && ev.type == EventType::MouseUp ? ButtonAt(bx, by) : kNoButton;
+      if (button == kNoButton || !turn(button == kUp)) break;
+    }
+  }
+  Leave();
+  return true;
+}
+
+}  // namespace
+
+bool ViewBacklog(Engine& e) {
+  BacklogViewer viewer(e);
+  return viewer.Run();
+}
 
 }  // namespace mrv::text

@@ -383,6 +383,81 @@ static void CmdEscoutcursor(Engine& e) {
   o.escapeMoves = true;
 }
 
+// ---------------------------------------------------------------------------
+// The backlog
+// ---------------------------------------------------------------------------
+
+// maxkaisoupage n
+static void CmdMaxkaisoupage(Engine& e) { e.text.backlog.maxPages = ReadNumberExpr(e); }
+// lookbackon
+static void CmdLookbackon(Engine& e) { e.text.backlog.logOn = true; }
+// lookbackoff
+static void CmdLookbackoff(Engine& e) { e.text.backlog.logOn = false; }
+// lookbackflush
+static void CmdLookbackflush(Engine& e) { ClearBacklog(e); }
+// rlookback
+static void CmdRlookback(Engine& e) { e.rightClickMode = kRightClickBacklog; }
+
+// lookbackbutton upOn, upOff, downOn, downOff
+static void CmdLookbackbutton(Engine& e) {
+  std::string* tags = e.text.backlog.buttonTags;
+  for (int i = 0; i < 4; ++i) {
+    if (i) ExpectComma(e);
+    ReadStringExpr(e, &tags[i]);
+  }
+}
+
+// lookbackcolor #rrggbb
+static void CmdLookbackcolor(Engine& e) {
+  e.text.backlog.textColor = ReadColourLiteral(e, "lookbackcolorのパラメータは#rrggbbの色指定です。");
+}
+
+// lookbackvoice s
+static void CmdLookbackvoice(Engine& e) { ReadStringExpr(e, &e.text.backlog.voice); }
+
+// lookbacksp up, down
+static void CmdLookbacksp(Engine& e) {
+  Backlog& b = e.text.backlog;
+  b.upSprite = ReadNumberExpr(e);
+  ExpectComma(e);
+  b.downSprite = ReadNumberExpr(e);
+}
+
+// gettext $v
+static void CmdGettext(Engine& e) {
+  int v = ReadStrVar(e, "gettextの引数は文字変数です。");
+  e.vars.str[v] = e.text.backlog.currentPage;
+}
+
+// getlog $v, n  /  getlogtext $v, n
+static void GetLog(Engine& e, const char* message, bool readable) {
+  int v = ReadStrVar(e, message);
+  ExpectComma(e);
+  const std::string* page = GetPage(e, ReadNumberExpr(e));
+  e.vars.str[v] = !page ? "" : readable ? WithoutRuby(*page) : *page;
+}
+static void CmdGetlog(Engine& e) { GetLog(e, "getlogの引数は文字変数です。", false); }
+static void CmdGetlogtext(Engine& e) { GetLog(e, "getlogtextの引数は文字変数です。", true); }
+
+// gettaglog $v, n
+static void CmdGettaglog(Engine& e) {
+  int v = ReadStrVar(e, "gettaglogの引数は文字変数です。");
+  ExpectComma(e);
+  int32_t n = ReadNumberExpr(e);
+  const std::vector<std::string>& names = e.text.backlog.names;
+  e.vars.str[v] = n >= 0 && n < static_cast<int32_t>(names.size())
+                      ? names[names.size() - 1 - static_cast<size_t>(n)]
+                      : "";
+}
+
+// checkpage %v, n
+static void CmdCheckpage(Engine& e) {
+  int v = ReadNumVar(e, "checkpageの第一引数は数字変数です。");
+  ExpectComma(e);
+  StoreNumber(e, v, GetPage(e, ReadNumberExpr(e)) ? 1 : 0);
+}
+
+
 static const CommandRow kTextCommands[] = {
     // waiting for the player
     {"click", CmdClick, PhaseGroup::Game},
@@ -523,6 +598,21 @@ static const CommandRow kTextCommands[] = {
     {"useescspc", CmdUseescspc, PhaseGroup::Define},
     {"spclclk", CmdSpclclk, PhaseGroup::Game},
     {"escoutcursor", CmdEscoutcursor, PhaseGroup::Game},
+    // the backlog
+    {"maxkaisoupage", CmdMaxkaisoupage, PhaseGroup::Define},
+    {"lookbackon", CmdLookbackon, PhaseGroup::Game},
+    {"lookbackoff", CmdLookbackoff, PhaseGroup::Game},
+    {"lookbackflush", CmdLookbackflush, PhaseGroup::Game},
+    {"rlookback", CmdRlookback, PhaseGroup::Define},
+    {"lookbackbutton", CmdLookbackbutton, PhaseGroup::Define},
+    {"lookbackcolor", CmdLookbackcolor, PhaseGroup::Define},
+    {"lookbackvoice", CmdLookbackvoice, PhaseGroup::Define},
+    {"lookbacksp", CmdLookbacksp, PhaseGroup::Define},
+    {"gettext", CmdGettext, PhaseGroup::Game},
+    {"getlog", CmdGetlog, PhaseGroup::Game},
+    {"getlogtext", CmdGetlogtext, PhaseGroup::Game},
+    {"gettaglog", CmdGettaglog, PhaseGroup::Game},
+    {"checkpage", CmdCheckpage, PhaseGroup::Game},
 };
 
 void RegisterCommands(CommandTable& table) { table.Register(kTextCommands); }

@@ -12,8 +12,8 @@
 #include FT_TRUETYPE_TAGS_H
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <unordered_map>
 
@@ -26,7 +26,6 @@ namespace {
 
 // The face every unknown name falls back to.
 constexpr const char* kFallbackFamily = "IPAGothic";
-constexpr const char* kFallbackFile = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
 
 // ---------------------------------------------------------------------------
 // The vertical forms of a face (its OpenType 'vert' single substitutions)
@@ -141,6 +140,16 @@ class FontEngine {
     return fallback_;
   }
 
+  // Text drawn without any face stays invisible: the player is told once.
+  void SayNoFont(const std::string& sjisFace) {
+    if (saidNoFont_) return;
+    saidNoFont_ = true;
+    std::fprintf(stderr,
+                 "miravel: no font found: looked for \"%s\", then %s and any Japanese font "
+                 "fontconfig knows; text cannot be shown (install fonts-ipafont-gothic)\n",
+                 SjisToUtf8(sjisFace).c_str(), kFallbackFamily);
+  }
+
  private:
   FontEngine() { FT_Init_FreeType(&library_); }
   ~FontEngine() {
@@ -186,6 +195,7 @@ class FontEngine {
   std::unordered_map<std::string, std::unique_ptr<Face>> byFile_;
   Face* fallback_ = nullptr;
   bool fallbackLooked_ = false;
+  bool saidNoFont_ = false;
 };
 
 // ASCII letters compared without case; other bytes as they are.
@@ -200,11 +210,13 @@ bool SameFamily(const std::string& a, const std::string& b) {
   return true;
 }
 
-// The file of a family fontconfig really has (not a substitute), or "".
-std::string MatchFamily(const std::string& utf8Family) {
+// The file of a family fontconfig really has, or "". With `substitute`
+// fontconfig's nearest Japanese face will do.
+std::string MatchFamily(const std::string& utf8Family, bool substitute = false) {
   if (utf8Family.empty()) return "";
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8Family.c_str()));
+  if (substitute) FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result;
@@ -215,7 +227,7 @@ std::string MatchFamily(const std::string& utf8Family) {
     FcChar8* family = nullptr;
     bool same = false;
     for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
-      same = same || SameFamily(reinterpret_cast<const char*>(family), utf8Family);
+      same = same || substitute || SameFamily(reinterpret_cast<const char*>(family), utf8Family);
     FcChar8* path = nullptr;
     if (same && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
       file = reinterpret_cast<const char*>(path);
@@ -253,7 +265,7 @@ std::string FaceFile(const std::string& sjisFace) {
   std::string file;
   if (utf8 != "ＭＳ ゴシック" && utf8 != "ＭＳ 明朝") file = MatchFamily(utf8);
   if (file.empty()) file = MatchFamily(kFallbackFamily);
-  if (file.empty() && std::filesystem::exists(kFallbackFile)) file = kFallbackFile;
+  if (file.empty()) file = MatchFamily(kFallbackFamily, true);
   return file;
 }
 
@@ -266,7 +278,9 @@ bool RenderChar(const FontRequest& font, uint16_t code, bool doubleDraw, uint8_t
   Face* face = fe.ForName(font.face);
   FT_UInt glyph = face ? FT_Get_Char_Index(face->ft, unicode) : 0;
   if (!glyph) {
+    Face* named = face;
     face = fe.Fallback();
+    if (!named && !face) fe.SayNoFont(font.face);
     glyph = face ? FT_Get_Char_Index(face->ft, unicode) : 0;
     if (!glyph) return false;
   }

@@ -24,8 +24,9 @@ struct FontRequest {
 };
 
 // The file of the face a name maps to: fontconfig's face of that family, or
-// IPAGothic for "ＭＳ ゴシック", "ＭＳ 明朝" and names it does not know.
-// Empty when no face at all can be found.
+// IPAGothic for "ＭＳ ゴシック", "ＭＳ 明朝" and names it does not know, or
+// without IPAGothic fontconfig's nearest Japanese face. Empty when no face
+// at all can be found.
 std::string FaceFile(const std::string& sjisFace);
 
 // Renders the two-byte (or single-byte) CP932 character `code` in white

@@ -111,6 +111,8 @@ const uint8_t* GlyphCell(Engine& e, const std::string& face, int cw, int ch, boo
 
 // --- input ----------------------------------------------------------------------------
 
+// The right-click mode of `rlookback`: the right click opens the backlog.
+inline constexpr int kRightClickBacklog = -1;
 // What a right click (or Escape) does in a wait. A right-click routine
 // returns to `returnPosition` and enters the wait `interruptedWait` again
 // ('@' or '\\'; 0: none). True when the wait must end.
@@ -180,5 +182,17 @@ bool AddSpriteButton(Engine& e, int32_t sprite, int32_t number, ButtonKind kind,
 // `textButtons` adds the page's text buttons; `keepPage` leaves the page of
 // a custom selection as it is.
 int32_t ButtonWait(Engine& e, bool textButtons, bool keepPage);
+
+// --- the backlog -------------------------------------------------------------------------
+
+// Page n: 0 the page being printed, n >= 1 the page n back from the newest
+// committed one; null when there is none.
+const std::string* GetPage(const Engine& e, int32_t n);
+// A page as it reads: the ruby readings and their marks taken out.
+std::string WithoutRuby(const std::string& page);
+// Loads the viewer's four scroll-button pictures.
+void LoadBacklogButtons(Engine& e);
+// The viewer, from the newest committed page. False when there is no page.
+bool ViewBacklog(Engine& e);
 
 }  // namespace mrv::text

@@ -219,6 +219,7 @@ int Selection::Run() {
         break;
       }
     }
+    if (!menu_ && got && ev.type == EventType::Wheel && ev.delta > 0) ViewBacklog(e_);
     if (in.rightClick || (in.foreground && pf.IsKeyDown(kKeyEscape))) {
       while (in.foreground && pf.IsKeyDown(kKeyEscape) && !e_.quitting) input::PumpOne(e_, 5);
       in.rightClick = false;

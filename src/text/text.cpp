@@ -81,6 +81,7 @@ void InitAfterScript(Engine& e) {
 void AfterDefine(Engine& e) {
   LoadWaitCursor(e, 0);
   LoadWaitCursor(e, 1);
+  LoadBacklogButtons(e);
 }
 
 void ResetGame(Engine& e) {

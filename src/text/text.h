@@ -210,7 +210,11 @@ struct Backlog {
   std::vector<std::string> names;       // speaker tags of pretextgosub lines
   bool logOn = true;
   int32_t textColor = 0xFFFF40;         // `lookbackcolor`: the viewer's text
-  std::string voice;                    // `lookbackvoice` (CP932)
+  std::string voice;                    // `lookbackvoice` (CP932): played at every page turn
+  // `lookbackbutton`: up on, up off, down on, down off (CP932 image tags)
+  std::string buttonTags[4] = {"uoncur.bmp", "uoffcur.bmp", "doncur.bmp", "doffcur.bmp"};
+  int32_t upSprite = -1, downSprite = -1;  // `lookbacksp`; -1: the pictures
+  bool viewerOpen = false;              // the viewer shows a page: the text layer is not drawn
 };
 
 struct TextState {
@@ -226,6 +230,7 @@ struct TextState {
   ButtonTable buttonTable;
   gfx::Surface buttonPicture;           // `btndef`: the hover pictures of picture buttons
   ButtonOptions buttonOptions;
+  gfx::Surface backlogButtons[4];       // the viewer's scroll buttons, as `Backlog::buttonTags`
   SystemMenuSettings systemMenu;
   SpriteFont spriteFont;
   Backlog backlog;

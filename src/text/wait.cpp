@@ -67,7 +67,8 @@ bool RightClickAction(Engine& e, int32_t returnPosition, char interruptedWait) {
     CallRightClickGosub(e, returnPosition, interruptedWait);
     return true;
   }
-  // The system menu and the backlog viewer open here once they exist.
+  if (e.rightClickMode == kRightClickBacklog) ViewBacklog(e);
+  // The system menu opens here once it exists.
   return false;
 }
 
@@ -121,8 +122,11 @@ WaitEnd ClickWait(Engine& e, int cursor, int penX, int penY) {
           break;
         }
       }
-      // Wheel up opens the backlog viewer here once it exists.
-      (void)got;
+      if (got && ev.type == EventType::Wheel && ev.delta > 0) {
+        HideWaitCursor(e, &shown);
+        ViewBacklog(e);
+        shown = ShowWaitCursor(e, cursor, penX, penY);
+      }
     }
     WaitTick(e);
     if (cursor >= 0) AnimateWaitCursor(e, &shown);

@@ -82,7 +82,8 @@ void UpdateWindowLayer(Engine& e) {
   gfx::WindowLayer& l = e.gfx.window;
   l.back = w.windowBack != 0;
   l.drawn = w.textMode != 0;
-  l.textHidden = w.textHidden != 0;
+  // While the backlog viewer shows a page the window's own text is not drawn.
+  l.textHidden = w.textHidden != 0 || e.text.backlog.viewerOpen;
   l.frame = gfx::Rect{w.frameLeft, w.frameTop, w.frameRight, w.frameBottom};
   l.tint = w.frameColor;
   l.pictureTag = w.frameImage;

@@ -1,8 +1,13 @@
 // Start-up, script loading, labels, the statement loop and error reports.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "script/sjis.h"
 #include "support/game.h"
@@ -34,6 +39,66 @@ TEST(Startup, SecondInstanceIsRefused) {
   first.ReleaseInstanceLock();
   g.Run();
   EXPECT_EQ(g.result.kind, RunResult::End) << "the lock is free again";
+}
+
+// The lock files live in $XDG_RUNTIME_DIR; each test points it at its own folder.
+struct LockFolder {
+  TempDir dir;
+  LockFolder() { setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1); }
+  ~LockFolder() { unsetenv("XDG_RUNTIME_DIR"); }
+  int Files() const {
+    int n = 0;
+    for (const auto& f : fs::directory_iterator(dir.path())) n += f.path().extension() == ".lock";
+    return n;
+  }
+};
+
+TEST(Startup, LockFileIsRemovedAtTheEnd) {
+  LockFolder locks;
+  for (const char* body : {"end", "xyz"}) {  // an end and an error
+    auto g = RunScript(std::string("*define\ngame\n*start\n") + body + "\n");
+    EXPECT_EQ(locks.Files(), 0) << body;
+  }
+  HeadlessPlatform held;
+  ASSERT_TRUE(held.AcquireInstanceLock(locks.dir.path()));
+  EXPECT_EQ(locks.Files(), 1);
+  held.ReleaseInstanceLock();
+  EXPECT_EQ(locks.Files(), 0);
+}
+
+// Instances starting and ending all the time, each removing the lock file
+// as it ends: never two hold the lock at once.
+TEST(Startup, LockStaysExclusiveWhileInstancesComeAndGo) {
+  LockFolder locks;
+  TempDir game;
+  const std::string inside = locks.dir.path() + "/inside";
+  const std::string held = locks.dir.path() + "/held";  // one byte per turn with the lock
+  std::vector<pid_t> children;
+  for (int c = 0; c < 8; ++c) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (int i = 0; i < 300; ++i) {
+        HeadlessPlatform p;
+        if (!p.AcquireInstanceLock(game.path())) continue;
+        if (mkdir(inside.c_str(), 0700) != 0) _exit(1);  // another holder is inside
+        std::ofstream(held, std::ios::app) << 'x';
+        usleep(100);
+        rmdir(inside.c_str());
+        p.ReleaseInstanceLock();
+      }
+      _exit(0);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "exit " << WEXITSTATUS(status) << " (1: two instances held the lock)";
+  }
+  EXPECT_EQ(locks.Files(), 0);
+  EXPECT_GT(fs::file_size(held), 0u) << "the instances took turns";
 }
 
 TEST(Startup, ConfigAndDebugMarker) {

@@ -107,6 +107,28 @@ TEST(LayerPlugin, ScriptErrors) {
   }
 }
 
+// A script naming a library outside its folder, by an absolute path or by
+// climbing out, gets the load error; the same library inside is called.
+TEST(CommandPlugin, OnlyTheGamesOwnLibrariesAreCalled) {
+  auto g = PluginGame("sq_outside", "");
+  const std::string outside = g->dir.path() + "/../" + fs::path(g->dir.path()).filename().string() +
+                              "-outside";
+  fs::create_directories(outside);
+  fs::copy_file(MIRAVEL_PLUGIN_DIR "/command_echo.so", outside + "/echo.so");
+  const std::string climbing = "../" + fs::path(outside).filename().string() + "/echo.so";
+  for (const std::string& name : {fs::canonical(outside).string() + "/echo.so", climbing}) {
+    g->Script("*define\ngame\n*start\nexec_dll \"" + name + "/1 x\"\nend\n");
+    g->Run();
+    EXPECT_EQ(g->result.errorMessage.substr(0, g->result.errorMessage.find('\n')),
+              "exec_dllへのDLL指定が不正です")
+        << name;
+  }
+  g->Script("*define\ngame\n*start\nexec_dll \"echo.dll/2 keep\"\ngetret %1\nend\n");
+  EXPECT_EQ(g->Run().kind, RunResult::End) << Error(*g);
+  EXPECT_EQ(g->Num(1), 6);
+  fs::remove_all(outside);
+}
+
 TEST(CommandPlugin, FillsTheReturnValueAndShowsTheWindowOnOne) {
   auto g = PluginGame(
       "sq_ret",

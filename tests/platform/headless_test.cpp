@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -179,6 +180,18 @@ namespace mrv::test {
 TEST(HeadlessPlatform, TimeLimitEndsALoopThatNeverWaits) {
   auto g = RunScript("*define\ngame\n*start\n*a\ngoto *a\n", 50);
   EXPECT_EQ(g->result.kind, RunResult::Timeout);
+}
+
+// A close request reaches a loop that never waits, as in a window, and the
+// run ends as after any close: the temporary folder removed.
+TEST(HeadlessPlatform, CloseEndsALoopThatNeverWaits) {
+  Game g;
+  g.Script("*define\ngame\n*start\n*l\ninc %0\ngoto *l\n");
+  g.Events("1000 close");
+  EXPECT_EQ(g.Run(2000).kind, RunResult::Close);
+  EXPECT_EQ(g.platform->Now(), 1000u) << "seen within the millisecond it was due";
+  EXPECT_GT(g.Num(0), 1000000) << "the loop ran meanwhile";
+  EXPECT_FALSE(std::filesystem::exists(g.engine->tempFolder));
 }
 
 }  // namespace mrv::test

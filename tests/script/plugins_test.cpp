@@ -34,14 +34,44 @@ TEST(PluginLibraryCache, LoadsOnceAndCachesFailures) {
 }
 
 TEST(PluginLibraryCache, HoldsAtMost256Libraries) {
+  TempDir dir;
   HeadlessPlatform platform;
   GameEngine e(platform);
+  e.gameFolder = dir.path();
   PluginLibraryCache cache;
   for (int i = 0; i < 256; ++i) cache.GetProc(e, "none" + std::to_string(i) + ".dll", "f");
-  TempDir dir;
   fs::copy_file("/lib/x86_64-linux-gnu/libm.so.6", fs::path(dir.path()) / "late.so");
-  EXPECT_EQ(cache.GetProc(e, dir.path() + "/late.so", "cos"), nullptr)
-      << "a full cache loads nothing more";
+  EXPECT_EQ(cache.GetProc(e, "late.so", "cos"), nullptr) << "a full cache loads nothing more";
+}
+
+// Every kind of plug-in comes through the cache: a name that leaves the
+// game folder fails like a missing library, even when the file exists.
+TEST(PluginLibraryCache, LoadsOnlyFromInsideTheGameFolder) {
+  TempDir root;
+  const std::string game = root.path() + "/game", outside = root.path() + "/outside";
+  for (const std::string& file : {game + "/in.so", game + "/sub/deep.so", outside + "/x.so"}) {
+    fs::create_directories(fs::path(file).parent_path());
+    fs::copy_file("/lib/x86_64-linux-gnu/libm.so.6", file);
+  }
+  struct Case {
+    std::string name;
+    bool loads;
+  } cases[] = {
+      {"in.so", true},
+      {"sub/deep.so", true},
+      {"sub/../in.so", true},
+      {game + "/in.so", true},
+      {outside + "/x.so", false},
+      {"../outside/x.so", false},
+      {"sub/../../outside/x.so", false},
+      {game + "/../outside/x.so", false},
+      {"/lib/x86_64-linux-gnu/libm.so.6", false},
+  };
+  HeadlessPlatform platform;
+  GameEngine e(platform);
+  e.gameFolder = game;
+  PluginLibraryCache cache;
+  for (const Case& c : cases) EXPECT_EQ(cache.GetProc(e, c.name, "cos") != nullptr, c.loads) << c.name;
 }
 
 TEST(Random, LinearCongruentialSequence) {

@@ -6,6 +6,7 @@
 
 #include "script/sjis.h"
 #include "graphics/surface.h"
+#include "support/folder.h"
 #include "support/game.h"
 #include "text/glyph.h"
 
@@ -28,6 +29,37 @@ TEST(Glyph, FaceLookupFallsBackToIPAGothic) {
     EXPECT_EQ(Canonical(text::FaceFile(Utf8ToSjis(name))), gothic) << name;
   // A face fontconfig has is used as it is.
   EXPECT_NE(Canonical(text::FaceFile(Utf8ToSjis("IPAMincho"))).find("ipam.ttf"), std::string::npos);
+}
+
+// The program run with a fontconfig that knows only the fonts of `fontDir`
+// (none when empty); returns what it wrote on standard error.
+static std::string RunWithFonts(const Game& game, const std::string& fontDir,
+                                const std::string& shot) {
+  const std::string conf = game.dir.path() + "/fonts.conf";
+  game.dir.Write("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig>" +
+                                   (fontDir.empty() ? "" : "<dir>" + fontDir + "</dir>") +
+                                   "<cachedir>" + game.dir.path() + "/fc-cache</cachedir></fontconfig>\n");
+  const std::string err = game.dir.path() + "/stderr.txt";
+  std::string command = "FONTCONFIG_FILE=" + conf + " " + MIRAVEL_BINARY +
+                        " --headless --max-ms 5000 --screenshot " + shot + " " + game.dir.path() +
+                        " 2>" + err;
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return game.dir.Read("stderr.txt");
+}
+
+TEST(Glyph, NoFontAtAllIsSaidOnce) {
+  Game g;
+  g.Script("*define\ngame\n*start\ntextspeed 0\n「あ」\n「い」\nend\n");
+  const std::string none = g.dir.path() + "/none.png", mincho = g.dir.path() + "/mincho.png";
+  std::string err = RunWithFonts(g, "", none);
+  const std::string said = "miravel: no font found: looked for \"ＭＳ ゴシック\", then IPAGothic";
+  ASSERT_NE(err.find(said), std::string::npos) << err;
+  EXPECT_EQ(err.find(said, err.find(said) + 1), std::string::npos) << "said once: " << err;
+
+  // Without IPAGothic another Japanese face stands in, silently.
+  err = RunWithFonts(g, "/usr/share/fonts/opentype/ipafont-mincho", mincho);
+  EXPECT_EQ(err.find("no font found"), std::string::npos) << err;
+  EXPECT_NE(ReadAll(none), ReadAll(mincho)) << "the text is drawn";
 }
 
 TEST(Glyph, ReductionWeights) {

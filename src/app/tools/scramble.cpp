@@ -50,8 +50,8 @@ std::string JoinScripts(const fs::path& dir, int* files) {
   *files = 0;
   for (int n = 0; n < 100; ++n) {
     std::string raw;
-    bool got = ReadFile(dir / (std::to_string(n) + ".txt"), &raw);
-    if (!got && n < 10) got = ReadFile(dir / ("0" + std::to_string(n) + ".txt"), &raw);
+    bool got = ReadFile(dir / mrv::ScriptFileName(n, false), &raw);
+    if (!got && n < 10) got = ReadFile(dir / mrv::ScriptFileName(n, true), &raw);
     if (!got) continue;
     ++*files;
     for (size_t i = 0; i < raw.size(); ++i) {

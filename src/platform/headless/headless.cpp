@@ -258,6 +258,13 @@ void HeadlessPlatform::Apply(const Event& e) {
   }
 }
 
+bool HeadlessPlatform::Busy(uint32_t ms) {
+  Advance(ms);
+  for (auto it = queue_.begin(); it != queue_.end() && it->at <= now_; ++it)
+    if (!it->isAnswer && it->event.type == EventType::Close) return true;
+  return false;
+}
+
 bool HeadlessPlatform::PumpOne(Event* out) {
   ApplyDebugEvents();
   for (auto it = queue_.begin(); it != queue_.end() && it->at <= now_; ++it) {

@@ -54,7 +54,7 @@ class HeadlessPlatform : public PosixPlatform {
   // 2027-01-01 00:00:00 (a Friday) plus the virtual clock, so runs repeat.
   DateTime LocalTime() override;
   void Sleep(uint32_t ms) override;
-  void Busy(uint32_t ms) override { Advance(ms); }
+  bool Busy(uint32_t ms) override;
   bool IsHeadless() const override { return true; }
 
   void SetPictureSize(int width, int height) override;

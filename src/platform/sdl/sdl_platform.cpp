@@ -136,7 +136,15 @@ class SdlPlatform : public PosixPlatform {
 
   uint32_t Ticks() override { return SDL_GetTicks(); }
   void Sleep(uint32_t ms) override { SDL_Delay(ms); }
-  void Busy(uint32_t) override {}
+  bool Busy(uint32_t) override {
+    // A loop that never waits pumps no events: every 50 ms look for a close
+    // request (the close button, or SIGTERM, which SDL turns into one).
+    const uint32_t now = SDL_GetTicks();
+    if (now - lastBusyLook_ < 50) return false;
+    lastBusyLook_ = now;
+    SDL_PumpEvents();
+    return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
+  }
   bool IsHeadless() const override { return false; }
 
   void SetPictureSize(int width, int height) override {
@@ -476,6 +484,7 @@ class SdlPlatform : public PosixPlatform {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   SDL_TimerID timer_ = 0;
+  uint32_t lastBusyLook_ = 0;        // when Busy last pumped the events
   SDL_Cursor* cursor_ = nullptr;     // the custom pointer, null: the arrow
   int width_ = 640, height_ = 480;
   std::vector<uint8_t> picture_;     // what the window shows, top-down RGB

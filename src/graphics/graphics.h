@@ -79,6 +79,10 @@ using TextSpriteMetrics = TextSpriteLayout (*)(Engine& e, bool spriteFace);
 // Installed by the text subsystem.
 using TextWindowHider = void (*)(Engine& e, bool standingCommand);
 
+// The picture `btndef` loaded for the picture buttons; null or empty when
+// there is none. Installed by the text subsystem.
+using ButtonPictureProvider = const Surface* (*)(Engine& e);
+
 // Settings of the picture loader.
 struct LoaderSettings {
   int32_t defaultMode = LeftUp;       // `transmode`: the mode before a tag's options
@@ -108,6 +112,7 @@ struct GraphicsState {
   Surface PrevSurface;          // the window's picture when a transition starts
   Surface GlyphSurface;         // scratch for one glyph (128 x 128)
   Surface TextLayerSurface;     // the text of the current page
+  Surface ScreenshotSurface;    // `getscreenshot` until it is saved or deleted; not saved with the game
 
   // --- the screen-wide colour filters (saved with the game) -----------------------
   int32_t monoEnabled = 0;      // `monocro` on
@@ -133,6 +138,7 @@ struct GraphicsState {
   StringImageRenderer drawStringImage = nullptr;
   TextSpriteMetrics textSpriteMetrics = nullptr;
   TextWindowHider hideTextWindow = nullptr;
+  ButtonPictureProvider buttonPicture = nullptr;
 };
 
 void RegisterCommands(CommandTable& table);

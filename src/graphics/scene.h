@@ -93,6 +93,10 @@ using TextSpriteGlyphPass = void (*)(Engine& e, const std::string& text,
 using GlyphCellFn = const uint8_t* (*)(Engine& e, const std::string& face, int cw, int ch,
                                        bool bold, uint16_t code);
 
+// The background tag of a background copied from the screen (`bgcopy`): it
+// has no file, so a save keeps the picture itself.
+inline constexpr const char* kCopiedBackground = "*bgcpy";
+
 struct SceneState {
   StandingPicture standing[3];        // left, centre, right
   int32_t centreLine[3] = {160, 320, 480};  // x of each position's centre (`humanpos`)
@@ -101,7 +105,7 @@ struct SceneState {
   std::string order;                  // `humanorder`: drawing order letters, first on top
   int32_t allHidden = 0;              // `allsphide`
   int32_t aliasX = -1, aliasY = 0, aliasW = 0, aliasH = 0;  // `bgalia`; aliasX -1: none
-  std::string bgTag = "black";        // the argument of the last `bg` (CP932)
+  std::string bgTag = "black";        // the argument of the last `bg` (CP932), or kCopiedBackground
   int32_t modeTovi = 0;               // `mode_tovi`
   // Flags owned by the text subsystem and read by the composition.
   int32_t keepStanding = 0;           // `noteraseman`: standing pictures stay when all sprites hide

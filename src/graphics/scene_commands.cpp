@@ -803,6 +803,9 @@ const CommandRow kGraphicsCommands[] = {
 
 }  // namespace
 
-void RegisterCommands(CommandTable& table) { table.Register(kGraphicsCommands); }
+void RegisterCommands(CommandTable& table) {
+  table.Register(kGraphicsCommands);
+  RegisterDrawCommands(table);
+}
 
 }  // namespace mrv::gfx

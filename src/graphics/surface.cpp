@@ -441,6 +441,45 @@ void AlphaRow(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int alpha, 
 
 }  // namespace
 
+void Surface::StretchBlit(int xDest, int yDest, int dw, int dh, const Surface& source, int xSrc,
+                          int ySrc, int sw, int sh, bool average) {
+  if (Empty() || source.Empty() || BitCount() != 24 || dw < 1 || dh < 1 || sw < 1 || sh < 1) return;
+  const int sbpp = source.BitCount();
+  if (sbpp != 24 && !(sbpp == 8 && source.bitmap.paletteSize == 256)) return;
+  const uint8_t* palette = source.bitmap.palette;
+  // The blue, green, red bytes of source pixel (x, y); null outside it.
+  auto pixel = [&](int64_t x, int64_t y) -> const uint8_t* {
+    if (x < 0 || y < 0 || x >= source.Width() || y >= source.Height()) return nullptr;
+    const uint8_t* row = source.Row(static_cast<int>(y));
+    return sbpp == 24 ? row + 3 * x : palette + 4 * row[x];
+  };
+  for (int64_t dy = std::max(0, yDest); dy < std::min<int64_t>(int64_t{yDest} + dh, Height()); ++dy) {
+    const int64_t j = dy - yDest;
+    uint8_t* out = Row(static_cast<int>(dy));
+    for (int64_t dx = std::max(0, xDest); dx < std::min<int64_t>(int64_t{xDest} + dw, Width());
+         ++dx) {
+      const int64_t i = dx - xDest;
+      if (!average) {
+        const uint8_t* p = pixel(xSrc + (2 * i + 1) * sw / (2 * dw), ySrc + (2 * j + 1) * sh / (2 * dh));
+        if (p) std::memcpy(out + 3 * dx, p, 3);
+        continue;
+      }
+      // The source pixels whose area the destination pixel covers.
+      const int64_t x0 = i * sw / dw, x1 = std::max(x0 + 1, (i + 1) * sw / dw);
+      const int64_t y0 = j * sh / dh, y1 = std::max(y0 + 1, (j + 1) * sh / dh);
+      uint64_t sum[3] = {0, 0, 0}, count = 0;
+      for (int64_t y = y0; y < y1; ++y)
+        for (int64_t x = x0; x < x1; ++x)
+          if (const uint8_t* p = pixel(xSrc + x, ySrc + y)) {
+            sum[0] += p[0], sum[1] += p[1], sum[2] += p[2];
+            ++count;
+          }
+      if (!count) continue;
+      for (int c = 0; c < 3; ++c) out[3 * dx + c] = static_cast<uint8_t>(sum[c] / count);
+    }
+  }
+}
+
 bool Surface::ClearAt(int x, int y) const {
   if (!Drawable()) return true;
   const int cells = std::max(cellCount, 1);

@@ -184,6 +184,13 @@ class Surface {
   void Blit(int xDest, int yDest, int w, int h, const Surface& source, int xSrc, int ySrc,
             RasterOp op = RasterOp::SrcCopy);
 
+  // Copies the sw x sh block of `source` at (xSrc, ySrc) scaled to dw x dh at
+  // (xDest, yDest), clipped to both pictures. With `average` each pixel is
+  // the mean of the source pixels it covers (the halftone mode), else the
+  // source pixel under its centre. Sizes below 1 copy nothing.
+  void StretchBlit(int xDest, int yDest, int dw, int dh, const Surface& source, int xSrc, int ySrc,
+                   int sw, int sh, bool average);
+
   // Is the pixel (x, y) of the current cell (its top-left corner is 0, 0)
   // see-through, as Draw leaves it? Copy: never; the colour-key modes: the
   // key colour (8-bit: the key index); Alpha: a mask value above 240.

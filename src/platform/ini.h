@@ -1,4 +1,5 @@
-// Ini-file text: the lookup behind `getini` and the per-user registry file.
+// Ini-file text: the lookup behind `getini` and the per-user registry file,
+// and the comparison of names without ASCII case it uses.
 #pragma once
 
 #include <string>
@@ -6,9 +7,9 @@
 
 namespace mrv {
 
-namespace detail {
-// Equal names, ASCII letters without regard to case.
-inline bool IniSameName(std::string_view a, std::string_view b) {
+// Equal text, ASCII letters compared without case and other bytes as they
+// are (ini names, font family names).
+inline bool SameAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     char x = a[i], y = b[i];
@@ -19,6 +20,7 @@ inline bool IniSameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+namespace detail {
 // Without blanks (and a carriage return) at either end.
 inline std::string_view IniTrim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -45,12 +47,12 @@ inline bool IniLookup(const std::string& text, const std::string& section, const
     if (line[0] == '[') {
       const size_t close = line.find(']');
       if (close == std::string::npos) continue;
-      inSection = detail::IniSameName(detail::IniTrim(line.substr(1, close - 1)), wantSection);
+      inSection = SameAsciiCase(detail::IniTrim(line.substr(1, close - 1)), wantSection);
       continue;
     }
     const size_t eq = line.find('=');
-    if (!inSection || eq == std::string::npos || !detail::IniSameName(detail::IniTrim(line.substr(0, eq)), wantKey))
-      continue;
+    if (!inSection || eq == std::string::npos) continue;
+    if (!SameAsciiCase(detail::IniTrim(line.substr(0, eq)), wantKey)) continue;
     std::string_view value = detail::IniTrim(line.substr(eq + 1));
     if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
       value = value.substr(1, value.size() - 2);

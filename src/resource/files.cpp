@@ -30,6 +30,14 @@ bool CreateEmptyFile(const Engine& e, const std::string& sjisName) {
   return !path.empty() && WriteWholeFile(path, "", 0);
 }
 
+bool CreateFolder(const Engine& e, const std::string& sjisName) {
+  std::error_code ec;
+  const std::string existing = ResolvePath(e, sjisName);
+  if (!existing.empty()) return fs::is_directory(existing, ec);
+  const std::string path = ResolveForWriting(e, sjisName);
+  return !path.empty() && fs::create_directory(path, ec);
+}
+
 void RemoveDiskFile(const std::string& path) {
   std::error_code ec;
   fs::remove(path, ec);

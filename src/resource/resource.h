@@ -136,6 +136,8 @@ bool ReadStoredBytes(Engine& e, const ArchiveEntry& entry, std::vector<uint8_t>*
 std::string ResolveForWriting(const Engine& e, const std::string& sjisName);
 // Creates the file empty (an existing one is emptied). False if it cannot be.
 bool CreateEmptyFile(const Engine& e, const std::string& sjisName);
+// Makes the folder when it is missing. False if it cannot be made.
+bool CreateFolder(const Engine& e, const std::string& sjisName);
 // Deletes a file on disk (UTF-8 path), such as an extracted copy.
 void RemoveDiskFile(const std::string& path);
 // Deletes the file. False when there is none or it cannot be deleted.

@@ -17,6 +17,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/ini.h"
 #include "script/limits.h"
 #include "script/sjis.h"
 
@@ -198,18 +199,6 @@ class FontEngine {
   bool saidNoFont_ = false;
 };
 
-// ASCII letters compared without case; other bytes as they are.
-bool SameFamily(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // The file of a family fontconfig really has, or "". With `substitute`
 // fontconfig's nearest Japanese face will do.
 std::string MatchFamily(const std::string& utf8Family, bool substitute = false) {
@@ -227,7 +216,7 @@ std::string MatchFamily(const std::string& utf8Family, bool substitute = false) 
     FcChar8* family = nullptr;
     bool same = false;
     for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
-      same = same || substitute || SameFamily(reinterpret_cast<const char*>(family), utf8Family);
+      same = same || substitute || SameAsciiCase(reinterpret_cast<const char*>(family), utf8Family);
     FcChar8* path = nullptr;
     if (same && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
       file = reinterpret_cast<const char*>(path);

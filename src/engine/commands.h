@@ -73,7 +73,7 @@ void RunFirstReading(Engine& e, bool definePhase);
 inline int32_t CommandAtCursor(Engine& e) {
   int32_t k = e.cache.CommandAt(e.cursor);
   if (k >= 0) return k;
-  return e.cache.RunBefore(e.cursor) ? detail::ReadNewCommandName(e) : -1;
+  return e.cache.recording && e.cache.RunBefore(e.cursor) ? detail::ReadNewCommandName(e) : -1;
 }
 
 // Tells the platform the engine worked about `ms` without waiting; a close

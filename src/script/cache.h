@@ -130,9 +130,11 @@ struct StatementCache {
   std::vector<int32_t> values;         // scratch: operand values of running programs
   std::vector<int32_t> stack;          // scratch: the postfix evaluation stack
   int32_t running = -1;                // the CommandRef whose handler runs, or -1
-  bool recording = true;               // readings are kept (false while a statement runs first)
+  // Readings are kept: a script was loaded (Reset), and no statement runs
+  // for its first time. Text given by other means keeps nothing.
+  bool recording = false;
 
-  // Forgets everything.
+  // Forgets everything, for a newly loaded script.
   void Reset();
 
   int32_t CommandAt(int32_t offset) const { return Get(offset, &Node::command); }

@@ -1216,7 +1216,10 @@ static void CmdWinexec(Engine& e) {
 // ---------------------------------------------------------------------------
 
 // caption text
-static void CmdCaption(Engine& e) { e.platform.SetCaption(SjisToUtf8(ReadStringExpr(e))); }
+static void CmdCaption(Engine& e) {
+  e.caption = ReadStringExpr(e);
+  e.platform.SetCaption(SjisToUtf8(e.caption));
+}
 
 // getwindowsize %w, %h
 static void CmdGetwindowsize(Engine& e) {
@@ -1245,10 +1248,7 @@ static void CmdMinimizewindow(Engine& e) {
 
 // savedir folder
 static void CmdSavedir(Engine& e) {
-  persist::PersistState& p = e.persist;
-  p.saveDir = res::DropTrailingBackslash(ReadStringExpr(e));
-  p.fileLogPath = p.saveDir + "\\Mrvlflog.dat";
-  p.labelLogPath = p.saveDir + "\\Mrvlllog.dat";
+  persist::SetSaveDir(e, ReadStringExpr(e));
 }
 
 // filelog

@@ -22,7 +22,7 @@ static void TimerDuties(Engine& e) {
 }
 
 static constexpr Upcalls kUpcalls = {ResetGame, persist::InFileLog, persist::InLabelLog,
-                                     persist::LogLabel, host::TraceLine};
+                                     persist::LogLabel, host::TraceLine, SavePersistentData};
 
 GameEngine::GameEngine(Platform& p)
     : Engine(p, {textState, gfxState, soundState, resState, persistState, hostState, csvState}, kUpcalls) {
@@ -392,6 +392,7 @@ static void InitialisationPass(Engine& e) {
   BuildLabelTable(e);
   RunStatements(e, true);
   persist::AfterDefine(e);
+  ApplyEnvironment(e);
   text::AfterDefine(e);
 }
 
@@ -459,6 +460,7 @@ RunResult RunEngine(Engine& e, const std::string& gameFolder) {
   gfx::StopMovie(e);
   gfx::FinishLayerPlugins(e);
   snd::Close(e);
+  SavePersistentData(e);
   p.RemoveTempFolder(e.tempFolder);
   p.ReleaseInstanceLock();
   return result;

@@ -56,6 +56,16 @@ RunResult RunEngine(Engine& e, const std::string& gameFolder);
 // Puts the game back to its start and jumps to `start`.
 void ResetGame(Engine& e);
 
+// Writes the files that outlive the run (read flags, globals, the player's
+// settings in "envdata", the name logs): at the end of the run and at the
+// quiet moments of play.
+void SavePersistentData(Engine& e);
+// Applies "envdata" after the define phase: the settings, then the menu
+// commands they stand for.
+void ApplyEnvironment(Engine& e);
+// A menu command as the window's menu bar gives it.
+void RunMenuCommand(Engine& e, int id);
+
 // The statement loop; returns on the stop conditions of its phase.
 void RunStatements(Engine& e, bool definePhase);
 

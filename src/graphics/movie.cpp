@@ -15,7 +15,7 @@ extern "C" {
 #include <algorithm>
 #include <filesystem>
 
-#include "engine/engine.h"
+#include "script/context.h"
 #include "graphics/graphics.h"
 #include "graphics/scene_internal.h"
 #include "input/input.h"

@@ -1,6 +1,6 @@
 // The host window's commands.
 
-#include "engine/engine.h"
+#include "script/context.h"
 #include "host/host.h"
 
 namespace mrv::host {

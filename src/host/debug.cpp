@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/engine.h"
+#include "script/context.h"
 #include "host/host.h"
 #include "platform/platform.h"
 #include "resource/resource.h"

@@ -14,9 +14,16 @@ namespace mrv {
 // Reads the file into *out (at most `limit` bytes: the rest is left unread).
 // False when it cannot be opened or read, or names a folder.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, size_t limit = SIZE_MAX);
-// Writes `size` bytes as the whole file, replacing what was there. False on
-// any failure.
+// Writes `size` bytes as the whole file, replacing what was there, so that a
+// crash at any moment leaves the old file or the new one, whole. False on any
+// failure (the old file is then unchanged).
 bool WriteWholeFile(const std::string& path, const void* data, size_t size);
+// Can files be made in this folder?
+bool FolderWritable(const std::string& folder);
+// Makes the folder and its parents; true when it exists afterwards.
+bool MakeFolders(const std::string& folder);
+// The user's data folder: $XDG_DATA_HOME, else ~/.local/share.
+std::string UserDataFolder();
 // `name` inside `folder`: as it is when it is absolute or the folder is empty.
 std::string JoinPath(const std::string& folder, const std::string& name);
 

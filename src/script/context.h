@@ -72,6 +72,7 @@ struct Upcalls {
   bool (*inLabelLog)(const Engine& e, const std::string& lowerName);  // `lchk`, [label]
   void (*logLabel)(Engine& e, const std::string& lowerName);     // a label passed
   void (*traceLine)(Engine& e, const std::string& line);         // a debug-window line (UTF-8)
+  void (*savePersistentData)(Engine& e);                         // the files that outlive the run
 };
 
 // The states of the subsystems, owned by the engine layer.
@@ -96,6 +97,7 @@ struct Engine {
   // --- program and window ------------------------------------------------------
   std::string gameFolder;             // the game's folder
   std::string tempFolder;             // private temporary folder, ends in "/"
+  std::string caption;                // the window's caption as `caption` set it (CP932)
   bool fullScreen = false;            // the window is full screen
   bool debugMode = false;             // "trace.872" existed at start
   bool cdFadeOff = false;             // config.txt has "cdfadeoff"

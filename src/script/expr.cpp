@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "script/arith.h"
-#include "engine/commands.h"
 #include "script/context.h"
 #include "script/error.h"
 #include "script/args.h"

@@ -23,6 +23,7 @@ inline constexpr int kLineBuffer = 4096;        // bytes of one assembled text l
 inline constexpr int kArrayElements = 1 << 26;  // elements of all arrays together (256 MiB): a bad `dim` cannot exhaust memory
 inline constexpr int kReturnText = 255;         // bytes of the last return value's string (`getret`)
 inline constexpr int kVersionLine = 255;        // bytes of each `versionstr` line
+inline constexpr int kNameLogEntries = 10000;  // names of the file log and of the label log each
 
 // --- text ----------------------------------------------------------------------
 inline constexpr int kWindowChips = 1000;       // `windowchip` sprites (one per sprite slot)

@@ -257,12 +257,12 @@ int32_t ButtonWaiter::Run() {
     const uint32_t elapsed = pf.Ticks() - start_;
     if (!globalsWritten && elapsed > 1000) {
       globalsWritten = true;
-      persist::WriteGlobals(e_);
+      e_.upcalls.savePersistentData(e_);
     }
     if (bt_.timeout >= 0 && elapsed >= static_cast<uint32_t>(bt_.timeout) &&
         (!bt_.waitForVoice || !snd::VoicePlaying(e_))) {
       snd::StopChannelSound(e_, 0);
-      persist::WriteGlobals(e_);
+      e_.upcalls.savePersistentData(e_);
       opt_.lastWaitTime = bt_.timeout;
       in.advance = in.rightClick = false;
       return opt_.useWheel ? -5 : -2;

@@ -785,6 +785,7 @@ void CmdRubyoff(Engine& e) { e.text.rubyOn = false; }
 // kidokuskip
 void CmdKidokuskip(Engine& e) {
   e.text.readFlags.assign(static_cast<size_t>(e.script.length) / 8, 0);
+  persist::LoadReadFlags(e, e.text.readFlags);
 }
 
 // kidokumode n

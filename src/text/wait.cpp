@@ -94,12 +94,14 @@ WaitEnd ClickWait(Engine& e, int cursor, int penX, int penY) {
   if (cursor >= 0) shown = ShowWaitCursor(e, cursor, penX, penY);
   uint32_t t0 = Now(e);
   WaitEnd end = WaitEnd::Advanced;
-  bool globalsWritten = false;
+  bool saved = false;
   for (;;) {
     uint32_t elapsed = Now(e) - t0;
-    if (!globalsWritten && elapsed > 1000) {
-      globalsWritten = true;
-      persist::WriteGlobals(e);
+    // A player who stops to read: the files that outlive the run are
+    // written once, so a crash later loses little.
+    if (!saved && elapsed > 1000) {
+      saved = true;
+      e.upcalls.savePersistentData(e);
     }
     if (in.autoMode && !snd::VoicePlaying(e) && elapsed >= AutoModeDelay(e)) break;
     if (w.autoClickOn && elapsed >= static_cast<uint32_t>(w.autoClickDelay)) break;

@@ -254,8 +254,9 @@ TEST(FileCommands, DefineSwitches) {
   ASSERT_EQ(g->result.kind, RunResult::End) << g->result.errorMessage;
   const Engine& e = *g->engine;
   EXPECT_EQ(e.persist.saveDir, "saves");
-  EXPECT_EQ(e.persist.fileLogPath, "saves\\Mrvlflog.dat");
-  EXPECT_EQ(e.persist.labelLogPath, "saves\\Mrvlllog.dat");
+  // The log names keep the argument as written: two backslashes.
+  EXPECT_EQ(e.persist.fileLog.fileName, "saves\\\\Mrvlflog.dat");
+  EXPECT_EQ(e.persist.labelLog.fileName, "saves\\\\Mrvlllog.dat");
   EXPECT_TRUE(e.persist.fileLogOn);
   EXPECT_TRUE(e.persist.labelLogOn);
   EXPECT_TRUE(e.noLoadError);

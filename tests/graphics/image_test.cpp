@@ -311,7 +311,7 @@ TEST(LoadImage, FileLog) {
   f.e.persist.fileLogOn = true;
   Surface s;
   ASSERT_EQ(LoadError(f, s, ":c;bg/room.bmp"), "");
-  EXPECT_EQ(f.e.persist.fileLog.count("BG\\ROOM.BMP"), 1u);
+  EXPECT_EQ(f.e.persist.fileLog.names, std::vector<std::string>{"BG\\ROOM.BMP"});
 }
 
 TEST(LoaderCommands, ConvgifCopiesTheFirstPictureToTheBackground) {

@@ -131,7 +131,7 @@ TEST(Readers, Strings) {
 
 TEST(Readers, LogConditions) {
   Reader r("(\"cg\\a.bmp\") \"seen\" \"new\" [*ending1] \"cleared\" \"not yet\" (\"x\" \"y\"");
-  r.e.persist.labelLog.insert("ending1");
+  persist::AddName(r.e.persist.labelLog, "ending1");
   std::string s;
   ReadStringTerm(r.e, &s);
   EXPECT_EQ(s, "new");

@@ -65,7 +65,7 @@ TEST(StatementCache, LabelsAndCommentsBetweenCommands) {
   ASSERT_EQ(g->result.kind, RunResult::End) << g->result.errorMessage;
   EXPECT_EQ(g->Num(1), 3);
   EXPECT_EQ(g->Num(2), 6);
-  EXPECT_EQ(g->engine->persist.labelLog.count("mid"), 1u);
+  EXPECT_TRUE(persist::ContainsName(g->engine->persist.labelLog, "mid"));
 }
 
 TEST(StatementCache, ReadMarksOfEveryStep) {

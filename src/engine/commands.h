@@ -62,13 +62,18 @@ namespace detail {
 int32_t ReadNewCommandName(Engine& e);
 // The full dispatch of a CommandRef.
 void RunCommandRef(Engine& e, int32_t command, bool definePhase);
+
+// Runs the command at the cursor, met there for the first time, keeping
+// none of its readings.
+void RunFirstReading(Engine& e, bool definePhase);
 }  // namespace detail
 
-// The CommandRef of the command name at the cursor (read once per offset;
-// the cursor is not moved).
+// The CommandRef of the command name at the cursor, read when the statement
+// runs the second time; -1 the first time (the cursor is not moved).
 inline int32_t CommandAtCursor(Engine& e) {
   int32_t k = e.cache.CommandAt(e.cursor);
-  return k >= 0 ? k : detail::ReadNewCommandName(e);
+  if (k >= 0) return k;
+  return e.cache.recording && e.cache.RunBefore(e.cursor) ? detail::ReadNewCommandName(e) : -1;
 }
 
 // Tells the platform the engine worked about `ms` without waiting; a close

@@ -9,6 +9,7 @@
 
 #include "engine/commands.h"
 #include "platform/files.h"
+#include "platform/platform.h"
 #include "engine/engine.h"
 #include "script/error.h"
 #include "script/args.h"
@@ -84,6 +85,14 @@ void detail::RunCommandRef(Engine& e, int32_t k, bool definePhase) {
   cache.running = k;
   Run(e, cache.commands[static_cast<size_t>(k)], definePhase);
   cache.running = -1;
+}
+
+void detail::RunFirstReading(Engine& e, bool definePhase) {
+  FirstReading first(e.cache);
+  if (++e.busySteps == 0) e.platform.Busy(1);
+  std::string name;
+  ReadToken(e, &name);
+  Dispatch(e, name, definePhase);
 }
 
 void Dispatch(Engine& e, const std::string& name, bool definePhase) {

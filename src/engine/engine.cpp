@@ -245,7 +245,7 @@ void RunStatements(Engine& e, bool definePhase) {
     if (kind == kCommand) {
       e.commandStart = e.cursor;
       int32_t k = CommandAtCursor(e);
-      if (link >= 0) {
+      if (link >= 0 && k >= 0) {
         CommandRef& from = cache.commands[static_cast<size_t>(link)];
         from.succFrom = linkFrom;
         from.succAt = e.cursor;
@@ -256,7 +256,9 @@ void RunStatements(Engine& e, bool definePhase) {
       // a command's known successor is reached by marking the separators
       // in between, which is all their steps would do. A quiet command also
       // leaves the stop conditions as they were (clear).
-      bool keeps = RunCommand(e, k, definePhase);
+      bool keeps = false;
+      if (k >= 0) keeps = RunCommand(e, k, definePhase);
+      else detail::RunFirstReading(e, definePhase);
       for (;;) {
         quiet = keeps && !acted;
         acted = false;
@@ -379,7 +381,7 @@ static void InitialisationPass(Engine& e) {
   e.rightClickMode = 0;
 
   LoadScript(e);
-  e.cache.Reset(e.script.length);
+  e.cache.Reset();
   text::InitAfterScript(e);
   gfx::InitAfterScript(e);
   e.vars.ClearLocals();

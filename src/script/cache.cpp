@@ -2,28 +2,67 @@
 
 namespace mrv {
 
-void StatementCache::Reset(int32_t scriptLength) {
-  // One slot past the end: a reading may begin at the terminating NUL.
-  slot.assign(static_cast<size_t>(scriptLength) + 1, 0);
-  nodes.clear();
-  commands.clear();
-  programs.clear();
-  terms.clear();
-  operands.clear();
-  postfix.clear();
+void OffsetMap::Clear() {
+  slots_.clear();
+  slots_.shrink_to_fit();
+  used_ = mask_ = shift_ = 0;
+}
+
+void OffsetMap::Grow() {
+  std::vector<Slot> old = std::move(slots_);
+  size_t size = old.empty() ? 1024 : old.size() * 2;
+  slots_.assign(size, Slot{0, 0});
+  mask_ = static_cast<uint32_t>(size - 1);
+  shift_ = 32 - static_cast<uint32_t>(__builtin_ctzll(size));
+  for (const Slot& s : old) {
+    if (!s.key) continue;
+    uint32_t i = Home(s.key);
+    while (slots_[i].key) i = (i + 1) & mask_;
+    slots_[i] = s;
+  }
+}
+
+uint32_t& OffsetMap::Insert(int32_t offset) {
+  // At most half full: probes stay short.
+  if ((used_ + 1) * 2 > slots_.size()) Grow();
+  const uint32_t key = static_cast<uint32_t>(offset) + 1;
+  uint32_t i = Home(key);
+  while (slots_[i].key && slots_[i].key != key) i = (i + 1) & mask_;
+  if (!slots_[i].key) {
+    slots_[i] = {key, kNone};
+    ++used_;
+  }
+  return slots_[i].value;
+}
+
+void StatementCache::Reset() {
+  at.Clear();
+  nodes = {};
+  commands = {};
+  programs = {};
+  terms = {};
+  operands = {};
+  postfix = {};
   values.clear();
   stack.clear();
   running = -1;
+  recording = true;
 }
 
 void StatementCache::Put(int32_t offset, int32_t Node::*field, int32_t index) {
-  if (static_cast<uint32_t>(offset) >= slot.size()) return;
-  uint32_t& s = slot[static_cast<uint32_t>(offset)];
-  if (!s) {
+  uint32_t& s = at.Insert(offset);
+  if (s >= kSeen) {
     nodes.emplace_back();
-    s = static_cast<uint32_t>(nodes.size());
+    s = static_cast<uint32_t>(nodes.size() - 1);
   }
-  nodes[s - 1].*field = index;
+  nodes[s].*field = index;
+}
+
+bool StatementCache::RunBefore(int32_t offset) {
+  uint32_t& s = at.Insert(offset);
+  if (s != OffsetMap::kNone) return true;
+  s = kSeen;
+  return false;
 }
 
 }  // namespace mrv

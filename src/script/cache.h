@@ -80,13 +80,47 @@ struct CommandRef {
   int32_t succ = -1;
 };
 
+// Script offsets mapped to numbers, in a table that grows with the offsets
+// entered, not with the script (open addressing, linear probing).
+class OffsetMap {
+ public:
+  static constexpr uint32_t kNone = 0xFFFFFFFFu;
+  void Clear();
+  // The number of an offset; kNone when it has none.
+  uint32_t Find(int32_t offset) const {
+    if (slots_.empty()) return kNone;
+    const uint32_t key = static_cast<uint32_t>(offset) + 1;
+    for (uint32_t i = Home(key);; i = (i + 1) & mask_) {
+      const Slot& s = slots_[i];
+      if (s.key == key) return s.value;
+      if (s.key == 0) return kNone;
+    }
+  }
+  // The number of an offset, to set; kNone when the offset is new.
+  uint32_t& Insert(int32_t offset);
+  size_t Size() const { return used_; }
+
+ private:
+  struct Slot {
+    uint32_t key;    // offset + 1; 0: empty
+    uint32_t value;
+  };
+  uint32_t Home(uint32_t key) const { return (key * 0x9E3779B1u) >> shift_ & mask_; }
+  void Grow();
+  std::vector<Slot> slots_;
+  uint32_t used_ = 0, mask_ = 0, shift_ = 0;
+};
+
+// Statements run once cost only their offset: a statement keeps its decoded
+// readings from its second run on (a script read once, as most of a story
+// is, keeps no readings; a loop decodes on its second pass).
 struct StatementCache {
   struct Node {
     int32_t command = -1;  // CommandRef index
     int32_t term = -1;     // NumberProgram of a term
     int32_t expr = -1;     // NumberProgram of an expression
   };
-  std::vector<uint32_t> slot;          // offset -> node index + 1; 0: nothing cached
+  OffsetMap at;                        // offset -> node index, or kSeen
   std::vector<Node> nodes;
   std::vector<CommandRef> commands;
   std::vector<NumberProgram> programs;
@@ -96,22 +130,43 @@ struct StatementCache {
   std::vector<int32_t> values;         // scratch: operand values of running programs
   std::vector<int32_t> stack;          // scratch: the postfix evaluation stack
   int32_t running = -1;                // the CommandRef whose handler runs, or -1
+  // Readings are kept: a script was loaded (Reset), and no statement runs
+  // for its first time. Text given by other means keeps nothing.
+  bool recording = false;
 
-  // Forgets everything; offsets 0 .. scriptLength can be cached.
-  void Reset(int32_t scriptLength);
+  // Forgets everything, for a newly loaded script.
+  void Reset();
 
   int32_t CommandAt(int32_t offset) const { return Get(offset, &Node::command); }
   int32_t TermAt(int32_t offset) const { return Get(offset, &Node::term); }
   int32_t ExprAt(int32_t offset) const { return Get(offset, &Node::expr); }
-  // Remember a reading at an offset (ignored outside the text).
+  // Remember a reading at an offset.
   void Put(int32_t offset, int32_t Node::*field, int32_t index);
+  // Marks a statement's offset as run; true when it was run before.
+  bool RunBefore(int32_t offset);
 
  private:
+  static constexpr uint32_t kSeen = OffsetMap::kNone - 1;  // run once, nothing kept
   int32_t Get(int32_t offset, int32_t Node::*field) const {
-    if (static_cast<uint32_t>(offset) >= slot.size()) return -1;
-    uint32_t s = slot[static_cast<uint32_t>(offset)];
-    return s ? nodes[s - 1].*field : -1;
+    uint32_t s = at.Find(offset);
+    return s < kSeen ? nodes[s].*field : -1;
   }
+};
+
+// Readings made while it lives are not kept: the statement loop runs a
+// statement met for the first time under one.
+class FirstReading {
+ public:
+  explicit FirstReading(StatementCache& cache) : cache_(cache), was_(cache.recording) {
+    cache.recording = false;
+  }
+  ~FirstReading() { cache_.recording = was_; }
+  FirstReading(const FirstReading&) = delete;
+  FirstReading& operator=(const FirstReading&) = delete;
+
+ private:
+  StatementCache& cache_;
+  bool was_;
 };
 
 }  // namespace mrv

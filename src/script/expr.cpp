@@ -122,6 +122,24 @@ static int32_t ReadTermRecorded(Engine& e, int32_t* code) {
   return v;
 }
 
+// A reading made but not to be kept: what it recorded goes when it ends.
+class KeptSizes {
+ public:
+  explicit KeptSizes(StatementCache& c)
+      : c_(c), terms_(c.terms.size()), operands_(c.operands.size()), postfix_(c.postfix.size()) {}
+  ~KeptSizes() {
+    c_.terms.resize(terms_);
+    c_.operands.resize(operands_);
+    c_.postfix.resize(postfix_);
+  }
+  KeptSizes(const KeptSizes&) = delete;
+  KeptSizes& operator=(const KeptSizes&) = delete;
+
+ private:
+  StatementCache& c_;
+  size_t terms_, operands_, postfix_;
+};
+
 // Runs a recorded term: the same reads and checks, without the text.
 static int32_t RunTerm(Engine& e, int32_t code) {
   const TermCode t = e.cache.terms[static_cast<size_t>(code)];
@@ -175,6 +193,11 @@ int32_t detail::ReadNumberTermSlow(Engine& e, int32_t known) {
     return v;
   }
   int32_t start = e.cursor;
+  if (!cache.recording) {
+    KeptSizes kept(cache);
+    int32_t root;
+    return ReadTermRecorded(e, &root);
+  }
   NumberProgram p;
   int32_t v = ReadTermRecorded(e, &p.root);
   p.end = e.cursor;
@@ -376,6 +399,10 @@ int32_t detail::ReadNumberExprSlow(Engine& e, int32_t known) {
   }
   int32_t start = e.cursor;
   NumberProgram p;
+  if (!cache.recording) {
+    KeptSizes kept(cache);
+    return ReadExprRecorded(e, &p);
+  }
   int32_t v = ReadExprRecorded(e, &p);
   cache.programs.push_back(p);
   cache.Put(start, &StatementCache::Node::expr, static_cast<int32_t>(cache.programs.size()) - 1);

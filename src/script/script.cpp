@@ -1,5 +1,6 @@
 #include "script/script.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -25,11 +26,25 @@ const Label* LabelTable::Find(std::string_view lowerName) const {
 }
 
 // Reads a file of the game folder whole.
-static bool ReadGameFile(const Engine& e, const std::string& name, std::string* out) {
-  std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(JoinPath(e.gameFolder, name), &bytes)) return false;
-  out->assign(bytes.begin(), bytes.end());
-  return true;
+static bool ReadGameFile(const Engine& e, const std::string& name, std::vector<uint8_t>* out) {
+  return ReadWholeFile(JoinPath(e.gameFolder, name), out);
+}
+
+// The bytes of the script files together, to make room for them at once: a
+// big script is then never held twice while it grows.
+static size_t ScriptFilesSize(const Engine& e) {
+  size_t total = 0;
+  std::error_code ec;
+  for (const char* scrambled : {"mrscene.zat", "mrscene.dat"}) {
+    auto size = fs::file_size(JoinPath(e.gameFolder, scrambled), ec);
+    if (!ec) total = std::max<size_t>(total, size);
+  }
+  for (int n = 0; n < limits::kScriptSlots; ++n)
+    for (const std::string& name : {ScriptFileName(n, false), ScriptFileName(n, true)}) {
+      auto size = fs::file_size(JoinPath(e.gameFolder, name), ec);
+      if (!ec) total += size;
+    }
+  return total;
 }
 
 static bool GameFileExists(const Engine& e, const char* name) {
@@ -38,9 +53,9 @@ static bool GameFileExists(const Engine& e, const char* name) {
 }
 
 // Text mode: CR LF reads as LF, and 0x1A ends the text.
-static void AppendTextMode(std::string* buf, const std::string& raw) {
+static void AppendTextMode(std::string* buf, const std::vector<uint8_t>& raw) {
   for (size_t i = 0; i < raw.size(); ++i) {
-    char c = raw[i];
+    char c = static_cast<char>(raw[i]);
     if (c == 0x1A) break;
     if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
     *buf += c;
@@ -100,22 +115,23 @@ void LoadScript(Engine& e) {
   s = ScriptBuffer{};
   bool plainPresent = GameFileExists(e, "0.txt") || GameFileExists(e, "00.txt");
   std::string text;
+  // The files, a line feed after each slot and the closing NULs.
+  text.reserve(ScriptFilesSize(e) + limits::kScriptSlots + 4);
   const char* scrambled = nullptr;
   uint8_t key = 0;
   if (!plainPresent && GameFileExists(e, "mrscene.zat")) { scrambled = "mrscene.zat"; key = kScrambleKeyZat; }
   else if (!plainPresent && GameFileExists(e, "mrscene.dat")) { scrambled = "mrscene.dat"; key = kScrambleKeyDat; }
 
   if (scrambled) {
-    std::string raw;
+    std::vector<uint8_t> raw;
     ReadGameFile(e, scrambled, &raw);
-    text.reserve(raw.size() + 1);
-    for (char c : raw) text += static_cast<char>(static_cast<uint8_t>(c) ^ key);
+    for (uint8_t c : raw) text += static_cast<char>(c ^ key);
     text += '\n';
     s.fromPlainText = false;
     s.scrambledName = scrambled;
   } else {
     for (int n = 0; n < limits::kScriptSlots; ++n) {
-      std::string raw;
+      std::vector<uint8_t> raw;
       bool got = ReadGameFile(e, ScriptFileName(n, false), &raw);
       if (!got && n < 10 && ReadGameFile(e, ScriptFileName(n, true), &raw)) {
         got = true;

@@ -10,16 +10,12 @@
 
 namespace mrv::test {
 
-// Runs `statement` at line 8 of a game: once with %0 = 3 at the first
-// reading, once in a loop that reaches %0 = 3 on its fourth pass.
-static std::string ErrorOnce(const std::string& statement) {
-  auto g = RunScript("*define\ndim ?1[2]\ngame\n*start\nmov %0,3\n;\n*loop\n" + statement +
-                     "\nadd %0,1:goto *loop\n");
-  return g->result.errorCaption + "|" + g->result.errorMessage;
-}
-static std::string ErrorInLoop(const std::string& statement) {
-  auto g = RunScript("*define\ndim ?1[2]\ngame\n*start\nmov %0,0\n;\n*loop\n" + statement +
-                     "\nadd %0,1:goto *loop\n");
+// Runs `statement` at line 8 of a game in a loop from %0 = 4 - pass, so
+// that %0 = 3 is reached on that pass (a statement's first run keeps
+// nothing, its second keeps its readings, later ones run from them).
+static std::string ErrorOnPass(const std::string& statement, int pass) {
+  auto g = RunScript("*define\ndim ?1[2]\ngame\n*start\nmov %0," + std::to_string(4 - pass) +
+                     "\n;\n*loop\n" + statement + "\nadd %0,1:goto *loop\n");
   return g->result.errorCaption + "|" + g->result.errorMessage;
 }
 
@@ -39,9 +35,9 @@ TEST(StatementCache, ErrorsAreTheSameAsOnTheFirstReading) {
       "mov %6,3-%0:mov %7,?1[%0] + 1/%6",
   };
   for (const char* s : statements) {
-    std::string once = ErrorOnce(s);
+    std::string once = ErrorOnPass(s, 1);
     ASSERT_NE(once.find("line:8"), std::string::npos) << s << ": " << once;
-    EXPECT_EQ(ErrorInLoop(s), once) << s;
+    for (int pass = 2; pass <= 4; ++pass) EXPECT_EQ(ErrorOnPass(s, pass), once) << s << " on pass " << pass;
   }
 }
 

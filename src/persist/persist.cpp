@@ -234,10 +234,7 @@ bool ReadEnvironment(const Engine& e, Environment* out) {
 }
 
 void LoadGlobals(Engine& e) {
-  for (int i = 0; i < e.vars.border && i < limits::kVariables; ++i) {
-    e.vars.num[i] = 0;
-    e.vars.str[i].clear();
-  }
+  // The variables below the border were cleared just before (ClearLocals).
   std::vector<uint8_t> bytes;
   ReadFile(e, "gloval.sav", true, &bytes);  // a missing file reads as nothing: all 0
   DecodeGlobals(bytes, e.vars);

@@ -88,7 +88,8 @@ std::string FilePath(const Engine& e, const std::string& sjisName, bool inSaveDi
 void ReadEnvironmentSaveDir(Engine& e);
 // "envdata" whole; false when there is none.
 bool ReadEnvironment(const Engine& e, Environment* out);
-// Loads the global variables (border .. 4095) from "gloval.sav", or clears them.
+// Loads the global variables (border .. 4095) from "gloval.sav", or clears them;
+// the caller has cleared those below the border.
 void LoadGlobals(Engine& e);
 // Fills read flags (already sized and zeroed) from "kidoku.dat".
 void LoadReadFlags(const Engine& e, std::vector<uint8_t>& flags);

@@ -97,13 +97,41 @@ static int32_t DecimalValue(const std::string& s) {
 
 // ---- Numeric stores: mov, add, sub, mul, div, mod (with "%n"), inc, dec ----
 
-// A numeric store compiled: op on variable `var` with the number program a
-// (-1 for inc and dec); the arguments end at argsEnd.
+// A numeric store compiled: op on variable `var` with the value `From`
+// gives: the constant b, the variable b, or the number program a. The
+// arguments end at argsEnd.
+enum class From { Constant, Variable, Program };
+
+template <char op, From from>
 static bool CompiledStore(Engine& e, CommandRef& c) {
-  int32_t v = c.a >= 0 ? RunNumberProgram(e, c.a) : 0;
+  int32_t v = from == From::Constant   ? c.b
+              : from == From::Variable ? e.vars.num[c.b]
+                                       : RunNumberProgram(e, c.a);
   e.cursor = c.argsEnd;
-  ApplyStore(e, c.op, c.var, v);
+  ApplyStore(e, op, c.var, v);
   return true;
+}
+
+template <char op>
+static CompiledRun StoreForm(const NumberProgram* p) {
+  if (!p) return CompiledStore<op, From::Constant>;
+  if (p->fast == NumberProgram::Constant) return CompiledStore<op, From::Constant>;
+  if (p->fast == NumberProgram::Variable) return CompiledStore<op, From::Variable>;
+  return CompiledStore<op, From::Program>;
+}
+
+// The compiled store of `op` ('i' and 'd' are + 1 and - 1) with the value
+// program p (null for inc and dec), its constant or variable in c.b.
+static void CompileStore(CommandRef& c, char op, const NumberProgram* p) {
+  c.b = p ? p->fastValue : 1;
+  switch (op) {
+    case '=': c.run = StoreForm<'='>(p); break;
+    case '+': case 'i': c.run = StoreForm<'+'>(p); break;
+    case '-': case 'd': c.run = StoreForm<'-'>(p); break;
+    case '*': c.run = StoreForm<'*'>(p); break;
+    case '/': c.run = StoreForm<'/'>(p); break;
+    default: c.run = StoreForm<'m'>(p); break;
+  }
 }
 
 // The running command's compiled variable number: a literal number term at
@@ -134,10 +162,9 @@ static void NumericStore(Engine& e, char op) {
     CommandRef& c = *cache.running;
     c.a = valueAt >= 0 ? cache.ExprAt(valueAt) : -1;
     if (valueAt < 0 || c.a >= 0) {
-      c.op = op;
       c.var = n;
       c.argsEnd = e.cursor;
-      c.run = CompiledStore;
+      CompileStore(c, op, c.a >= 0 ? &cache.programs[static_cast<size_t>(c.a)] : nullptr);
     }
   }
   ApplyStore(e, op, n, value);
@@ -941,19 +968,33 @@ static void CmdFor(Engine& e) {
   }
 }
 
-// next
-static void CmdNext(Engine& e) {
+// One step of the loop on top.
+[[gnu::always_inline]] static inline void NextStep(Engine& e) {
   if (!ForOnTop(e)) StackError(e, "next文とfor文が正しく対応していません。");
-  const int32_t* f = e.stack.entries + e.stack.depth - 4;
+  CallStack& st = e.stack;
+  const int32_t* f = st.entries + st.depth - 4;
   // A frame from a saved game is checked like a script's variable number.
   int n = CheckVariableNumber(e, f[0]);
   int32_t end = f[1], step = f[2];
-  e.vars.num[n] = WrapAdd(e.vars.num[n], step);
+  int32_t& x = e.vars.num[n];
+  x = WrapAdd(x, step);
   e.vars.ApplyLimits();
-  if (LoopDone(e.vars.num[n], end, step))
-    e.stack.depth -= 4;
+  if (LoopDone(x, end, step))
+    st.depth -= 4;
   else
     e.cursor = -f[3];
+}
+
+// next compiled: it reads nothing.
+static bool CompiledNext(Engine& e, CommandRef&) {
+  NextStep(e);
+  return true;
+}
+
+// next
+static void CmdNext(Engine& e) {
+  if (e.cache.running) e.cache.running->run = CompiledNext;
+  NextStep(e);
 }
 
 // break [label]

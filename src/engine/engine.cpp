@@ -268,37 +268,46 @@ void RunStatements(Engine& e, bool definePhase) {
       bool keeps = false;
       if (c) keeps = RunCommand(e, *c, definePhase);
       else detail::RunFirstReading(e, definePhase);
-      for (;;) {
-        quiet = keeps && !acted;
-        acted = false;
-        if (hostState.stepExecution) {
-          e.platform.MessageBox("ステップ実行", "ステップ実行中", MessageButtons::Ok, MessageIcon::None);
-          quiet = false;
-        }
-        if (!quiet) {
-          if ((definePhase && e.definePhaseDone) || e.quitting || e.defineResetRequested) return;
-          break;
-        }
-        Successor* s = c->Follow(e.cursor);
-        if (s && s->marked != marks()) {
-          // Marked in other read flags (or none): mark the steps again.
-          if (s->plain) {
-            for (int32_t p = s->from; p <= s->at; ++p) MarkRead(e, textState, p);
-            s->marked = marks();
-          } else {
-            s = nullptr;
+      quiet = keeps && !acted;
+      // Step execution shows its box after every command: one at a time.
+      if (quiet && !hostState.stepExecution) {
+        const uint8_t* m = marks();  // (quiet commands leave them as they are)
+        for (;;) {
+          Successor* s = c->Follow(e.cursor);
+          if (s && s->marked != m) {
+            // Marked in other read flags (or none): mark the steps again.
+            if (s->plain) {
+              for (int32_t p = s->from; p <= s->at; ++p) MarkRead(e, textState, p);
+              s->marked = m;
+            } else {
+              s = nullptr;
+            }
           }
-        }
-        if (!s) {
-          link = c;
-          linkFrom = e.cursor;
-          linkPlain = true;
+          if (!s) {
+            link = c;
+            linkFrom = e.cursor;
+            linkPlain = true;
+            break;
+          }
+          c = s->to;
+          if (c->run) {
+            if ((++e.busySteps & (kBusyCommands - 1)) == 0) [[unlikely]]
+              BusyCheck(e, (e.busySteps & 0xFFFF) == 0 ? 1 : 0);
+            e.cursor = c->end;
+            if (c->run(e, *c)) continue;
+          } else {
+            e.cursor = e.commandStart = s->at;
+            if (RunCommand(e, *c, definePhase, true)) continue;
+          }
+          quiet = false;
           break;
         }
-        e.cursor = e.commandStart = s->at;
-        c = s->to;
-        keeps = RunCommand(e, *c, definePhase, true);
       }
+      if (hostState.stepExecution) {
+        e.platform.MessageBox("ステップ実行", "ステップ実行中", MessageButtons::Ok, MessageIcon::None);
+        quiet = false;
+      }
+      if (!quiet && ((definePhase && e.definePhaseDone) || e.quitting || e.defineResetRequested)) return;
       continue;
     }
     if (kind == kLabel || kind == kComment) linkPlain = false;

@@ -53,8 +53,9 @@ void ResetGame(Engine& e) {
   e.vars.ClearLocals();
   GotoLabel(e, "start");
   e.stack.depth = 0;
-  e.hooks.rclickFrame = -1;
-  e.hooks.rclickWait = 0;
+  const Hooks fresh;
+  e.hooks.rclickFrame = fresh.rclickFrame;
+  e.hooks.rclickWait = fresh.rclickWait;
 }
 
 // ---------------------------------------------------------------------------
@@ -375,11 +376,7 @@ static void InitialisationPass(Engine& e) {
   e.random.Seed(e.platform.Ticks());
   snd::StopMusicNow(e);
   e.hooks = Hooks{};
-  e.zenkakko = false;
-  e.errorSave = false;
-  e.globalOn = false;
-  e.saveNumber = 9;
-  e.rightClickMode = 0;
+  static_cast<ScriptSettings&>(e) = {};
 
   LoadScript(e);
   if (!e.utf8Warned) {

@@ -111,8 +111,6 @@ const uint8_t* GlyphCell(Engine& e, const std::string& face, int cw, int ch, boo
 
 // --- input ----------------------------------------------------------------------------
 
-// The right-click mode of `rlookback`: the right click opens the backlog.
-inline constexpr int kRightClickBacklog = -1;
 // What a right click (or Escape) does in a wait. A right-click routine
 // returns to `returnPosition` and enters the wait `interruptedWait` again
 // ('@' or '\\'; 0: none). True when the wait must end.
@@ -163,6 +161,11 @@ void PresentScreen(Engine& e);
 void RecomposeArea(Engine& e, int l, int t, int r, int b);
 
 // --- choices and buttons -------------------------------------------------------------
+
+// The cells DrawMenuText gives a text (CP932): every character but blanks.
+int Cells(const std::string& text);
+// Cuts `text` (CP932) into rows of at most `perRow` cells.
+std::vector<std::string> WrapRows(const std::string& text, int perRow);
 
 // Shows the items from the text position (column, row) of the window, or in
 // menu mode centred on the screen in the menu metrics and colours, and

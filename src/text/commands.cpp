@@ -2,14 +2,797 @@
 #include <algorithm>
 
 #include "graphics/graphics.h"
+#include "input/input.h"
+#include "persist/persist.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "resource/resource.h"
 #include "script/command.h"
 #include "script/context.h"
 #include "script/error.h"
 #include "script/args.h"
 #include "script/script.h"
+#include "script/sjis.h"
+#include "sound/sound.h"
+#include "text/cursor.h"
+#include "text/draw.h"
+#include "text/glyph.h"
 #include "text/internal.h"
 
 namespace mrv::text {
+
+// ---------------------------------------------------------------------------
+// Waiting for the player
+// ---------------------------------------------------------------------------
+
+// click
+static void CmdClick(Engine& e) { ClickWait(e, -1, 0, 0); }
+
+// lrclick
+static void CmdLrclick(Engine& e) {
+  input::InputState& in = e.input;
+  input::DiscardClicksAndKeys(e);
+  in.advance = in.rightClick = false;
+  while (!in.advance && !in.rightClick && !e.quitting && !e.menuResetRequested) {
+    input::PumpOne(e, 5);
+    WaitTick(e);
+  }
+  e.ret.number = in.advance ? 1 : 0;
+  in.advance = in.rightClick = false;
+}
+
+// wait n
+static void CmdWait(Engine& e) { TimedWait(e, ReadNumberExpr(e), false); }
+
+// delay n
+static void CmdDelay(Engine& e) { TimedWait(e, ReadNumberExpr(e), true); }
+
+// spwait n
+static void CmdSpwait(Engine& e) {
+  int32_t n = ReadNumberExpr(e);
+  if (n < 0 || n >= limits::kSprites) return;
+  const gfx::SpriteSlot& slot = e.gfx.sprites[n];
+  const gfx::Surface& s = slot.surface;
+  // Only a shown sprite with cells is animated.
+  auto animating = [&] { return !slot.name.empty() && slot.visible && s.cellCount > 1; };
+  if (!animating() || s.loopMode == 3) return;
+  auto cellTime = [&] {
+    if (s.cellDuration != -1) return s.cellDuration;
+    size_t c = static_cast<size_t>(std::max(0, s.cell));
+    return c < s.cellDurations.size() ? s.cellDurations[c] : 0;
+  };
+  // Clickable passes of 0 ms until `done`; false when the player ended them.
+  // The clicks already waiting are discarded once, not before every pass,
+  // so that a click during the wait is seen.
+  input::DiscardClicksAndKeys(e);
+  auto until = [&](auto done) {
+    while (!done()) {
+      if (!animating() || e.quitting || WaitFor(e, 0, true)) return false;
+    }
+    return true;
+  };
+  const int32_t last = s.cellCount - 1;
+  if (s.loopMode == 2) {
+    // Back and forth: until the animation comes back to cell 0.
+    if (s.cell == 0 && !until([&] { return s.cell != 0; })) return;
+    until([&] { return s.cell == 0; });
+    return;
+  }
+  // One-shot and looping: until the last cell, then one cell time more.
+  if (until([&] { return s.cell >= last; })) WaitFor(e, cellTime(), true);
+}
+
+// resettimer
+static void CmdResettimer(Engine& e) { e.text.wait.timerBase = Now(e); }
+
+// waittimer n
+static void CmdWaittimer(Engine& e) {
+  uint32_t due = e.text.wait.timerBase + static_cast<uint32_t>(ReadNumberExpr(e));
+  while (static_cast<int32_t>(Now(e) - due) < 0 && !e.quitting) {
+    input::PumpOne(e, 2);
+    WaitTick(e);
+  }
+}
+
+// gettimer %v
+static void CmdGettimer(Engine& e) {
+  int n = ReadNumVar(e, "gettimerの引数は数字変数です。");
+  StoreNumber(e, n, static_cast<int32_t>(Now(e) - e.text.wait.timerBase));
+}
+
+// autoclick n
+static void CmdAutoclick(Engine& e) {
+  int32_t n = ReadNumberExpr(e);
+  WaitSettings& w = e.text.wait;
+  w.autoClickOn = n > 0;
+  w.autoClickDelay = n > 0 ? n : 0;
+  if (n > 0) e.text.pageAtATime = false;
+}
+
+// automode / mode_ext
+static void CmdAutomode(Engine& e) { e.text.wait.autoModeOffered = true; }
+
+// automode_time n
+static void CmdAutomodeTime(Engine& e) { e.text.wait.autoModeDelay = ReadNumberExpr(e); }
+
+// automode_time2 min, n, max
+static void CmdAutomodeTime2(Engine& e) {
+  WaitSettings& w = e.text.wait;
+  w.autoDialogMin = ReadNumberExpr(e);
+  w.autoModeDelay = ReadNextNumber(e);
+  w.autoDialogMax = ReadNextNumber(e);
+}
+
+// mousecursor off | file
+static void CmdMousecursor(Engine& e) {
+  SkipBlanks(e);
+  if (e.Cur() == 'o' || e.Cur() == 'O') {
+    std::string word = ReadToken(e);
+    if (word != "off")
+      ErrorReport(e, "エラー", "mousecursorのパラメータは、offかファイル名です。");
+    e.platform.SetPointerImage(nullptr, 0, 0, 0, 0);
+    e.text.wait.customPointer = false;
+    return;
+  }
+  std::string name = ReadStringExpr(e);
+  std::vector<uint8_t> bytes;
+  if (!res::ReadResource(e, name, &bytes))
+    ErrorReport(e, "エラー", "カーソルファイルが見つかりません。");
+  PointerImage img;
+  if (!DecodePointerFile(bytes.data(), bytes.size(), &img)) {
+    // A file the decoder does not take leaves the arrow.
+    e.platform.SetPointerImage(nullptr, 0, 0, 0, 0);
+    e.text.wait.customPointer = false;
+    return;
+  }
+  e.platform.SetPointerImage(img.rgba.data(), img.width, img.height, img.hotX, img.hotY);
+  e.text.wait.customPointer = true;
+}
+
+// skipoff
+static void CmdSkipoff(Engine& e) { e.input.skipMode = e.input.autoMode = false; }
+
+// isskip %v
+static void CmdIsskip(Engine& e) {
+  int n = ReadNumVar(e, "isskipの引数は数字変数です。");
+  const input::InputState& in = e.input;
+  StoreNumber(e, n, in.autoMode ? 2 : in.skipMode ? 1 : 0);
+}
+
+// isdown %v
+static void CmdIsdown(Engine& e) {
+  int n = ReadNumVar(e, "isdownの引数は数字変数です。");
+  const input::InputState& in = e.input;
+  StoreNumber(e, n, in.foreground && in.leftDown ? 1 : 0);
+}
+
+// setcursor k, tag, x, y  /  abssetcursor k, tag, x, y
+static void SetCursor(Engine& e, bool relative) {
+  int32_t k = ReadNumberExpr(e);
+  if (k < 0 || k > 1)
+    ErrorReport(e, "エラー", "カーソルは０（通常）と１（クリック消去用）です。");
+  ExpectComma(e);
+  WaitCursor& c = e.text.wait.cursors[k];
+  c.tag = ReadStringExpr(e);
+  c.x = ReadNextNumber(e);
+  c.y = ReadNextNumber(e);
+  c.relative = relative;
+  LoadWaitCursor(e, static_cast<int>(k));
+}
+static void CmdSetcursor(Engine& e) { SetCursor(e, true); }
+static void CmdAbssetcursor(Engine& e) { SetCursor(e, false); }
+
+// Reads two "%" targets that share one message.
+static void ReadTwoTargets(Engine& e, const char* message, int* a, int* b) {
+  *a = ReadNumVar(e, message);
+  ExpectComma(e);
+  *b = ReadNumVar(e, message);
+}
+
+// getcursorpos %x, %y
+static void CmdGetcursorpos(Engine& e) {
+  int a, b;
+  ReadTwoTargets(e, "getcurposの第１，２引数は数字変数です。", &a, &b);
+  int x, y;
+  PenPosition(e, &x, &y);
+  StoreNumber(e, a, x);
+  StoreNumber(e, b, y);
+}
+
+// getmousepos %x, %y
+static void CmdGetmousepos(Engine& e) {
+  int a, b;
+  ReadTwoTargets(e, "getmouseposの第１，２引数は数字変数です。", &a, &b);
+  int x, y;
+  e.platform.PointerPos(&x, &y);
+  StoreNumber(e, a, x);
+  StoreNumber(e, b, y);
+}
+
+// clickpos %x, %y
+static void CmdClickpos(Engine& e) {
+  int a, b;
+  ReadTwoTargets(e, "clickposの第１，２引数は数字変数です。", &a, &b);
+  ClickWait(e, -1, 0, 0);
+  StoreNumber(e, a, e.input.clickX);
+  StoreNumber(e, b, e.input.clickY);
+}
+
+// clickclear
+static void CmdClickclear(Engine& e) { e.input.clickX = e.input.clickY = -1; }
+
+// movemousecursor x, y
+static void CmdMovemousecursor(Engine& e) {
+  int32_t x = ReadNumberExpr(e);
+  int32_t y = ReadNextNumber(e);
+  e.platform.WarpPointer(x, y);
+}
+
+// lr_trap_value %v | off
+static void CmdLrTrapValue(Engine& e) {
+  input::InputState& in = e.input;
+  SkipBlanks(e);
+  if (e.Cur() == '%') {
+    in.clickValueVar = ReadNumVar(e, "");
+    in.clickValueArmed = true;
+    StoreNumber(e, in.clickValueVar, 0);
+    return;
+  }
+  std::string word = ReadToken(e);
+  if (word != "off") ErrorReport(e, "構文エラー", "lr_trap_valueの引数は数字変数かoffです。");
+  in.clickValueArmed = false;
+}
+
+// The argument of the trap commands: a label (*name), or off, stop, resume.
+// Returns the word ("" for a label, then in *label).
+static std::string ReadTrapArgument(Engine& e, const char* message, std::string* label) {
+  SkipBlanks(e);
+  char c = e.Cur();
+  if (c == '*' || c == '"' || c == '$') {
+    *label = ReadLabel(e);
+    return "";
+  }
+  std::string word = ReadToken(e);
+  if (word != "off" && word != "stop" && word != "resume") ErrorReport(e, "エラー", message);
+  return word;
+}
+
+// The words off, stop and resume of either trap; `label` is the trap's label.
+static void TrapWord(Engine& e, const std::string& word, std::string* label) {
+  TrapState& t = e.text.trap;
+  if (word == "off") {
+    label->clear();
+  } else if (word == "stop") {
+    t.mode = 1;
+  } else {  // resume
+    bool fired = t.mode == 2;
+    t.mode = 0;
+    if (fired && !label->empty()) {
+      std::string target = *label;
+      label->clear();
+      GotoLabel(e, target);
+    }
+  }
+}
+
+// trap / lr_trap / r_trap / trap2 / lr_trap2  *label | off | stop | resume
+static void ClickTrap(Engine& e, bool left, bool right, bool skip) {
+  TrapState& t = e.text.trap;
+  t.kind = TrapState::Click;
+  t.catchLeft = left;
+  t.catchRight = right;
+  t.catchSkip = skip;
+  std::string label;
+  std::string word = ReadTrapArgument(
+      e, "trap命令のパラメータは、offもしくは*ラベル名もしくはstopもしくはresumeです。", &label);
+  if (word.empty()) {
+    input::DiscardClicksAndKeys(e);
+    t.clickLabel = label;
+    t.mode = 0;
+    return;
+  }
+  TrapWord(e, word, &t.clickLabel);
+}
+static void CmdTrap(Engine& e) { ClickTrap(e, true, false, false); }
+static void CmdLrTrap(Engine& e) { ClickTrap(e, true, true, false); }
+static void CmdRTrap(Engine& e) { ClickTrap(e, false, true, false); }
+static void CmdTrap2(Engine& e) { ClickTrap(e, true, false, true); }
+static void CmdLrTrap2(Engine& e) { ClickTrap(e, true, true, true); }
+
+// timertrap *label, n | off | stop | resume
+static void CmdTimertrap(Engine& e) {
+  TrapState& t = e.text.trap;
+  t.kind = TrapState::Timer;
+  std::string label;
+  std::string word = ReadTrapArgument(
+      e, "timertrap命令の第一パラメータは、offもしくは*ラベル名もしくはstopもしくはresumeです。",
+      &label);
+  if (word.empty()) {
+    int32_t ms = ReadNextNumber(e);
+    t.timerLabel = label;
+    t.timerDue = Now(e) + static_cast<uint32_t>(ms);
+    t.mode = 0;
+    return;
+  }
+  TrapWord(e, word, &t.timerLabel);
+}
+
+// ---------------------------------------------------------------------------
+// The text window
+// ---------------------------------------------------------------------------
+
+// The `windowchip` sprites follow `texton` and `textoff`.
+static void ShowChipSprites(Engine& e, bool visible) {
+  for (int32_t n : e.text.window.chipSprites) {
+    if (n < 0 || n >= limits::kSprites) continue;
+    gfx::SpriteSlot& s = e.gfx.sprites[n];
+    if (s.name.empty() || (s.visible != 0) == visible) continue;
+    s.visible = visible ? 1 : 0;
+    gfx::MarkSprite(e, n);
+  }
+}
+
+// Loads the frame picture; *width and *height become its cell's size.
+static void LoadFramePicture(Engine& e, const std::string& tag, int* width, int* height) {
+  gfx::Surface& s = e.gfx.window.picture;
+  gfx::LoadImage(e, s, tag);
+  if (s.Empty()) return;
+  *width = s.CellWidth();
+  *height = s.Height();
+}
+
+// Reads the frame argument: "#rrggbb" (then four corners when `corners`) or
+// an image tag (then two corners when `corners`).
+static void ReadFrame(Engine& e, bool corners) {
+  TextWindow& w = e.text.window;
+  SkipBlanks(e);
+  if (e.Cur() == '#') {
+    w.frameColor = ReadColourLiteral(e);
+    w.frameImage.clear();
+    e.gfx.window.picture.Reset();
+    if (!corners) return;
+    w.frameLeft = ReadNextNumber(e);
+    w.frameTop = ReadNextNumber(e);
+    w.frameRight = ReadNextNumber(e);
+    w.frameBottom = ReadNextNumber(e);
+    return;
+  }
+  const std::string tag = ReadStringExpr(e);
+  int left = w.frameLeft, top = w.frameTop;
+  if (corners) {
+    left = ReadNextNumber(e);
+    top = ReadNextNumber(e);
+  }
+  int width = w.frameRight - w.frameLeft + 1, height = w.frameBottom - w.frameTop + 1;
+  LoadFramePicture(e, tag, &width, &height);
+  w.frameImage = tag;
+  w.frameColor = -1;
+  w.frameLeft = left;
+  w.frameTop = top;
+  w.frameRight = left + width - 1;
+  w.frameBottom = top + height - 1;
+}
+
+// setwindow / setwindow3 left, top, columns, rows, charW, charH, spaceX, spaceY,
+//                        speed, bold, shadow, frame...
+static void SetWindow(Engine& e, bool clearBacklog) {
+  TextWindow& w = e.text.window;
+  HideNow(e);
+  ClearTextPage(e);
+  if (clearBacklog) ClearBacklog(e);
+  const auto v = ReadNumberList<4>(e);
+  ExpectComma(e);
+  const GlyphMetrics m = ReadGlyphMetrics(e, true);
+  if (v[2] < 0 || v[3] < 0) ErrorReport(e, "エラー", "setwindowの縦横文字数指定が間違っています。");
+  w.left = v[0];
+  w.top = v[1];
+  w.columns = v[2];
+  w.rows = v[3];
+  SetGlyphMetrics(w, m);
+  w.speed = m.speed;
+  ExpectComma(e);
+  ReadFrame(e, true);
+  UpdateWindowLayer(e);
+  w.column = w.row = 0;
+  PresentScreen(e);
+}
+static void CmdSetwindow(Engine& e) { SetWindow(e, true); }
+static void CmdSetwindow3(Engine& e) { SetWindow(e, false); }
+
+// setwindow2 frame
+static void CmdSetwindow2(Engine& e) {
+  const TextWindow& w = e.text.window;
+  gfx::WindowLayer& layer = e.gfx.window;
+  layer.shown = layer.visible = false;
+  gfx::AddDirty(e, w.frameLeft, w.frameTop, w.frameRight, w.frameBottom);
+  ReadFrame(e, false);
+  UpdateWindowLayer(e);
+  layer.shown = true;
+  gfx::AddDirty(e, w.frameLeft, w.frameTop, w.frameRight, w.frameBottom);
+  gfx::ShowDirty(e, 1, 0, "");
+  layer.visible = true;
+}
+
+// windoweffect effect [, duration [, mask]]
+static void CmdWindoweffect(Engine& e) {
+  TextWindow& w = e.text.window;
+  w.effect = ReadNumberExpr(e);
+  if (w.effect == 1) return;
+  w.effectDuration = ReadNextNumber(e);
+  if (w.effect == 15 || w.effect == 18) {
+    ExpectComma(e);
+    w.effectMask = ReadStringExpr(e);
+  }
+}
+
+// windowchip n
+static void CmdWindowchip(Engine& e) {
+  int32_t n = ReadNumberExpr(e);
+  std::vector<int32_t>& chips = e.text.window.chipSprites;
+  if (static_cast<int>(chips.size()) < limits::kWindowChips) chips.push_back(n);
+}
+
+// windowback
+static void CmdWindowback(Engine& e) {
+  e.text.window.windowBack = 1;
+  UpdateWindowLayer(e);
+}
+
+// noteraseman
+static void CmdNoteraseman(Engine& e) { e.gfx.scene.keepStanding = 1; }
+
+// texton
+static void CmdTexton(Engine& e) {
+  const TextWindow& w = e.text.window;
+  ShowChipSprites(e, true);
+  // The chip sprites come with the window's rectangle.
+  e.gfx.window.shown = true;
+  gfx::AddDirty(e, w.frameLeft, w.frameTop, w.frameRight + 1, w.frameBottom + 1);
+  gfx::ShowDirty(e, w.effect, w.effectDuration, w.effectMask);
+}
+
+// textoff
+static void CmdTextoff(Engine& e) {
+  ShowChipSprites(e, false);
+  HideNow(e);
+}
+
+// texthide / textshow
+static void ShowTextLayer(Engine& e, bool shown) {
+  TextWindow& w = e.text.window;
+  w.textHidden = shown ? 0 : 1;
+  UpdateWindowLayer(e);
+  ComposeAndShow(e, FrameRect(w, 1), w.effect, w.effectDuration, w.effectMask);
+}
+static void CmdTexthide(Engine& e) { ShowTextLayer(e, false); }
+static void CmdTextshow(Engine& e) { ShowTextLayer(e, true); }
+
+// textmode n
+static void CmdTextmode(Engine& e) {
+  int32_t n = ReadNumberExpr(e);
+  if (e.gfx.window.visible) HideTextWindow(e);
+  e.text.window.textMode = n;
+  UpdateWindowLayer(e);
+}
+
+// erasetextwindow n
+static void CmdErasetextwindow(Engine& e) {
+  TextWindow& w = e.text.window;
+  int32_t n = ReadNumberExpr(e);
+  w.eraseMode = n == 2 ? 1 : n;
+  w.keepForStanding = n == 2 ? 1 : 0;
+}
+
+// tateyoko n
+static void CmdTateyoko(Engine& e) {
+  TextWindow& w = e.text.window;
+  w.verticalNext = ReadNumberExpr(e);
+  if (w.column == 0 && w.row == 0) w.vertical = w.verticalNext;
+}
+
+// locate column, row
+static void CmdLocate(Engine& e) {
+  TextWindow& w = e.text.window;
+  int32_t c = ReadNumberExpr(e);
+  int32_t r = ReadNextNumber(e);
+  w.column = c;
+  w.row = r;
+}
+
+// indent n
+static void CmdIndent(Engine& e) { e.text.window.indent = ReadNumberExpr(e); }
+
+// shadedistance dx, dy
+static void CmdShadedistance(Engine& e) {
+  TextWindow& w = e.text.window;
+  w.shadeDx = ReadNumberExpr(e);
+  w.shadeDy = ReadNextNumber(e);
+  w.shadeSet = true;
+  UpdateWindowLayer(e);
+}
+
+// setcolor index, #rrggbb
+static void CmdSetcolor(Engine& e) {
+  int32_t n = ReadNumberExpr(e);
+  if (n < 0 || n > 255) ErrorReport(e, "エラー", "setcolorの番号は0-255です");
+  ExpectComma(e);
+  e.text.window.colorTable[n] = ReadColourLiteral(e, "setcolorの色は#rrggbbで指定してください。");
+}
+
+// linkcolor #normal, #active
+static void CmdLinkcolor(Engine& e) {
+  TextWindow& w = e.text.window;
+  w.linkColor = ReadColourLiteral(e, "linkcolor命令の第一引数はリンク部分の#カラー指定です。");
+  ExpectComma(e);
+  w.linkActiveColor = ReadColourLiteral(e, "linkcolor命令の第ニ引数はアクティブ時の#カラー指定です。");
+}
+
+// menusetwindow charW, charH, spaceX, spaceY, bold, shadow, #colour
+static void CmdMenusetwindow(Engine& e) {
+  MenuWindowSettings& m = e.text.menuWindow;
+  SetGlyphMetrics(m, ReadGlyphMetrics(e, false));
+  ExpectComma(e);
+  SkipBlanks(e);
+  if (e.Cur() == '#') {
+    m.color = ReadColourLiteral(e);
+  } else if (!AtArgumentsEnd(e)) {
+    // Anything else leaves the colour; the argument is read past.
+    const char c = e.Cur();
+    if (c == '"' || c == '$') ReadStringExpr(e);
+    else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') ReadToken(e);
+    else ReadNumberExpr(e);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Printing
+// ---------------------------------------------------------------------------
+
+// puttext s
+static void CmdPuttext(Engine& e) {
+  std::string s = ReadStringExpr(e);
+  e.text.lineStart = -1;
+  PrintLine(e, s);
+  if (e.systemResetRequested) e.upcalls.resetGame(e);
+}
+
+// br
+static void CmdBr(Engine& e) { NewLine(e); }
+
+// textclear
+static void CmdTextclear(Engine& e) {
+  CommitPage(e);
+  ClearTextPage(e);
+}
+
+// textcommit
+static void CmdTextcommit(Engine& e) { CommitPage(e); }
+
+// textspeed n
+static void CmdTextspeed(Engine& e) { e.text.window.speed = ReadNumberExpr(e); }
+
+// textspeeddefault
+static void CmdTextspeeddefault(Engine& e) { e.text.window.speed = DefaultSpeed(e.text); }
+
+// defaultspeed slow, normal, fast
+static void CmdDefaultspeed(Engine& e) { e.text.speedTable = ReadNumberList<3>(e); }
+
+// settextspeed min, max
+static void CmdSettextspeed(Engine& e) {
+  e.text.speedDialogMin = ReadNumberExpr(e);
+  e.text.speedDialogMax = ReadNextNumber(e);
+}
+
+// clickstr s, n
+static void CmdClickstr(Engine& e) {
+  std::string s = ReadStringExpr(e);
+  if (s.size() > static_cast<size_t>(limits::kClickChars)) s.resize(limits::kClickChars);
+  ExpectComma(e);
+  e.text.clickChars = s;
+  e.text.linePage2Lines = ReadNumberExpr(e);
+}
+
+// clickskippage
+static void CmdClickskippage(Engine& e) { e.text.skipPageOnClick = true; }
+
+// linepage
+static void CmdLinepage(Engine& e) { e.text.linePage = true; }
+
+// linepage2 n
+static void CmdLinepage2(Engine& e) {
+  e.text.linePage2 = true;
+  e.text.linePage2Lines = ReadNumberExpr(e);
+}
+
+// kinsoku on | off
+static void CmdKinsoku(Engine& e) {
+  std::string word = ReadToken(e);
+  if (word == "on") e.text.kinsokuOff = false;
+  else if (word == "off") e.text.kinsokuOff = true;
+  else ErrorReport(e, "構文エラー", "kinsoku命令にはonかoffを指定してください。");
+}
+
+// setkinsoku start, end  /  addkinsoku start, end
+static void Kinsoku(Engine& e, bool add) {
+  std::string start, end;
+  start = ReadStringExpr(e);
+  ExpectComma(e);
+  end = ReadStringExpr(e);
+  if (!add) {
+    e.text.kinsokuStart.clear();
+    e.text.kinsokuEnd.clear();
+  }
+  e.text.kinsokuStart += start;
+  e.text.kinsokuEnd += end;
+}
+static void CmdSetkinsoku(Engine& e) { Kinsoku(e, false); }
+static void CmdAddkinsoku(Engine& e) { Kinsoku(e, true); }
+
+// getnextline %x, %y
+static void CmdGetnextline(Engine& e) {
+  const char* message = "getnextlineの第１，２引数は数字変数です。";
+  int a = ReadNumVar(e, message);
+  ExpectComma(e);
+  int b = ReadNumVar(e, message);
+  const TextWindow& w = e.text.window;
+  StoreNumber(e, a, w.left);
+  StoreNumber(e, b, (w.row + 1) * w.pitchY + w.top);
+}
+
+// ispage %v
+static void CmdIspage(Engine& e) {
+  int n = ReadNumVar(e, "ispageの引数は数字変数です。");
+  StoreNumber(e, n, e.text.pendingWaitIsPage ? 1 : 0);
+}
+
+// texec
+static void CmdTexec(Engine& e) {
+  TextState& t = e.text;
+  if (!t.pendingTextWait) return;
+  t.pendingTextWait = false;
+  if (!t.pendingWaitIsPage) {
+    if (t.waitAtLineEnd && t.window.column != 0) NewLine(e);
+    return;
+  }
+  t.window.column = t.window.row = 0;
+  CommitPage(e);
+  ClearTextPage(e);
+}
+
+// textbtnstart n
+static void CmdTextbtnstart(Engine& e) { e.text.textButtonStart = ReadNumberExpr(e); }
+
+// textexbtn n, s
+static void CmdTextexbtn(Engine& e) {
+  int32_t n = ReadNumberExpr(e);
+  ExpectComma(e);
+  std::string s = ReadStringExpr(e);
+  for (TextButton& b : e.text.buttons)
+    if (b.number == n) b.extra = s;
+}
+
+// gettextbtnstr $v, n
+static void CmdGettextbtnstr(Engine& e) {
+  int v = ReadStrVar(e, "gettextbtnstrの第１引数は文字変数です。");
+  int32_t n = ReadNextNumber(e);
+  std::string text;
+  for (const TextButton& b : e.text.buttons)
+    if (b.number == n) {
+      text = b.text;
+      break;
+    }
+  e.vars.str[v] = text;
+}
+
+// erasetextbtn
+static void CmdErasetextbtn(Engine& e) {
+  TextState& t = e.text;
+  if (t.buttons.empty()) return;
+  RedrawTextButton(e, t.lastHighlightedButton, t.window.linkColor);
+}
+
+// rubyon [w, h [, face]]
+static void CmdRubyon(Engine& e) {
+  TextState& t = e.text;
+  t.rubyOn = true;
+  t.rubyWidth = t.rubyHeight = -1;
+  t.rubyFace.clear();
+  if (AtArgumentsEnd(e)) return;
+  t.rubyWidth = ReadNumberExpr(e);
+  t.rubyHeight = ReadNextNumber(e);
+  if (CommaFollows(e)) {
+    ExpectComma(e);
+    t.rubyFace = ReadStringExpr(e);
+  }
+}
+
+// rubyoff
+static void CmdRubyoff(Engine& e) { e.text.rubyOn = false; }
+
+// kidokuskip
+static void CmdKidokuskip(Engine& e) {
+  e.text.readFlags.assign(static_cast<size_t>(e.script.length) / 8, 0);
+  persist::LoadReadFlags(e, e.text.readFlags);
+}
+
+// kidokumode n
+static void CmdKidokumode(Engine& e) { e.text.kidokuOn = ReadNumberExpr(e) != 0; }
+
+// ---------------------------------------------------------------------------
+// Fonts
+// ---------------------------------------------------------------------------
+
+// Reads a face name argument, cut to the longest face name.
+static std::string ReadFace(Engine& e) {
+  std::string s = ReadStringExpr(e);
+  if (s.size() > static_cast<size_t>(limits::kFaceNameBytes)) s.resize(limits::kFaceNameBytes);
+  return s;
+}
+
+// setfont s  /  font s
+static void CmdSetfont(Engine& e) { e.text.window.defaultFontFace = ReadFace(e); }
+
+// defaultfont s
+static void CmdDefaultfont(Engine& e) { e.text.fallbackFontFace = ReadFace(e); }
+
+// spfont s [, w, h, spacingX, spacingY, bold, shadow]  /  spfont clear
+static void CmdSpfont(Engine& e) {
+  SpriteFont& f = e.text.spriteFont;
+  SkipBlanks(e);
+  char c = e.Cur();
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') {
+    int32_t start = e.cursor;
+    std::string word = ReadToken(e);
+    if (word == "clear") {
+      f = SpriteFont{};
+      return;
+    }
+    if (!e.vars.FindStringAlias(word))
+      ErrorReport(e, "構文エラー", "spfontの引数は、文字列もしくはclearです。");
+    e.cursor = start;
+  }
+  f.face = ReadFace(e);
+  if (!CommaFollows(e)) {
+    const TextWindow& w = e.text.window;
+    f.charWidth = w.charWidth;
+    f.charHeight = w.charHeight;
+    f.pitchX = w.pitchX;
+    f.pitchY = w.pitchY;
+    f.bold = w.bold;
+    f.shadow = w.shadow;
+    return;
+  }
+  ExpectComma(e);
+  SetGlyphMetrics(f, ReadGlyphMetrics(e, false));
+}
+
+// mojitype n
+static void CmdMojitype(Engine& e) { e.text.drawType = ReadNumberExpr(e); }
+
+// font2bmp face, w, h
+static void CmdFont2bmp(Engine& e) {
+  std::string face = ReadFace(e);
+  int32_t w = ReadNextNumber(e);
+  int32_t h = ReadNextNumber(e);
+  static const char kStrip[] = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ'.?!+-=*/<>[]^\\%&$\":";
+  constexpr int kCount = sizeof kStrip - 1;
+  static_assert(kCount == 57);
+  if (w <= 0 || h <= 0 || w > limits::kGlyphCellMax || h > limits::kGlyphCellMax) return;
+  gfx::Surface strip;
+  if (!strip.Create(kCount * w, h, 24)) return;
+  Pixels px = PixelsOf(strip);
+  std::vector<uint8_t> cell(static_cast<size_t>(w) * h);
+  FontRequest font;
+  font.face = face;
+  font.height = h;
+  font.width = w;
+  for (int i = 0; i < kCount; ++i) {
+    RenderChar(font, static_cast<uint8_t>(kStrip[i]), false, cell.data(), w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) std::fill(px.At(i * w + x, y), px.At(i * w + x, y) + 3, cell[y * w + x]);
+  }
+  strip.SaveBmp(JoinPath(e.gameFolder, "testfont.bmp"));
+}
 
 // ---------------------------------------------------------------------------
 // Choices
@@ -458,6 +1241,184 @@ static void CmdCheckpage(Engine& e) {
 }
 
 
+// ---------------------------------------------------------------------------
+// The system menu and the dialogs
+// ---------------------------------------------------------------------------
+
+// The action of a keyword of `rmenu` (menu) or `systemcall` (call); -1 for
+// any other word.
+static int32_t ActionOf(const std::string& word, bool call) {
+  struct Keyword {
+    const char* word;
+    int32_t action;
+    bool menu, call;  // a keyword of rmenu, of systemcall
+  };
+  static const Keyword kKeywords[] = {
+      {"lookback", kMenuLookback, true, true},    {"lookback2", kMenuLookback2, true, false},
+      {"windowerase", kMenuWindowErase, true, true}, {"reset", kMenuReset, true, true},
+      {"resetdlg", kMenuResetDialog, true, true}, {"skip", kMenuSkip, true, true},
+      {"load", kMenuLoad, true, true},            {"save", kMenuSave, true, true},
+      {"end", kMenuEnd, true, false},             {"rmenu", kMenuOpen, false, true},
+      {"loaddlg", kMenuLoadDialog, false, true},  {"savedlg", kMenuSaveDialog, false, true},
+  };
+  for (const Keyword& k : kKeywords)
+    if (word == k.word && (call ? k.call : k.menu)) return k.action;
+  return call && word == "automode" ? -2 : -1;
+}
+
+// rmenu name1, keyword1, name2, keyword2, ...
+static void CmdRmenu(Engine& e) {
+  const char* message = "rmenu命令へのパラメータが間違っています。";
+  std::vector<MenuItem> items;
+  do {
+    MenuItem item;
+    ReadStringExpr(e, &item.name);
+    ExpectComma(e);
+    item.action = ActionOf(ReadToken(e), false);
+    if (item.action < 0) ErrorReport(e, "構文エラー", message);
+    if (static_cast<int>(items.size()) >= limits::kMenuItems)
+      ErrorReport(e, "エラー", Format("rmenuの項目は%d個までです。", limits::kMenuItems));
+    items.push_back(std::move(item));
+  } while (MoreItems(e));
+  e.text.systemMenu.items = std::move(items);
+  e.rightClickMode = kRightClickMenu;
+}
+
+// roff
+static void CmdRoff(Engine& e) { e.rightClickMode = kRightClickOff; }
+
+// rmode n
+static void CmdRmode(Engine& e) { e.text.rightClickEnabled = ReadNumberExpr(e) != 0; }
+
+// systemcall keyword [, text]
+static void CmdSystemcall(Engine& e) {
+  const int32_t action = ActionOf(ReadToken(e), true);
+  if (action == -1) ErrorReport(e, "構文エラー", "systemcall命令へのパラメータが間違っています。");
+  if (action == -2) {
+    e.eventHooks.menuCommand(e, 40019);
+    return;
+  }
+  // The dialogs' text argument: the slot screens have their own titles.
+  if ((action == kMenuSaveDialog || action == kMenuLoadDialog) && CommaFollows(e)) {
+    ++e.cursor;
+    ReadStringExpr(e);
+  }
+  SystemCall(e, action);
+  if (e.systemResetRequested) e.upcalls.resetGame(e);
+}
+
+// saveon
+static void CmdSaveon(Engine& e) { e.text.savePointsOn = true; }
+
+// saveoff
+static void CmdSaveoff(Engine& e) { e.text.savePointsOn = false; }
+
+// savename saveTitle, loadTitle, slotName
+static void CmdSavename(Engine& e) {
+  SystemMenuSettings& m = e.text.systemMenu;
+  ReadStringExpr(e, &m.saveTitle);
+  ExpectComma(e);
+  ReadStringExpr(e, &m.loadTitle);
+  ExpectComma(e);
+  ReadStringExpr(e, &m.slotName);
+}
+
+// clickvoice clickWait, pageWait
+static void CmdClickvoice(Engine& e) {
+  std::string* v = e.text.systemMenu.clickVoices;
+  ReadStringExpr(e, &v[0]);
+  ExpectComma(e);
+  ReadStringExpr(e, &v[1]);
+}
+
+// menuselectcolor #hover, #normal, #disabled
+static void CmdMenuselectcolor(Engine& e) {
+  const char* message = "menuselectcolorのパラメータが違います。";
+  SystemMenuSettings& m = e.text.systemMenu;
+  m.hoverColor = ReadColourLiteral(e, message);
+  ExpectComma(e);
+  m.normalColor = ReadColourLiteral(e, message);
+  ExpectComma(e);
+  m.disabledColor = ReadColourLiteral(e, message);
+}
+
+// menuselectvoice opened, cancelled, ontoItem, chosen, question, yes, no
+static void CmdMenuselectvoice(Engine& e) {
+  std::string* v = e.text.systemMenu.voices;
+  for (int i = 0; i < 7; ++i) {
+    if (i) ExpectComma(e);
+    ReadStringExpr(e, &v[i]);
+  }
+}
+
+// mesbox message, title
+static void CmdMesbox(Engine& e) {
+  const std::string message = ReadStringExpr(e);
+  ExpectComma(e);
+  const std::string title = ReadStringExpr(e);
+  e.platform.MessageBox(SjisToUtf8(title), SjisToUtf8(message), MessageButtons::Ok,
+                        MessageIcon::None);
+}
+
+// yesnobox %v, message, title  /  okcancelbox %v, message, title
+static void AskBox(Engine& e, const char* notNumeric, MessageButtons buttons, MessageResult one) {
+  const int v = ReadNumVar(e, notNumeric);
+  ExpectComma(e);
+  const std::string message = ReadStringExpr(e);
+  ExpectComma(e);
+  const std::string title = ReadStringExpr(e);
+  const MessageResult r =
+      e.platform.MessageBox(SjisToUtf8(title), SjisToUtf8(message), buttons, MessageIcon::Question);
+  StoreNumber(e, v, r == one ? 1 : 0);
+}
+static void CmdYesnobox(Engine& e) {
+  AskBox(e, "yesnoboxの引数は数字変数です。", MessageButtons::YesNo, MessageResult::Yes);
+}
+static void CmdOkcancelbox(Engine& e) {
+  AskBox(e, "okcancelboxの引数は数字変数です。", MessageButtons::OkCancel, MessageResult::Ok);
+}
+
+// The placement ", x, y, w, h" that may end an input command. The platform
+// places its dialogs itself.
+static void ReadPlacement(Engine& e) {
+  if (!CommaFollows(e)) return;
+  for (int i = 0; i < 4; ++i) {
+    ExpectComma(e);
+    ReadNumberExpr(e);
+  }
+}
+
+// inputstr $v, prompt, max, fullWidth [, x, y, w, h]
+// input $v, prompt, default, max, fullWidth [, x, y, w, h]
+static void InputText(Engine& e, const char* notString, bool withDefault) {
+  const int v = ReadStrVar(e, notString);
+  ExpectComma(e);
+  const std::string prompt = ReadStringExpr(e);
+  std::string value;
+  if (withDefault) {
+    ExpectComma(e);
+    ReadStringExpr(e, &value);
+  }
+  ExpectComma(e);
+  const int32_t max = ReadNumberExpr(e);
+  ExpectComma(e);
+  const bool fullWidth = ReadNumberExpr(e) != 0;
+  ReadPlacement(e);
+  if (AskText(e, prompt, max, fullWidth, &value)) e.vars.str[v] = value;
+}
+static void CmdInputstr(Engine& e) { InputText(e, "inputstrの第一引数は文字変数です。", false); }
+static void CmdInput(Engine& e) { InputText(e, "inputの第一引数は文字変数です。", true); }
+
+// inputnum %v, prompt [, x, y, w, h]
+static void CmdInputnum(Engine& e) {
+  const int v = ReadNumVar(e, "inputnumの第一引数は数字変数です。");
+  ExpectComma(e);
+  const std::string prompt = ReadStringExpr(e);
+  ReadPlacement(e);
+  int32_t n = 0;
+  if (AskNumber(e, prompt, &n)) StoreNumber(e, v, n);
+}
+
 static const CommandRow kTextCommands[] = {
     // waiting for the player
     {"click", CmdClick, PhaseGroup::Game},
@@ -613,6 +1574,23 @@ static const CommandRow kTextCommands[] = {
     {"getlogtext", CmdGetlogtext, PhaseGroup::Game},
     {"gettaglog", CmdGettaglog, PhaseGroup::Game},
     {"checkpage", CmdCheckpage, PhaseGroup::Game},
+    // the system menu and the dialogs
+    {"rmenu", CmdRmenu, PhaseGroup::Define},
+    {"roff", CmdRoff, PhaseGroup::Define},
+    {"rmode", CmdRmode, PhaseGroup::Game},
+    {"systemcall", CmdSystemcall, PhaseGroup::Game},
+    {"saveon", CmdSaveon, PhaseGroup::Game},
+    {"saveoff", CmdSaveoff, PhaseGroup::Game},
+    {"savename", CmdSavename, PhaseGroup::Define},
+    {"clickvoice", CmdClickvoice, PhaseGroup::Define},
+    {"menuselectcolor", CmdMenuselectcolor, PhaseGroup::Define},
+    {"menuselectvoice", CmdMenuselectvoice, PhaseGroup::Define},
+    {"mesbox", CmdMesbox, PhaseGroup::Both},
+    {"yesnobox", CmdYesnobox, PhaseGroup::Both},
+    {"okcancelbox", CmdOkcancelbox, PhaseGroup::Both},
+    {"input", CmdInput, PhaseGroup::Game},
+    {"inputstr", CmdInputstr, PhaseGroup::Game},
+    {"inputnum", CmdInputnum, PhaseGroup::Game},
 };
 
 void RegisterCommands(CommandTable& table) { table.Register(kTextCommands); }

@@ -59,12 +59,18 @@ static void CmdArc(Engine& e) {
 }
 
 static const CommandRow kResourceCommands[] = {
-    {"mra", CmdMra, PhaseGroup::Define},
-    {"mr2", CmdMr2, PhaseGroup::Define},
-    {"mr3", CmdMr3, PhaseGroup::Define},
-    {"mradir", CmdMradir, PhaseGroup::Define},
-    {"addmradir", CmdAddmradir, PhaseGroup::Both},
-    {"arc", CmdArc, PhaseGroup::Define},
+    {"mra", CmdMra, PhaseGroup::Define, "mra",
+     "reads pictures and sounds from the archives arc.mra ... arc9.mra"},
+    {"mr2", CmdMr2, PhaseGroup::Define, "mr2",
+     "reads the archives, each with one extra byte before its header"},
+    {"mr3", CmdMr3, PhaseGroup::Define, "mr3",
+     "reads the archives, each with two extra bytes before its header"},
+    {"mradir", CmdMradir, PhaseGroup::Define, "mradir folder",
+     "looks for the archives in a folder"},
+    {"addmradir", CmdAddmradir, PhaseGroup::Both, "addmradir folder",
+     "looks in one more folder for files the archives lack"},
+    {"arc", CmdArc, PhaseGroup::Define, "arc \"archive|library\"",
+     "reads an archive through a plug-in"},
 };
 
 void RegisterCommands(CommandTable& table) { table.Register(kResourceCommands); }

@@ -58,8 +58,9 @@ void ResetGame(Engine& e) {
   e.vars.ClearLocals();
   GotoLabel(e, "start");
   e.stack.depth = 0;
-  e.hooks.rclickFrame = -1;
-  e.hooks.rclickWait = 0;
+  const Hooks fresh;
+  e.hooks.rclickFrame = fresh.rclickFrame;
+  e.hooks.rclickWait = fresh.rclickWait;
   e.systemResetRequested = false;
 }
 
@@ -381,11 +382,7 @@ static void InitialisationPass(Engine& e) {
   e.random.Seed(e.platform.Ticks());
   snd::StopMusicNow(e);
   e.hooks = Hooks{};
-  e.zenkakko = false;
-  e.errorSave = false;
-  e.globalOn = false;
-  e.saveNumber = 9;
-  e.rightClickMode = kRightClickOff;
+  static_cast<ScriptSettings&>(e) = {};
 
   LoadScript(e);
   e.cache.Reset();

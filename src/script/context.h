@@ -96,7 +96,19 @@ struct SubsystemRefs {
   CsvState& csv;
 };
 
-struct Engine {
+// Settings the script's commands choose that every initialisation pass
+// (the start and `definereset`) puts back at once.
+struct ScriptSettings {
+  bool zenkakko = false;              // 【】 tags for pretextgosub
+  bool errorSave = false;             // `errorsave`: save slot 999 on an error
+  bool globalOn = false;              // `globalon`: write the global-variable file
+  int saveNumber = 9;                 // `savenumber`: save slots the menus offer
+  int rightClickMode = kRightClickOff;  // what a right click in a wait does (RightClickMode)
+};
+
+// The settings are a base so that they keep their short names (e.saveNumber)
+// and can still be reset as one record.
+struct Engine : ScriptSettings {
   Engine(Platform& platform, const SubsystemRefs& subsystems, const Upcalls& upcalls);
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
@@ -137,12 +149,7 @@ struct Engine {
   uint32_t userCommandsVersion = 0;   // changes whenever the user commands change
   StatementCache cache;               // decoded readings of the loaded script
   std::string tag;                    // the current text tag (`gettag`)
-  bool zenkakko = false;              // 【】 tags for pretextgosub
-  bool errorSave = false;             // `errorsave`: save slot 999 on an error
   bool noLoadError = false;           // `noloaderror`: a missing file is skipped silently
-  bool globalOn = false;              // `globalon`: write the global-variable file
-  int saveNumber = 9;                 // `savenumber`: save slots the menus offer
-  int rightClickMode = kRightClickOff;  // what a right click in a wait does (RightClickMode)
   std::string versionText[2] = {"Miravel Version 2.72",  // `versionstr`: the version dialog
                                 "Copyright (C) the Miravel developers"};
   ReturnValue ret;                    // `getret`

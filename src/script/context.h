@@ -126,6 +126,7 @@ struct Engine : ScriptSettings {
   int screenWidth = 640;              // picture size
   int screenHeight = 480;
   bool trace = false;                 // the debug window is open: readers report variable accesses
+  bool utf8Warned = false;            // the warning for an unmarked UTF-8 script was given
 
   // --- run flags ---------------------------------------------------------------
   bool definePhaseDone = false;       // `game` ended the define phase
@@ -159,6 +160,8 @@ struct Engine : ScriptSettings {
 
   // --- what the run showed (for the automation dump) --------------------------------
   std::vector<std::string> printedLines;  // assembled text lines, UTF-8, in order
+  std::vector<std::string> shownLines;    // the same lines as the player saw them: the characters
+                                          // drawn (ruby as its base text), UTF-8
 
   // --- player input ----------------------------------------------------------------
   input::InputState input;

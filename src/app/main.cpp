@@ -197,6 +197,12 @@ void WriteDump(const std::string& path, const Engine& e, const RunResult& r, uin
     j << (first ? "" : ", ") << JsonString(l);
     first = false;
   }
+  j << "],\n  \"text\": [";
+  first = true;
+  for (const auto& l : e.shownLines) {
+    j << (first ? "" : ", ") << JsonString(l);
+    first = false;
+  }
   j << "]\n}\n";
   const std::string text = j.str();
   if (!WriteWholeFile(path, text.data(), text.size())) std::fprintf(stderr, "miravel: cannot write the dump %s\n", path.c_str());

@@ -680,15 +680,15 @@ void CmdMonocro(Engine& e) {
   bool ok = false;
   if (e.Cur() == '#') {
     const int32_t colour = ReadColourLiteral(e);
-    g.monoRed = colour >> 16 & 0xFF;
-    g.monoGreen = colour >> 8 & 0xFF;
-    g.monoBlue = colour & 0xFF;
-    g.monoEnabled = 1;
+    g.filters.monoRed = colour >> 16 & 0xFF;
+    g.filters.monoGreen = colour >> 8 & 0xFF;
+    g.filters.monoBlue = colour & 0xFF;
+    g.filters.monoEnabled = 1;
     ok = true;
   } else if (e.Cur() == 'o' || e.Cur() == 'O') {
     std::string word = ReadToken(e);
     if (word == "off") {
-      g.monoEnabled = 0;
+      g.filters.monoEnabled = 0;
       ok = true;
     }
   }
@@ -700,7 +700,7 @@ void CmdMonocro(Engine& e) {
 
 // nega mode
 void CmdNega(Engine& e) {
-  e.gfx.negaMode = ReadNumberExpr(e);
+  e.gfx.filters.negaMode = ReadNumberExpr(e);
   MarkAll(e);
 }
 

@@ -1,4 +1,4 @@
-// The command reference and the program's own help.
+// The program's command line: the command reference, help, version, the dump.
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/tools/tools.h"
+#include "script/sjis.h"
 #include "support/folder.h"
 
 namespace mrv::test {
@@ -65,6 +66,16 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
   Ran list = RunProgram("--list-commands");
   EXPECT_EQ(list.status, 0);
   EXPECT_TRUE(list.out == tools::CommandReference());
+}
+
+TEST(CommandLine, DumpHoldsTheLinesAsAssembledAndAsShown) {
+  TempDir dir;
+  dir.Write("0.txt", Utf8ToSjis("*define\ngame\n*start\nrubyon\n#ff0000(空/そら)!w10だ!s0\nend\n"));
+  Ran r = RunProgram("--headless --dump " + dir.path() + "/d.json " + dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string dump = dir.Read("d.json");
+  EXPECT_NE(dump.find("\"lines\": [\"#ff0000(空/そら)!w10だ!s0\"],\n  \"text\": [\"空だ\"]\n}"),
+            std::string::npos) << dump;
 }
 
 }  // namespace mrv::test

@@ -37,11 +37,13 @@ TEST(Demo, PlaysEveryScene) {
   // The title's first button was chosen.
   EXPECT_NE(json.find("\"numeric\": {\"0\": 1"), std::string::npos) << json;
 
-  // One line of each scene with text, in the order they are played.
-  size_t at = 0;
-  for (const char* line : {"今日は丘の上まで歩きましょう", "お弁当も持ってきましたよ",
-                           "遅れてごめんなさい", "星が出るのを待ちました", "見て、流れ星",
-                           "願いごとを決めた", "きっと、また来ようね"}) {
+  // A line of each scene with text, as the player saw it, in the order played.
+  size_t at = json.find("\"text\": [");
+  ASSERT_NE(at, std::string::npos) << json;
+  for (const char* line : {"「葵です。今日は丘の上まで歩きましょう。」",
+                           "「花です。お弁当も、ちゃんと持ってきましたよ。」",
+                           "「澪です……遅れてごめんなさい！」", "三人は、星が出るのを待ちました。",
+                           "「見て、流れ星！」", "「願いごとを決めた？」", "「きっと、また来ようね。」"}) {
     size_t found = json.find(line, at);
     ASSERT_NE(found, std::string::npos) << "not reached in order: " << line << "\n" << json;
     at = found;

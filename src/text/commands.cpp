@@ -21,6 +21,18 @@
 
 namespace mrv::text {
 
+// Puts glyph metrics into a record that keeps them under the same names (the
+// text window, the menu window, the sprite font).
+template <typename Record>
+static void SetGlyphMetrics(Record& r, const GlyphMetrics& m) {
+  r.charWidth = m.charWidth;
+  r.charHeight = m.charHeight;
+  r.pitchX = m.pitchX;
+  r.pitchY = m.pitchY;
+  r.bold = m.bold;
+  r.shadow = m.shadow;
+}
+
 // ---------------------------------------------------------------------------
 // Waiting for the player
 // ---------------------------------------------------------------------------
@@ -1245,8 +1257,11 @@ static void CmdCheckpage(Engine& e) {
 // The system menu and the dialogs
 // ---------------------------------------------------------------------------
 
-// The action of a keyword of `rmenu` (menu) or `systemcall` (call); -1 for
-// any other word.
+// What ActionOf gives besides the menu actions.
+constexpr int32_t kNoAction = -100;       // not a keyword of the command
+constexpr int32_t kAutoModeAction = -101; // `systemcall automode`
+
+// The action of a keyword of `rmenu` (menu) or `systemcall` (call).
 static int32_t ActionOf(const std::string& word, bool call) {
   struct Keyword {
     const char* word;
@@ -1263,7 +1278,7 @@ static int32_t ActionOf(const std::string& word, bool call) {
   };
   for (const Keyword& k : kKeywords)
     if (word == k.word && (call ? k.call : k.menu)) return k.action;
-  return call && word == "automode" ? -2 : -1;
+  return call && word == "automode" ? kAutoModeAction : kNoAction;
 }
 
 // rmenu name1, keyword1, name2, keyword2, ...
@@ -1275,7 +1290,7 @@ static void CmdRmenu(Engine& e) {
     ReadStringExpr(e, &item.name);
     ExpectComma(e);
     item.action = ActionOf(ReadToken(e), false);
-    if (item.action < 0) ErrorReport(e, "構文エラー", message);
+    if (item.action == kNoAction) ErrorReport(e, "構文エラー", message);
     if (static_cast<int>(items.size()) >= limits::kMenuItems)
       ErrorReport(e, "エラー", Format("rmenuの項目は%d個までです。", limits::kMenuItems));
     items.push_back(std::move(item));
@@ -1293,8 +1308,8 @@ static void CmdRmode(Engine& e) { e.text.rightClickEnabled = ReadNumberExpr(e) !
 // systemcall keyword [, text]
 static void CmdSystemcall(Engine& e) {
   const int32_t action = ActionOf(ReadToken(e), true);
-  if (action == -1) ErrorReport(e, "構文エラー", "systemcall命令へのパラメータが間違っています。");
-  if (action == -2) {
+  if (action == kNoAction) ErrorReport(e, "構文エラー", "systemcall命令へのパラメータが間違っています。");
+  if (action == kAutoModeAction) {
     e.eventHooks.menuCommand(e, 40019);
     return;
   }

@@ -1,5 +1,5 @@
-// Shared inside src/text: argument helpers and the pieces the text files
-// hand each other. Other subsystems include text/text.h only.
+// Shared inside src/text: the pieces the text files hand each other. Other
+// subsystems include text/text.h only.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "graphics/graphics.h"
-#include "script/args.h"
 #include "text/text.h"
 
 namespace mrv::text {
@@ -42,20 +41,6 @@ void ResetInput(Engine& e);
 bool AskText(Engine& e, const std::string& prompt, int32_t max, bool fullWidth, std::string* value);
 // The number-input dialog: an optionally signed decimal number.
 bool AskNumber(Engine& e, const std::string& prompt, int32_t* value);
-
-// --- glyph metrics -------------------------------------------------------------------
-
-// Puts glyph metrics into a record that keeps them under the same names (the
-// text window, the menu window, the sprite font).
-template <typename Record>
-void SetGlyphMetrics(Record& r, const GlyphMetrics& m) {
-  r.charWidth = m.charWidth;
-  r.charHeight = m.charHeight;
-  r.pitchX = m.pitchX;
-  r.pitchY = m.pitchY;
-  r.bold = m.bold;
-  r.shadow = m.shadow;
-}
 
 // --- the window and the printer ----------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/platform.h"
@@ -70,6 +71,16 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
     close(dir);
   }
   return true;
+}
+
+bool WriteWholeFileIfChanged(const std::string& path, const void* data, size_t size) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) == size) {
+    std::vector<uint8_t> old;
+    if (ReadWholeFile(path, &old) && old.size() == size && (size == 0 || std::memcmp(old.data(), data, size) == 0))
+      return true;
+  }
+  return WriteWholeFile(path, data, size);
 }
 
 bool FolderWritable(const std::string& folder) { return access(folder.c_str(), W_OK) == 0; }

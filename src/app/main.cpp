@@ -233,7 +233,6 @@ int main(int argc, char** argv) {
     static const std::vector<ShownMessage> none;
     WriteDump(o.dump, *engine, r, t, headless ? headless->Messages() : none);
   }
-  if (!o.headless) return 0;
   switch (r.kind) {
     case RunResult::Error: return 1;
     case RunResult::Timeout: return 3;

@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -52,8 +53,9 @@ void ResetGame(Engine& e) {
   e.vars.ClearLocals();
   GotoLabel(e, "start");
   e.stack.depth = 0;
-  e.hooks.rclickFrame = -1;
-  e.hooks.rclickWait = 0;
+  const Hooks fresh;
+  e.hooks.rclickFrame = fresh.rclickFrame;
+  e.hooks.rclickWait = fresh.rclickWait;
 }
 
 // ---------------------------------------------------------------------------
@@ -374,13 +376,15 @@ static void InitialisationPass(Engine& e) {
   e.random.Seed(e.platform.Ticks());
   snd::StopMusicNow(e);
   e.hooks = Hooks{};
-  e.zenkakko = false;
-  e.errorSave = false;
-  e.globalOn = false;
-  e.saveNumber = 9;
-  e.rightClickMode = 0;
+  static_cast<ScriptSettings&>(e) = {};
 
   LoadScript(e);
+  if (!e.utf8Warned) {
+    // Once a run, not at every `definereset`.
+    std::string warning = Utf8Warning(e.script);
+    if (!warning.empty()) std::fputs(warning.c_str(), stderr);
+    e.utf8Warned = !warning.empty();
+  }
   e.cache.Reset();
   text::InitAfterScript(e);
   gfx::InitAfterScript(e);

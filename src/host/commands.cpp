@@ -83,11 +83,15 @@ void CmdKillmenu(Engine& e) {
 void CmdDeletemenu(Engine& e) { e.host.menuDeleted = true; }
 
 const CommandRow kHostCommands[] = {
-    {"createdebugwindow", CmdCreatedebugwindow, PhaseGroup::Define},
-    {"resetmenu", CmdResetmenu, PhaseGroup::Define},
-    {"insertmenu", CmdInsertmenu, PhaseGroup::Define},
-    {"killmenu", CmdKillmenu, PhaseGroup::Define},
-    {"deletemenu", CmdDeletemenu, PhaseGroup::Define},
+    {"createdebugwindow", CmdCreatedebugwindow, PhaseGroup::Define, "createdebugwindow",
+     "opens the debug window"},
+    {"resetmenu", CmdResetmenu, PhaseGroup::Define, "resetmenu",
+     "empties the menu bar for insertmenu (once)"},
+    {"insertmenu", CmdInsertmenu, PhaseGroup::Define, "insertmenu label, item [, depth]",
+     "puts an item, the font menu or a sub-menu at the top of the customised menu bar"},
+    {"killmenu", CmdKillmenu, PhaseGroup::Define, "killmenu n", "removes item n of the menu bar"},
+    {"deletemenu", CmdDeletemenu, PhaseGroup::Define, "deletemenu",
+     "removes the menu bar for the rest of the run"},
 };
 
 }  // namespace

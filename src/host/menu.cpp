@@ -80,10 +80,11 @@ void ForEachItem(std::vector<MenuEntry>& entries, const F& f) {
 
 void InitDefaults(Engine& e) {
   HostState& h = e.host;
-  h.debugLogOn = false;
-  h.menuCustomised = false;
-  h.speedMenuReplaced = false;
-  h.checkedFontItem = kMenuDefaultFont;
+  const HostState fresh;
+  h.debugLogOn = fresh.debugLogOn;
+  h.menuCustomised = fresh.menuCustomised;
+  h.speedMenuReplaced = fresh.speedMenuReplaced;
+  h.checkedFontItem = fresh.checkedFontItem;
   h.fontList.clear();
   h.menuBar = h.menuDeleted ? std::vector<MenuEntry>{} : ResourceMenuBar();
 }

@@ -161,8 +161,10 @@ void SdlUi::Draw() {
 // The menu bar
 // ---------------------------------------------------------------------------
 
-static void DrawMenuEntries(const std::vector<MenuEntry>& entries, std::vector<int>* chosen) {
-  for (size_t i = 0; i < entries.size(); ++i) {
+// Entries [from, to) of a menu.
+static void DrawMenuEntries(const std::vector<MenuEntry>& entries, std::vector<int>* chosen,
+                            size_t from = 0, size_t to = SIZE_MAX) {
+  for (size_t i = from; i < std::min(to, entries.size()); ++i) {
     const MenuEntry& m = entries[i];
     ImGui::PushID(static_cast<int>(i));
     if (m.popup) {
@@ -179,7 +181,30 @@ static void DrawMenuEntries(const std::vector<MenuEntry>& entries, std::vector<i
 
 void DrawMenuBar(const std::vector<MenuEntry>& bar, std::vector<int>* chosen) {
   if (!ImGui::BeginMainMenuBar()) return;
-  DrawMenuEntries(bar, chosen);
+  // The entries that fit across the window; the rest under "»" at the end.
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const float room = ImGui::GetWindowWidth() - ImGui::GetCursorPosX();
+  const float more = ImGui::CalcTextSize("»").x + 2 * spacing;
+  std::vector<float> widths;
+  float all = 0;
+  for (const MenuEntry& m : bar) {
+    widths.push_back(ImGui::CalcTextSize(m.label.c_str()).x + 2 * spacing);
+    all += widths.back();
+  }
+  size_t fit = bar.size();
+  if (all > room) {
+    float used = more;
+    for (fit = 0; fit < bar.size() && used + widths[fit] <= room; ++fit) used += widths[fit];
+  }
+  DrawMenuEntries(bar, chosen, 0, fit);
+  if (fit < bar.size()) {
+    ImGui::PushID("more");
+    if (ImGui::BeginMenu("»")) {
+      DrawMenuEntries(bar, chosen, fit);
+      ImGui::EndMenu();
+    }
+    ImGui::PopID();
+  }
   ImGui::EndMainMenuBar();
 }
 

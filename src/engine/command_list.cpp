@@ -12,22 +12,6 @@ namespace mrv {
 // The commands still to be built, by what they belong to. A name leaves this
 // list when its row lands in its subsystem's table.
 static const PlannedCommand kPlannedCommands[] = {
-    {"mesbox", PhaseGroup::Both, "system menu and dialogs"},
-    {"okcancelbox", PhaseGroup::Both, "system menu and dialogs"},
-    {"yesnobox", PhaseGroup::Both, "system menu and dialogs"},
-    {"clickvoice", PhaseGroup::Define, "system menu and dialogs"},
-    {"menuselectcolor", PhaseGroup::Define, "system menu and dialogs"},
-    {"menuselectvoice", PhaseGroup::Define, "system menu and dialogs"},
-    {"rmenu", PhaseGroup::Define, "system menu and dialogs"},
-    {"roff", PhaseGroup::Define, "system menu and dialogs"},
-    {"savename", PhaseGroup::Define, "system menu and dialogs"},
-    {"input", PhaseGroup::Game, "system menu and dialogs"},
-    {"inputnum", PhaseGroup::Game, "system menu and dialogs"},
-    {"inputstr", PhaseGroup::Game, "system menu and dialogs"},
-    {"rmode", PhaseGroup::Game, "system menu and dialogs"},
-    {"saveoff", PhaseGroup::Game, "system menu and dialogs"},
-    {"saveon", PhaseGroup::Game, "system menu and dialogs"},
-    {"systemcall", PhaseGroup::Game, "system menu and dialogs"},
     {"getsavestr", PhaseGroup::Both, "save slots"},
     {"savetime", PhaseGroup::Both, "save slots"},
     {"savetime2", PhaseGroup::Both, "save slots"},

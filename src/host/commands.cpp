@@ -8,13 +8,11 @@
 
 namespace mrv::host {
 
-namespace {
-
 // createdebugwindow
-void CmdCreatedebugwindow(Engine& e) { OpenDebugWindow(e); }
+static void CmdCreatedebugwindow(Engine& e) { OpenDebugWindow(e); }
 
 // resetmenu
-void CmdResetmenu(Engine& e) {
+static void CmdResetmenu(Engine& e) {
   HostState& h = e.host;
   if (h.menuCustomised) ErrorReport(e, "エラー", "resetmenuは一度だけしか使えません。");
   h.menuCustomised = true;
@@ -23,7 +21,7 @@ void CmdResetmenu(Engine& e) {
 }
 
 // insertmenu label, keyword [, depth]
-void CmdInsertmenu(Engine& e) {
+static void CmdInsertmenu(Engine& e) {
   HostState& h = e.host;
   const std::string label = SjisToUtf8(ReadStringExpr(e));
   ExpectComma(e);
@@ -71,7 +69,7 @@ void CmdInsertmenu(Engine& e) {
 }
 
 // killmenu n
-void CmdKillmenu(Engine& e) {
+static void CmdKillmenu(Engine& e) {
   const int n = ReadNumberExpr(e);
   std::vector<MenuEntry>& bar = e.host.menuBar;
   if (n < 0 || static_cast<size_t>(n) >= bar.size()) return;
@@ -80,9 +78,9 @@ void CmdKillmenu(Engine& e) {
 }
 
 // deletemenu
-void CmdDeletemenu(Engine& e) { e.host.menuDeleted = true; }
+static void CmdDeletemenu(Engine& e) { e.host.menuDeleted = true; }
 
-const CommandRow kHostCommands[] = {
+static const CommandRow kHostCommands[] = {
     {"createdebugwindow", CmdCreatedebugwindow, PhaseGroup::Define, "createdebugwindow",
      "opens the debug window"},
     {"resetmenu", CmdResetmenu, PhaseGroup::Define, "resetmenu",
@@ -93,8 +91,6 @@ const CommandRow kHostCommands[] = {
     {"deletemenu", CmdDeletemenu, PhaseGroup::Define, "deletemenu",
      "removes the menu bar for the rest of the run"},
 };
-
-}  // namespace
 
 void RegisterCommands(CommandTable& table) { table.Register(kHostCommands); }
 

@@ -202,6 +202,12 @@ class Platform {
   virtual void SetFullScreen(bool on) = 0;
   // Shows the edit field over the picture, or hides it (null).
   virtual void ShowEditField(const EditField* field) = 0;
+  // The box that tells why the run ends (a script error, a failed start):
+  // an OK button; nothing runs after it. Headless, nobody is asked to close it.
+  virtual void ShowFinalMessage(const std::string& caption, const std::string& text,
+                                MessageIcon icon) {
+    MessageBox(caption, text, MessageButtons::Ok, icon);
+  }
 
   // --- audio --------------------------------------------------------------
   // Opens the device at 44100 Hz, 16-bit stereo. False when there is none.

@@ -341,7 +341,7 @@ TEST(EditField, TypedTextEndsWithEnterOrTab) {
 TEST(EditField, FullWidthRefusesHalfWidthAndTheFieldStays) {
   auto g = std::make_unique<Game>();
   g->Script("*define\ngame\n*start\ntextfield $0,10,20,210,44,20,10,1\nend\n");
-  g->Events("100 text ab\n150 key Return\n200 key Backspace\n210 key Backspace\n220 text 全角\n"
+  g->Events("100 text ab\n150 key Return\n160 answer ok\n200 key Backspace\n210 key Backspace\n220 text 全角\n"
             "300 key Return");
   g->Run();
   ASSERT_EQ(g->result.kind, RunResult::End) << Error(*g);

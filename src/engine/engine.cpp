@@ -21,8 +21,9 @@ static void TimerDuties(Engine& e) {
   gfx::MovieTimerTick(e);
 }
 
-static constexpr Upcalls kUpcalls = {ResetGame, persist::InFileLog, persist::InLabelLog,
-                                     persist::LogLabel, host::TraceLine, SavePersistentData};
+static constexpr Upcalls kUpcalls = {ResetGame,         persist::InFileLog, persist::InLabelLog,
+                                     persist::LogLabel, host::TraceLine,    SavePersistentData,
+                                     SaveGame,          LoadGame};
 
 GameEngine::GameEngine(Platform& p)
     : Engine(p, {textState, gfxState, soundState, resState, persistState, hostState, csvState}, kUpcalls) {
@@ -48,7 +49,7 @@ void ResetGame(Engine& e) {
   gfx::ResetGame(e);
   e.tag.clear();
   persist::ResetGame(e);
-  e.persist.savePointPending = true;
+  e.text.savePointsOn = true;
   e.vars.ClearLocals();
   GotoLabel(e, "start");
   e.stack.depth = 0;
@@ -124,7 +125,7 @@ static void AssembleLine(Engine& e, std::string* line) {
 static void RunTextHook(Engine& e, bool* hookJustRan) {
   PushGosub(e, e.cursor, "サブルーチンの呼び出しが深すぎます。");
   GotoLabel(e, e.hooks.preTextLabel);
-  e.persist.savePointPending = false;
+  e.text.savePointsOn = false;
   *hookJustRan = true;
 }
 
@@ -176,7 +177,6 @@ static inline bool TrapArmed(const text::TextState& ts) {
 void RunStatements(Engine& e, bool definePhase) {
   // The subsystem states the loop looks at on every step.
   text::TextState& textState = e.text;
-  persist::PersistState& persistState = e.persist;
   host::HostState& hostState = e.host;
   e.inDefinePhase = definePhase;
   if (definePhase) {
@@ -190,7 +190,7 @@ void RunStatements(Engine& e, bool definePhase) {
   std::string name, line;
   auto savePointDue = [&] {
     return !definePhase && textState.window.column == 0 && textState.window.row == 0 &&
-           persistState.savePointPending;
+           textState.savePointsOn;
   };
   // The step checks of the last step had nothing to do, and nothing they
   // look at has changed since: the next step need not run them.
@@ -212,7 +212,7 @@ void RunStatements(Engine& e, bool definePhase) {
         acted = true;
       }
       if (savePointDue()) {
-        persist::RecordSavePoint(e);
+        TakePageSnapshot(e);
         acted = true;
       }
     }
@@ -315,8 +315,7 @@ void RunStatements(Engine& e, bool definePhase) {
       // A text line.
       bool lineStart = e.cursor == 0 || e.At(e.cursor - 1) == '\n' || e.At(e.cursor - 1) == '\r';
       if (!hookJustRan && e.hooks.preText && lineStart) {
-        if (!definePhase && textState.window.column == 0 && textState.window.row == 0 && persistState.savePointPending)
-          persist::RecordSavePoint(e);
+        if (savePointDue()) TakePageSnapshot(e);
         e.tag.clear();
         text::AddBacklogName(e, "");
         RunTextHook(e, &hookJustRan);
@@ -444,7 +443,7 @@ RunResult RunEngine(Engine& e, const std::string& gameFolder) {
       }
     } catch (ScriptError& err) {
       p.ReleaseInstanceLock();
-      if (e.errorSave) persist::ErrorSave(e);
+      if (e.errorSave) SaveGame(e, 999);
       p.MessageBox(err.caption, err.message, MessageButtons::Ok, MessageIcon::None);
       snd::StopAll(e);
       result = {RunResult::Error, err.caption, err.message};

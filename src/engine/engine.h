@@ -60,6 +60,19 @@ void ResetGame(Engine& e);
 // settings in "envdata", the name logs): at the end of the run and at the
 // quiet moments of play.
 void SavePersistentData(Engine& e);
+// Save slots. The state of the game at a page start (at every page start
+// and after a load) is what a save writes.
+void TakePageSnapshot(Engine& e);
+// Writes the page snapshot with the backlog and the page start to the slot;
+// false (and the return value 1) when it cannot be written.
+bool SaveGame(Engine& e, int slot);
+// SaveGame, then the save text after it (`getsavestr` reads it).
+bool SaveGameWithText(Engine& e, int slot, const std::string& text);
+// Puts the game back at the page start the slot holds. False, with nothing
+// changed, when there is no such slot or it is damaged (said in a message
+// box).
+bool LoadGame(Engine& e, int slot);
+
 // Applies "envdata" after the define phase: the settings, then the menu
 // commands they stand for.
 void ApplyEnvironment(Engine& e);

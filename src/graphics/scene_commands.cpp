@@ -49,6 +49,8 @@ void HideWindow(Engine& e, bool standingCommand) {
 // Background and standing pictures
 // ---------------------------------------------------------------------------
 
+}  // namespace
+
 // The size of the background picture: the alias's when set, else the screen's.
 void BackgroundSize(const Engine& e, int* w, int* h) {
   const SceneState& sc = e.gfx.scene;
@@ -89,6 +91,8 @@ void PictureBackground(Engine& e, const std::string& tag) {
   bg.Blit(0, 0, w, h, centred, 0, 0);
   bg.name = tag;  // loading the same tag again keeps this picture
 }
+
+namespace {
 
 // bg picture | #rrggbb | black | white, effect...
 void CmdBg(Engine& e) {

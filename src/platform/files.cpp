@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 namespace mrv {
@@ -65,6 +66,23 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
     fsync(dir);
     close(dir);
   }
+  return true;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0 || errno == ENOENT; }
+
+bool FileModified(const std::string& path, LocalTime* out) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  struct tm t;
+  const time_t when = st.st_mtime;
+  if (!localtime_r(&when, &t)) return false;
+  *out = {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min};
   return true;
 }
 

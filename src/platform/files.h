@@ -18,6 +18,14 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, size_t li
 // crash at any moment leaves the old file or the new one, whole. False on any
 // failure (the old file is then unchanged).
 bool WriteWholeFile(const std::string& path, const void* data, size_t size);
+// Is there a file (not a folder) of this name?
+bool FileExists(const std::string& path);
+// Removes a file; true when none is left.
+bool RemoveFile(const std::string& path);
+// A moment in local time: the year in full, the month 1-12.
+struct LocalTime { int year = 0, month = 0, day = 0, hour = 0, minute = 0; };
+// The last modification of a file, in local time; false when there is none.
+bool FileModified(const std::string& path, LocalTime* out);
 // Can files be made in this folder?
 bool FolderWritable(const std::string& folder);
 // Makes the folder and its parents; true when it exists afterwards.

@@ -73,6 +73,8 @@ struct Upcalls {
   void (*logLabel)(Engine& e, const std::string& lowerName);     // a label passed
   void (*traceLine)(Engine& e, const std::string& line);         // a debug-window line (UTF-8)
   void (*savePersistentData)(Engine& e);                         // the files that outlive the run
+  bool (*saveGame)(Engine& e, int slot);   // SaveGame: true when written
+  bool (*loadGame)(Engine& e, int slot);   // LoadGame: true when loaded
 };
 
 // The states of the subsystems, owned by the engine layer.

@@ -178,6 +178,7 @@ void RunStatements(Engine& e, bool definePhase) {
   // The subsystem states the loop looks at on every step.
   text::TextState& textState = e.text;
   host::HostState& hostState = e.host;
+  persist::PersistState& persistState = e.persist;
   e.inDefinePhase = definePhase;
   if (definePhase) {
     GotoLabel(e, "define");
@@ -212,8 +213,15 @@ void RunStatements(Engine& e, bool definePhase) {
         acted = true;
       }
       if (savePointDue()) {
-        TakePageSnapshot(e);
+        // Only the last page start before the page fills counts: a text
+        // line's state is taken now, the others' when the page stops being
+        // empty (or a save needs it).
+        const StatementKind k = KindOf(e.Cur());
+        if (k == kSeparator || k == kCommand || k == kLabel || k == kComment) MarkPageStart(e);
+        else TakePageSnapshot(e);
         acted = true;
+      } else if (persistState.snapshot.due) {
+        FinishPageSnapshot(e);
       }
     }
     quiet = false;
@@ -315,7 +323,6 @@ void RunStatements(Engine& e, bool definePhase) {
       // A text line.
       bool lineStart = e.cursor == 0 || e.At(e.cursor - 1) == '\n' || e.At(e.cursor - 1) == '\r';
       if (!hookJustRan && e.hooks.preText && lineStart) {
-        if (savePointDue()) TakePageSnapshot(e);
         e.tag.clear();
         text::AddBacklogName(e, "");
         RunTextHook(e, &hookJustRan);

@@ -61,8 +61,14 @@ void ResetGame(Engine& e);
 // quiet moments of play.
 void SavePersistentData(Engine& e);
 // Save slots. The state of the game at a page start (at every page start
-// and after a load) is what a save writes.
+// and after a load) is what a save writes. TakePageSnapshot takes it at
+// once with the cursor as the page start; MarkPageStart records the cursor
+// and leaves the state to be taken when it is needed (FinishPageSnapshot):
+// by a save, or when the page stops being empty. The last page start before
+// a text line is the text line itself, whose state is taken at once.
 void TakePageSnapshot(Engine& e);
+void MarkPageStart(Engine& e);
+void FinishPageSnapshot(Engine& e);
 // Writes the page snapshot with the backlog and the page start to the slot;
 // false (and the return value 1) when it cannot be written.
 bool SaveGame(Engine& e, int slot);

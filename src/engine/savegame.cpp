@@ -168,19 +168,35 @@ bool StackFits(const Engine& e, const std::vector<int32_t>& stack) {
 
 }  // namespace
 
-void TakePageSnapshot(Engine& e) {
+// The state record into the snapshot, for the page start recorded.
+static void TakeState(Engine& e) {
   persist::PageSnapshot& s = e.persist.snapshot;
   static thread_local SlotRecord record;  // large: kept between snapshots
   Gather(e, record);
   s.bytes = persist::EncodeSlotRecord(record);
   s.background = record.background;
-  s.pageStart = e.cursor;
   s.tailAppended = false;
   s.taken = true;
+  s.due = false;
+}
+
+void TakePageSnapshot(Engine& e) {
+  e.persist.snapshot.pageStart = e.cursor;
+  TakeState(e);
+}
+
+void MarkPageStart(Engine& e) {
+  e.persist.snapshot.pageStart = e.cursor;
+  e.persist.snapshot.due = true;
+}
+
+void FinishPageSnapshot(Engine& e) {
+  if (e.persist.snapshot.due) TakeState(e);
 }
 
 bool SaveGame(Engine& e, int slot) {
   persist::PageSnapshot& s = e.persist.snapshot;
+  FinishPageSnapshot(e);
   if (!s.taken) {
     e.ret.number = 1;
     return false;

@@ -194,9 +194,17 @@ struct Out {
 
 struct In {
   Bytes bytes;
+  bool cut = false;  // the bytes ended inside a field
   static constexpr bool kReading = true;
-  void Int(int32_t& v) { v = static_cast<int32_t>(bytes.U32()); }
-  void Str(std::string& s) { s = bytes.String(); }
+  void Int(int32_t& v) {
+    cut = cut || bytes.data.size() - bytes.pos < 4;
+    v = static_cast<int32_t>(bytes.U32());
+  }
+  void Str(std::string& s) {
+    const size_t start = bytes.pos;
+    s = bytes.String();
+    cut = cut || start >= bytes.data.size() || bytes.data[bytes.pos - 1] != 0;
+  }
   bool AtEnd() const { return bytes.pos >= bytes.data.size(); }
 };
 
@@ -367,7 +375,8 @@ bool DecodeSlot(const std::vector<uint8_t>& bytes, int border, size_t arrayEleme
   *tail = SlotTail{};
   if (!WalkRecord(io, *record, border, arrayElements)) return false;
   WalkTail(io, *tail);
-  return true;
+  // A file cut before its page start has lost where it was saved.
+  return !io.cut;
 }
 
 std::string SlotSaveText(const std::vector<uint8_t>& bytes) {

@@ -37,6 +37,7 @@ struct NameLog {
 struct PageSnapshot {
   std::vector<uint8_t> bytes;        // the record; then the tail once appended
   bool taken = false;                // a snapshot was taken in this game
+  bool due = false;                  // a page start was met whose state is not taken yet
   bool tailAppended = false;         // the backlog and position follow the record
   int32_t pageStart = 0;             // script offset of the page start
   std::string background;            // the record's background name
@@ -155,9 +156,9 @@ struct SlotTail {
 std::vector<uint8_t> EncodeSlotRecord(const SlotRecord& r);
 void AppendSlotTail(std::vector<uint8_t>& out, const SlotTail& t);
 // Reads a slot file. The number of local variables (the border) and of
-// array elements come from the running script. What the bytes lack reads
-// as 0 or empty; false when the bytes cannot be a slot of this script (a
-// call stack deeper than it can be).
+// array elements come from the running script. False when the bytes cannot
+// be a whole slot of this script: they end before the page-start position,
+// or hold a call stack deeper than the engine's.
 bool DecodeSlot(const std::vector<uint8_t>& bytes, int border, size_t arrayElements,
                 SlotRecord* record, SlotTail* tail);
 // The save text of `savegame2` at the end of a slot file: the text between

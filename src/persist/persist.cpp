@@ -1,5 +1,6 @@
 #include "persist/persist.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
@@ -499,10 +500,13 @@ void LoadGlobals(Engine& e) {
   DecodeGlobals(bytes, e.vars);
 }
 
+void DecodeReadFlags(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& flags) {
+  std::copy_n(bytes.begin(), std::min(bytes.size(), flags.size()), flags.begin());
+}
+
 void LoadReadFlags(const Engine& e, std::vector<uint8_t>& flags) {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(FilePath(e, "kidoku.dat", true), &bytes, flags.size())) return;
-  std::copy(bytes.begin(), bytes.end(), flags.begin());
+  if (ReadWholeFile(FilePath(e, "kidoku.dat", true), &bytes, flags.size())) DecodeReadFlags(bytes, flags);
 }
 
 void WriteReadFlags(const Engine& e, const std::vector<uint8_t>& readFlags) {

@@ -89,6 +89,10 @@ std::vector<uint8_t> EncodeGlobals(const VariableStore& vars);
 // Reads them back; what the file lacks is 0 or empty. No limits applied.
 void DecodeGlobals(const std::vector<uint8_t>& bytes, VariableStore& vars);
 
+// "kidoku.dat" into read flags already sized and zeroed: the file's bytes
+// as far as the flags reach.
+void DecodeReadFlags(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& flags);
+
 std::vector<uint8_t> EncodeEnvironment(const Environment& env);
 // Fields the bytes lack are 0 or empty.
 Environment DecodeEnvironment(const std::vector<uint8_t>& bytes);

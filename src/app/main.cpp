@@ -15,6 +15,8 @@
 #include "script/sjis.h"
 #include "platform/headless/headless.h"
 #include "platform/window.h"
+#include "app/tools/tools.h"
+#include "revision.h"
 
 namespace fs = std::filesystem;
 using namespace mrv;
@@ -23,17 +25,41 @@ namespace {
 
 const char kUsage[] =
     "usage: miravel [options] [GAME_DIR]\n"
+    "       miravel check [--json] GAME_DIR\n"
+    "       miravel new DIR\n"
+    "       miravel --list-commands | --help | --version\n"
+    "\n"
     "Plays the game in GAME_DIR (the current folder if it holds a script,\n"
     "otherwise the bundled demo).\n"
     "\n"
+    "Options:\n"
     "  --headless          no window or sound device; a virtual clock\n"
-    "  --events FILE       scripted input, one \"<ms> <verb> [args]\" a line\n"
+    "  --events FILE       scripted input, one \"<ms> <verb> [args]\" a line (headless)\n"
     "  --dump FILE         at exit write the run's state as JSON\n"
     "  --screenshot FILE   at exit write what the window shows as PNG\n"
     "  --frames DIR        write every presented frame as PNG\n"
     "  --audio-out FILE    write the mixed sound as a WAV file\n"
-    "  --max-ms N          headless: stop after N virtual milliseconds\n"
-    "  -h, --help          show this help\n";
+    "  --max-ms N          stop after N virtual milliseconds (headless)\n"
+    "  --list-commands     print the command reference (markdown) and exit\n"
+    "  -h, --help          print this help and exit\n"
+    "  --version           print the version and exit\n"
+    "\n"
+    "Tools:\n"
+    "  miravel check [--json] GAME_DIR\n"
+    "                      check a game's script without running it: missing and\n"
+    "                      doubled labels, unknown commands, commands in the wrong\n"
+    "                      phase, missing pictures, sounds and movies; exit 0 clean,\n"
+    "                      1 faults found, 2 the game cannot be read\n"
+    "  miravel new DIR     write a small working game to start from into DIR\n"
+    "  miravel-pack create|list|extract ...\n"
+    "                      make, list and unpack arc.mra archives\n"
+    "  miravel-scramble pack|unpack ...\n"
+    "                      write the script as one scrambled mrscene.dat/.zat file\n"
+    "\n"
+    "Exit status of a headless run: 0 at the end or a close, 1 after a script\n"
+    "error, 3 after --max-ms; 2 for a usage error.\n"
+    "Saved games and settings are written in the game folder (or the folder\n"
+    "the script names with `savedir`).\n";
 
 struct Options {
   bool headless = false;
@@ -42,7 +68,7 @@ struct Options {
 };
 
 [[noreturn]] void UsageError(const std::string& what) {
-  std::fprintf(stderr, "miravel: %s\n%s", what.c_str(), kUsage);
+  std::fprintf(stderr, "miravel: %s (see miravel --help)\n", what.c_str());
   std::exit(2);
 }
 
@@ -56,6 +82,12 @@ Options ParseArgs(int argc, char** argv) {
     };
     if (a == "-h" || a == "--help") {
       std::fputs(kUsage, stdout);
+      std::exit(0);
+    } else if (a == "--version") {
+      std::printf("miravel %s (revision %s)\n", MIRAVEL_VERSION, MIRAVEL_REVISION);
+      std::exit(0);
+    } else if (a == "--list-commands") {
+      std::fputs(tools::CommandReference().c_str(), stdout);
       std::exit(0);
     } else if (a == "--headless") {
       o.headless = true;
@@ -162,6 +194,12 @@ void WriteDump(const std::string& path, const Engine& e, const RunResult& r, uin
   j << "],\n  \"lines\": [";
   first = true;
   for (const auto& l : e.printedLines) {
+    j << (first ? "" : ", ") << JsonString(l);
+    first = false;
+  }
+  j << "],\n  \"text\": [";
+  first = true;
+  for (const auto& l : e.shownLines) {
     j << (first ? "" : ", ") << JsonString(l);
     first = false;
   }

@@ -45,12 +45,20 @@ static const PlannedCommand kPlannedCommands[] = {
 };
 
 void RegisterAllCommands(CommandTable& table) {
+  // The section titles head the command reference's groups.
+  table.BeginSection("Script engine: flow, variables, files");
   RegisterEngineCommands(table);
+  table.BeginSection("Text and interaction");
   text::RegisterCommands(table);
+  table.BeginSection("Graphics");
   gfx::RegisterCommands(table);
+  table.BeginSection("Sound");
   snd::RegisterCommands(table);
+  table.BeginSection("Resources and archives");
   res::RegisterCommands(table);
+  table.BeginSection("Host window");
   host::RegisterCommands(table);
+  table.BeginSection("Planned");
   table.Plan(kPlannedCommands);
 }
 

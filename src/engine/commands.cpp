@@ -37,11 +37,25 @@ namespace mrv {
 // Conditions
 // ---------------------------------------------------------------------------
 
+// The compiled forms of if and notif: their first condition is compiled (a).
+template <bool wanted>
+static bool CompiledConditions(Engine& e, CommandRef& c) {
+  RunConditions(e, wanted, &c);
+  return true;
+}
+
+template <bool wanted>
+static void Conditions(Engine& e) {
+  CommandRef* c = e.cache.running;
+  RunConditions(e, wanted, c);
+  if (c && c->a >= 0) c->run = CompiledConditions<wanted>;
+}
+
 // if condition [&& condition]... statements
-static void CmdIf(Engine& e) { RunConditions(e, true); }
+static void CmdIf(Engine& e) { Conditions<true>(e); }
 
 // notif condition [&& condition]... statements
-static void CmdNotif(Engine& e) { RunConditions(e, false); }
+static void CmdNotif(Engine& e) { Conditions<false>(e); }
 
 // ---------------------------------------------------------------------------
 // Targets and shared helpers
@@ -83,10 +97,57 @@ static int32_t DecimalValue(const std::string& s) {
 
 // ---- Numeric stores: mov, add, sub, mul, div, mod (with "%n"), inc, dec ----
 
+// A numeric store compiled: op on variable `var` with the value `From`
+// gives: the constant b, the variable b, or the number program a. The
+// arguments end at argsEnd.
+enum class From { Constant, Variable, Program };
+
+template <char op, From from>
+static bool CompiledStore(Engine& e, CommandRef& c) {
+  int32_t v = from == From::Constant   ? c.b
+              : from == From::Variable ? e.vars.num[c.b]
+                                       : RunNumberProgram(e, c.a);
+  e.cursor = c.argsEnd;
+  ApplyStore(e, op, c.var, v);
+  return true;
+}
+
+template <char op>
+static CompiledRun StoreForm(const NumberProgram* p) {
+  if (!p) return CompiledStore<op, From::Constant>;
+  if (p->fast == NumberProgram::Constant) return CompiledStore<op, From::Constant>;
+  if (p->fast == NumberProgram::Variable) return CompiledStore<op, From::Variable>;
+  return CompiledStore<op, From::Program>;
+}
+
+// The compiled store of `op` ('i' and 'd' are + 1 and - 1) with the value
+// program p (null for inc and dec), its constant or variable in c.b.
+static void CompileStore(CommandRef& c, char op, const NumberProgram* p) {
+  c.b = p ? p->fastValue : 1;
+  switch (op) {
+    case '=': c.run = StoreForm<'='>(p); break;
+    case '+': case 'i': c.run = StoreForm<'+'>(p); break;
+    case '-': case 'd': c.run = StoreForm<'-'>(p); break;
+    case '*': c.run = StoreForm<'*'>(p); break;
+    case '/': c.run = StoreForm<'/'>(p); break;
+    default: c.run = StoreForm<'m'>(p); break;
+  }
+}
+
+// The running command's compiled variable number: a literal number term at
+// `at`, or -1.
+static int32_t LiteralTarget(Engine& e, int32_t at) {
+  const StatementCache& cache = e.cache;
+  const int32_t target = cache.TermAt(at);
+  if (!cache.running || target < 0) return -1;
+  const NumberProgram& p = cache.programs[static_cast<size_t>(target)];
+  return p.fast == NumberProgram::Constant ? p.fastValue : -1;
+}
+
 // Reads the rest of a numeric store after its "%" (the variable, and
 // ", number" unless it is inc or dec) and applies it. When the variable is
-// a literal number the statement keeps the decoded arguments: the next runs
-// take the variable and the number's program without reading the text.
+// a literal number the statement is compiled: the next runs take the
+// variable and the number's program without reading the text.
 static void NumericStore(Engine& e, char op) {
   StatementCache& cache = e.cache;
   int32_t targetAt = e.cursor;
@@ -97,18 +158,56 @@ static void NumericStore(Engine& e, char op) {
     valueAt = e.cursor;
     value = ReadNumberExpr(e);
   }
-  int32_t target = cache.TermAt(targetAt);
-  if (cache.running >= 0 && target >= 0 &&
-      cache.programs[static_cast<size_t>(target)].fast == NumberProgram::Constant) {
-    CommandRef& c = cache.commands[static_cast<size_t>(cache.running)];
-    c.storeValue = valueAt >= 0 ? cache.ExprAt(valueAt) : -1;
-    if (valueAt < 0 || c.storeValue >= 0) {
-      c.storeOp = op;
-      c.storeVar = n;
-      c.storeEnd = e.cursor;
+  if (LiteralTarget(e, targetAt) >= 0) {
+    CommandRef& c = *cache.running;
+    c.a = valueAt >= 0 ? cache.ExprAt(valueAt) : -1;
+    if (valueAt < 0 || c.a >= 0) {
+      c.var = n;
+      c.argsEnd = e.cursor;
+      CompileStore(c, op, c.a >= 0 ? &cache.programs[static_cast<size_t>(c.a)] : nullptr);
     }
   }
   ApplyStore(e, op, n, value);
+}
+
+// mov $n / add $n compiled: op '=' or '+' on string variable `var` with the
+// string program a.
+static bool CompiledStringStore(Engine& e, CommandRef& c) {
+  std::string& v = e.cache.scratch;
+  RunStringProgram(e, c.a, &v);
+  e.cursor = c.argsEnd;
+  if (c.op == '=') e.vars.str[c.var] = v;
+  else AppendStringLimited(e, &e.vars.str[c.var], v);
+  return true;
+}
+
+// The rest of mov $n / add $n after the "$", compiled when the variable is
+// a literal number.
+static void StringStore(Engine& e, char op) {
+  StatementCache& cache = e.cache;
+  const int32_t targetAt = e.cursor;
+  int n = CheckVariableNumber(e, ReadNumberTerm(e));
+  ExpectComma(e);
+  const int32_t valueAt = e.cursor;
+  std::string s = ReadStringExpr(e);
+  if (LiteralTarget(e, targetAt) >= 0 && cache.StringAt(valueAt) >= 0) {
+    CommandRef& c = *cache.running;
+    c.op = op;
+    c.var = n;
+    c.a = cache.StringAt(valueAt);
+    c.argsEnd = e.cursor;
+    c.run = CompiledStringStore;
+  }
+  if (op == '=') e.vars.str[n] = std::move(s);
+  else AppendStringLimited(e, &e.vars.str[n], s);
+}
+
+// mov ?a[...] compiled: the array reference a, the number program b.
+static bool CompiledArrayStore(Engine& e, CommandRef& c) {
+  int32_t* element = ElementOf(e, e.cache.arrays[static_cast<size_t>(c.a)]);
+  int32_t v = RunNumberProgram(e, c.b);
+  *element = v;
+  return true;
 }
 
 // A numeric store command with "%n" as its only target kind.
@@ -128,14 +227,22 @@ static void CmdMov(Engine& e) {
     NumericStore(e, '=');
   } else if (c == '?') {
     ++e.cursor;
-    ArrayRef ref = ReadArrayRef(e, ArrayRefMode::Check);
+    StatementCache& cache = e.cache;
+    ArrayCode code;
+    ArrayRef ref = ReadArrayRef(e, ArrayRefMode::Check, cache.running ? &code : nullptr);
     ExpectComma(e);
+    const int32_t valueAt = e.cursor;
     SetElement(e, ref, ReadNumberExpr(e));
+    if (cache.running && code.number >= 0 && cache.ExprAt(valueAt) >= 0) {
+      CommandRef& r = *cache.running;
+      cache.arrays.push_back(code);
+      r.a = static_cast<int32_t>(cache.arrays.size()) - 1;
+      r.b = cache.ExprAt(valueAt);
+      r.run = CompiledArrayStore;
+    }
   } else if (c == '$') {
     ++e.cursor;
-    int n = CheckVariableNumber(e, ReadNumberTerm(e));
-    ExpectComma(e);
-    e.vars.str[n] = ReadStringExpr(e);
+    StringStore(e, '=');
   } else {
     ErrorReport(e, "構文エラー", "movの第一引数は数字／文字変数／配列です。");
   }
@@ -178,10 +285,7 @@ static void CmdAdd(Engine& e) {
     NumericStore(e, '+');
   } else if (c == '$') {
     ++e.cursor;
-    int n = CheckVariableNumber(e, ReadNumberTerm(e));
-    ExpectComma(e);
-    std::string s = ReadStringExpr(e);
-    AppendStringLimited(e, &e.vars.str[n], s);
+    StringStore(e, '+');
   } else {
     ErrorReport(e, "構文エラー", "addの第一引数は数字／文字変数です。");
   }
@@ -270,24 +374,80 @@ static void CmdAtoi(Engine& e) {
   e.vars.num[n] = DecimalValue(ReadStringExpr(e));
 }
 
+// The variable a target "%n" or "$n" names (the cursor after its sigil)
+// when the running command is compiled: a literal number, or -1.
+static int32_t CompiledTarget(Engine& e, int32_t sigilAt) { return LiteralTarget(e, sigilAt + 1); }
+
+// len compiled: numeric variable `var`, the string program a.
+static bool CompiledLen(Engine& e, CommandRef& c) {
+  std::string& s = e.cache.scratch;
+  RunStringProgram(e, c.a, &s);
+  e.vars.num[c.var] = static_cast<int32_t>(s.size());
+  return true;
+}
+
 // len %n, string: bytes
 static void CmdLen(Engine& e) {
+  SkipBlanks(e);
+  const int32_t targetAt = e.cursor;
   int n = ReadNumVar(e, "lenの第一引数は数字変数です。");
   ExpectComma(e);
+  const int32_t valueAt = e.cursor;
   e.vars.num[n] = static_cast<int32_t>(ReadStringExpr(e).size());
+  StatementCache& cache = e.cache;
+  if (CompiledTarget(e, targetAt) >= 0 && cache.StringAt(valueAt) >= 0) {
+    CommandRef& c = *cache.running;
+    c.var = n;
+    c.a = cache.StringAt(valueAt);
+    c.run = CompiledLen;
+  }
+}
+
+// The substring mid stores.
+static void StoreMid(Engine& e, std::string* out, const std::string& s, int32_t start, int32_t length) {
+  if (start < 0 || length < 0) ErrorReport(e, "エラー", "midの開始位置と長さに負の数は使えません。");
+  if (static_cast<size_t>(start) < s.size())
+    out->assign(s, static_cast<size_t>(start), static_cast<size_t>(length));
+  else
+    out->clear();
+}
+
+// mid compiled: string variable `var`, the string program a, the number
+// programs b (start) and c (length), each after its comma.
+static bool CompiledMid(Engine& e, CommandRef& c) {
+  std::string& s = e.cache.scratch;
+  RunStringProgram(e, c.a, &s);
+  int32_t start = RunNumberProgram(e, c.b);
+  int32_t length = RunNumberProgram(e, c.c);
+  StoreMid(e, &e.vars.str[c.var], s, start, length);
+  return true;
 }
 
 // mid $n, string, start, length: bytes from offset start
 static void CmdMid(Engine& e) {
+  SkipBlanks(e);
+  const int32_t targetAt = e.cursor;
   int n = ReadStrVar(e, "midの第一引数は文字変数です。");
   ExpectComma(e);
+  const int32_t valueAt = e.cursor;
   std::string s = ReadStringExpr(e);
-  int32_t start = ReadNextNumber(e);
-  int32_t length = ReadNextNumber(e);
-  if (start < 0 || length < 0) ErrorReport(e, "エラー", "midの開始位置と長さに負の数は使えません。");
-  e.vars.str[n] = static_cast<size_t>(start) < s.size() ? s.substr(static_cast<size_t>(start),
-                                                                  static_cast<size_t>(length))
-                                                        : std::string();
+  ExpectComma(e);
+  const int32_t startAt = e.cursor;
+  int32_t start = ReadNumberExpr(e);
+  ExpectComma(e);
+  const int32_t lengthAt = e.cursor;
+  int32_t length = ReadNumberExpr(e);
+  StatementCache& cache = e.cache;
+  if (CompiledTarget(e, targetAt) >= 0 && cache.StringAt(valueAt) >= 0 && cache.ExprAt(startAt) >= 0 &&
+      cache.ExprAt(lengthAt) >= 0) {
+    CommandRef& c = *cache.running;
+    c.var = n;
+    c.a = cache.StringAt(valueAt);
+    c.b = cache.ExprAt(startAt);
+    c.c = cache.ExprAt(lengthAt);
+    c.run = CompiledMid;
+  }
+  StoreMid(e, &e.vars.str[n], s, start, length);
 }
 
 // cmp %n, string1, string2: -1, 0 or 1
@@ -647,18 +807,73 @@ static void SkipPastNext(Engine& e) {
 // Jumps and subroutines
 // ---------------------------------------------------------------------------
 
+// The label argument at the cursor is written as "*name" and the running
+// command can keep the jump's target position (the label exists once the
+// reading has jumped there).
+static bool LiteralLabel(Engine& e) {
+  SkipBlanks(e);
+  return e.cache.running && e.Cur() == '*';
+}
+
+// goto compiled: the target position a. The label was logged by the
+// reading; the log only grows until the cache is forgotten.
+static bool CompiledGoto(Engine& e, CommandRef& c) {
+  e.cursor = c.a;
+  return true;
+}
+
 // goto label
 static void CmdGoto(Engine& e) {
+  const bool literal = LiteralLabel(e);
   std::string label = ReadLabel(e);
   GotoLabel(e, label);
+  if (literal) {
+    e.cache.running->a = e.cursor;
+    e.cache.running->run = CompiledGoto;
+  }
+}
+
+// gosub compiled: the return position argsEnd, the target position a.
+static bool CompiledGosub(Engine& e, CommandRef& c) {
+  if (e.stack.depth >= limits::kCallStack) StackError(e, "gosub文のせいでスタックが溢れました。");
+  e.stack.entries[e.stack.depth++] = c.argsEnd;
+  e.cursor = c.a;
+  return true;
 }
 
 // gosub label
 static void CmdGosub(Engine& e) {
   if (e.stack.depth >= limits::kCallStack) StackError(e, "gosub文のせいでスタックが溢れました。");
+  const bool literal = LiteralLabel(e);
   std::string label = ReadLabel(e);
-  PushGosub(e, e.cursor, "gosub文のせいでスタックが溢れました。");
+  const int32_t back = e.cursor;
+  PushGosub(e, back, "gosub文のせいでスタックが溢れました。");
   GotoLabel(e, label);
+  if (literal) {
+    e.cache.running->argsEnd = back;
+    e.cache.running->a = e.cursor;
+    e.cache.running->run = CompiledGosub;
+  }
+}
+
+// Back through the top gosub frame (checked): a right click's frame enters
+// its wait again. False when it did.
+static bool ReturnThroughFrame(Engine& e) {
+  Hooks& h = e.hooks;
+  e.cursor = e.stack.entries[--e.stack.depth];
+  if (h.rclickFrame != e.stack.depth) return true;
+  // Back from a right click during a wait: enter that wait again.
+  char wait = h.rclickWait;
+  h.rclickFrame = -1;
+  h.rclickWait = 0;
+  if (wait) text::PrintLine(e, std::string(1, wait));
+  return false;
+}
+
+// return without a label, compiled.
+static bool CompiledReturn(Engine& e, CommandRef&) {
+  if (!GosubOnTop(e)) StackError(e, "returnとgosub文が正しく対応していません。");
+  return ReturnThroughFrame(e);
 }
 
 // return [label]
@@ -672,15 +887,8 @@ static void CmdReturn(Engine& e) {
     GotoLabel(e, label);
     return;
   }
-  Hooks& h = e.hooks;
-  e.cursor = e.stack.entries[--e.stack.depth];
-  if (h.rclickFrame == e.stack.depth) {
-    // Back from a right click during a wait: enter that wait again.
-    char wait = h.rclickWait;
-    h.rclickFrame = -1;
-    h.rclickWait = 0;
-    if (wait) text::PrintLine(e, std::string(1, wait));
-  }
+  if (e.cache.running && e.cursor == e.cache.running->end) e.cache.running->run = CompiledReturn;
+  ReturnThroughFrame(e);
 }
 
 // noreturn
@@ -831,19 +1039,33 @@ static void CmdFor(Engine& e) {
   }
 }
 
-// next
-static void CmdNext(Engine& e) {
+// One step of the loop on top.
+[[gnu::always_inline]] static inline void NextStep(Engine& e) {
   if (!ForOnTop(e)) StackError(e, "next文とfor文が正しく対応していません。");
-  const int32_t* f = e.stack.entries + e.stack.depth - 4;
+  CallStack& st = e.stack;
+  const int32_t* f = st.entries + st.depth - 4;
   // A frame from a saved game is checked like a script's variable number.
   int n = CheckVariableNumber(e, f[0]);
   int32_t end = f[1], step = f[2];
-  e.vars.num[n] = WrapAdd(e.vars.num[n], step);
+  int32_t& x = e.vars.num[n];
+  x = WrapAdd(x, step);
   e.vars.ApplyLimits();
-  if (LoopDone(e.vars.num[n], end, step))
-    e.stack.depth -= 4;
+  if (LoopDone(x, end, step))
+    st.depth -= 4;
   else
     e.cursor = -f[3];
+}
+
+// next compiled: it reads nothing.
+static bool CompiledNext(Engine& e, CommandRef&) {
+  NextStep(e);
+  return true;
+}
+
+// next
+static void CmdNext(Engine& e) {
+  if (e.cache.running) e.cache.running->run = CompiledNext;
+  NextStep(e);
 }
 
 // break [label]
@@ -896,6 +1118,7 @@ static void CmdDefsub(Engine& e) {
   e.userCommands.push_back(name);
   e.userCommandSet.insert(name);
   ++e.userCommandsVersion;
+  e.cache.ForgetCompiled();
 }
 
 // getparam target [, target]...  (targets %n, $n, i%n, s%n)
@@ -1320,6 +1543,9 @@ static void CmdMinimizewindow(Engine& e) {
 // savedir folder
 static void CmdSavedir(Engine& e) {
   persist::SetSaveDir(e, ReadStringExpr(e));
+  // The label log starts again: the labels passed are logged afresh, also
+  // by the statements that took their logging as done.
+  e.cache.Forget();
 }
 
 // filelog
@@ -1347,109 +1573,188 @@ void CloseCsv(Engine& e) {
 
 static const CommandRow kEngineCommands[] = {
     // conditions
-    {"if", CmdIf, PhaseGroup::Both, kQuiet},
-    {"notif", CmdNotif, PhaseGroup::Both, kQuiet},
+    {"if", CmdIf, PhaseGroup::Both, "if condition [&& condition]... statement",
+     "runs the rest of the line when every condition holds", kQuiet},
+    {"notif", CmdNotif, PhaseGroup::Both, "notif condition [&& condition]... statement",
+     "runs the rest of the line when a condition fails", kQuiet},
     // control flow
-    {"goto", CmdGoto, PhaseGroup::Both, kQuiet},
-    {"gosub", CmdGosub, PhaseGroup::Both, kQuiet},
-    {"return", CmdReturn, PhaseGroup::Both},
-    {"noreturn", CmdNoreturn, PhaseGroup::Both, kQuiet},
-    {"for", CmdFor, PhaseGroup::Both, kQuiet},
-    {"next", CmdNext, PhaseGroup::Both, kQuiet},
-    {"break", CmdBreak, PhaseGroup::Both, kQuiet},
-    {"tablegoto", CmdTablegoto, PhaseGroup::Both, kQuiet},
-    {"jumpf", CmdJumpf, PhaseGroup::Both, kQuiet},
-    {"jumpb", CmdJumpb, PhaseGroup::Both, kQuiet},
-    {"skip", CmdSkip, PhaseGroup::Both, kQuiet},
-    {"end", CmdEnd, PhaseGroup::Both},
-    {"reset", CmdReset, PhaseGroup::Game},
-    {"labelexist", CmdLabelexist, PhaseGroup::Game, kQuiet},
-    {"textgosub", CmdTextgosub, PhaseGroup::Define},
-    {"pretextgosub", CmdPretextgosub, PhaseGroup::Define},
-    {"loadgosub", CmdLoadgosub, PhaseGroup::Define},
-    {"rgosub", CmdRgosub, PhaseGroup::Define},
+    {"goto", CmdGoto, PhaseGroup::Both, "goto *label", "jumps to a label", kQuiet},
+    {"gosub", CmdGosub, PhaseGroup::Both, "gosub *label",
+     "calls a subroutine at a label; return comes back", kQuiet},
+    {"return", CmdReturn, PhaseGroup::Both, "return [*label]",
+     "returns from a subroutine (to the label when given)"},
+    {"noreturn", CmdNoreturn, PhaseGroup::Both, "noreturn",
+     "drops the innermost subroutine frame without returning", kQuiet},
+    {"for", CmdFor, PhaseGroup::Both, "for %n = start to end [step s]",
+     "starts a counted loop", kQuiet},
+    {"next", CmdNext, PhaseGroup::Both, "next",
+     "steps the loop variable and repeats the loop while it is in range", kQuiet},
+    {"break", CmdBreak, PhaseGroup::Both, "break [*label]",
+     "leaves the innermost for loop (and jumps to the label when given)", kQuiet},
+    {"tablegoto", CmdTablegoto, PhaseGroup::Both, "tablegoto n, *label0, *label1, ...",
+     "jumps to the n-th label of the list", kQuiet},
+    {"jumpf", CmdJumpf, PhaseGroup::Both, "jumpf", "skips forward to the next \"~\"", kQuiet},
+    {"jumpb", CmdJumpb, PhaseGroup::Both, "jumpb", "jumps back to the last \"~\" passed", kQuiet},
+    {"skip", CmdSkip, PhaseGroup::Both, "skip n",
+     "moves n lines forward (or back, when negative)", kQuiet},
+    {"end", CmdEnd, PhaseGroup::Both, "end", "ends the game"},
+    {"reset", CmdReset, PhaseGroup::Game, "reset", "resets the game and starts again from *start"},
+    {"labelexist", CmdLabelexist, PhaseGroup::Game, "labelexist %n, *label",
+     "sets %n to 1 when the label exists, else 0", kQuiet},
+    {"textgosub", CmdTextgosub, PhaseGroup::Define, "textgosub *label",
+     "calls a routine at every click and page wait in text"},
+    {"pretextgosub", CmdPretextgosub, PhaseGroup::Define, "pretextgosub *label",
+     "calls a routine before every text line"},
+    {"loadgosub", CmdLoadgosub, PhaseGroup::Define, "loadgosub *label",
+     "calls a routine after a saved game is loaded"},
+    {"rgosub", CmdRgosub, PhaseGroup::Define, "rgosub *label",
+     "makes a right click call a routine instead of the system menu"},
     // data
-    {"mov", CmdMov, PhaseGroup::Both, kQuiet},
-    {"mov3", CmdMovN<3>, PhaseGroup::Both, kQuiet},
-    {"mov4", CmdMovN<4>, PhaseGroup::Both, kQuiet},
-    {"mov5", CmdMovN<5>, PhaseGroup::Both, kQuiet},
-    {"mov6", CmdMovN<6>, PhaseGroup::Both, kQuiet},
-    {"mov7", CmdMovN<7>, PhaseGroup::Both, kQuiet},
-    {"mov8", CmdMovN<8>, PhaseGroup::Both, kQuiet},
-    {"mov9", CmdMovN<9>, PhaseGroup::Both, kQuiet},
-    {"mov10", CmdMovN<10>, PhaseGroup::Both, kQuiet},
-    {"movl", CmdMovl, PhaseGroup::Both, kQuiet},
-    {"add", CmdAdd, PhaseGroup::Both, kQuiet},
-    {"sub", CmdSub, PhaseGroup::Both, kQuiet},
-    {"mul", CmdMul, PhaseGroup::Both, kQuiet},
-    {"div", CmdDiv, PhaseGroup::Both, kQuiet},
-    {"mod", CmdMod, PhaseGroup::Both, kQuiet},
-    {"inc", CmdInc, PhaseGroup::Both, kQuiet},
-    {"dec", CmdDec, PhaseGroup::Both, kQuiet},
-    {"rnd", CmdRnd, PhaseGroup::Both, kQuiet},
-    {"rnd2", CmdRnd2, PhaseGroup::Both, kQuiet},
-    {"sin", CmdSin, PhaseGroup::Both, kQuiet},
-    {"cos", CmdCos, PhaseGroup::Both, kQuiet},
-    {"tan", CmdTan, PhaseGroup::Both, kQuiet},
-    {"itoa", CmdItoa, PhaseGroup::Both, kQuiet},
-    {"itoa2", CmdItoa2, PhaseGroup::Both, kQuiet},
-    {"atoi", CmdAtoi, PhaseGroup::Both, kQuiet},
-    {"len", CmdLen, PhaseGroup::Both, kQuiet},
-    {"mid", CmdMid, PhaseGroup::Both, kQuiet},
-    {"cmp", CmdCmp, PhaseGroup::Both, kQuiet},
-    {"split", CmdSplit, PhaseGroup::Both, kQuiet},
-    {"date", CmdDate, PhaseGroup::Both},
-    {"time", CmdTime, PhaseGroup::Both},
-    {"getversion", CmdGetversion, PhaseGroup::Both, kQuiet},
-    {"versionstr", CmdVersionstr, PhaseGroup::Define},
-    {"getret", CmdGetret, PhaseGroup::Game, kQuiet},
-    {"gettag", CmdGettag, PhaseGroup::Both, kQuiet},
-    {"dim", CmdDim, PhaseGroup::Define},
-    {"intlimit", CmdIntlimit, PhaseGroup::Define},
-    {"numalias", CmdNumalias, PhaseGroup::Define},
-    {"stralias", CmdStralias, PhaseGroup::Define},
-    {"savenumber", CmdSavenumber, PhaseGroup::Define},
-    {"errorsave", CmdErrorsave, PhaseGroup::Define},
-    {"getsavestr", CmdGetsavestr, PhaseGroup::Both},
-    {"savetime", CmdSavetime, PhaseGroup::Both},
-    {"savetime2", CmdSavetime2, PhaseGroup::Both},
-    {"loadgame", CmdLoadgame, PhaseGroup::Game},
-    {"savefileexist", CmdSavefileexist, PhaseGroup::Game},
-    {"savegame", CmdSavegame, PhaseGroup::Game},
-    {"savegame2", CmdSavegame2, PhaseGroup::Game},
-    {"zenkakko", CmdZenkakko, PhaseGroup::Define},
+    {"mov", CmdMov, PhaseGroup::Both, "mov target, value",
+     "stores a number in %n or ?a[...], or a string in $n", kQuiet},
+    {"mov3", CmdMovN<3>, PhaseGroup::Both, "mov3 %n, v1, v2, v3",
+     "stores three numbers in %n and the variables after it", kQuiet},
+    {"mov4", CmdMovN<4>, PhaseGroup::Both, "mov4 %n, v1, v2, v3, v4",
+     "stores four numbers in %n and the variables after it", kQuiet},
+    {"mov5", CmdMovN<5>, PhaseGroup::Both, "mov5 %n, v1, ..., v5",
+     "stores five numbers in %n and the variables after it", kQuiet},
+    {"mov6", CmdMovN<6>, PhaseGroup::Both, "mov6 %n, v1, ..., v6",
+     "stores six numbers in %n and the variables after it", kQuiet},
+    {"mov7", CmdMovN<7>, PhaseGroup::Both, "mov7 %n, v1, ..., v7",
+     "stores seven numbers in %n and the variables after it", kQuiet},
+    {"mov8", CmdMovN<8>, PhaseGroup::Both, "mov8 %n, v1, ..., v8",
+     "stores eight numbers in %n and the variables after it", kQuiet},
+    {"mov9", CmdMovN<9>, PhaseGroup::Both, "mov9 %n, v1, ..., v9",
+     "stores nine numbers in %n and the variables after it", kQuiet},
+    {"mov10", CmdMovN<10>, PhaseGroup::Both, "mov10 %n, v1, ..., v10",
+     "stores ten numbers in %n and the variables after it", kQuiet},
+    {"movl", CmdMovl, PhaseGroup::Both, "movl ?a[i...], v0, v1, ...",
+     "fills the last dimension of an array with a list of values", kQuiet},
+    {"add", CmdAdd, PhaseGroup::Both, "add target, value",
+     "adds a number to %n, or appends a string to $n", kQuiet},
+    {"sub", CmdSub, PhaseGroup::Both, "sub %n, number", "subtracts a number from %n", kQuiet},
+    {"mul", CmdMul, PhaseGroup::Both, "mul %n, number", "multiplies %n by a number", kQuiet},
+    {"div", CmdDiv, PhaseGroup::Both, "div %n, number", "divides %n by a number", kQuiet},
+    {"mod", CmdMod, PhaseGroup::Both, "mod %n, number",
+     "sets %n to the remainder of dividing it by a number", kQuiet},
+    {"inc", CmdInc, PhaseGroup::Both, "inc %n", "adds 1 to %n", kQuiet},
+    {"dec", CmdDec, PhaseGroup::Both, "dec %n", "subtracts 1 from %n", kQuiet},
+    {"rnd", CmdRnd, PhaseGroup::Both, "rnd %n, max",
+     "sets %n to a random number from 0 to max - 1", kQuiet},
+    {"rnd2", CmdRnd2, PhaseGroup::Both, "rnd2 %n, min, max",
+     "sets %n to a random number from min to max", kQuiet},
+    {"sin", CmdSin, PhaseGroup::Both, "sin %n, degrees",
+     "sets %n to 1000 times the sine of an angle", kQuiet},
+    {"cos", CmdCos, PhaseGroup::Both, "cos %n, degrees",
+     "sets %n to 1000 times the cosine of an angle", kQuiet},
+    {"tan", CmdTan, PhaseGroup::Both, "tan %n, degrees",
+     "sets %n to 1000 times the tangent of an angle", kQuiet},
+    {"itoa", CmdItoa, PhaseGroup::Both, "itoa $n, number", "writes a number as a string", kQuiet},
+    {"itoa2", CmdItoa2, PhaseGroup::Both, "itoa2 $n, number",
+     "writes a number as a string of full-width digits", kQuiet},
+    {"atoi", CmdAtoi, PhaseGroup::Both, "atoi %n, string",
+     "reads the number at the start of a string", kQuiet},
+    {"len", CmdLen, PhaseGroup::Both, "len %n, string",
+     "sets %n to the length of a string in bytes", kQuiet},
+    {"mid", CmdMid, PhaseGroup::Both, "mid $n, string, start, length",
+     "takes part of a string (in bytes)", kQuiet},
+    {"cmp", CmdCmp, PhaseGroup::Both, "cmp %n, string1, string2",
+     "compares two strings: -1, 0 or 1", kQuiet},
+    {"split", CmdSplit, PhaseGroup::Both, "split string, delimiter, target, target, ...",
+     "cuts a string at a delimiter into variables", kQuiet},
+    {"date", CmdDate, PhaseGroup::Both, "date %y, %m, %d", "reads today's date"},
+    {"time", CmdTime, PhaseGroup::Both, "time %h, %m, %s", "reads the time of day"},
+    {"getversion", CmdGetversion, PhaseGroup::Both, "getversion %n",
+     "sets %n to the engine's version times 100", kQuiet},
+    {"versionstr", CmdVersionstr, PhaseGroup::Define, "versionstr line1, line2",
+     "sets the two lines of the version dialog"},
+    {"getret", CmdGetret, PhaseGroup::Game, "getret target",
+     "reads the last return value of a plug-in or dialog", kQuiet},
+    {"gettag", CmdGettag, PhaseGroup::Both, "gettag target, target, ...",
+     "reads the fields of the current text line's tag", kQuiet},
+    {"dim", CmdDim, PhaseGroup::Define, "dim ?a[m1][m2]...", "declares an array"},
+    {"intlimit", CmdIntlimit, PhaseGroup::Define, "intlimit n, min, max",
+     "keeps %n within min and max"},
+    {"numalias", CmdNumalias, PhaseGroup::Define, "numalias name, number", "gives a number a name"},
+    {"stralias", CmdStralias, PhaseGroup::Define, "stralias name, string", "gives a string a name"},
+    {"savenumber", CmdSavenumber, PhaseGroup::Define, "savenumber number",
+     "sets how many save slots the menus offer"},
+    {"errorsave", CmdErrorsave, PhaseGroup::Define, "errorsave",
+     "saves the game to slot 999 before a script error ends it"},
+    {"getsavestr", CmdGetsavestr, PhaseGroup::Both, "getsavestr $n, slot",
+     "reads the text savegame2 stored with a save slot"},
+    {"savetime", CmdSavetime, PhaseGroup::Both, "savetime slot, %month, %day, %hour, %minute",
+     "reads when a save slot was written (%month 0: no such slot)"},
+    {"savetime2", CmdSavetime2, PhaseGroup::Both,
+     "savetime2 slot, %year, %month, %day, %hour, %minute",
+     "reads when a save slot was written, the year since 1900 first (%year 0: no such slot)"},
+    {"loadgame", CmdLoadgame, PhaseGroup::Game, "loadgame slot",
+     "goes back to the page a save slot holds"},
+    {"savefileexist", CmdSavefileexist, PhaseGroup::Game, "savefileexist %n, slot",
+     "sets %n to 1 when the save slot exists, else 0"},
+    {"savegame", CmdSavegame, PhaseGroup::Game, "savegame slot",
+     "saves the game as it was at the start of the current page"},
+    {"savegame2", CmdSavegame2, PhaseGroup::Game, "savegame2 slot, text",
+     "saves the game and stores a text with it (getsavestr reads it)"},
+    {"zenkakko", CmdZenkakko, PhaseGroup::Define, "zenkakko",
+     "reads 【name】 at the start of a text line as its tag"},
     // dispatch and the phases
-    {"testfunc", CmdTestfunc, PhaseGroup::Both},
-    {"defsub", CmdDefsub, PhaseGroup::Define},
-    {"getparam", CmdGetparam, PhaseGroup::Both, kQuiet},
-    {"game", CmdGame, PhaseGroup::Define},
-    {"definereset", CmdDefinereset, PhaseGroup::Both},
-    {"globalon", CmdGlobalon, PhaseGroup::Define},
-    {"debuglog", CmdDebuglog, PhaseGroup::Both},
-    {"chkdbg", CmdChkdbg, PhaseGroup::Define},
+    {"testfunc", CmdTestfunc, PhaseGroup::Both, "testfunc",
+     "diagnostic: ends the run showing sprite 1's animation state"},
+    {"defsub", CmdDefsub, PhaseGroup::Define, "defsub name",
+     "declares a command written in the script"},
+    {"getparam", CmdGetparam, PhaseGroup::Both, "getparam target [, target]...",
+     "reads the arguments of a command written in the script", kQuiet},
+    {"game", CmdGame, PhaseGroup::Define, "game",
+     "ends the define block and starts the game at *start"},
+    {"definereset", CmdDefinereset, PhaseGroup::Both, "definereset",
+     "restarts the engine from the define block"},
+    {"globalon", CmdGlobalon, PhaseGroup::Define, "globalon",
+     "keeps the global variables in a file between runs"},
+    {"debuglog", CmdDebuglog, PhaseGroup::Both, "debuglog n",
+     "turns the debug log on (non-zero) or off"},
+    {"chkdbg", CmdChkdbg, PhaseGroup::Define, "chkdbg %n",
+     "sets %n to 1 when the debug marker file exists"},
     // files, CSV and the system
-    {"csvopen", CmdCsvopen, PhaseGroup::Both},
-    {"csvread", CmdCsvread, PhaseGroup::Both},
-    {"csvwrite", CmdCsvwrite, PhaseGroup::Both},
-    {"csveof", CmdCsveof, PhaseGroup::Both},
-    {"csvclose", CmdCsvclose, PhaseGroup::Both},
-    {"readfile", CmdReadfile, PhaseGroup::Both},
-    {"fileexist", CmdFileexist, PhaseGroup::Game},
-    {"filecreate", CmdFilecreate, PhaseGroup::Both},
-    {"fileremove", CmdFileremove, PhaseGroup::Both},
-    {"getini", CmdGetini, PhaseGroup::Both},
-    {"getreg", CmdGetreg, PhaseGroup::Both},
-    {"shell", CmdShell, PhaseGroup::Both},
-    {"winexec", CmdWinexec, PhaseGroup::Both},
-    {"caption", CmdCaption, PhaseGroup::Both},
-    {"getwindowsize", CmdGetwindowsize, PhaseGroup::Game},
-    {"isfull", CmdIsfull, PhaseGroup::Game},
-    {"minimizewindow", CmdMinimizewindow, PhaseGroup::Game},
-    {"savedir", CmdSavedir, PhaseGroup::Define},
-    {"filelog", CmdFilelog, PhaseGroup::Define},
-    {"labellog", CmdLabellog, PhaseGroup::Define},
-    {"noloaderror", CmdNoloaderror, PhaseGroup::Define},
-    {"ctrlalt", CmdCtrlalt, PhaseGroup::Define},
+    {"csvopen", CmdCsvopen, PhaseGroup::Both, "csvopen file, mode",
+     "opens a CSV file for reading or writing"},
+    {"csvread", CmdCsvread, PhaseGroup::Both, "csvread target [, target]...",
+     "reads the next fields of the open CSV file"},
+    {"csvwrite", CmdCsvwrite, PhaseGroup::Both, "csvwrite value [, value]...",
+     "writes one line of fields to the open CSV file"},
+    {"csveof", CmdCsveof, PhaseGroup::Both, "csveof %n",
+     "sets %n to 1 at the end of the CSV file being read"},
+    {"csvclose", CmdCsvclose, PhaseGroup::Both, "csvclose", "closes the CSV file"},
+    {"readfile", CmdReadfile, PhaseGroup::Both, "readfile $n, file",
+     "reads a whole text file into $n"},
+    {"fileexist", CmdFileexist, PhaseGroup::Game, "fileexist %n, file",
+     "sets %n to 1 when a file exists in the folder or the archives"},
+    {"filecreate", CmdFilecreate, PhaseGroup::Both, "filecreate file", "creates an empty file"},
+    {"fileremove", CmdFileremove, PhaseGroup::Both, "fileremove file", "deletes a file"},
+    {"getini", CmdGetini, PhaseGroup::Both, "getini $n, file, section, key",
+     "reads a value from an ini file"},
+    {"getreg", CmdGetreg, PhaseGroup::Both, "getreg $n, key path, value name",
+     "reads a value from the settings registry"},
+    {"shell", CmdShell, PhaseGroup::Both, "shell document",
+     "opens a document or web address with the desktop's program for it"},
+    {"winexec", CmdWinexec, PhaseGroup::Both, "winexec command line, wait",
+     "starts a program (and waits for it when wait is 1)"},
+    {"caption", CmdCaption, PhaseGroup::Both, "caption text", "sets the window's title"},
+    {"getwindowsize", CmdGetwindowsize, PhaseGroup::Game, "getwindowsize %w, %h",
+     "reads the size of the window"},
+    {"isfull", CmdIsfull, PhaseGroup::Game, "isfull %n", "sets %n to 1 in full-screen mode"},
+    {"minimizewindow", CmdMinimizewindow, PhaseGroup::Game, "minimizewindow",
+     "minimises the window"},
+    {"savedir", CmdSavedir, PhaseGroup::Define, "savedir folder",
+     "keeps saved games in a folder of their own"},
+    {"filelog", CmdFilelog, PhaseGroup::Define, "filelog",
+     "records which files the game has opened"},
+    {"labellog", CmdLabellog, PhaseGroup::Define, "labellog",
+     "records which labels the game has passed"},
+    {"noloaderror", CmdNoloaderror, PhaseGroup::Define, "noloaderror",
+     "skips missing pictures and sounds silently"},
+    {"ctrlalt", CmdCtrlalt, PhaseGroup::Define, "ctrlalt",
+     "makes Ctrl and Alt held together the skip key"},
 };
 
 void RegisterEngineCommands(CommandTable& table) { table.Register(kEngineCommands); }

@@ -72,11 +72,11 @@ void Settings(Engine& e, SlotRecord& r) {
   link(r.cursorPlacement[3], wait.cursors[1].x);
   link(r.cursorPlacement[4], wait.cursors[0].y);
   link(r.cursorPlacement[5], wait.cursors[1].y);
-  link(r.monoOn, g.monoEnabled);
-  link(r.monoBlue, g.monoBlue);
-  link(r.monoGreen, g.monoGreen);
-  link(r.monoRed, g.monoRed);
-  link(r.negaMode, g.negaMode);
+  link(r.monoOn, g.filters.monoEnabled);
+  link(r.monoBlue, g.filters.monoBlue);
+  link(r.monoGreen, g.filters.monoGreen);
+  link(r.monoRed, g.filters.monoRed);
+  link(r.negaMode, g.filters.negaMode);
   link(r.musicRestoredOnLoad, e.sound.musicRestoredOnLoad);
   link(r.eraseMode, w.eraseMode);
   link(r.textMode, w.textMode);

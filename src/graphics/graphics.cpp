@@ -42,9 +42,9 @@ void MarkSprite(Engine& e, int n) {
 
 void ApplyScreenFilters(Engine& e, const Rect& area) {
   GraphicsState& g = e.gfx;
-  if (g.negaMode == 1) ApplyNegative(g.SrcSurface, area);
-  if (g.monoEnabled) ApplyMonochrome(g.SrcSurface, area, g.monoRed, g.monoGreen, g.monoBlue);
-  if (g.negaMode == 2) ApplyNegative(g.SrcSurface, area);
+  if (g.filters.negaMode == 1) ApplyNegative(g.SrcSurface, area);
+  if (g.filters.monoEnabled) ApplyMonochrome(g.SrcSurface, area, g.filters.monoRed, g.filters.monoGreen, g.filters.monoBlue);
+  if (g.filters.negaMode == 2) ApplyNegative(g.SrcSurface, area);
 }
 
 // ---------------------------------------------------------------------------
@@ -76,8 +76,7 @@ void InitAfterScript(Engine& e) {
 
 void ResetGame(Engine& e) {
   GraphicsState& g = e.gfx;
-  g.monoEnabled = 0;
-  g.negaMode = 0;
+  g.filters = {};
   for (SpriteSlot& s : g.sprites) s = {};
   for (Surface* s : {&g.DestSurface, &g.SrcSurface, &g.BGSurface, &g.PrevSurface,
                      &g.TextLayerSurface})

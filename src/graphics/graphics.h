@@ -104,6 +104,13 @@ struct MovieState {
   std::string tempFile;         // a movie taken out of the archives; deleted at the end
 };
 
+// The screen-wide colour filters.
+struct ScreenFilters {
+  int32_t monoEnabled = 0;      // `monocro` on
+  int32_t monoRed = 0, monoGreen = 0, monoBlue = 0;  // the tint
+  int32_t negaMode = 0;         // 0 off; 1 before the tint, 2 after it
+};
+
 struct GraphicsState {
   // --- the global surfaces ------------------------------------------------------
   Surface DestSurface;          // what the window shows
@@ -114,10 +121,7 @@ struct GraphicsState {
   Surface TextLayerSurface;     // the text of the current page
   Surface ScreenshotSurface;    // `getscreenshot` until it is saved or deleted; not saved with the game
 
-  // --- the screen-wide colour filters (saved with the game) -----------------------
-  int32_t monoEnabled = 0;      // `monocro` on
-  int32_t monoRed = 0, monoGreen = 0, monoBlue = 0;  // the tint
-  int32_t negaMode = 0;         // 0 off; 1 before the tint, 2 after it
+  ScreenFilters filters;        // saved with the game
 
   // --- the scene ------------------------------------------------------------------
   SpriteSlot sprites[limits::kSprites];

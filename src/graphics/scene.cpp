@@ -85,10 +85,7 @@ void InitSceneAfterScript(Engine& e) {
 
 void ResetScene(Engine& e) {
   SceneState& sc = e.gfx.scene;
-  for (StandingPicture& p : sc.standing) {
-    ClearStanding(p);
-    p.x = p.y = 0;
-  }
+  for (StandingPicture& p : sc.standing) p = {};
   for (BarSlot& b : sc.bars) b = BarSlot{};
   for (NumberSlot& n : sc.numbers) n = NumberSlot{};
   const SceneState d;

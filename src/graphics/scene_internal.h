@@ -70,7 +70,4 @@ void CopyToWindow(Engine& e, const Surface& from, int x, int y, int w, int h);
 // Shows the window's picture on the platform.
 void ShowWindowPicture(Engine& e);
 
-// The drawing, screenshot and authoring commands (draw_commands.cpp).
-void RegisterDrawCommands(CommandTable& table);
-
 }  // namespace mrv::gfx

@@ -11,7 +11,8 @@ namespace {
 void CmdCreatedebugwindow(Engine& e) { OpenDebugWindow(e); }
 
 const CommandRow kHostCommands[] = {
-    {"createdebugwindow", CmdCreatedebugwindow, PhaseGroup::Define},
+    {"createdebugwindow", CmdCreatedebugwindow, PhaseGroup::Define, "createdebugwindow",
+     "opens the debug window"},
 };
 
 }  // namespace

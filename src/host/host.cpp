@@ -4,7 +4,7 @@
 
 namespace mrv::host {
 
-void InitDefaults(Engine& e) { e.host.debugLogOn = false; }
+void InitDefaults(Engine& e) { e.host.debugLogOn = HostState{}.debugLogOn; }
 
 void RemoveMenuForGame(Engine&) {}
 

@@ -13,9 +13,12 @@ void InitDefaults(Engine& e) { e.input = InputState{}; }
 
 void ResetGame(Engine& e) {
   InputState& in = e.input;
-  in.advance = in.rightClick = false;
-  in.skipMode = in.autoMode = false;
-  in.clickValueArmed = false;
+  const InputState d;
+  in.advance = d.advance;
+  in.rightClick = d.rightClick;
+  in.skipMode = d.skipMode;
+  in.autoMode = d.autoMode;
+  in.clickValueArmed = d.clickValueArmed;
 }
 
 // ---------------------------------------------------------------------------

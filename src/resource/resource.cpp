@@ -5,69 +5,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "script/command.h"
 #include "script/context.h"
-#include "script/error.h"
-#include "script/args.h"
 
 namespace mrv::res {
 
 Engine* gEngine = nullptr;
-
-// ---------------------------------------------------------------------------
-// Commands
-// ---------------------------------------------------------------------------
-
-// mra
-static void CmdMra(Engine& e) { e.res.archiveMode = true; }
-
-// mr2
-static void CmdMr2(Engine& e) {
-  e.res.archiveMode = true;
-  e.res.prefix1 = true;
-}
-
-// mr3
-static void CmdMr3(Engine& e) {
-  e.res.archiveMode = true;
-  e.res.prefix2 = true;
-}
-
-// Directory arguments keep at most this many bytes.
-static constexpr size_t kFolderMax = 255;
-
-static std::string ReadFolder(Engine& e) {
-  std::string s = ReadStringExpr(e);
-  if (s.size() > kFolderMax) s.resize(kFolderMax);
-  return s;
-}
-
-// mradir folder
-static void CmdMradir(Engine& e) {
-  e.res.archiveFolder = DropTrailingBackslash(ReadFolder(e));
-}
-
-// addmradir folder
-static void CmdAddmradir(Engine& e) { e.res.additionalFolder = ReadFolder(e); }
-
-// arc "archive|library"
-static void CmdArc(Engine& e) {
-  std::string s = ReadStringExpr(e);
-  if (static_cast<int>(e.res.pluginArchives.size()) >= limits::kPluginNames)
-    ErrorReport(e, "エラー", "SPI設定が多すぎます。");
-  e.res.pluginArchives.push_back(LowerSjis(s));
-}
-
-static const CommandRow kResourceCommands[] = {
-    {"mra", CmdMra, PhaseGroup::Define},
-    {"mr2", CmdMr2, PhaseGroup::Define},
-    {"mr3", CmdMr3, PhaseGroup::Define},
-    {"mradir", CmdMradir, PhaseGroup::Define},
-    {"addmradir", CmdAddmradir, PhaseGroup::Both},
-    {"arc", CmdArc, PhaseGroup::Define},
-};
-
-void RegisterCommands(CommandTable& table) { table.Register(kResourceCommands); }
 
 // ---------------------------------------------------------------------------
 // Life cycle

@@ -6,6 +6,11 @@
 
 namespace mrv {
 
+void detail::BadCommandRow(const char* why) {
+  std::fprintf(stderr, "miravel: internal error: %s\n", why);
+  std::abort();
+}
+
 [[noreturn]] static void TableError(const char* name, const char* what) {
   std::fprintf(stderr, "miravel: internal error: command \"%s\" %s\n", name, what);
   std::abort();
@@ -23,12 +28,12 @@ void CommandTable::Add(const CommandEntry& entry) {
 void CommandTable::Register(std::span<const CommandRow> rows) {
   for (const CommandRow& r : rows) {
     if (!r.handler) TableError(r.name, "has no handler");
-    Add({r.name, r.handler, r.group, r.flags, nullptr});
+    Add({r.name, r.handler, r.group, r.flags, nullptr, r.syntax, r.summary, section_});
   }
 }
 
 void CommandTable::Plan(std::span<const PlannedCommand> names) {
-  for (const PlannedCommand& p : names) Add({p.name, nullptr, p.group, 0, p.feature});
+  for (const PlannedCommand& p : names) Add({p.name, nullptr, p.group, 0, p.feature, nullptr, nullptr, section_});
 }
 
 void CommandTable::Replace(std::string_view name, CommandHandler handler) {

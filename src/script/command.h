@@ -1,8 +1,14 @@
 // The command table's types. A built-in command is written once, as one row
 // in the table at the end of its subsystem's command file:
 //
-//   {"lsp", CmdLsp, PhaseGroup::Game},
-//   {"mov", CmdMov, PhaseGroup::Both, kQuiet},
+//   {"lsp", CmdLsp, PhaseGroup::Game, "lsp n, tag, x, y [, alpha]",
+//    "loads sprite n and shows it"},
+//   {"mov", CmdMov, PhaseGroup::Both, "mov target, value",
+//    "stores a number in %n or ?a[...], or a string in $n", kQuiet},
+//
+// The syntax line and the summary are the command reference for authors
+// (`miravel --list-commands`, docs/commands.md); see CommandRow for how to
+// write them.
 //
 // The names not built yet stand in one planned list (engine/command_list.cpp)
 // that shrinks as they are built.
@@ -34,12 +40,46 @@ using CommandHandler = void (*)(Engine& e);
 // subsystems is not quiet.
 inline constexpr uint8_t kQuiet = 1;
 
-// One built-in command.
+namespace detail {
+// Not constexpr: a row that calls it does not compile, and the compiler's
+// message shows the call with the reason.
+void BadCommandRow(const char* why);
+}  // namespace detail
+
+// One built-in command. Besides the name, handler and phase, every row
+// carries the two texts of the command reference:
+//   syntax:  the name, then the arguments as an author writes them, the same
+//            line as the handler's opening comment: "lsp n, tag, x, y [, alpha]"
+//            ("[...]" optional, "a | b" alternatives, "..." repeats, "*label",
+//            "%v"/"$v" variables);
+//   summary: one short line of plain English on what the command does, lower
+//            case, no full stop: "loads sprite n and shows it".
+// Both are checked when the program is compiled: a row without them, or with
+// a syntax line that does not begin with the row's name, does not build.
 struct CommandRow {
+  consteval CommandRow(const char* name, CommandHandler handler, PhaseGroup group,
+                       const char* syntax, const char* summary, uint8_t flags = 0)
+      : name(name), handler(handler), group(group), syntax(syntax), summary(summary), flags(flags) {
+    if (!syntax || !summary) detail::BadCommandRow("a row needs its syntax line and summary");
+    size_t n = 0;
+    while (name[n]) {
+      if (syntax[n] != name[n]) detail::BadCommandRow("the syntax line must begin with the name");
+      ++n;
+    }
+    if (syntax[n] != '\0' && syntax[n] != ' ')
+      detail::BadCommandRow("the syntax line must begin with the name");
+    if (!summary[0]) detail::BadCommandRow("the summary must not be empty");
+    size_t m = 0;
+    while (summary[m]) ++m;
+    if (summary[m - 1] == '.') detail::BadCommandRow("the summary ends without a full stop");
+  }
+
   const char* name;        // lower case
   CommandHandler handler;
   PhaseGroup group;
-  uint8_t flags = 0;
+  const char* syntax;      // the reference's syntax line
+  const char* summary;     // the reference's one line on what it does
+  uint8_t flags;
 };
 
 // A command not built yet: it is recognised in its phase and reports itself
@@ -57,6 +97,9 @@ struct CommandEntry {
   PhaseGroup group;
   uint8_t flags;
   const char* feature;        // planned names only
+  const char* syntax;         // rows only
+  const char* summary;        // rows only
+  const char* section;        // the subsystem that registered it (BeginSection)
 };
 
 class CommandTable {
@@ -66,6 +109,8 @@ class CommandTable {
   // programmer error: the program stops saying which name.
   void Register(std::span<const CommandRow> rows);
   void Plan(std::span<const PlannedCommand> names);
+  // Names the subsystem whose rows are registered next (for the reference).
+  void BeginSection(const char* title) { section_ = title; }
   // Puts a stand-in handler on a row (tests); the name must be a row.
   void Replace(std::string_view name, CommandHandler handler);
   // The entry of a name recognised in this phase, or null.
@@ -78,6 +123,7 @@ class CommandTable {
   void Add(const CommandEntry& entry);
 
   std::vector<CommandEntry> entries_;
+  const char* section_ = "";
   std::unordered_map<std::string_view, size_t> index_;  // name -> entry
 };
 

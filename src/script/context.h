@@ -88,7 +88,19 @@ struct SubsystemRefs {
   CsvState& csv;
 };
 
-struct Engine {
+// Settings the script's commands choose that every initialisation pass
+// (the start and `definereset`) puts back at once.
+struct ScriptSettings {
+  bool zenkakko = false;              // 【】 tags for pretextgosub
+  bool errorSave = false;             // `errorsave`: save slot 999 on an error
+  bool globalOn = false;              // `globalon`: write the global-variable file
+  int saveNumber = 9;                 // `savenumber`: save slots the menus offer
+  int rightClickMode = 0;             // 0 system menu, 1 `rmenu`, 2 `rgosub`
+};
+
+// The settings are a base so that they keep their short names (e.saveNumber)
+// and can still be reset as one record.
+struct Engine : ScriptSettings {
   Engine(Platform& platform, const SubsystemRefs& subsystems, const Upcalls& upcalls);
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
@@ -106,6 +118,7 @@ struct Engine {
   int screenWidth = 640;              // picture size
   int screenHeight = 480;
   bool trace = false;                 // the debug window is open: readers report variable accesses
+  bool utf8Warned = false;            // the warning for an unmarked UTF-8 script was given
 
   // --- run flags ---------------------------------------------------------------
   bool definePhaseDone = false;       // `game` ended the define phase
@@ -129,12 +142,7 @@ struct Engine {
   uint32_t userCommandsVersion = 0;   // changes whenever the user commands change
   StatementCache cache;               // decoded readings of the loaded script
   std::string tag;                    // the current text tag (`gettag`)
-  bool zenkakko = false;              // 【】 tags for pretextgosub
-  bool errorSave = false;             // `errorsave`: save slot 999 on an error
   bool noLoadError = false;           // `noloaderror`: a missing file is skipped silently
-  bool globalOn = false;              // `globalon`: write the global-variable file
-  int saveNumber = 9;                 // `savenumber`: save slots the menus offer
-  int rightClickMode = 0;             // 0 system menu, 1 `rmenu`, 2 `rgosub`
   std::string versionText[2] = {"Miravel Version 2.72",  // `versionstr`: the version dialog
                                 "Copyright (C) the Miravel developers"};
   ReturnValue ret;                    // `getret`
@@ -144,6 +152,8 @@ struct Engine {
 
   // --- what the run showed (for the automation dump) --------------------------------
   std::vector<std::string> printedLines;  // assembled text lines, UTF-8, in order
+  std::vector<std::string> shownLines;    // the same lines as the player saw them: the characters
+                                          // drawn (ruby as its base text), UTF-8
 
   // --- player input ----------------------------------------------------------------
   input::InputState input;

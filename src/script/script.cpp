@@ -53,13 +53,62 @@ static bool GameFileExists(const Engine& e, const char* name) {
 }
 
 // Text mode: CR LF reads as LF, and 0x1A ends the text.
-static void AppendTextMode(std::string* buf, const std::vector<uint8_t>& raw) {
+static void AppendTextMode(std::string* buf, std::string_view raw) {
   for (size_t i = 0; i < raw.size(); ++i) {
-    char c = static_cast<char>(raw[i]);
+    char c = raw[i];
     if (c == 0x1A) break;
     if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
     *buf += c;
   }
+}
+
+ScriptFileText DecodeScriptFile(const std::vector<uint8_t>& raw) {
+  ScriptFileText f;
+  std::string_view bytes(reinterpret_cast<const char*>(raw.data()), raw.size());
+  if (bytes.substr(0, 3) != "\xEF\xBB\xBF") {
+    f.looksUtf8 = LooksLikeUtf8Japanese(bytes);
+    AppendTextMode(&f.text, bytes);
+    return f;
+  }
+  f.utf8 = true;
+  bytes.remove_prefix(3);
+  bytes = bytes.substr(0, bytes.find('\x1A'));  // text mode ends the text there
+  std::string converted;
+  size_t bad = 0;
+  if (!Utf8ToSjisExact(bytes, &converted, &bad)) {
+    f.badLine = 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(bad), '\n'));
+    // The character, when it is one: a lead byte and its continuations.
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data()) + bad;
+    size_t n = b[0] >= 0xF0 ? 4 : b[0] >= 0xE0 ? 3 : b[0] >= 0xC0 ? 2 : 1;
+    uint32_t cp = n == 4 ? b[0] & 0x07u : n == 3 ? b[0] & 0x0Fu : b[0] & 0x1Fu;
+    bool whole = n > 1 && bad + n <= bytes.size();
+    for (size_t k = 1; whole && k < n; ++k) {
+      whole = (b[k] & 0xC0) == 0x80;
+      cp = cp << 6 | (b[k] & 0x3Fu);
+    }
+    if (whole) {
+      f.badChar = std::string(bytes.substr(bad, n));
+      f.badCodePoint = cp;
+    }
+  }
+  AppendTextMode(&f.text, converted);
+  return f;
+}
+
+std::string Utf8Warning(const ScriptBuffer& s) {
+  std::vector<std::string> files;
+  for (int n = 0; n < limits::kScriptSlots; ++n)
+    if (s.slotLooksUtf8[n]) files.push_back(ScriptFileName(n, s.slotFromZeroName[n]));
+  if (files.empty()) return "";
+  std::string list;
+  for (const std::string& f : files) list += (list.empty() ? "" : ", ") + f;
+  const std::string& f = files[0];
+  return "miravel: warning: " + list + (files.size() > 1 ? " look" : " looks") +
+         " like UTF-8 text; a script is read as Shift-JIS unless it begins with the UTF-8 "
+         "byte-order mark, so its Japanese text will be garbled. Convert it:\n"
+         "  iconv -f UTF-8 -t CP932 " + f + " > " + f + ".sjis && mv " + f + ".sjis " + f + "\n"
+         "or mark it as UTF-8 (save it \"with BOM\" in your editor, or\n"
+         "  sed -i '1s/^/\\xEF\\xBB\\xBF/' " + f + ")\n";
 }
 
 void SetScriptText(ScriptBuffer* script, std::string text) {
@@ -119,6 +168,11 @@ void LoadScript(Engine& e) {
   text.reserve(ScriptFilesSize(e) + limits::kScriptSlots + 4);
   const char* scrambled = nullptr;
   uint8_t key = 0;
+  // The first UTF-8 file with a character CP932 lacks.
+  int badSlot = 0, badLine = 0;
+  int32_t badSlotStart = 0;
+  std::string badChar;
+  uint32_t badCodePoint = 0;
   if (!plainPresent && GameFileExists(e, "mrscene.zat")) { scrambled = "mrscene.zat"; key = kScrambleKeyZat; }
   else if (!plainPresent && GameFileExists(e, "mrscene.dat")) { scrambled = "mrscene.dat"; key = kScrambleKeyDat; }
 
@@ -137,7 +191,19 @@ void LoadScript(Engine& e) {
         got = true;
         s.slotFromZeroName[n] = true;
       }
-      if (got) AppendTextMode(&text, raw);
+      if (got) {
+        ScriptFileText file = DecodeScriptFile(raw);
+        if (file.badLine && !badLine) {
+          badSlot = n;
+          badLine = file.badLine;
+          badChar = file.badChar;
+          badCodePoint = file.badCodePoint;
+          badSlotStart = static_cast<int32_t>(text.size());
+        }
+        s.slotUtf8[n] = file.utf8;
+        s.slotLooksUtf8[n] = file.looksUtf8;
+        text += file.text;
+      }
       s.slotLoaded[n] = got;
       s.fileEnd[n] = static_cast<int32_t>(text.size());
       text += '\n';
@@ -146,6 +212,22 @@ void LoadScript(Engine& e) {
   }
   SetScriptText(&s, std::move(text));
   ApplyFirstLineOptions(e);
+  if (badLine) {
+    // The report shows the line: the cursor goes to its end.
+    int32_t p = badSlotStart;
+    for (int line = 1; line < badLine && p < s.fileEnd[badSlot]; ++p)
+      if (s.At(p) == '\n') ++line;
+    while (p < s.fileEnd[badSlot] && s.At(p) != '\n') ++p;
+    e.cursor = p;
+    std::string file = ScriptFileName(badSlot, s.slotFromZeroName[badSlot]);
+    if (badCodePoint)
+      ErrorReport(e, "エラー",
+                  Format("%s %d行目の文字「%s」(U+%04X)はShift-JISにないため、UTF-8のスクリプトを読み込めません。",
+                         file.c_str(), badLine, badChar.c_str(), badCodePoint));
+    ErrorReport(e, "エラー",
+                Format("%s %d行目はUTF-8として正しくないため、スクリプトを読み込めません。", file.c_str(),
+                       badLine));
+  }
 }
 
 std::string ScriptFileName(int slot, bool leadingZero) {

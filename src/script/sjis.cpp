@@ -74,39 +74,104 @@ std::string SjisToUtf8(std::string_view s) {
   return out;
 }
 
-std::string Utf8ToSjis(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
+namespace {
+
+// The characters of Unicode's JIS mapping that CP932 writes with other code
+// points: text from other systems uses the first, CP932 has the second.
+const uint32_t kJisVariants[][2] = {
+    {0x301C, 0xFF5E},  // WAVE DASH
+    {0x2016, 0x2225},  // DOUBLE VERTICAL LINE
+    {0x2212, 0xFF0D},  // MINUS SIGN
+    {0x2014, 0x2015},  // EM DASH
+    {0x00A2, 0xFFE0},  // CENT SIGN
+    {0x00A3, 0xFFE1},  // POUND SIGN
+    {0x00AC, 0xFFE2},  // NOT SIGN
+};
+
+// One UTF-8 character at s[i]: its code point and length; false (length 1)
+// for a malformed sequence.
+bool NextUtf8(std::string_view s, size_t i, uint32_t* cp, int* n) {
+  uint8_t c = static_cast<uint8_t>(s[i]);
+  *n = 1;
+  if (c < 0x80) { *cp = c; return true; }
+  int len;
+  uint32_t v;
+  if ((c & 0xE0) == 0xC0) { v = c & 0x1F; len = 2; }
+  else if ((c & 0xF0) == 0xE0) { v = c & 0x0F; len = 3; }
+  else if ((c & 0xF8) == 0xF0) { v = c & 0x07; len = 4; }
+  else return false;
+  if (i + len > s.size()) return false;
+  for (int k = 1; k < len; ++k) {
+    uint8_t t = static_cast<uint8_t>(s[i + k]);
+    if ((t & 0xC0) != 0x80) return false;
+    v = v << 6 | (t & 0x3F);
+  }
+  // Overlong forms and surrogates are not characters.
+  static const uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (v < kMin[len] || (v >= 0xD800 && v <= 0xDFFF) || v > 0x10FFFF) return false;
+  *cp = v;
+  *n = len;
+  return true;
+}
+
+// Appends the CP932 bytes of a code point; false when CP932 lacks it.
+bool PutSjis(std::string* out, uint32_t cp) {
+  if (cp < 0x80) {
+    *out += static_cast<char>(cp);
+    return true;
+  }
+  if (cp >= 0xFF61 && cp <= 0xFF9F) {
+    *out += static_cast<char>(0xA1 + (cp - 0xFF61));
+    return true;
+  }
+  const uint16_t* hit = FindTwoByte(cp);
+  for (const auto& v : kJisVariants)
+    if (!hit && v[0] == cp) hit = FindTwoByte(v[1]);
+  if (!hit) return false;
+  *out += static_cast<char>(hit[1] >> 8);
+  *out += static_cast<char>(hit[1] & 0xFF);
+  return true;
+}
+
+}  // namespace
+
+bool Utf8ToSjisExact(std::string_view s, std::string* out, size_t* bad) {
+  out->clear();
+  out->reserve(s.size());
+  bool ok = true;
   for (size_t i = 0; i < s.size();) {
-    uint8_t c = static_cast<uint8_t>(s[i]);
     uint32_t cp;
     int n;
-    if (c < 0x80) { cp = c; n = 1; }
-    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; n = 2; }
-    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; n = 3; }
-    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; n = 4; }
-    else { out += '?'; ++i; continue; }
-    if (i + n > s.size()) { out += '?'; break; }
-    bool ok = true;
-    for (int k = 1; k < n; ++k) {
-      uint8_t t = static_cast<uint8_t>(s[i + k]);
-      if ((t & 0xC0) != 0x80) { ok = false; break; }
-      cp = cp << 6 | (t & 0x3F);
+    if (!NextUtf8(s, i, &cp, &n) || !PutSjis(out, cp)) {
+      *out += '?';
+      if (ok) *bad = i;
+      ok = false;
     }
-    if (!ok) { out += '?'; ++i; continue; }
-    i += n;
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp >= 0xFF61 && cp <= 0xFF9F) {
-      out += static_cast<char>(0xA1 + (cp - 0xFF61));
-    } else if (const uint16_t* hit = FindTwoByte(cp)) {
-      out += static_cast<char>(hit[1] >> 8);
-      out += static_cast<char>(hit[1] & 0xFF);
-    } else {
-      out += '?';
-    }
+    i += static_cast<size_t>(n);
   }
+  return ok;
+}
+
+std::string Utf8ToSjis(std::string_view s) {
+  std::string out;
+  size_t bad;
+  Utf8ToSjisExact(s, &out, &bad);
   return out;
+}
+
+bool LooksLikeUtf8Japanese(std::string_view s) {
+  bool japanese = false;
+  for (size_t i = 0; i < s.size();) {
+    uint32_t cp;
+    int n;
+    if (!NextUtf8(s, i, &cp, &n)) return false;
+    // Kana, kanji, the CJK punctuation and the full-width forms.
+    if ((cp >= 0x3000 && cp <= 0x30FF) || (cp >= 0x4E00 && cp <= 0x9FFF) ||
+        (cp >= 0xFF00 && cp <= 0xFFEF))
+      japanese = true;
+    i += static_cast<size_t>(n);
+  }
+  return japanese;
 }
 
 void CutSjis(std::string* s, size_t max) {

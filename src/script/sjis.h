@@ -24,5 +24,14 @@ void CutSjis(std::string* s, size_t max);
 
 // UTF-8 to CP932. Characters CP932 lacks become "?".
 std::string Utf8ToSjis(std::string_view utf8);
+// The same, telling whether every character had a CP932 code: false leaves
+// in *bad the byte offset (in `utf8`) of the first that had none, or of the
+// first malformed sequence. The JIS forms of a few characters (WAVE DASH
+// U+301C and others) are written as CP932's own.
+bool Utf8ToSjisExact(std::string_view utf8, std::string* out, size_t* bad);
+
+// True for text that reads as UTF-8 throughout and holds Japanese (kana,
+// kanji, full-width forms): a script saved in UTF-8 by mistake.
+bool LooksLikeUtf8Japanese(std::string_view bytes);
 
 }  // namespace mrv

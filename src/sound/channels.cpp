@@ -335,9 +335,12 @@ void ResetGame(Engine& e) {
     StopAllSounds(e, true);
     StopMusicNow(e);
   }
-  s.stopWaveOnClick = false;
-  s.musicRestoredOnLoad = false;
-  s.cdLoops = s.midiLoops = s.musicLoops = false;
+  const SoundState fresh;
+  s.stopWaveOnClick = fresh.stopWaveOnClick;
+  s.musicRestoredOnLoad = fresh.musicRestoredOnLoad;
+  s.cdLoops = fresh.cdLoops;
+  s.midiLoops = fresh.midiLoops;
+  s.musicLoops = fresh.musicLoops;
   SoundDevice& d = *s.device;
   if (d.threadStarted) return;
   d.threadStarted = true;

@@ -37,7 +37,7 @@ void ClearBacklog(Engine& e) {
   b.pages.clear();
   b.names.clear();
   b.currentPage.clear();
-  b.committed = true;
+  b.committed = Backlog{}.committed;
 }
 
 void AddBacklogName(Engine& e, const std::string& name) { e.text.backlog.names.push_back(name); }

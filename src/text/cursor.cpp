@@ -188,11 +188,11 @@ bool DecodePointerFile(const uint8_t* data, size_t size, PointerImage* out) {
 // ---------------------------------------------------------------------------
 
 void ResetWaitCursors(Engine& e) {
-  static const char* const kDefaultTags[2] = {":l/3,160,2;cursor0.bmp", ":l/3,160,2;cursor1.bmp"};
+  const WaitSettings fresh;
   for (int k = 0; k < 2; ++k) {
     WaitCursor& c = e.text.wait.cursors[k];
-    const WaitCursor d;
-    c.tag = kDefaultTags[k];
+    const WaitCursor& d = fresh.cursors[k];
+    c.tag = d.tag;
     c.x = d.x;
     c.y = d.y;
     c.relative = d.relative;

@@ -1,17 +1,12 @@
-// Fonts and text pictures: the font commands, the drawing types of
-// `mojitype`, string images for ":s" tags, text sprites, menu text and the
-// `font2bmp` test strip.
+// Text pictures: the drawing types of `mojitype`, string images for ":s"
+// tags, text sprites and menu text.
 
 #include <algorithm>
 
 #include "script/context.h"
 #include "graphics/graphics.h"
 #include "text/text.h"
-#include "script/error.h"
-#include "script/args.h"
 #include "script/sjis.h"
-#include "platform/files.h"
-#include "platform/platform.h"
 #include "text/draw.h"
 #include "text/glyph.h"
 #include "text/internal.h"
@@ -282,82 +277,6 @@ void DrawMenuText(Engine& e, int x, int y, const std::string& text, int32_t colo
                e.screenWidth - 1, e.screenHeight - 1);
     x += pitch;
   }
-}
-
-// ---------------------------------------------------------------------------
-// Commands
-// ---------------------------------------------------------------------------
-
-// Reads a face name argument, cut to the longest face name.
-static std::string ReadFace(Engine& e) {
-  std::string s = ReadStringExpr(e);
-  if (s.size() > static_cast<size_t>(limits::kFaceNameBytes)) s.resize(limits::kFaceNameBytes);
-  return s;
-}
-
-// setfont s  /  font s
-void CmdSetfont(Engine& e) { e.text.window.defaultFontFace = ReadFace(e); }
-
-// defaultfont s
-void CmdDefaultfont(Engine& e) { e.text.fallbackFontFace = ReadFace(e); }
-
-// spfont s [, w, h, spacingX, spacingY, bold, shadow]  /  spfont clear
-void CmdSpfont(Engine& e) {
-  SpriteFont& f = e.text.spriteFont;
-  SkipBlanks(e);
-  char c = e.Cur();
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') {
-    int32_t start = e.cursor;
-    std::string word = ReadToken(e);
-    if (word == "clear") {
-      f = SpriteFont{};
-      return;
-    }
-    if (!e.vars.FindStringAlias(word))
-      ErrorReport(e, "構文エラー", "spfontの引数は、文字列もしくはclearです。");
-    e.cursor = start;
-  }
-  f.face = ReadFace(e);
-  if (!CommaFollows(e)) {
-    const TextWindow& w = e.text.window;
-    f.charWidth = w.charWidth;
-    f.charHeight = w.charHeight;
-    f.pitchX = w.pitchX;
-    f.pitchY = w.pitchY;
-    f.bold = w.bold;
-    f.shadow = w.shadow;
-    return;
-  }
-  ExpectComma(e);
-  SetGlyphMetrics(f, ReadGlyphMetrics(e, false));
-}
-
-// mojitype n
-void CmdMojitype(Engine& e) { e.text.drawType = ReadNumberExpr(e); }
-
-// font2bmp face, w, h
-void CmdFont2bmp(Engine& e) {
-  std::string face = ReadFace(e);
-  int32_t w = ReadNextNumber(e);
-  int32_t h = ReadNextNumber(e);
-  static const char kStrip[] = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ'.?!+-=*/<>[]^\\%&$\":";
-  constexpr int kCount = sizeof kStrip - 1;
-  static_assert(kCount == 57);
-  if (w <= 0 || h <= 0 || w > limits::kGlyphCellMax || h > limits::kGlyphCellMax) return;
-  gfx::Surface strip;
-  if (!strip.Create(kCount * w, h, 24)) return;
-  Pixels px = PixelsOf(strip);
-  std::vector<uint8_t> cell(static_cast<size_t>(w) * h);
-  FontRequest font;
-  font.face = face;
-  font.height = h;
-  font.width = w;
-  for (int i = 0; i < kCount; ++i) {
-    RenderChar(font, static_cast<uint8_t>(kStrip[i]), false, cell.data(), w, h);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) std::fill(px.At(i * w + x, y), px.At(i * w + x, y) + 3, cell[y * w + x]);
-  }
-  strip.SaveBmp(JoinPath(e.gameFolder, "testfont.bmp"));
 }
 
 }  // namespace mrv::text

@@ -1,5 +1,5 @@
-// Shared inside src/text: argument helpers and the pieces the text files
-// hand each other. Other subsystems include text/text.h only.
+// Shared inside src/text: the pieces the text files hand each other. Other
+// subsystems include text/text.h only.
 #pragma once
 
 #include <cstdint>
@@ -7,99 +7,9 @@
 #include <vector>
 
 #include "graphics/graphics.h"
-#include "script/args.h"
 #include "text/text.h"
 
 namespace mrv::text {
-
-// --- command tables of the files ------------------------------------------------------
-
-// The command handlers (the table is commands.cpp).
-// waiting for the player
-void CmdClick(Engine& e);
-void CmdLrclick(Engine& e);
-void CmdWait(Engine& e);
-void CmdDelay(Engine& e);
-void CmdSpwait(Engine& e);
-void CmdResettimer(Engine& e);
-void CmdWaittimer(Engine& e);
-void CmdGettimer(Engine& e);
-void CmdAutoclick(Engine& e);
-void CmdAutomode(Engine& e);
-void CmdMousecursor(Engine& e);
-void CmdAutomodeTime(Engine& e);
-void CmdAutomodeTime2(Engine& e);
-void CmdSkipoff(Engine& e);
-void CmdIsskip(Engine& e);
-void CmdIsdown(Engine& e);
-void CmdSetcursor(Engine& e);
-void CmdAbssetcursor(Engine& e);
-void CmdGetcursorpos(Engine& e);
-void CmdGetmousepos(Engine& e);
-void CmdClickpos(Engine& e);
-void CmdClickclear(Engine& e);
-void CmdMovemousecursor(Engine& e);
-void CmdLrTrapValue(Engine& e);
-void CmdTrap(Engine& e);
-void CmdLrTrap(Engine& e);
-void CmdRTrap(Engine& e);
-void CmdTrap2(Engine& e);
-void CmdLrTrap2(Engine& e);
-void CmdTimertrap(Engine& e);
-// the text window
-void CmdSetwindow(Engine& e);
-void CmdSetwindow2(Engine& e);
-void CmdSetwindow3(Engine& e);
-void CmdWindoweffect(Engine& e);
-void CmdWindowchip(Engine& e);
-void CmdWindowback(Engine& e);
-void CmdNoteraseman(Engine& e);
-void CmdTexton(Engine& e);
-void CmdTextoff(Engine& e);
-void CmdTexthide(Engine& e);
-void CmdTextshow(Engine& e);
-void CmdTextmode(Engine& e);
-void CmdErasetextwindow(Engine& e);
-void CmdTateyoko(Engine& e);
-void CmdLocate(Engine& e);
-void CmdIndent(Engine& e);
-void CmdShadedistance(Engine& e);
-void CmdSetcolor(Engine& e);
-void CmdLinkcolor(Engine& e);
-void CmdMenusetwindow(Engine& e);
-// printing
-void CmdPuttext(Engine& e);
-void CmdBr(Engine& e);
-void CmdTextclear(Engine& e);
-void CmdTextcommit(Engine& e);
-void CmdTextspeed(Engine& e);
-void CmdTextspeeddefault(Engine& e);
-void CmdDefaultspeed(Engine& e);
-void CmdSettextspeed(Engine& e);
-void CmdClickstr(Engine& e);
-void CmdClickskippage(Engine& e);
-void CmdLinepage(Engine& e);
-void CmdLinepage2(Engine& e);
-void CmdKinsoku(Engine& e);
-void CmdSetkinsoku(Engine& e);
-void CmdAddkinsoku(Engine& e);
-void CmdGetnextline(Engine& e);
-void CmdIspage(Engine& e);
-void CmdTexec(Engine& e);
-void CmdTextbtnstart(Engine& e);
-void CmdTextexbtn(Engine& e);
-void CmdGettextbtnstr(Engine& e);
-void CmdErasetextbtn(Engine& e);
-void CmdRubyon(Engine& e);
-void CmdRubyoff(Engine& e);
-void CmdKidokuskip(Engine& e);
-void CmdKidokumode(Engine& e);
-// fonts
-void CmdSetfont(Engine& e);
-void CmdDefaultfont(Engine& e);
-void CmdSpfont(Engine& e);
-void CmdMojitype(Engine& e);
-void CmdFont2bmp(Engine& e);
 
 // --- work the text subsystem does for the scene ------------------------------------
 
@@ -111,6 +21,11 @@ const uint8_t* GlyphCell(Engine& e, const std::string& face, int cw, int ch, boo
 
 // --- input ----------------------------------------------------------------------------
 
+// The platform's millisecond clock.
+uint32_t Now(Engine& e);
+// TimedWait without discarding the waiting clicks first.
+bool WaitFor(Engine& e, int32_t ms, bool clickable);
+
 // The right-click mode of `rlookback`: the right click opens the backlog.
 inline constexpr int kRightClickBacklog = -1;
 // What a right click (or Escape) does in a wait. A right-click routine
@@ -119,20 +34,6 @@ inline constexpr int kRightClickBacklog = -1;
 bool RightClickAction(Engine& e, int32_t returnPosition, char interruptedWait);
 // The start-of-game state of the waits and the cursors.
 void ResetInput(Engine& e);
-
-// --- glyph metrics -------------------------------------------------------------------
-
-// Puts glyph metrics into a record that keeps them under the same names (the
-// text window, the menu window, the sprite font).
-template <typename Record>
-void SetGlyphMetrics(Record& r, const GlyphMetrics& m) {
-  r.charWidth = m.charWidth;
-  r.charHeight = m.charHeight;
-  r.pitchX = m.pitchX;
-  r.pitchY = m.pitchY;
-  r.bold = m.bold;
-  r.shadow = m.shadow;
-}
 
 // --- the window and the printer ----------------------------------------------------------
 
@@ -156,6 +57,14 @@ void RedrawLayerText(Engine& e, int x, int y, int right, const std::string& text
 // Copies the window settings the scene shows into its window layer; called
 // whenever one of them changes.
 void UpdateWindowLayer(Engine& e);
+// The speed `textspeeddefault` and `!sd` choose.
+int32_t DefaultSpeed(const TextState& t);
+// The frame rectangle grown by `grow` pixels to the right and down.
+gfx::Rect FrameRect(const TextWindow& w, int grow);
+// Composes the rectangle and shows it with transition `effect`.
+void ComposeAndShow(Engine& e, const gfx::Rect& r, int effect, int duration, const std::string& mask);
+// Takes the window off the screen whatever `erasetextwindow` says.
+void HideNow(Engine& e);
 // Brings the screen picture to the window.
 void PresentScreen(Engine& e);
 // Rebuilds the screen in the inclusive rectangle (the scene, then the window

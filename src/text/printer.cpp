@@ -1,6 +1,6 @@
 // Printing text: the line interpreter with its inline controls, line
 // breaking with the kinsoku rule, automatic waits, the text-gosub handshake
-// and the commands of the printer.
+// and redrawing text buttons.
 
 #include <algorithm>
 #include <cstring>
@@ -12,7 +12,6 @@
 #include "input/input.h"
 #include "script/error.h"
 #include "script/args.h"
-#include "script/script.h"
 #include "script/sjis.h"
 #include "platform/platform.h"
 #include "text/draw.h"
@@ -75,8 +74,7 @@ static int32_t CurrentSpeed(const TextState& t) {
   return t.speedTable[std::clamp(t.speedChoice, 0, 2)];
 }
 
-// The speed `textspeeddefault` and `!sd` choose.
-static int32_t DefaultSpeed(const TextState& t) { return t.speedMenuReplaced ? t.speedTable[0] : -1; }
+int32_t DefaultSpeed(const TextState& t) { return t.speedMenuReplaced ? t.speedTable[0] : -1; }
 
 bool InSet(const std::string& set, uint16_t code) {
   for (size_t i = 0; i + 1 < set.size();) {
@@ -101,7 +99,10 @@ struct LookAhead {
 
 class Printer {
  public:
-  Printer(Engine& e, const std::string& line) : e_(e), t_(e.text), w_(e.text.window), line_(line) {}
+  Printer(Engine& e, const std::string& line)
+      : e_(e), t_(e.text), w_(e.text.window), line_(line), shown_(e.shownLines.size()) {
+    e.shownLines.emplace_back();
+  }
 
   void Run();
 
@@ -126,6 +127,7 @@ class Printer {
   TextState& t_;
   TextWindow& w_;
   const std::string& line_;
+  size_t shown_;                  // this line's entry in e_.shownLines
   size_t p_ = 0;
   int penX_ = 0, penY_ = 0;
   bool instant_ = false;
@@ -402,6 +404,7 @@ bool Printer::Character() {
   for (size_t k = 0; k < bytes; ++k) LogByte(e_, At(p_ + k));
   uint32_t t0 = e_.platform.Ticks();
   DrawGlyph(e_, x, y, code);
+  e_.shownLines[shown_] += SjisToUtf8(std::string_view(line_).substr(p_, bytes));
   drew_ = true;
   if (!instant_) {
     Present();
@@ -616,179 +619,5 @@ void RedrawTextButton(Engine& e, int index, int32_t colour) {
   const TextButton& b = t.buttons[static_cast<size_t>(index)];
   RedrawLayerText(e, b.x, b.y, b.lastX, b.text, colour);
 }
-
-// ---------------------------------------------------------------------------
-// Commands
-// ---------------------------------------------------------------------------
-
-// puttext s
-void CmdPuttext(Engine& e) {
-  std::string s = ReadStringExpr(e);
-  e.text.lineStart = -1;
-  PrintLine(e, s);
-  if (e.systemResetRequested) e.upcalls.resetGame(e);
-}
-
-// br
-void CmdBr(Engine& e) { NewLine(e); }
-
-// textclear
-void CmdTextclear(Engine& e) {
-  CommitPage(e);
-  ClearTextPage(e);
-}
-
-// textcommit
-void CmdTextcommit(Engine& e) { CommitPage(e); }
-
-// textspeed n
-void CmdTextspeed(Engine& e) { e.text.window.speed = ReadNumberExpr(e); }
-
-// textspeeddefault
-void CmdTextspeeddefault(Engine& e) { e.text.window.speed = DefaultSpeed(e.text); }
-
-// defaultspeed slow, normal, fast
-void CmdDefaultspeed(Engine& e) { e.text.speedTable = ReadNumberList<3>(e); }
-
-// settextspeed min, max
-void CmdSettextspeed(Engine& e) {
-  e.text.speedDialogMin = ReadNumberExpr(e);
-  e.text.speedDialogMax = ReadNextNumber(e);
-}
-
-// clickstr s, n
-void CmdClickstr(Engine& e) {
-  std::string s = ReadStringExpr(e);
-  if (s.size() > static_cast<size_t>(limits::kClickChars)) s.resize(limits::kClickChars);
-  ExpectComma(e);
-  e.text.clickChars = s;
-  e.text.linePage2Lines = ReadNumberExpr(e);
-}
-
-// clickskippage
-void CmdClickskippage(Engine& e) { e.text.skipPageOnClick = true; }
-
-// linepage
-void CmdLinepage(Engine& e) { e.text.linePage = true; }
-
-// linepage2 n
-void CmdLinepage2(Engine& e) {
-  e.text.linePage2 = true;
-  e.text.linePage2Lines = ReadNumberExpr(e);
-}
-
-// kinsoku on | off
-void CmdKinsoku(Engine& e) {
-  std::string word = ReadToken(e);
-  if (word == "on") e.text.kinsokuOff = false;
-  else if (word == "off") e.text.kinsokuOff = true;
-  else ErrorReport(e, "構文エラー", "kinsoku命令にはonかoffを指定してください。");
-}
-
-// setkinsoku start, end  /  addkinsoku start, end
-static void Kinsoku(Engine& e, bool add) {
-  std::string start, end;
-  start = ReadStringExpr(e);
-  ExpectComma(e);
-  end = ReadStringExpr(e);
-  if (!add) {
-    e.text.kinsokuStart.clear();
-    e.text.kinsokuEnd.clear();
-  }
-  e.text.kinsokuStart += start;
-  e.text.kinsokuEnd += end;
-}
-void CmdSetkinsoku(Engine& e) { Kinsoku(e, false); }
-void CmdAddkinsoku(Engine& e) { Kinsoku(e, true); }
-
-// getnextline %x, %y
-void CmdGetnextline(Engine& e) {
-  const char* message = "getnextlineの第１，２引数は数字変数です。";
-  int a = ReadNumVar(e, message);
-  ExpectComma(e);
-  int b = ReadNumVar(e, message);
-  const TextWindow& w = e.text.window;
-  StoreNumber(e, a, w.left);
-  StoreNumber(e, b, (w.row + 1) * w.pitchY + w.top);
-}
-
-// ispage %v
-void CmdIspage(Engine& e) {
-  int n = ReadNumVar(e, "ispageの引数は数字変数です。");
-  StoreNumber(e, n, e.text.pendingWaitIsPage ? 1 : 0);
-}
-
-// texec
-void CmdTexec(Engine& e) {
-  TextState& t = e.text;
-  if (!t.pendingTextWait) return;
-  t.pendingTextWait = false;
-  if (!t.pendingWaitIsPage) {
-    if (t.waitAtLineEnd && t.window.column != 0) NewLine(e);
-    return;
-  }
-  t.window.column = t.window.row = 0;
-  CommitPage(e);
-  ClearTextPage(e);
-}
-
-// textbtnstart n
-void CmdTextbtnstart(Engine& e) { e.text.textButtonStart = ReadNumberExpr(e); }
-
-// textexbtn n, s
-void CmdTextexbtn(Engine& e) {
-  int32_t n = ReadNumberExpr(e);
-  ExpectComma(e);
-  std::string s = ReadStringExpr(e);
-  for (TextButton& b : e.text.buttons)
-    if (b.number == n) b.extra = s;
-}
-
-// gettextbtnstr $v, n
-void CmdGettextbtnstr(Engine& e) {
-  int v = ReadStrVar(e, "gettextbtnstrの第１引数は文字変数です。");
-  int32_t n = ReadNextNumber(e);
-  std::string text;
-  for (const TextButton& b : e.text.buttons)
-    if (b.number == n) {
-      text = b.text;
-      break;
-    }
-  e.vars.str[v] = text;
-}
-
-// erasetextbtn
-void CmdErasetextbtn(Engine& e) {
-  TextState& t = e.text;
-  if (t.buttons.empty()) return;
-  RedrawTextButton(e, t.lastHighlightedButton, t.window.linkColor);
-}
-
-// rubyon [w, h [, face]]
-void CmdRubyon(Engine& e) {
-  TextState& t = e.text;
-  t.rubyOn = true;
-  t.rubyWidth = t.rubyHeight = -1;
-  t.rubyFace.clear();
-  if (AtArgumentsEnd(e)) return;
-  t.rubyWidth = ReadNumberExpr(e);
-  t.rubyHeight = ReadNextNumber(e);
-  if (CommaFollows(e)) {
-    ExpectComma(e);
-    t.rubyFace = ReadStringExpr(e);
-  }
-}
-
-// rubyoff
-void CmdRubyoff(Engine& e) { e.text.rubyOn = false; }
-
-// kidokuskip
-void CmdKidokuskip(Engine& e) {
-  e.text.readFlags.assign(static_cast<size_t>(e.script.length) / 8, 0);
-  persist::LoadReadFlags(e, e.text.readFlags);
-}
-
-// kidokumode n
-void CmdKidokumode(Engine& e) { e.text.kidokuOn = ReadNumberExpr(e) != 0; }
 
 }  // namespace mrv::text

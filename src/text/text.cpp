@@ -7,7 +7,6 @@
 #include "graphics/graphics.h"
 #include "script/error.h"
 #include "script/args.h"
-#include "script/sjis.h"
 #include "platform/platform.h"
 #include "text/cursor.h"
 #include "text/internal.h"
@@ -48,9 +47,8 @@ void InitDefaults(Engine& e) {
   e.gfx.buttonPicture = ButtonPicture;
   e.gfx.scene.textSpriteGlyphs = TextSpriteGlyphs;
   e.gfx.scene.glyphCell = GlyphCell;
-  // Characters that may not begin a line, and that may not end one.
-  t.kinsokuStart = Utf8ToSjis("、。，．・？！゛゜ヽヾゝゞ々ー）］｝」』");
-  t.kinsokuEnd = Utf8ToSjis("（［｛「『");
+  t.kinsokuStart = fresh.kinsokuStart;
+  t.kinsokuEnd = fresh.kinsokuEnd;
   t.spriteFont = {};
   t.speedChoice = fresh.speedChoice;
   t.speedTable = fresh.speedTable;
@@ -58,9 +56,6 @@ void InitDefaults(Engine& e) {
   t.menuWindow = {};
   t.choice = {};
   t.systemMenu = {};
-  t.systemMenu.slotName = Utf8ToSjis("しおり");
-  t.systemMenu.saveTitle = Utf8ToSjis("＜セーブ＞");
-  t.systemMenu.loadTitle = Utf8ToSjis("＜ロード＞");
   t.backlog.textColor = fresh.backlog.textColor;
   t.backlog.voice.clear();
   TextWindow& w = t.window;
@@ -70,7 +65,7 @@ void InitDefaults(Engine& e) {
   w.effect = fresh.window.effect;
   w.effectDuration = fresh.window.effectDuration;
   w.effectMask.clear();
-  w.defaultFontFace = w.fontFace = t.fallbackFontFace = Utf8ToSjis("ＭＳ ゴシック");
+  w.defaultFontFace = w.fontFace = t.fallbackFontFace = fresh.fallbackFontFace;
   UpdateWindowLayer(e);
 }
 

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "script/limits.h"
+#include "script/sjis.h"
 #include "graphics/surface.h"
 
 namespace mrv {
@@ -38,8 +40,14 @@ struct TrapState {
   bool catchSkip = false;       // skip mode fires it
 };
 
+// The face text is drawn in until the script names one (CP932).
+inline std::string DefaultFontFace() { return Utf8ToSjis("ＭＳ ゴシック"); }
+
 // One of the two wait cursors (0 click wait, 1 page wait).
 struct WaitCursor {
+  WaitCursor() = default;
+  explicit WaitCursor(std::string startTag) : tag(std::move(startTag)) {}
+
   std::string tag;              // image tag (CP932)
   gfx::Surface surface;         // its picture
   int x = 0, y = 0;             // position, added to the pen when relative
@@ -48,7 +56,7 @@ struct WaitCursor {
 
 // The waiting loops' settings.
 struct WaitSettings {
-  WaitCursor cursors[2];
+  WaitCursor cursors[2] = {WaitCursor(":l/3,160,2;cursor0.bmp"), WaitCursor(":l/3,160,2;cursor1.bmp")};
   int32_t autoModeDelay = 1000; // ms after a line in auto mode; negative: per 2 bytes
   int32_t autoDialogMin = 0, autoDialogMax = 1000;  // auto-speed slider range
   bool autoClickOn = false;     // `autoclick`
@@ -102,7 +110,8 @@ struct TextWindow {
   std::vector<int32_t> chipSprites;     // `windowchip`, at most kWindowChips
   int32_t colorTable[256] = {};         // `setcolor`
   int32_t linkColor = 0xFFFF00, linkActiveColor = 0x88FFFF;
-  std::string fontFace, defaultFontFace;  // CP932 face names
+  std::string fontFace = DefaultFontFace();         // CP932 face names
+  std::string defaultFontFace = DefaultFontFace();
 };
 
 struct MenuWindowSettings {
@@ -197,7 +206,9 @@ struct SystemMenuSettings {
   int32_t disabledColor = 0x555599;
   std::string voices[7];                // `menuselectvoice` (CP932)
   std::string clickVoices[2];           // `clickvoice`: click wait, page wait
-  std::string saveTitle, loadTitle, slotName;  // `savename` (CP932)
+  // `savename` (CP932)
+  std::string saveTitle = Utf8ToSjis("＜セーブ＞"), loadTitle = Utf8ToSjis("＜ロード＞");
+  std::string slotName = Utf8ToSjis("しおり");
   bool customised = false;              // `resetmenu`: the script builds the menu
 };
 
@@ -242,8 +253,9 @@ struct TextState {
   bool speedMenuReplaced = false;       // `insertmenu` "textspeed"
   bool pageAtATime = false;             // menu: page at a time
   std::string clickChars;               // `clickstr` characters (CP932)
-  std::string kinsokuStart;             // may not begin a line
-  std::string kinsokuEnd;               // may not end a line
+  // may not begin a line
+  std::string kinsokuStart = Utf8ToSjis("、。，．・？！゛゜ヽヾゝゞ々ー）］｝」』");
+  std::string kinsokuEnd = Utf8ToSjis("（［｛「『");  // may not end a line
   bool kinsokuOff = false;
   bool linePage = false;                // `linepage`: "\" after every line
   bool linePage2 = false;               // `linepage2`: "@" or "\" by row
@@ -273,7 +285,7 @@ struct TextState {
   bool savePointsOn = true;             // `saveon` / `saveoff`
 
   // --- fonts ------------------------------------------------------------------------
-  std::string fallbackFontFace;         // `defaultfont`
+  std::string fallbackFontFace = DefaultFontFace();  // `defaultfont`
   int32_t drawType = 0;                 // `mojitype`: 0 smoothed, 1 plain, 2 outlined
   bool menuMetrics = false;             // menu text uses the menu window's metrics
 

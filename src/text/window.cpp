@@ -1,5 +1,5 @@
 // The text window: its record and the scene layer it keeps up to date, the
-// text layer, showing, hiding and clearing the window, and its commands.
+// text layer, showing, hiding and clearing the window.
 
 #include <algorithm>
 #include <cstring>
@@ -7,8 +7,6 @@
 #include "script/context.h"
 #include "graphics/graphics.h"
 #include "text/text.h"
-#include "script/error.h"
-#include "script/args.h"
 #include "text/draw.h"
 #include "text/internal.h"
 
@@ -99,14 +97,11 @@ void UpdateWindowLayer(Engine& e) {
 
 void PresentScreen(Engine& e) { gfx::Present(e); }
 
-// The frame rectangle grown by `grow` pixels to the right and down.
-static gfx::Rect FrameRect(const TextWindow& w, int grow) {
+gfx::Rect FrameRect(const TextWindow& w, int grow) {
   return gfx::Rect{w.frameLeft, w.frameTop, w.frameRight + grow, w.frameBottom + grow};
 }
 
-// Composes the rectangle and shows it with transition `effect`.
-static void ComposeAndShow(Engine& e, const gfx::Rect& r, int effect, int duration,
-                           const std::string& mask) {
+void ComposeAndShow(Engine& e, const gfx::Rect& r, int effect, int duration, const std::string& mask) {
   gfx::Compose(e, &r);
   gfx::RunTransition(e, effect, duration, mask, &r);
 }
@@ -124,8 +119,7 @@ static void ShowWindowNow(Engine& e, int grow) {
 
 void ShowTextWindow(Engine& e) { ShowWindowNow(e, 2); }
 
-// Takes the window off the screen whatever `erasetextwindow` says.
-static void HideNow(Engine& e) {
+void HideNow(Engine& e) {
   const TextWindow& w = e.text.window;
   gfx::WindowLayer& layer = e.gfx.window;
   const bool wasVisible = layer.visible;
@@ -154,233 +148,6 @@ void ClearTextPage(Engine& e) {
   if (e.gfx.window.visible) {
     ComposeAndShow(e, FrameRect(w, 2), 1, 0, "");
     e.gfx.window.shown = e.gfx.window.visible = true;
-  }
-}
-
-// ---------------------------------------------------------------------------
-// Commands
-// ---------------------------------------------------------------------------
-
-// The `windowchip` sprites follow `texton` and `textoff`.
-static void ShowChipSprites(Engine& e, bool visible) {
-  for (int32_t n : e.text.window.chipSprites) {
-    if (n < 0 || n >= limits::kSprites) continue;
-    gfx::SpriteSlot& s = e.gfx.sprites[n];
-    if (s.name.empty() || (s.visible != 0) == visible) continue;
-    s.visible = visible ? 1 : 0;
-    gfx::MarkSprite(e, n);
-  }
-}
-
-// Loads the frame picture; *width and *height become its cell's size.
-static void LoadFramePicture(Engine& e, const std::string& tag, int* width, int* height) {
-  gfx::Surface& s = e.gfx.window.picture;
-  gfx::LoadImage(e, s, tag);
-  if (s.Empty()) return;
-  *width = s.CellWidth();
-  *height = s.Height();
-}
-
-// Reads the frame argument: "#rrggbb" (then four corners when `corners`) or
-// an image tag (then two corners when `corners`).
-static void ReadFrame(Engine& e, bool corners) {
-  TextWindow& w = e.text.window;
-  SkipBlanks(e);
-  if (e.Cur() == '#') {
-    w.frameColor = ReadColourLiteral(e);
-    w.frameImage.clear();
-    e.gfx.window.picture.Reset();
-    if (!corners) return;
-    w.frameLeft = ReadNextNumber(e);
-    w.frameTop = ReadNextNumber(e);
-    w.frameRight = ReadNextNumber(e);
-    w.frameBottom = ReadNextNumber(e);
-    return;
-  }
-  const std::string tag = ReadStringExpr(e);
-  int left = w.frameLeft, top = w.frameTop;
-  if (corners) {
-    left = ReadNextNumber(e);
-    top = ReadNextNumber(e);
-  }
-  int width = w.frameRight - w.frameLeft + 1, height = w.frameBottom - w.frameTop + 1;
-  LoadFramePicture(e, tag, &width, &height);
-  w.frameImage = tag;
-  w.frameColor = -1;
-  w.frameLeft = left;
-  w.frameTop = top;
-  w.frameRight = left + width - 1;
-  w.frameBottom = top + height - 1;
-}
-
-// setwindow / setwindow3 left, top, columns, rows, charW, charH, spaceX, spaceY,
-//                        speed, bold, shadow, frame...
-static void SetWindow(Engine& e, bool clearBacklog) {
-  TextWindow& w = e.text.window;
-  HideNow(e);
-  ClearTextPage(e);
-  if (clearBacklog) ClearBacklog(e);
-  const auto v = ReadNumberList<4>(e);
-  ExpectComma(e);
-  const GlyphMetrics m = ReadGlyphMetrics(e, true);
-  if (v[2] < 0 || v[3] < 0) ErrorReport(e, "エラー", "setwindowの縦横文字数指定が間違っています。");
-  w.left = v[0];
-  w.top = v[1];
-  w.columns = v[2];
-  w.rows = v[3];
-  SetGlyphMetrics(w, m);
-  w.speed = m.speed;
-  ExpectComma(e);
-  ReadFrame(e, true);
-  UpdateWindowLayer(e);
-  w.column = w.row = 0;
-  PresentScreen(e);
-}
-void CmdSetwindow(Engine& e) { SetWindow(e, true); }
-void CmdSetwindow3(Engine& e) { SetWindow(e, false); }
-
-// setwindow2 frame
-void CmdSetwindow2(Engine& e) {
-  const TextWindow& w = e.text.window;
-  gfx::WindowLayer& layer = e.gfx.window;
-  layer.shown = layer.visible = false;
-  gfx::AddDirty(e, w.frameLeft, w.frameTop, w.frameRight, w.frameBottom);
-  ReadFrame(e, false);
-  UpdateWindowLayer(e);
-  layer.shown = true;
-  gfx::AddDirty(e, w.frameLeft, w.frameTop, w.frameRight, w.frameBottom);
-  gfx::ShowDirty(e, 1, 0, "");
-  layer.visible = true;
-}
-
-// windoweffect effect [, duration [, mask]]
-void CmdWindoweffect(Engine& e) {
-  TextWindow& w = e.text.window;
-  w.effect = ReadNumberExpr(e);
-  if (w.effect == 1) return;
-  w.effectDuration = ReadNextNumber(e);
-  if (w.effect == 15 || w.effect == 18) {
-    ExpectComma(e);
-    w.effectMask = ReadStringExpr(e);
-  }
-}
-
-// windowchip n
-void CmdWindowchip(Engine& e) {
-  int32_t n = ReadNumberExpr(e);
-  std::vector<int32_t>& chips = e.text.window.chipSprites;
-  if (static_cast<int>(chips.size()) < limits::kWindowChips) chips.push_back(n);
-}
-
-// windowback
-void CmdWindowback(Engine& e) {
-  e.text.window.windowBack = 1;
-  UpdateWindowLayer(e);
-}
-
-// noteraseman
-void CmdNoteraseman(Engine& e) { e.gfx.scene.keepStanding = 1; }
-
-// texton
-void CmdTexton(Engine& e) {
-  const TextWindow& w = e.text.window;
-  ShowChipSprites(e, true);
-  // The chip sprites come with the window's rectangle.
-  e.gfx.window.shown = true;
-  gfx::AddDirty(e, w.frameLeft, w.frameTop, w.frameRight + 1, w.frameBottom + 1);
-  gfx::ShowDirty(e, w.effect, w.effectDuration, w.effectMask);
-}
-
-// textoff
-void CmdTextoff(Engine& e) {
-  ShowChipSprites(e, false);
-  HideNow(e);
-}
-
-// texthide / textshow
-static void ShowTextLayer(Engine& e, bool shown) {
-  TextWindow& w = e.text.window;
-  w.textHidden = shown ? 0 : 1;
-  UpdateWindowLayer(e);
-  ComposeAndShow(e, FrameRect(w, 1), w.effect, w.effectDuration, w.effectMask);
-}
-void CmdTexthide(Engine& e) { ShowTextLayer(e, false); }
-void CmdTextshow(Engine& e) { ShowTextLayer(e, true); }
-
-// textmode n
-void CmdTextmode(Engine& e) {
-  int32_t n = ReadNumberExpr(e);
-  if (e.gfx.window.visible) HideTextWindow(e);
-  e.text.window.textMode = n;
-  UpdateWindowLayer(e);
-}
-
-// erasetextwindow n
-void CmdErasetextwindow(Engine& e) {
-  TextWindow& w = e.text.window;
-  int32_t n = ReadNumberExpr(e);
-  w.eraseMode = n == 2 ? 1 : n;
-  w.keepForStanding = n == 2 ? 1 : 0;
-}
-
-// tateyoko n
-void CmdTateyoko(Engine& e) {
-  TextWindow& w = e.text.window;
-  w.verticalNext = ReadNumberExpr(e);
-  if (w.column == 0 && w.row == 0) w.vertical = w.verticalNext;
-}
-
-// locate column, row
-void CmdLocate(Engine& e) {
-  TextWindow& w = e.text.window;
-  int32_t c = ReadNumberExpr(e);
-  int32_t r = ReadNextNumber(e);
-  w.column = c;
-  w.row = r;
-}
-
-// indent n
-void CmdIndent(Engine& e) { e.text.window.indent = ReadNumberExpr(e); }
-
-// shadedistance dx, dy
-void CmdShadedistance(Engine& e) {
-  TextWindow& w = e.text.window;
-  w.shadeDx = ReadNumberExpr(e);
-  w.shadeDy = ReadNextNumber(e);
-  w.shadeSet = true;
-  UpdateWindowLayer(e);
-}
-
-// setcolor index, #rrggbb
-void CmdSetcolor(Engine& e) {
-  int32_t n = ReadNumberExpr(e);
-  if (n < 0 || n > 255) ErrorReport(e, "エラー", "setcolorの番号は0-255です");
-  ExpectComma(e);
-  e.text.window.colorTable[n] = ReadColourLiteral(e, "setcolorの色は#rrggbbで指定してください。");
-}
-
-// linkcolor #normal, #active
-void CmdLinkcolor(Engine& e) {
-  TextWindow& w = e.text.window;
-  w.linkColor = ReadColourLiteral(e, "linkcolor命令の第一引数はリンク部分の#カラー指定です。");
-  ExpectComma(e);
-  w.linkActiveColor = ReadColourLiteral(e, "linkcolor命令の第ニ引数はアクティブ時の#カラー指定です。");
-}
-
-// menusetwindow charW, charH, spaceX, spaceY, bold, shadow, #colour
-void CmdMenusetwindow(Engine& e) {
-  MenuWindowSettings& m = e.text.menuWindow;
-  SetGlyphMetrics(m, ReadGlyphMetrics(e, false));
-  ExpectComma(e);
-  SkipBlanks(e);
-  if (e.Cur() == '#') {
-    m.color = ReadColourLiteral(e);
-  } else if (!AtArgumentsEnd(e)) {
-    // Anything else leaves the colour; the argument is read past.
-    const char c = e.Cur();
-    if (c == '"' || c == '$') ReadStringExpr(e);
-    else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') ReadToken(e);
-    else ReadNumberExpr(e);
   }
 }
 

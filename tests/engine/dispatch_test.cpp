@@ -149,10 +149,11 @@ TEST(Dispatch, EngineCommandsAreAllBuilt) {
 static void NoCommand(Engine&) {}
 
 TEST(DispatchDeathTest, RegistrationRefusesANameTwice) {
-  const CommandRow rows[] = {{"lsp", NoCommand, PhaseGroup::Game}, {"lsp", NoCommand, PhaseGroup::Game}};
-  const CommandRow row[] = {{"lsp", NoCommand, PhaseGroup::Game}};
+  const CommandRow rows[] = {{"lsp", NoCommand, PhaseGroup::Game, "lsp n", "shows a sprite"},
+                             {"lsp", NoCommand, PhaseGroup::Game, "lsp n", "shows a sprite"}};
+  const CommandRow row[] = {{"lsp", NoCommand, PhaseGroup::Game, "lsp n", "shows a sprite"}};
   const PlannedCommand planned[] = {{"lsp", PhaseGroup::Game, "scene"}};
-  const CommandRow noHandler[] = {{"lsp", nullptr, PhaseGroup::Game}};
+  const CommandRow noHandler[] = {{"lsp", nullptr, PhaseGroup::Game, "lsp n", "shows a sprite"}};
   EXPECT_DEATH(CommandTable().Register(rows), "command \"lsp\" is given twice");
   EXPECT_DEATH(
       {

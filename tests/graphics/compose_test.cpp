@@ -97,7 +97,7 @@ TEST_F(Compose, FiltersAndWindowBack) {
   Background(0x000000);
   Sprite(600, 0, 0, 10, 10, 0x204060);  // behind the standing pictures
   Sprite(5, 20, 0, 10, 10, 0x204060);   // in front
-  g.negaMode = 1;
+  g.filters.negaMode = 1;
   gfx::Compose(e, nullptr);
   EXPECT_EQ(Src(5, 5), Rgb(0xDFBF9F));
   EXPECT_EQ(Src(25, 5), Rgb(0xDFBF9F));

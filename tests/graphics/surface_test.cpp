@@ -527,14 +527,14 @@ TEST(SurfaceCommands, MonocroNegaAndErrors) {
   auto g = RunScript("*define\ngame\n*start\nmonocro #102030\nnega 2\nend\n");
   ASSERT_EQ(g->result.kind, RunResult::End) << g->result.errorMessage;
   const auto& gs = g->engine->gfx;
-  EXPECT_EQ(gs.monoEnabled, 1);
-  EXPECT_EQ(gs.monoRed, 0x10);
-  EXPECT_EQ(gs.monoBlue, 0x30);
-  EXPECT_EQ(gs.negaMode, 2);
+  EXPECT_EQ(gs.filters.monoEnabled, 1);
+  EXPECT_EQ(gs.filters.monoRed, 0x10);
+  EXPECT_EQ(gs.filters.monoBlue, 0x30);
+  EXPECT_EQ(gs.filters.negaMode, 2);
   EXPECT_EQ(gs.dirty.right, 639);
 
   g = RunScript("*define\ngame\n*start\nmonocro #102030\nmonocro off\nend\n");
-  EXPECT_EQ(g->engine->gfx.monoEnabled, 0);
+  EXPECT_EQ(g->engine->gfx.filters.monoEnabled, 0);
   for (const char* bad : {"monocro on", "monocro 5"}) {
     g = RunScript(std::string("*define\ngame\n*start\n") + bad + "\nend\n");
     EXPECT_EQ(g->result.kind, RunResult::Error) << bad;

@@ -438,3 +438,26 @@ TEST(Printer, PictureFrame) {
 }
 
 }  // namespace mrv::test
+
+namespace mrv::test {
+
+// What the player saw of each line: markup gone, ruby as its base, the
+// assignments and text buttons' brackets gone; `lines` keeps the line as
+// handed to the printer.
+TEST(Printer, ShownTextOfEachLine) {
+  auto g = Play("rubyon\n" + Window(20, 4) +
+                "#ff0000赤い!w100(漢字/かんじ)!s0です!sd@\n"
+                "{%1,5}&2<1ボタン>と_ね\\\n"
+                "puttext \"ぷっと\"\n",
+                "+500 key Return\n+500 key Return\n+500 key Return\n");
+  ExpectEnd(*g);
+  const Engine& e = *g->engine;
+  ASSERT_EQ(e.shownLines.size(), 3u);
+  EXPECT_EQ(e.shownLines[0], "赤い漢字です");
+  EXPECT_EQ(e.shownLines[1], "ボタンとね");
+  EXPECT_EQ(e.shownLines[2], "ぷっと");
+  ASSERT_GE(e.printedLines.size(), 1u);
+  EXPECT_EQ(e.printedLines[0], "#ff0000赤い!w100(漢字/かんじ)!s0です!sd@");
+}
+
+}  // namespace mrv::test

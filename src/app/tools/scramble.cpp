@@ -43,25 +43,29 @@ int KeyFor(const std::string& name, uint8_t* key) {
 }
 
 // The plain text as the engine reads it: text mode (CR LF as LF, 0x1A ends
-// a file), files in slot order with one line feed after each present file.
-// Missing slots are left out: a scrambled script keeps no slot boundaries.
-std::string JoinScripts(const fs::path& dir, int* files) {
-  std::string text;
+// a file), a file with the UTF-8 mark converted to CP932, files in slot
+// order with one line feed after each present file. Missing slots are left
+// out: a scrambled script keeps no slot boundaries. False (with the reason
+// printed) when a UTF-8 file holds a character CP932 lacks.
+bool JoinScripts(const fs::path& dir, int* files, std::string* text) {
   *files = 0;
   for (int n = 0; n < 100; ++n) {
-    std::string raw;
-    bool got = ReadFile(dir / mrv::ScriptFileName(n, false), &raw);
-    if (!got && n < 10) got = ReadFile(dir / mrv::ScriptFileName(n, true), &raw);
+    std::vector<uint8_t> raw;
+    std::string name = mrv::ScriptFileName(n, false);
+    bool got = mrv::ReadWholeFile(dir / name, &raw);
+    if (!got && n < 10) got = mrv::ReadWholeFile(dir / (name = mrv::ScriptFileName(n, true)), &raw);
     if (!got) continue;
     ++*files;
-    for (size_t i = 0; i < raw.size(); ++i) {
-      if (raw[i] == 0x1A) break;
-      if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-      text += raw[i];
+    mrv::ScriptFileText file = mrv::DecodeScriptFile(raw);
+    if (file.badLine) {
+      std::fprintf(stderr, "miravel-scramble: %s:%d: %s\n", name.c_str(), file.badLine,
+                   file.badCodePoint ? "a character Shift-JIS (CP932) lacks" : "not UTF-8");
+      return false;
     }
-    text += '\n';
+    *text += file.text;
+    *text += '\n';
   }
-  return text;
+  return true;
 }
 
 }  // namespace
@@ -82,7 +86,8 @@ int main(int argc, char** argv) {
     uint8_t key;
     if (int rc = KeyFor(name, &key)) return rc;
     int files;
-    std::string text = JoinScripts(dir, &files);
+    std::string text;
+    if (!JoinScripts(dir, &files, &text)) return 1;
     if (files == 0) {
       std::fprintf(stderr, "miravel-scramble: no script files (0.txt ...) in %s\n", argv[2]);
       return 1;

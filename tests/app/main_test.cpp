@@ -1,0 +1,81 @@
+// The program's command line: the command reference, help, version, the dump.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/tools/tools.h"
+#include "script/sjis.h"
+#include "support/folder.h"
+
+namespace mrv::test {
+
+// Runs the program; its exit status, and what it wrote to stdout and stderr.
+struct Ran {
+  int status;
+  std::string out, err;
+};
+static Ran RunProgram(const std::string& args) {
+  TempDir dir;
+  std::string cmd = std::string(MIRAVEL_BINARY) + " " + args + " >" + dir.path() + "/out 2>" +
+                    dir.path() + "/err";
+  int status = std::system(cmd.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.Read("out"), dir.Read("err")};
+}
+
+TEST(CommandReference, DocsFileIsUpToDate) {
+  std::string docs = ReadAll(std::string(MIRAVEL_SOURCE_DIR) + "/docs/commands.md");
+  EXPECT_TRUE(docs == tools::CommandReference())
+      << "docs/commands.md is out of date: regenerate it with\n"
+         "  build/miravel --list-commands > docs/commands.md";
+}
+
+TEST(CommandReference, ListsRowsWithSyntaxAndPlannedNamesApart) {
+  std::string md = tools::CommandReference();
+  EXPECT_NE(md.find("| `lsp` | `lsp n, tag, x, y [, alpha]` | game | "), std::string::npos);
+  // "|" inside a cell is escaped, or the table would gain columns.
+  EXPECT_NE(md.find("`bg picture \\| #rrggbb"), std::string::npos);
+  size_t planned = md.find("## Planned");
+  ASSERT_NE(planned, std::string::npos);
+  EXPECT_LT(md.find("## Graphics"), planned);
+  EXPECT_GT(md.find("| `savegame` | game |"), planned);
+}
+
+TEST(CommandLine, HelpVersionAndUnknownOptions) {
+  Ran help = RunProgram("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: miravel", 0), 0u);
+  for (const char* word : {"--headless", "--events", "--dump", "--screenshot", "--frames",
+                           "--audio-out", "--max-ms", "--list-commands", "--version", "check",
+                           "new", "miravel-pack", "miravel-scramble"})
+    EXPECT_NE(help.out.find(word), std::string::npos) << word;
+  EXPECT_EQ(help.err, "");
+
+  Ran version = RunProgram("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("miravel ", 0), 0u);
+  EXPECT_NE(version.out.find("(revision "), std::string::npos);
+
+  Ran unknown = RunProgram("--frobnicate");
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_EQ(unknown.err, "miravel: unknown option --frobnicate (see miravel --help)\n");
+
+  Ran list = RunProgram("--list-commands");
+  EXPECT_EQ(list.status, 0);
+  EXPECT_TRUE(list.out == tools::CommandReference());
+}
+
+TEST(CommandLine, DumpHoldsTheLinesAsAssembledAndAsShown) {
+  TempDir dir;
+  dir.Write("0.txt", Utf8ToSjis("*define\ngame\n*start\nrubyon\n#ff0000(空/そら)!w10だ!s0\nend\n"));
+  Ran r = RunProgram("--headless --dump " + dir.path() + "/d.json " + dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string dump = dir.Read("d.json");
+  EXPECT_NE(dump.find("\"lines\": [\"#ff0000(空/そら)!w10だ!s0\"],\n  \"text\": [\"空だ\"]\n}"),
+            std::string::npos) << dump;
+}
+
+}  // namespace mrv::test

@@ -25,7 +25,9 @@ constexpr uint8_t kLogScramble = 0xA5;
 namespace {
 
 void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                        static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+  out.insert(out.end(), b, b + 4);
 }
 
 void PutString(std::vector<uint8_t>& out, const std::string& s) {

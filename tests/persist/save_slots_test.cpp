@@ -119,6 +119,50 @@ TEST(SaveSlots, APageStartInsideAGosubReturnsToItsCaller) {
   EXPECT_EQ(g.engine->printedLines, (std::vector<std::string>{"サブ@", "サブ@", "戻った@"}));
 }
 
+// A background copied from the screen is kept beside the slot and comes
+// back from there; a save with any other background removes that file. The
+// standing pictures come back with their alphas, and the loadgosub routine
+// runs after the load.
+TEST(SaveSlots, CopiedBackgroundsStandingPicturesAndTheLoadRoutine) {
+  Game g;
+  WriteMedia(g);
+  g.Script(
+      "*define\nloadgosub *afterload\ngame\n*start\n"
+      "bg white,1\nbgcopy\nld l,\":a/2,0,3;x.bmp\",1\ntal l,100,1\n"
+      "頁@\n"
+      "if %300==1 goto *done\n"
+      "mov %300,1\nsavegame 1\nbg black,1\nloadgame 1\n"
+      "*done\nmov %8,%7\ntextclear\nbg black,1\n次@\nsavegame 1\nend\n"
+      "*afterload\nadd %7,1\nreturn\n");
+  g.Events(kClicks);
+  ASSERT_EQ(g.Run().kind, RunResult::End) << g.result.errorMessage;
+  EXPECT_EQ(g.Num(8), 1) << "the load routine ran once, before the page was printed again";
+  EXPECT_EQ(g.engine->printedLines, (std::vector<std::string>{"頁@", "頁@", "次@"}));
+  EXPECT_FALSE(std::filesystem::exists(g.dir.path() + "/save1.ss")) << "removed by the last save";
+}
+
+TEST(SaveSlots, ACopiedBackgroundComesBackFromItsPicture) {
+  Game g;
+  WriteMedia(g);
+  g.Script(
+      "*define\ngame\n*start\n"
+      "bg white,1\nbgcopy\nld l,\":a/2,0,3;x.bmp\",1\ntal l,100,1\n"
+      "頁@\n"
+      "if %300==1 goto *done\n"
+      "mov %300,1\nsavegame 1\nbg black,1\nloadgame 1\n"
+      "*done\nend\n");
+  g.Events(kClicks);
+  ASSERT_EQ(g.Run().kind, RunResult::End) << g.result.errorMessage;
+  EXPECT_TRUE(std::filesystem::exists(g.dir.path() + "/save1.ss"));
+  const GameEngine& e = *g.engine;
+  EXPECT_EQ(e.gfx.scene.bgTag, "*bgcpy");
+  const uint8_t* px = e.gfx.BGSurface.Row(470) + 3 * 630;
+  EXPECT_EQ(px[0] + px[1] + px[2], 3 * 255) << "white again";
+  const gfx::StandingPicture& left = e.gfx.scene.standing[0];
+  EXPECT_EQ(left.name, ":a/2,0,3;x.bmp");
+  EXPECT_EQ(left.surface.alpha, 100);
+}
+
 // savefileexist, savetime, savetime2 and getsavestr on a saved and a
 // missing slot, and the save text gone after a plain save.
 TEST(SaveSlots, TheSlotCommandsReadTheFiles) {

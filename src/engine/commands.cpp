@@ -730,7 +730,7 @@ static void SaveTime(Engine& e, const char* const* messages, int count) {
     ExpectComma(e);
     targets[i] = ReadNumVar(e, messages[i]);
   }
-  LocalTime t;
+  DateTime t;
   if (!persist::SlotModified(e, slot, &t)) {
     StoreNumber(e, targets[0], 0);
     return;

@@ -432,7 +432,7 @@ std::string SlotScreenshotPath(const Engine& e, int slot) {
 
 bool SlotExists(const Engine& e, int slot) { return FileExists(SlotPath(e, slot)); }
 
-bool SlotModified(const Engine& e, int slot, LocalTime* out) {
+bool SlotModified(const Engine& e, int slot, DateTime* out) {
   return FileModified(SlotPath(e, slot), out);
 }
 

@@ -17,6 +17,7 @@
 #include "script/limits.h"
 
 namespace mrv {
+struct DateTime;
 struct Engine;
 struct ScriptBuffer;
 struct VariableStore;
@@ -178,7 +179,7 @@ std::string SlotPath(const Engine& e, int slot);
 std::string SlotScreenshotPath(const Engine& e, int slot);
 bool SlotExists(const Engine& e, int slot);
 // The last modification of a slot file, local time; false when there is none.
-bool SlotModified(const Engine& e, int slot, LocalTime* out);
+bool SlotModified(const Engine& e, int slot, DateTime* out);
 
 // --- files --------------------------------------------------------------------
 

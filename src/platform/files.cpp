@@ -10,6 +10,8 @@
 #include <ctime>
 #include <filesystem>
 
+#include "platform/platform.h"
+
 namespace mrv {
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, size_t limit) {
@@ -76,13 +78,12 @@ bool FileExists(const std::string& path) {
 
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0 || errno == ENOENT; }
 
-bool FileModified(const std::string& path, LocalTime* out) {
+bool FileModified(const std::string& path, DateTime* out) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   struct tm t;
-  const time_t when = st.st_mtime;
-  if (!localtime_r(&when, &t)) return false;
-  *out = {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min};
+  if (!localtime_r(&st.st_mtime, &t)) return false;
+  *out = DateTime{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_wday, t.tm_hour, t.tm_min, t.tm_sec};
   return true;
 }
 

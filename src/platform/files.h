@@ -11,6 +11,8 @@
 
 namespace mrv {
 
+struct DateTime;
+
 // Reads the file into *out (at most `limit` bytes: the rest is left unread).
 // False when it cannot be opened or read, or names a folder.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, size_t limit = SIZE_MAX);
@@ -22,10 +24,8 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size);
 bool FileExists(const std::string& path);
 // Removes a file; true when none is left.
 bool RemoveFile(const std::string& path);
-// A moment in local time: the year in full, the month 1-12.
-struct LocalTime { int year = 0, month = 0, day = 0, hour = 0, minute = 0; };
 // The last modification of a file, in local time; false when there is none.
-bool FileModified(const std::string& path, LocalTime* out);
+bool FileModified(const std::string& path, DateTime* out);
 // Can files be made in this folder?
 bool FolderWritable(const std::string& folder);
 // Makes the folder and its parents; true when it exists afterwards.

@@ -12,22 +12,10 @@ namespace mrv {
 // The commands still to be built, by what they belong to. A name leaves this
 // list when its row lands in its subsystem's table.
 static const PlannedCommand kPlannedCommands[] = {
-    {"mesbox", PhaseGroup::Both, "system menu and dialogs"},
-    {"okcancelbox", PhaseGroup::Both, "system menu and dialogs"},
-    {"yesnobox", PhaseGroup::Both, "system menu and dialogs"},
-    {"clickvoice", PhaseGroup::Define, "system menu and dialogs"},
     {"deletemenu", PhaseGroup::Define, "system menu and dialogs"},
     {"insertmenu", PhaseGroup::Define, "system menu and dialogs"},
     {"killmenu", PhaseGroup::Define, "system menu and dialogs"},
-    {"menuselectcolor", PhaseGroup::Define, "system menu and dialogs"},
-    {"menuselectvoice", PhaseGroup::Define, "system menu and dialogs"},
     {"resetmenu", PhaseGroup::Define, "system menu and dialogs"},
-    {"rmenu", PhaseGroup::Define, "system menu and dialogs"},
-    {"roff", PhaseGroup::Define, "system menu and dialogs"},
-    {"savename", PhaseGroup::Define, "system menu and dialogs"},
-    {"input", PhaseGroup::Game, "system menu and dialogs"},
-    {"inputnum", PhaseGroup::Game, "system menu and dialogs"},
-    {"inputstr", PhaseGroup::Game, "system menu and dialogs"},
     {"menu_automode", PhaseGroup::Game, "system menu and dialogs"},
     {"menu_cd_off", PhaseGroup::Game, "system menu and dialogs"},
     {"menu_cd_on", PhaseGroup::Game, "system menu and dialogs"},
@@ -37,10 +25,6 @@ static const PlannedCommand kPlannedCommands[] = {
     {"menu_end", PhaseGroup::Game, "system menu and dialogs"},
     {"menu_full", PhaseGroup::Game, "system menu and dialogs"},
     {"menu_window", PhaseGroup::Game, "system menu and dialogs"},
-    {"rmode", PhaseGroup::Game, "system menu and dialogs"},
-    {"saveoff", PhaseGroup::Game, "system menu and dialogs"},
-    {"saveon", PhaseGroup::Game, "system menu and dialogs"},
-    {"systemcall", PhaseGroup::Game, "system menu and dialogs"},
     {"textfield", PhaseGroup::Game, "system menu and dialogs"},
 };
 

@@ -57,6 +57,7 @@ void ResetGame(Engine& e) {
   const Hooks fresh;
   e.hooks.rclickFrame = fresh.rclickFrame;
   e.hooks.rclickWait = fresh.rclickWait;
+  e.systemResetRequested = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -440,13 +441,12 @@ RunResult RunEngine(Engine& e, const std::string& gameFolder) {
   Platform& p = e.platform;
 
   if (!p.AcquireInstanceLock(gameFolder)) {
-    p.MessageBox("起動エラー", "同時に二つ実行しないでください", MessageButtons::Ok,
-                 MessageIcon::Error);
+    p.ShowFinalMessage("起動エラー", "同時に二つ実行しないでください", MessageIcon::Error);
     return {RunResult::Error, "起動エラー", "同時に二つ実行しないでください"};
   }
   if (p.ScreenDepth() <= 8) {
-    p.MessageBox("起動エラー", "このプログラムの実行にはハイカラー以上の環境が必要です。",
-                 MessageButtons::Ok, MessageIcon::None);
+    p.ShowFinalMessage("起動エラー", "このプログラムの実行にはハイカラー以上の環境が必要です。",
+                       MessageIcon::None);
     p.ReleaseInstanceLock();
     return {RunResult::Error, "起動エラー",
             "このプログラムの実行にはハイカラー以上の環境が必要です。"};
@@ -456,7 +456,7 @@ RunResult RunEngine(Engine& e, const std::string& gameFolder) {
   std::error_code ec;
   if (!fs::is_directory(gameFolder, ec)) {
     std::string msg = "ゲームのフォルダ\"" + gameFolder + "\"を開けません。";
-    p.MessageBox("起動エラー", msg, MessageButtons::Ok, MessageIcon::Error);
+    p.ShowFinalMessage("起動エラー", msg, MessageIcon::Error);
     p.ReleaseInstanceLock();
     return {RunResult::Error, "起動エラー", msg};
   }
@@ -484,7 +484,7 @@ RunResult RunEngine(Engine& e, const std::string& gameFolder) {
     } catch (ScriptError& err) {
       p.ReleaseInstanceLock();
       if (e.errorSave) SaveGame(e, 999);
-      p.MessageBox(err.caption, err.message, MessageButtons::Ok, MessageIcon::None);
+      p.ShowFinalMessage(err.caption, err.message, MessageIcon::None);
       snd::StopAll(e);
       result = {RunResult::Error, err.caption, err.message};
     }

@@ -252,6 +252,8 @@ TEST(SaveSlots, ADamagedSlotIsReportedAndTheGameGoesOn) {
   for (const std::string& bad : cases) {
     g.dir.Write("save5.dat", bad);
     g.Script("*define\ngame\n*start\nmov %1,8\nloadgame 5\nmov %2,%1\nend\n");
+    g.events.clear();
+    g.Events("0 answer ok\n");
     ASSERT_EQ(g.Run().kind, RunResult::End) << g.result.errorMessage;
     EXPECT_EQ(g.Num(2), 8) << "nothing was loaded";
     ASSERT_EQ(g.platform->Messages().size(), 1u);
@@ -259,6 +261,7 @@ TEST(SaveSlots, ADamagedSlotIsReportedAndTheGameGoesOn) {
     EXPECT_EQ(g.platform->Messages()[0].text, "セーブデータが壊れています。");
   }
   // A missing slot does nothing at all.
+  g.events.clear();
   g.Script("*define\ngame\n*start\nmov %1,8\nloadgame 6\nmov %2,%1\nend\n");
   ASSERT_EQ(g.Run().kind, RunResult::End);
   EXPECT_EQ(g.Num(2), 8);

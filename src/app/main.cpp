@@ -211,6 +211,7 @@ void WriteDump(const std::string& path, const Engine& e, const RunResult& r, uin
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "check") == 0) return tools::CheckMain(argc, argv);
   Options o = ParseArgs(argc, argv);
   std::string game = fs::absolute(FindGame(o)).lexically_normal().string();
   if (!fs::is_directory(game)) {

@@ -212,6 +212,7 @@ void WriteDump(const std::string& path, const Engine& e, const RunResult& r, uin
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "check") == 0) return tools::CheckMain(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "new") == 0) return tools::NewGameMain(argc, argv);
   Options o = ParseArgs(argc, argv);
   std::string game = fs::absolute(FindGame(o)).lexically_normal().string();
   if (!fs::is_directory(game)) {

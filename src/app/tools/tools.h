@@ -19,4 +19,9 @@ std::string CommandReference();
 // 2 the game cannot be read or the command line is wrong.
 int CheckMain(int argc, char** argv);
 
+// `miravel new DIR` (argv[1] is "new"): writes a small working game into DIR
+// (made when missing; refused when it holds anything). Returns the exit
+// status: 0 written, 1 refused or not written, 2 a wrong command line.
+int NewGameMain(int argc, char** argv);
+
 }  // namespace mrv::tools

@@ -37,11 +37,25 @@ namespace mrv {
 // Conditions
 // ---------------------------------------------------------------------------
 
+// The compiled forms of if and notif: their first condition is compiled (a).
+template <bool wanted>
+static bool CompiledConditions(Engine& e, CommandRef& c) {
+  RunConditions(e, wanted, &c);
+  return true;
+}
+
+template <bool wanted>
+static void Conditions(Engine& e) {
+  CommandRef* c = e.cache.running;
+  RunConditions(e, wanted, c);
+  if (c && c->a >= 0) c->run = CompiledConditions<wanted>;
+}
+
 // if condition [&& condition]... statements
-static void CmdIf(Engine& e) { RunConditions(e, true); }
+static void CmdIf(Engine& e) { Conditions<true>(e); }
 
 // notif condition [&& condition]... statements
-static void CmdNotif(Engine& e) { RunConditions(e, false); }
+static void CmdNotif(Engine& e) { Conditions<false>(e); }
 
 // ---------------------------------------------------------------------------
 // Targets and shared helpers
@@ -83,10 +97,57 @@ static int32_t DecimalValue(const std::string& s) {
 
 // ---- Numeric stores: mov, add, sub, mul, div, mod (with "%n"), inc, dec ----
 
+// A numeric store compiled: op on variable `var` with the value `From`
+// gives: the constant b, the variable b, or the number program a. The
+// arguments end at argsEnd.
+enum class From { Constant, Variable, Program };
+
+template <char op, From from>
+static bool CompiledStore(Engine& e, CommandRef& c) {
+  int32_t v = from == From::Constant   ? c.b
+              : from == From::Variable ? e.vars.num[c.b]
+                                       : RunNumberProgram(e, c.a);
+  e.cursor = c.argsEnd;
+  ApplyStore(e, op, c.var, v);
+  return true;
+}
+
+template <char op>
+static CompiledRun StoreForm(const NumberProgram* p) {
+  if (!p) return CompiledStore<op, From::Constant>;
+  if (p->fast == NumberProgram::Constant) return CompiledStore<op, From::Constant>;
+  if (p->fast == NumberProgram::Variable) return CompiledStore<op, From::Variable>;
+  return CompiledStore<op, From::Program>;
+}
+
+// The compiled store of `op` ('i' and 'd' are + 1 and - 1) with the value
+// program p (null for inc and dec), its constant or variable in c.b.
+static void CompileStore(CommandRef& c, char op, const NumberProgram* p) {
+  c.b = p ? p->fastValue : 1;
+  switch (op) {
+    case '=': c.run = StoreForm<'='>(p); break;
+    case '+': case 'i': c.run = StoreForm<'+'>(p); break;
+    case '-': case 'd': c.run = StoreForm<'-'>(p); break;
+    case '*': c.run = StoreForm<'*'>(p); break;
+    case '/': c.run = StoreForm<'/'>(p); break;
+    default: c.run = StoreForm<'m'>(p); break;
+  }
+}
+
+// The running command's compiled variable number: a literal number term at
+// `at`, or -1.
+static int32_t LiteralTarget(Engine& e, int32_t at) {
+  const StatementCache& cache = e.cache;
+  const int32_t target = cache.TermAt(at);
+  if (!cache.running || target < 0) return -1;
+  const NumberProgram& p = cache.programs[static_cast<size_t>(target)];
+  return p.fast == NumberProgram::Constant ? p.fastValue : -1;
+}
+
 // Reads the rest of a numeric store after its "%" (the variable, and
 // ", number" unless it is inc or dec) and applies it. When the variable is
-// a literal number the statement keeps the decoded arguments: the next runs
-// take the variable and the number's program without reading the text.
+// a literal number the statement is compiled: the next runs take the
+// variable and the number's program without reading the text.
 static void NumericStore(Engine& e, char op) {
   StatementCache& cache = e.cache;
   int32_t targetAt = e.cursor;
@@ -97,18 +158,56 @@ static void NumericStore(Engine& e, char op) {
     valueAt = e.cursor;
     value = ReadNumberExpr(e);
   }
-  int32_t target = cache.TermAt(targetAt);
-  if (cache.running >= 0 && target >= 0 &&
-      cache.programs[static_cast<size_t>(target)].fast == NumberProgram::Constant) {
-    CommandRef& c = cache.commands[static_cast<size_t>(cache.running)];
-    c.storeValue = valueAt >= 0 ? cache.ExprAt(valueAt) : -1;
-    if (valueAt < 0 || c.storeValue >= 0) {
-      c.storeOp = op;
-      c.storeVar = n;
-      c.storeEnd = e.cursor;
+  if (LiteralTarget(e, targetAt) >= 0) {
+    CommandRef& c = *cache.running;
+    c.a = valueAt >= 0 ? cache.ExprAt(valueAt) : -1;
+    if (valueAt < 0 || c.a >= 0) {
+      c.var = n;
+      c.argsEnd = e.cursor;
+      CompileStore(c, op, c.a >= 0 ? &cache.programs[static_cast<size_t>(c.a)] : nullptr);
     }
   }
   ApplyStore(e, op, n, value);
+}
+
+// mov $n / add $n compiled: op '=' or '+' on string variable `var` with the
+// string program a.
+static bool CompiledStringStore(Engine& e, CommandRef& c) {
+  std::string& v = e.cache.scratch;
+  RunStringProgram(e, c.a, &v);
+  e.cursor = c.argsEnd;
+  if (c.op == '=') e.vars.str[c.var] = v;
+  else AppendStringLimited(e, &e.vars.str[c.var], v);
+  return true;
+}
+
+// The rest of mov $n / add $n after the "$", compiled when the variable is
+// a literal number.
+static void StringStore(Engine& e, char op) {
+  StatementCache& cache = e.cache;
+  const int32_t targetAt = e.cursor;
+  int n = CheckVariableNumber(e, ReadNumberTerm(e));
+  ExpectComma(e);
+  const int32_t valueAt = e.cursor;
+  std::string s = ReadStringExpr(e);
+  if (LiteralTarget(e, targetAt) >= 0 && cache.StringAt(valueAt) >= 0) {
+    CommandRef& c = *cache.running;
+    c.op = op;
+    c.var = n;
+    c.a = cache.StringAt(valueAt);
+    c.argsEnd = e.cursor;
+    c.run = CompiledStringStore;
+  }
+  if (op == '=') e.vars.str[n] = std::move(s);
+  else AppendStringLimited(e, &e.vars.str[n], s);
+}
+
+// mov ?a[...] compiled: the array reference a, the number program b.
+static bool CompiledArrayStore(Engine& e, CommandRef& c) {
+  int32_t* element = ElementOf(e, e.cache.arrays[static_cast<size_t>(c.a)]);
+  int32_t v = RunNumberProgram(e, c.b);
+  *element = v;
+  return true;
 }
 
 // A numeric store command with "%n" as its only target kind.
@@ -128,14 +227,22 @@ static void CmdMov(Engine& e) {
     NumericStore(e, '=');
   } else if (c == '?') {
     ++e.cursor;
-    ArrayRef ref = ReadArrayRef(e, ArrayRefMode::Check);
+    StatementCache& cache = e.cache;
+    ArrayCode code;
+    ArrayRef ref = ReadArrayRef(e, ArrayRefMode::Check, cache.running ? &code : nullptr);
     ExpectComma(e);
+    const int32_t valueAt = e.cursor;
     SetElement(e, ref, ReadNumberExpr(e));
+    if (cache.running && code.number >= 0 && cache.ExprAt(valueAt) >= 0) {
+      CommandRef& r = *cache.running;
+      cache.arrays.push_back(code);
+      r.a = static_cast<int32_t>(cache.arrays.size()) - 1;
+      r.b = cache.ExprAt(valueAt);
+      r.run = CompiledArrayStore;
+    }
   } else if (c == '$') {
     ++e.cursor;
-    int n = CheckVariableNumber(e, ReadNumberTerm(e));
-    ExpectComma(e);
-    e.vars.str[n] = ReadStringExpr(e);
+    StringStore(e, '=');
   } else {
     ErrorReport(e, "構文エラー", "movの第一引数は数字／文字変数／配列です。");
   }
@@ -178,10 +285,7 @@ static void CmdAdd(Engine& e) {
     NumericStore(e, '+');
   } else if (c == '$') {
     ++e.cursor;
-    int n = CheckVariableNumber(e, ReadNumberTerm(e));
-    ExpectComma(e);
-    std::string s = ReadStringExpr(e);
-    AppendStringLimited(e, &e.vars.str[n], s);
+    StringStore(e, '+');
   } else {
     ErrorReport(e, "構文エラー", "addの第一引数は数字／文字変数です。");
   }
@@ -270,24 +374,80 @@ static void CmdAtoi(Engine& e) {
   e.vars.num[n] = DecimalValue(ReadStringExpr(e));
 }
 
+// The variable a target "%n" or "$n" names (the cursor after its sigil)
+// when the running command is compiled: a literal number, or -1.
+static int32_t CompiledTarget(Engine& e, int32_t sigilAt) { return LiteralTarget(e, sigilAt + 1); }
+
+// len compiled: numeric variable `var`, the string program a.
+static bool CompiledLen(Engine& e, CommandRef& c) {
+  std::string& s = e.cache.scratch;
+  RunStringProgram(e, c.a, &s);
+  e.vars.num[c.var] = static_cast<int32_t>(s.size());
+  return true;
+}
+
 // len %n, string: bytes
 static void CmdLen(Engine& e) {
+  SkipBlanks(e);
+  const int32_t targetAt = e.cursor;
   int n = ReadNumVar(e, "lenの第一引数は数字変数です。");
   ExpectComma(e);
+  const int32_t valueAt = e.cursor;
   e.vars.num[n] = static_cast<int32_t>(ReadStringExpr(e).size());
+  StatementCache& cache = e.cache;
+  if (CompiledTarget(e, targetAt) >= 0 && cache.StringAt(valueAt) >= 0) {
+    CommandRef& c = *cache.running;
+    c.var = n;
+    c.a = cache.StringAt(valueAt);
+    c.run = CompiledLen;
+  }
+}
+
+// The substring mid stores.
+static void StoreMid(Engine& e, std::string* out, const std::string& s, int32_t start, int32_t length) {
+  if (start < 0 || length < 0) ErrorReport(e, "エラー", "midの開始位置と長さに負の数は使えません。");
+  if (static_cast<size_t>(start) < s.size())
+    out->assign(s, static_cast<size_t>(start), static_cast<size_t>(length));
+  else
+    out->clear();
+}
+
+// mid compiled: string variable `var`, the string program a, the number
+// programs b (start) and c (length), each after its comma.
+static bool CompiledMid(Engine& e, CommandRef& c) {
+  std::string& s = e.cache.scratch;
+  RunStringProgram(e, c.a, &s);
+  int32_t start = RunNumberProgram(e, c.b);
+  int32_t length = RunNumberProgram(e, c.c);
+  StoreMid(e, &e.vars.str[c.var], s, start, length);
+  return true;
 }
 
 // mid $n, string, start, length: bytes from offset start
 static void CmdMid(Engine& e) {
+  SkipBlanks(e);
+  const int32_t targetAt = e.cursor;
   int n = ReadStrVar(e, "midの第一引数は文字変数です。");
   ExpectComma(e);
+  const int32_t valueAt = e.cursor;
   std::string s = ReadStringExpr(e);
-  int32_t start = ReadNextNumber(e);
-  int32_t length = ReadNextNumber(e);
-  if (start < 0 || length < 0) ErrorReport(e, "エラー", "midの開始位置と長さに負の数は使えません。");
-  e.vars.str[n] = static_cast<size_t>(start) < s.size() ? s.substr(static_cast<size_t>(start),
-                                                                  static_cast<size_t>(length))
-                                                        : std::string();
+  ExpectComma(e);
+  const int32_t startAt = e.cursor;
+  int32_t start = ReadNumberExpr(e);
+  ExpectComma(e);
+  const int32_t lengthAt = e.cursor;
+  int32_t length = ReadNumberExpr(e);
+  StatementCache& cache = e.cache;
+  if (CompiledTarget(e, targetAt) >= 0 && cache.StringAt(valueAt) >= 0 && cache.ExprAt(startAt) >= 0 &&
+      cache.ExprAt(lengthAt) >= 0) {
+    CommandRef& c = *cache.running;
+    c.var = n;
+    c.a = cache.StringAt(valueAt);
+    c.b = cache.ExprAt(startAt);
+    c.c = cache.ExprAt(lengthAt);
+    c.run = CompiledMid;
+  }
+  StoreMid(e, &e.vars.str[n], s, start, length);
 }
 
 // cmp %n, string1, string2: -1, 0 or 1
@@ -576,18 +736,73 @@ static void SkipPastNext(Engine& e) {
 // Jumps and subroutines
 // ---------------------------------------------------------------------------
 
+// The label argument at the cursor is written as "*name" and the running
+// command can keep the jump's target position (the label exists once the
+// reading has jumped there).
+static bool LiteralLabel(Engine& e) {
+  SkipBlanks(e);
+  return e.cache.running && e.Cur() == '*';
+}
+
+// goto compiled: the target position a. The label was logged by the
+// reading; the log only grows until the cache is forgotten.
+static bool CompiledGoto(Engine& e, CommandRef& c) {
+  e.cursor = c.a;
+  return true;
+}
+
 // goto label
 static void CmdGoto(Engine& e) {
+  const bool literal = LiteralLabel(e);
   std::string label = ReadLabel(e);
   GotoLabel(e, label);
+  if (literal) {
+    e.cache.running->a = e.cursor;
+    e.cache.running->run = CompiledGoto;
+  }
+}
+
+// gosub compiled: the return position argsEnd, the target position a.
+static bool CompiledGosub(Engine& e, CommandRef& c) {
+  if (e.stack.depth >= limits::kCallStack) StackError(e, "gosub文のせいでスタックが溢れました。");
+  e.stack.entries[e.stack.depth++] = c.argsEnd;
+  e.cursor = c.a;
+  return true;
 }
 
 // gosub label
 static void CmdGosub(Engine& e) {
   if (e.stack.depth >= limits::kCallStack) StackError(e, "gosub文のせいでスタックが溢れました。");
+  const bool literal = LiteralLabel(e);
   std::string label = ReadLabel(e);
-  PushGosub(e, e.cursor, "gosub文のせいでスタックが溢れました。");
+  const int32_t back = e.cursor;
+  PushGosub(e, back, "gosub文のせいでスタックが溢れました。");
   GotoLabel(e, label);
+  if (literal) {
+    e.cache.running->argsEnd = back;
+    e.cache.running->a = e.cursor;
+    e.cache.running->run = CompiledGosub;
+  }
+}
+
+// Back through the top gosub frame (checked): a right click's frame enters
+// its wait again. False when it did.
+static bool ReturnThroughFrame(Engine& e) {
+  Hooks& h = e.hooks;
+  e.cursor = e.stack.entries[--e.stack.depth];
+  if (h.rclickFrame != e.stack.depth) return true;
+  // Back from a right click during a wait: enter that wait again.
+  char wait = h.rclickWait;
+  h.rclickFrame = -1;
+  h.rclickWait = 0;
+  if (wait) text::PrintLine(e, std::string(1, wait));
+  return false;
+}
+
+// return without a label, compiled.
+static bool CompiledReturn(Engine& e, CommandRef&) {
+  if (!GosubOnTop(e)) StackError(e, "returnとgosub文が正しく対応していません。");
+  return ReturnThroughFrame(e);
 }
 
 // return [label]
@@ -601,15 +816,8 @@ static void CmdReturn(Engine& e) {
     GotoLabel(e, label);
     return;
   }
-  Hooks& h = e.hooks;
-  e.cursor = e.stack.entries[--e.stack.depth];
-  if (h.rclickFrame == e.stack.depth) {
-    // Back from a right click during a wait: enter that wait again.
-    char wait = h.rclickWait;
-    h.rclickFrame = -1;
-    h.rclickWait = 0;
-    if (wait) text::PrintLine(e, std::string(1, wait));
-  }
+  if (e.cache.running && e.cursor == e.cache.running->end) e.cache.running->run = CompiledReturn;
+  ReturnThroughFrame(e);
 }
 
 // noreturn
@@ -760,19 +968,33 @@ static void CmdFor(Engine& e) {
   }
 }
 
-// next
-static void CmdNext(Engine& e) {
+// One step of the loop on top.
+[[gnu::always_inline]] static inline void NextStep(Engine& e) {
   if (!ForOnTop(e)) StackError(e, "next文とfor文が正しく対応していません。");
-  const int32_t* f = e.stack.entries + e.stack.depth - 4;
+  CallStack& st = e.stack;
+  const int32_t* f = st.entries + st.depth - 4;
   // A frame from a saved game is checked like a script's variable number.
   int n = CheckVariableNumber(e, f[0]);
   int32_t end = f[1], step = f[2];
-  e.vars.num[n] = WrapAdd(e.vars.num[n], step);
+  int32_t& x = e.vars.num[n];
+  x = WrapAdd(x, step);
   e.vars.ApplyLimits();
-  if (LoopDone(e.vars.num[n], end, step))
-    e.stack.depth -= 4;
+  if (LoopDone(x, end, step))
+    st.depth -= 4;
   else
     e.cursor = -f[3];
+}
+
+// next compiled: it reads nothing.
+static bool CompiledNext(Engine& e, CommandRef&) {
+  NextStep(e);
+  return true;
+}
+
+// next
+static void CmdNext(Engine& e) {
+  if (e.cache.running) e.cache.running->run = CompiledNext;
+  NextStep(e);
 }
 
 // break [label]
@@ -825,6 +1047,7 @@ static void CmdDefsub(Engine& e) {
   e.userCommands.push_back(name);
   e.userCommandSet.insert(name);
   ++e.userCommandsVersion;
+  e.cache.ForgetCompiled();
 }
 
 // getparam target [, target]...  (targets %n, $n, i%n, s%n)
@@ -1249,6 +1472,9 @@ static void CmdMinimizewindow(Engine& e) {
 // savedir folder
 static void CmdSavedir(Engine& e) {
   persist::SetSaveDir(e, ReadStringExpr(e));
+  // The label log starts again: the labels passed are logged afresh, also
+  // by the statements that took their logging as done.
+  e.cache.Forget();
 }
 
 // filelog

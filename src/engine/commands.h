@@ -20,13 +20,6 @@ void RegisterEngineCommands(CommandTable& table);
 // Appends a number as full-width digits, "－" first when it is negative.
 void AppendFullWidthNumber(std::string* out, int32_t v);
 
-// Runs an expression's NumberProgram (the cursor ends after it).
-inline int32_t RunNumberProgram(Engine& e, int32_t program) {
-  const NumberProgram& p = e.cache.programs[static_cast<size_t>(program)];
-  if (p.fast != NumberProgram::None) return detail::RunFastNumber(e, p);
-  return detail::ReadNumberExprSlow(e, program);
-}
-
 // Applies a numeric store to %n, then ApplyLimits. The cursor is after the
 // arguments (where a division by zero is reported).
 inline void ApplyStore(Engine& e, char op, int n, int32_t v) {
@@ -50,18 +43,11 @@ inline void ApplyStore(Engine& e, char op, int n, int32_t v) {
   e.vars.ApplyLimits();
 }
 
-// Runs a numeric store command from its decoded arguments.
-[[gnu::always_inline]] inline void RunDecodedStore(Engine& e, const CommandRef& c) {
-  int32_t v = c.storeValue >= 0 ? RunNumberProgram(e, c.storeValue) : 0;
-  e.cursor = c.storeEnd;
-  ApplyStore(e, c.storeOp, c.storeVar, v);
-}
-
 namespace detail {
-// Reads a command name not met at this offset before; its CommandRef index.
-int32_t ReadNewCommandName(Engine& e);
+// Reads a command name not met at this offset before; its CommandRef.
+CommandRef* ReadNewCommandName(Engine& e);
 // The full dispatch of a CommandRef.
-void RunCommandRef(Engine& e, int32_t command, bool definePhase);
+void RunCommandRef(Engine& e, CommandRef& c, bool definePhase);
 
 // Runs the command at the cursor, met there for the first time, keeping
 // none of its readings.
@@ -69,11 +55,11 @@ void RunFirstReading(Engine& e, bool definePhase);
 }  // namespace detail
 
 // The CommandRef of the command name at the cursor, read when the statement
-// runs the second time; -1 the first time (the cursor is not moved).
-inline int32_t CommandAtCursor(Engine& e) {
+// runs the second time; null the first time (the cursor is not moved).
+inline CommandRef* CommandAtCursor(Engine& e) {
   int32_t k = e.cache.CommandAt(e.cursor);
-  if (k >= 0) return k;
-  return e.cache.recording && e.cache.RunBefore(e.cursor) ? detail::ReadNewCommandName(e) : -1;
+  if (k >= 0) return &e.cache.commands[static_cast<size_t>(k)];
+  return e.cache.recording && e.cache.RunBefore(e.cursor) ? detail::ReadNewCommandName(e) : nullptr;
 }
 
 // Tells the platform the engine worked about `ms` without waiting; a close
@@ -84,33 +70,32 @@ inline void BusyCheck(Engine& e, uint32_t ms) {
   throw RunEnd{RunEnd::Close};
 }
 
-// Runs the command of CommandRef k, whose name begins at the cursor. A
-// built-in goes straight to its handler (or its decoded arguments) while
-// nothing else is pending. True when it was one that leaves the step checks
-// alone. `afterQuiet`: the last command left the step checks alone, so no
-// reset can be pending and the debug window cannot have opened since.
-[[gnu::always_inline]] inline bool RunCommand(Engine& e, int32_t k, bool definePhase,
+// Runs the command of CommandRef c, whose name begins at the cursor: its
+// compiled form, or a built-in straight from its handler, while nothing
+// else is pending. True when it left the step checks alone. `afterQuiet`:
+// the last command left the step checks alone, so no reset can be pending
+// and the debug window cannot have opened since.
+[[gnu::always_inline]] inline bool RunCommand(Engine& e, CommandRef& c, bool definePhase,
                                               bool afterQuiet = false) {
-  StatementCache& cache = e.cache;
-  CommandRef& c = cache.commands[static_cast<size_t>(k)];
   // Every kBusyCommands commands; 65536 of them are 1 ms.
   if ((++e.busySteps & (kBusyCommands - 1)) == 0) [[unlikely]]
     BusyCheck(e, (e.busySteps & 0xFFFF) == 0 ? 1 : 0);
   e.cursor = c.end;
-  CommandHandler direct = c.direct[definePhase];
-  if (!direct || c.userVersion != e.userCommandsVersion ||
-      (!afterQuiet && (e.systemResetRequested || e.trace))) {
-    detail::RunCommandRef(e, k, definePhase);
+  if (!afterQuiet && (e.systemResetRequested || e.trace)) {
+    detail::RunCommandRef(e, c, definePhase);
     return false;
   }
-  bool keeps = c.keepsStepChecks;
-  if (c.storeOp) {
-    RunDecodedStore(e, c);
-  } else {
-    cache.running = k;
-    direct(e);
-    cache.running = -1;
+  if (c.run) return c.run(e, c);
+  CommandHandler direct = c.direct[definePhase];
+  if (!direct || c.userVersion != e.userCommandsVersion) {
+    detail::RunCommandRef(e, c, definePhase);
+    return false;
   }
+  StatementCache& cache = e.cache;
+  const bool keeps = c.keepsStepChecks;  // (a handler may forget the cache)
+  cache.running = &c;
+  direct(e);
+  cache.running = nullptr;
   return keeps;
 }
 

@@ -68,7 +68,7 @@ static CommandRef Resolve(const Engine& e, std::string name) {
   return c;
 }
 
-int32_t detail::ReadNewCommandName(Engine& e) {
+CommandRef* detail::ReadNewCommandName(Engine& e) {
   StatementCache& cache = e.cache;
   int32_t start = e.cursor;
   std::string name = ReadToken(e);
@@ -77,14 +77,14 @@ int32_t detail::ReadNewCommandName(Engine& e) {
   cache.commands.back().end = e.cursor;
   cache.Put(start, &StatementCache::Node::command, index);
   e.cursor = start;
-  return index;
+  return &cache.commands.back();
 }
 
-void detail::RunCommandRef(Engine& e, int32_t k, bool definePhase) {
+void detail::RunCommandRef(Engine& e, CommandRef& c, bool definePhase) {
   StatementCache& cache = e.cache;
-  cache.running = k;
-  Run(e, cache.commands[static_cast<size_t>(k)], definePhase);
-  cache.running = -1;
+  cache.running = &c;
+  Run(e, c, definePhase);
+  cache.running = nullptr;
 }
 
 void detail::RunFirstReading(Engine& e, bool definePhase) {
@@ -97,8 +97,8 @@ void detail::RunFirstReading(Engine& e, bool definePhase) {
 
 void Dispatch(Engine& e, const std::string& name, bool definePhase) {
   CommandRef c = Resolve(e, name);
-  int32_t running = e.cache.running;
-  e.cache.running = -1;  // no cached statement to decode
+  CommandRef* running = e.cache.running;
+  e.cache.running = nullptr;  // no cached statement to decode
   Run(e, c, definePhase);
   e.cache.running = running;
 }

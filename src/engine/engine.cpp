@@ -197,10 +197,16 @@ void RunStatements(Engine& e, bool definePhase) {
   // The step checks of the last step had nothing to do, and nothing they
   // look at has changed since: the next step need not run them.
   bool quiet = false;
-  // A command after which only quiet separator steps have run, and where
+  // A command after which only quiet steps with nothing left to do once run
+  // (separators; comments and labels unless `linkPlain`) have run, and where
   // its cursor was: the next command met becomes its known successor.
-  int32_t link = -1, linkFrom = 0;
-  StatementCache& cache = e.cache;
+  CommandRef* link = nullptr;
+  int32_t linkFrom = 0;
+  bool linkPlain = true;
+  // The read flags the steps are marked in, or null.
+  auto marks = [&]() -> const uint8_t* {
+    return textState.kidokuOn && !textState.readFlags.empty() ? textState.readFlags.data() : nullptr;
+  };
   for (;;) {
     bool acted = false;
     if (!quiet) {
@@ -217,6 +223,7 @@ void RunStatements(Engine& e, bool definePhase) {
         persist::RecordSavePoint(e);
         acted = true;
       }
+      if (acted) link = nullptr;
     }
     quiet = false;
 
@@ -246,47 +253,67 @@ void RunStatements(Engine& e, bool definePhase) {
 
     if (kind == kCommand) {
       e.commandStart = e.cursor;
-      int32_t k = CommandAtCursor(e);
-      if (link >= 0 && k >= 0) {
-        CommandRef& from = cache.commands[static_cast<size_t>(link)];
-        from.succFrom = linkFrom;
-        from.succAt = e.cursor;
-        from.succ = k;
+      CommandRef* c = CommandAtCursor(e);
+      if (link && c) {
+        Successor& s = link->Link(linkFrom);
+        s.at = e.cursor;
+        s.to = c;
+        s.marked = marks();
+        s.plain = linkPlain;
       }
-      link = -1;
+      link = nullptr;
       // Commands run one after another here while every step stays quiet:
-      // a command's known successor is reached by marking the separators
-      // in between, which is all their steps would do. A quiet command also
-      // leaves the stop conditions as they were (clear).
+      // a command's known successor is reached without its steps, which
+      // would only mark their positions (and those were marked when the
+      // successor was found). A quiet command also leaves the stop
+      // conditions as they were (clear).
       bool keeps = false;
-      if (k >= 0) keeps = RunCommand(e, k, definePhase);
+      if (c) keeps = RunCommand(e, *c, definePhase);
       else detail::RunFirstReading(e, definePhase);
-      for (;;) {
-        quiet = keeps && !acted;
-        acted = false;
-        if (hostState.stepExecution) {
-          e.platform.MessageBox("ステップ実行", "ステップ実行中", MessageButtons::Ok, MessageIcon::None);
+      quiet = keeps && !acted;
+      // Step execution shows its box after every command: one at a time.
+      if (quiet && !hostState.stepExecution) {
+        const uint8_t* m = marks();  // (quiet commands leave them as they are)
+        for (;;) {
+          Successor* s = c->Follow(e.cursor);
+          if (s && s->marked != m) {
+            // Marked in other read flags (or none): mark the steps again.
+            if (s->plain) {
+              for (int32_t p = s->from; p <= s->at; ++p) MarkRead(e, textState, p);
+              s->marked = m;
+            } else {
+              s = nullptr;
+            }
+          }
+          if (!s) {
+            link = c;
+            linkFrom = e.cursor;
+            linkPlain = true;
+            break;
+          }
+          c = s->to;
+          if (c->run) {
+            if ((++e.busySteps & (kBusyCommands - 1)) == 0) [[unlikely]]
+              BusyCheck(e, (e.busySteps & 0xFFFF) == 0 ? 1 : 0);
+            e.cursor = c->end;
+            if (c->run(e, *c)) continue;
+          } else {
+            e.cursor = e.commandStart = s->at;
+            if (RunCommand(e, *c, definePhase, true)) continue;
+          }
           quiet = false;
-        }
-        if (!quiet) {
-          if ((definePhase && e.definePhaseDone) || e.quitting || e.defineResetRequested) return;
           break;
         }
-        const CommandRef& c = cache.commands[static_cast<size_t>(k)];
-        if (c.succFrom != e.cursor) {
-          link = k;
-          linkFrom = e.cursor;
-          break;
-        }
-        if (textState.kidokuOn && !textState.readFlags.empty())
-          for (int32_t p = c.succFrom; p <= c.succAt; ++p) MarkRead(e, textState, p);
-        e.commandStart = c.succAt;
-        k = c.succ;
-        keeps = RunCommand(e, k, definePhase, true);
       }
+      if (hostState.stepExecution) {
+        e.platform.MessageBox("ステップ実行", "ステップ実行中", MessageButtons::Ok, MessageIcon::None);
+        quiet = false;
+      }
+      if (!quiet && ((definePhase && e.definePhaseDone) || e.quitting || e.defineResetRequested)) return;
       continue;
     }
-    link = -1;
+    if (kind == kLabel || kind == kComment) linkPlain = false;
+    else link = nullptr;
     if (kind == kEnd) {
       ErrorReport(e, "スクリプトエラー", "ファイルの終端に達しました。");
     } else if (kind == kLabel) {
@@ -299,7 +326,9 @@ void RunStatements(Engine& e, bool definePhase) {
       if (e.At(e.cursor + 1) == '[') ++e.cursor;
       RunTagHook(e, &hookJustRan);
     } else if (kind == kWideTag) {
-      // 【tag】 becomes [[tag]] in place.
+      // 【tag】 becomes [[tag]] in place. The search for the closing 】 may
+      // rewrite text that readings were kept of: they are read again.
+      e.cache.Forget();
       e.script.text[static_cast<size_t>(e.cursor)] = '[';
       e.script.text[static_cast<size_t>(e.cursor) + 1] = '[';
       ++e.cursor;

@@ -47,16 +47,24 @@ void AppendStringLimited(Engine& e, std::string* out, const std::string& add) {
   *out += add;
 }
 
-void ReadStringTerm(Engine& e, std::string* out) {
+[[gnu::noinline]] static void TraceString(Engine& e, int n, const std::string& value) {
+  TraceAccess(e, Format("文字列変数$%dへアクセス：値\"%s\"", n, SjisToUtf8(value).c_str()));
+}
+
+// Reads a string term by the rules. With `code`, the term is also recorded
+// into it; *kept is false when it cannot be (a log condition, whose answer
+// can change, or a variable number that is no kept reading).
+static void ReadStringTerm(Engine& e, std::string* out, StringTermCode* code, bool* kept) {
   SkipBlanks(e);
   out->clear();
   char c = e.Cur();
   if (c == '(' || c == '[') {
+    if (kept) *kept = false;
     ++e.cursor;
     bool seen;
     if (c == '(') {
       std::string file;
-      ReadStringTerm(e, &file);
+      ReadStringTerm(e, &file, nullptr, nullptr);
       if (e.Cur() != ')')
         ErrorReport(e, "エラー", "ファイル文字列指定は(\"ファイル名\")という形式です。");
       ++e.cursor;
@@ -71,18 +79,31 @@ void ReadStringTerm(Engine& e, std::string* out) {
       seen = e.upcalls.inLabelLog(e, label);
     }
     std::string first, second;
-    ReadStringTerm(e, &first);
-    ReadStringTerm(e, &second);
+    ReadStringTerm(e, &first, nullptr, nullptr);
+    ReadStringTerm(e, &second, nullptr, nullptr);
     *out = seen ? first : second;
     return;
   }
   if (c == '$') {
-    ++e.cursor;
+    const int32_t numberAt = ++e.cursor;
     int n = CheckVariableNumber(e, ReadNumberTerm(e));
+    if (code) {
+      code->numberEnd = e.cursor;
+      const int32_t program = e.cache.TermAt(numberAt);
+      if (program < 0) {
+        *kept = false;
+      } else if (e.cache.programs[static_cast<size_t>(program)].fast == NumberProgram::Constant) {
+        code->kind = StringTermCode::Var;
+        code->value = n;
+      } else {
+        code->kind = StringTermCode::VarOf;
+        code->value = program;
+      }
+    }
     SkipBlanks(e);
     RefuseOverlong(e, e.vars.str[n], {});
     *out = e.vars.str[n];
-    TraceAccess(e, Format("文字列変数$%dへアクセス：値\"%s\"", n, SjisToUtf8(*out).c_str()));
+    if (e.trace) TraceString(e, n, *out);
     return;
   }
   if (c == '"') {
@@ -99,26 +120,94 @@ void ReadStringTerm(Engine& e, std::string* out) {
     }
     ++e.cursor;
     SkipBlanks(e);
+    if (code) {
+      code->kind = StringTermCode::Literal;
+      code->value = static_cast<int32_t>(e.cache.literals.size());
+      e.cache.literals.push_back(*out);
+    }
     return;
   }
   std::string name;
   ReadToken(e, &name);
-  if (const StringAlias* a = e.vars.FindStringAlias(name)) {
-    *out = a->value;
+  auto it = e.vars.strAliasIndex.find(name);
+  if (it != e.vars.strAliasIndex.end()) {
+    *out = e.vars.strAliases[static_cast<size_t>(it->second)].value;
     SkipBlanks(e);
+    if (code) {
+      code->kind = StringTermCode::Alias;
+      code->value = it->second;
+    }
     return;
   }
   ErrorReport(e, "構文エラー", "文字列が来るべきところに文字列がありません。");
 }
 
+void ReadStringTerm(Engine& e, std::string* out) { ReadStringTerm(e, out, nullptr, nullptr); }
+
+// The value of a compiled string term, checked as its reading checks it.
+static const std::string& RunStringTerm(Engine& e, const StringTermCode& t) {
+  StatementCache& cache = e.cache;
+  switch (t.kind) {
+    case StringTermCode::Literal:
+      e.cursor = t.end;
+      return cache.literals[static_cast<size_t>(t.value)];
+    case StringTermCode::Alias:
+      e.cursor = t.end;
+      return e.vars.strAliases[static_cast<size_t>(t.value)].value;
+    case StringTermCode::Var:
+    case StringTermCode::VarOf:
+      break;
+  }
+  int n = t.value;
+  if (t.kind == StringTermCode::VarOf) n = CheckVariableNumber(e, RunNumberProgram(e, t.value));
+  e.cursor = t.end;
+  const std::string& v = e.vars.str[n];
+  RefuseOverlong(e, v, {});
+  if (e.trace) TraceString(e, n, v);
+  return v;
+}
+
+void RunStringProgram(Engine& e, int32_t program, std::string* out) {
+  StatementCache& cache = e.cache;
+  const StringProgram& p = cache.strings[static_cast<size_t>(program)];
+  const StringTermCode* t = cache.stringTerms.data() + p.termBegin;
+  *out = RunStringTerm(e, t[0]);
+  for (int32_t k = 1; k < p.termCount; ++k) {
+    const std::string& more = RunStringTerm(e, t[k]);
+    AppendStringLimited(e, out, more);
+  }
+}
+
 void ReadStringExpr(Engine& e, std::string* out) {
-  ReadStringTerm(e, out);
+  StatementCache& cache = e.cache;
+  const int32_t start = e.cursor;
+  const int32_t known = cache.StringAt(start);
+  if (known >= 0) {
+    RunStringProgram(e, known, out);
+    return;
+  }
+  // Read by the rules, recording the terms when readings are kept.
+  bool kept = cache.recording;
+  std::vector<StringTermCode> terms(1);
+  ReadStringTerm(e, out, kept ? &terms[0] : nullptr, &kept);
+  terms[0].end = e.cursor;
   std::string more;
   while (e.Cur() == '+') {
     ++e.cursor;
-    ReadStringTerm(e, &more);
+    StringTermCode t;
+    ReadStringTerm(e, &more, kept ? &t : nullptr, &kept);
+    t.end = e.cursor;
+    if (kept) terms.push_back(t);
     AppendStringLimited(e, out, more);
   }
+  if (!kept) return;
+  StringProgram p;
+  p.end = e.cursor;
+  p.termBegin = static_cast<int32_t>(cache.stringTerms.size());
+  p.termCount = static_cast<int32_t>(terms.size());
+  cache.stringTerms.insert(cache.stringTerms.end(), terms.begin(), terms.end());
+  cache.strings.push_back(p);
+  cache.Put(start, &StatementCache::Node::str, static_cast<int32_t>(cache.strings.size()) - 1);
 }
 
 void ReadLabel(Engine& e, std::string* out) {

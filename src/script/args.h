@@ -21,16 +21,29 @@ namespace detail {
 int32_t ReadNumberTermSlow(Engine& e, int32_t known);
 int32_t ReadNumberExprSlow(Engine& e, int32_t known);
 void TraceVariable(Engine& e, int n, int32_t v);
+int32_t RunBinary(Engine& e, const NumberProgram& p);
 
-// A number program that is a constant or one checked variable.
+// A number program that is a constant, one checked variable, or one
+// operator between two of them.
 inline int32_t RunFastNumber(Engine& e, const NumberProgram& p) {
   e.cursor = p.end;
   if (p.fast == NumberProgram::Constant) return p.fastValue;
+  if (p.fast == NumberProgram::Binary) return RunBinary(e, p);
   int32_t v = e.vars.num[p.fastValue];
-  if (e.trace) TraceVariable(e, p.fastValue, v);
+  if (e.trace) [[unlikely]] TraceVariable(e, p.fastValue, v);
   return v;
 }
 }  // namespace detail
+
+// Runs a kept NumberProgram (the cursor ends after it).
+inline int32_t RunNumberProgram(Engine& e, int32_t program) {
+  const NumberProgram& p = e.cache.programs[static_cast<size_t>(program)];
+  if (p.fast != NumberProgram::None) return detail::RunFastNumber(e, p);
+  return p.root >= 0 ? detail::ReadNumberTermSlow(e, program) : detail::ReadNumberExprSlow(e, program);
+}
+
+// Runs a kept StringProgram into *out (the cursor ends after it).
+void RunStringProgram(Engine& e, int32_t program, std::string* out);
 
 inline void SkipBlanks(Engine& e) {
   while (e.Cur() == ' ' || e.Cur() == '\t') ++e.cursor;
@@ -123,8 +136,10 @@ int32_t ParseColour(Engine& e, const char* text);
 
 // Conditions of `if` and `notif`: reads conditions joined with "&&" until
 // one does not give `wanted`, then skips the rest of the line; when all give
-// it, the line goes on.
-void RunConditions(Engine& e, bool wanted);
+// it, the line goes on. `c`: the running command, whose conditions are
+// compiled as they are read and run from their codes once they are (or
+// null).
+void RunConditions(Engine& e, bool wanted, CommandRef* c = nullptr);
 
 // Where the arguments stand. True when a "," follows (blanks skipped).
 inline bool CommaFollows(Engine& e) {

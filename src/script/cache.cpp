@@ -36,6 +36,11 @@ uint32_t& OffsetMap::Insert(int32_t offset) {
 }
 
 void StatementCache::Reset() {
+  Forget();
+  recording = true;
+}
+
+void StatementCache::Forget() {
   at.Clear();
   nodes = {};
   commands = {};
@@ -43,10 +48,22 @@ void StatementCache::Reset() {
   terms = {};
   operands = {};
   postfix = {};
+  arrays = {};
+  indices = {};
+  strings = {};
+  stringTerms = {};
+  literals = {};
+  conditions = {};
   values.clear();
-  stack.clear();
-  running = -1;
-  recording = true;
+  running = nullptr;
+}
+
+void StatementCache::ForgetCompiled() {
+  for (CommandRef& c : commands) {
+    c.run = nullptr;
+    c.userVersion = ~0u;  // looked up again at its next run
+    c.direct[0] = c.direct[1] = nullptr;
+  }
 }
 
 void StatementCache::Put(int32_t offset, int32_t Node::*field, int32_t index) {

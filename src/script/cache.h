@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,18 @@ struct TermCode {
   enum Kind : uint8_t { Const, Alias, Var, VarOf, Array };
   Kind kind = Const;
   int32_t value = 0;  // Const: the value; Var: the variable number (checked)
-  int32_t pos = 0;    // VarOf: the cursor after the inner term; Array: the offset after "?"
-  int32_t sub = 0;    // VarOf: the inner term; Alias: the alias entry
+  int32_t pos = 0;    // VarOf: the cursor after the inner term
+  int32_t sub = 0;    // VarOf: the inner term; Alias: the alias entry; Array: its ArrayCode
+};
+
+// An array reference "?a[i]...": the number term, then each index with the
+// cursor after its "]" (where the reading's checks stop).
+struct ArrayCode {
+  int32_t number = -1;      // NumberProgram of the array number
+  int32_t indexBegin = 0;   // the indices' NumberPrograms, in cache.indices
+  int32_t count = 0;
+  int32_t end = 0;          // the cursor after the reference and its blanks
+  int32_t entry = -1;       // the array entry last found for it (checked before use)
 };
 
 // One item of an expression's postfix order.
@@ -43,10 +54,17 @@ struct PostfixItem {
 
 // A number term (ReadNumberTerm) or expression (ReadNumberExpr).
 struct NumberProgram {
-  enum Fast : uint8_t { None, Constant, Variable };
+  // Constant: fastValue. Variable: variable fastValue. Binary: the operator
+  // `binaryOp` between two operands, each a constant or a variable (left:
+  // fastValue, a variable when leftVar; right: fastRight, likewise).
+  enum Fast : uint8_t { None, Constant, Variable, Binary };
   int32_t end = 0;            // the cursor after the reading
-  Fast fast = None;           // a constant, or one variable of a checked number
-  int32_t fastValue = 0;      // the constant or the variable number
+  Fast fast = None;
+  char binaryOp = 0;
+  bool leftVar = false, rightVar = false;
+  bool plain = false;         // every operand is a constant, a variable or an alias
+  int32_t fastValue = 0;
+  int32_t fastRight = 0;
   int32_t root = -1;          // a term: its term code
   int32_t operandBegin = 0;   // an expression: its operands' term codes, in reading order
   int32_t operandCount = 0;
@@ -54,10 +72,71 @@ struct NumberProgram {
   int32_t postfixCount = 0;
 };
 
-// A command name read by the statement loop.
+// One term of a string reading: a literal, a string variable (its number
+// given, or read from a number term), or a string alias.
+struct StringTermCode {
+  enum Kind : uint8_t { Literal, Var, VarOf, Alias };
+  Kind kind = Literal;
+  int32_t value = 0;  // Literal: index in cache.literals; Var: the variable; VarOf: its number's
+                      // NumberProgram (a term); Alias: the alias entry
+  int32_t end = 0;    // the cursor after the term and its blanks
+  int32_t numberEnd = 0;  // VarOf: the cursor after the number term
+};
+
+// A string expression: terms joined with "+". A reading with a file-log or
+// label-log term is not kept (the log can change).
+struct StringProgram {
+  int32_t end = 0;
+  int32_t termBegin = 0;  // in cache.stringTerms
+  int32_t termCount = 0;
+};
+
+// One comparison of `if` / `notif`, as its reading found it.
+struct ConditionCode {
+  bool strings = false;   // the sides are string expressions
+  uint8_t want = 0;       // outcomes that hold: 1 less, 2 equal, 4 greater
+  int32_t left = -1;      // the sides' programs (NumberProgram or StringProgram)
+  int32_t right = -1;
+  int32_t end = 0;        // the cursor after the comparison
+  int32_t lineEnd = 0;    // where a failed condition continues: past the line feed
+  // The cursor at the next comparison after "&&" and its blanks; -1: the
+  // conditions end here; -2: not read yet.
+  int32_t nextAt = -2;
+  int32_t next = -1;      // the next comparison's code once read
+};
+
+struct CommandRef;
+
+// A compiled statement: runs from its compiled form, leaving the cursor and
+// the state where a reading of its text would. True when it left the step
+// checks alone (see kQuiet, script/command.h).
+using CompiledRun = bool (*)(Engine& e, CommandRef& c);
+
+// Where the statement loop goes after a command that left the cursor at
+// `from`: the bytes from .. at - 1 are steps with nothing to do (separators,
+// and comments and labels when not `plain`) and `at` begins the command `to`.
+struct Successor {
+  int32_t from = -1;
+  int32_t at = 0;
+  CommandRef* to = nullptr;
+  const uint8_t* marked = nullptr;  // the read flags its steps were marked in (null: none)
+  bool plain = true;                // separators only: the marks can be made again here
+};
+
+// A command name read by the statement loop, and its compiled form.
 struct CommandRef {
-  std::string name;                    // lower case, as the token reader gives it
+  // The compiled form: null while there is none, or while the name's
+  // meaning may have changed (StatementCache::ForgetCompiled).
+  CompiledRun run = nullptr;
   int32_t end = 0;                     // the cursor after the name and its blanks
+  Successor next[2];                   // the statements that followed it
+  // The compiled form's operands (each form says what they hold).
+  char op = 0;
+  int32_t var = 0;
+  int32_t a = -1, b = -1, c = -1;
+  int32_t argsEnd = 0;                 // the cursor after the arguments
+
+  std::string name;                    // lower case, as the token reader gives it
   const CommandEntry* entry = nullptr; // the built-in of that name (without a leading "_")
   bool underscore = false;             // the name begins with "_": built-ins only
   bool keepsStepChecks = false;        // the built-in leaves the step checks alone (dispatch.cpp)
@@ -66,18 +145,20 @@ struct CommandRef {
   // The handler to call at once in the game [0] and define [1] phase while
   // userVersion holds and nothing else is pending; null: the full dispatch.
   CommandHandler direct[2] = {nullptr, nullptr};
-  // A numeric store ("%n" written as a literal number, then ", number"
-  // unless it is inc or dec) keeps its decoded arguments for the next runs.
-  char storeOp = 0;            // 0: none; '=', '+', '-', '*', '/', 'm' (mod), 'i' (inc), 'd' (dec)
-  int32_t storeVar = 0;        // n
-  int32_t storeValue = -1;     // the number's NumberProgram; -1 for inc and dec
-  int32_t storeEnd = 0;        // the cursor after the arguments
-  // The statement that follows when the command leaves the cursor at
-  // succFrom: the bytes succFrom .. succAt - 1 are separators and succAt
-  // begins the command `succ` (a CommandRef index). -1: not known yet.
-  int32_t succFrom = -1;
-  int32_t succAt = 0;
-  int32_t succ = -1;
+
+  Successor* Follow(int32_t from) {
+    if (next[0].from == from) return &next[0];
+    if (next[1].from == from) return &next[1];
+    return nullptr;
+  }
+  // Remembers a successor (the first two stay; a third replaces the second).
+  Successor& Link(int32_t from) {
+    if (Successor* s = Follow(from)) return *s;
+    Successor& s = next[0].to ? next[1] : next[0];
+    s = Successor{};
+    s.from = from;
+    return s;
+  }
 };
 
 // Script offsets mapped to numbers, in a table that grows with the offsets
@@ -119,27 +200,40 @@ struct StatementCache {
     int32_t command = -1;  // CommandRef index
     int32_t term = -1;     // NumberProgram of a term
     int32_t expr = -1;     // NumberProgram of an expression
+    int32_t str = -1;      // StringProgram of a string expression
   };
   OffsetMap at;                        // offset -> node index, or kSeen
   std::vector<Node> nodes;
-  std::vector<CommandRef> commands;
+  std::deque<CommandRef> commands;     // stays in place as it grows
   std::vector<NumberProgram> programs;
   std::vector<TermCode> terms;
   std::vector<int32_t> operands;
   std::vector<PostfixItem> postfix;
+  std::vector<ArrayCode> arrays;
+  std::vector<int32_t> indices;        // NumberPrograms of array indices
+  std::vector<StringProgram> strings;
+  std::vector<StringTermCode> stringTerms;
+  std::vector<std::string> literals;
+  std::vector<ConditionCode> conditions;
   std::vector<int32_t> values;         // scratch: operand values of running programs
-  std::vector<int32_t> stack;          // scratch: the postfix evaluation stack
-  int32_t running = -1;                // the CommandRef whose handler runs, or -1
+  std::string scratch, scratch2;       // scratch: string expressions' values
+  CommandRef* running = nullptr;       // the CommandRef whose handler runs, or null
   // Readings are kept: a script was loaded (Reset), and no statement runs
   // for its first time. Text given by other means keeps nothing.
   bool recording = false;
 
   // Forgets everything, for a newly loaded script.
   void Reset();
+  // Forgets every reading, keeping whether readings are kept: the text or
+  // something a compiled form took as settled changed.
+  void Forget();
+  // The user commands changed: every command name is looked up again.
+  void ForgetCompiled();
 
   int32_t CommandAt(int32_t offset) const { return Get(offset, &Node::command); }
   int32_t TermAt(int32_t offset) const { return Get(offset, &Node::term); }
   int32_t ExprAt(int32_t offset) const { return Get(offset, &Node::expr); }
+  int32_t StringAt(int32_t offset) const { return Get(offset, &Node::str); }
   // Remember a reading at an offset.
   void Put(int32_t offset, int32_t Node::*field, int32_t index);
   // Marks a statement's offset as run; true when it was run before.

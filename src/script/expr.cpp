@@ -40,7 +40,7 @@ void detail::TraceVariable(Engine& e, int n, int32_t v) {
 
 using detail::TraceVariable;
 
-static void TraceArray(Engine& e, int32_t number, int32_t v) {
+[[gnu::noinline]] static void TraceArray(Engine& e, int32_t number, int32_t v) {
   if (e.trace) TraceAccess(e, Format("配列変数?%dへアクセス：値%d", number, v));
 }
 
@@ -66,10 +66,16 @@ static int32_t ReadTermRecorded(Engine& e, int32_t* code) {
   char c = e.Cur();
   if (c == '?') {
     int32_t at = ++e.cursor;
-    ArrayRef ref = ReadArrayRef(e, ArrayRefMode::Check);
+    ArrayCode code;
+    ArrayRef ref = ReadArrayRef(e, ArrayRefMode::Check, &code);
     int32_t v = GetElement(e, ref);
     TraceArray(e, ref.number, v);
-    record({TermCode::Array, 0, at, 0});
+    int32_t compiled = -1;
+    if (code.number >= 0) {
+      cache.arrays.push_back(code);
+      compiled = static_cast<int32_t>(cache.arrays.size()) - 1;
+    }
+    record({TermCode::Array, 0, at, compiled});
     return v;
   }
   if (c == '%') {
@@ -167,6 +173,12 @@ static int32_t RunTerm(Engine& e, int32_t code) {
       return v;
     }
     case TermCode::Array: {
+      if (t.sub >= 0) {
+        ArrayCode& code = e.cache.arrays[static_cast<size_t>(t.sub)];
+        int32_t v = *ElementOf(e, code);
+        if (e.trace) TraceArray(e, e.vars.arrays[static_cast<size_t>(code.entry)].number, v);
+        return v;
+      }
       e.cursor = t.pos;
       ArrayRef ref = ReadArrayRef(e, ArrayRefMode::Check);
       int32_t v = GetElement(e, ref);
@@ -264,39 +276,62 @@ static void Order(Engine& e, const std::vector<ExprToken>& tokens, size_t* i, bo
   if (pendingAdd) out->push_back({pendingAdd, 0});
 }
 
-// Evaluates a postfix order over the operand values; the cursor is at the
-// end of the expression, where errors are reported.
-static int32_t Evaluate(Engine& e, const PostfixItem* items, int32_t count, const int32_t* values) {
-  std::vector<int32_t>& stack = e.cache.stack;
-  stack.clear();
+static inline int32_t Apply(Engine& e, char op, int32_t a, int32_t b) {
+  switch (op) {
+    case '+': return WrapAdd(a, b);
+    case '-': return WrapSub(a, b);
+    case '*': return WrapMul(a, b);
+    case '/':
+      if (b == 0) DivisionByZeroError(e, false);
+      return WrapDiv(a, b);
+    default:
+      if (b == 0) DivisionByZeroError(e, true);
+      return WrapMod(a, b);
+  }
+}
+
+// Evaluates a postfix order; `value(k)` gives operand k. The cursor is at
+// the end of the expression, where errors are reported.
+template <typename Value>
+static int32_t EvaluateWith(Engine& e, const PostfixItem* items, int32_t count, Value value) {
+  constexpr int32_t kLocal = 64;
+  int32_t local[kLocal];
+  std::vector<int32_t> heap;
+  int32_t* stack = local;
+  if (count > kLocal) {
+    heap.resize(static_cast<size_t>(count));
+    stack = heap.data();
+  }
+  int32_t depth = 0;
   for (int32_t k = 0; k < count; ++k) {
     const PostfixItem& it = items[k];
     if (it.op == 0) {
-      stack.push_back(it.operand < 0 ? 0 : values[it.operand]);
+      stack[depth++] = it.operand < 0 ? 0 : value(it.operand);
       continue;
     }
-    if (stack.size() < 2) ExpressionError(e);
-    int32_t b = stack.back();
-    stack.pop_back();
-    int32_t a = stack.back();
-    int32_t r;
-    switch (it.op) {
-      case '+': r = WrapAdd(a, b); break;
-      case '-': r = WrapSub(a, b); break;
-      case '*': r = WrapMul(a, b); break;
-      case '/':
-        if (b == 0) DivisionByZeroError(e, false);
-        r = WrapDiv(a, b);
-        break;
-      default:
-        if (b == 0) DivisionByZeroError(e, true);
-        r = WrapMod(a, b);
-        break;
-    }
-    stack.back() = r;
+    if (depth < 2) ExpressionError(e);
+    --depth;
+    stack[depth - 1] = Apply(e, it.op, stack[depth - 1], stack[depth]);
   }
-  if (stack.size() != 1) ExpressionError(e);
+  if (depth != 1) ExpressionError(e);
   return stack[0];
+}
+
+static int32_t Evaluate(Engine& e, const PostfixItem* items, int32_t count, const int32_t* values) {
+  return EvaluateWith(e, items, count, [values](int32_t k) { return values[k]; });
+}
+
+int32_t detail::RunBinary(Engine& e, const NumberProgram& p) {
+  int32_t a = p.fastValue, b = p.fastRight;
+  if (p.leftVar) {
+    a = e.vars.num[a];
+    if (e.trace) [[unlikely]] TraceVariable(e, p.fastValue, a);
+  }
+  if (p.rightVar) {
+    b = e.vars.num[b];
+    if (e.trace) [[unlikely]] TraceVariable(e, p.fastRight, b);
+  }
+  return Apply(e, p.binaryOp, a, b);
 }
 
 // "mod" (any case) followed by a space, tab or line feed.
@@ -372,6 +407,23 @@ static int32_t ReadExprRecorded(Engine& e, NumberProgram* p) {
     const TermCode& t = cache.terms[static_cast<size_t>(roots[0])];
     p->fast = FastKind(t);
     p->fastValue = t.value;
+  } else if (roots.size() == 2 && order.size() == 3 && order[0].op == 0 && order[0].operand == 0 &&
+             order[1].op == 0 && order[1].operand == 1 && order[2].op != 0) {
+    const TermCode& l = cache.terms[static_cast<size_t>(roots[0])];
+    const TermCode& r = cache.terms[static_cast<size_t>(roots[1])];
+    if (FastKind(l) != NumberProgram::None && FastKind(r) != NumberProgram::None) {
+      p->fast = NumberProgram::Binary;
+      p->binaryOp = order[2].op;
+      p->leftVar = l.kind == TermCode::Var;
+      p->rightVar = r.kind == TermCode::Var;
+      p->fastValue = l.value;
+      p->fastRight = r.value;
+    }
+  }
+  p->plain = true;
+  for (int32_t r : roots) {
+    TermCode::Kind k = cache.terms[static_cast<size_t>(r)].kind;
+    p->plain = p->plain && (k == TermCode::Const || k == TermCode::Var || k == TermCode::Alias);
   }
   p->operandBegin = static_cast<int32_t>(cache.operands.size());
   p->operandCount = static_cast<int32_t>(roots.size());
@@ -385,6 +437,14 @@ static int32_t ReadExprRecorded(Engine& e, NumberProgram* p) {
 // An expression not seen at this offset before, or one that is not fast.
 int32_t detail::ReadNumberExprSlow(Engine& e, int32_t known) {
   StatementCache& cache = e.cache;
+  if (known >= 0 && !e.trace && cache.programs[static_cast<size_t>(known)].plain) {
+    // Operands that cannot fail, each read when the walk needs it.
+    const NumberProgram& p = cache.programs[static_cast<size_t>(known)];
+    e.cursor = p.end;
+    const int32_t* operands = cache.operands.data() + p.operandBegin;
+    return EvaluateWith(e, cache.postfix.data() + p.postfixBegin, p.postfixCount,
+                    [&e, operands](int32_t k) { return RunTerm(e, operands[k]); });
+  }
   if (known >= 0) {
     // The operands first, in reading order, then the operators.
     const NumberProgram p = cache.programs[static_cast<size_t>(known)];
@@ -417,8 +477,11 @@ int32_t detail::ReadNumberExprSlow(Engine& e, int32_t known) {
   ErrorReport(e, "エラー", "if条件式が間違っています。");
 }
 
-// Reads one condition and tells whether it holds.
-static bool ReadCondition(Engine& e) {
+// Reads one condition and tells whether it holds. With `code`, a condition
+// whose sides are kept readings is also compiled into it (*kept).
+static bool ReadCondition(Engine& e, ConditionCode* code, bool* kept) {
+  StatementCache& cache = e.cache;
+  *kept = false;
   char c = e.Cur();
   if (c == 'f' || c == 'l') {
     std::string word;
@@ -439,8 +502,10 @@ static bool ReadCondition(Engine& e) {
   }
   SkipBlanks(e);
   bool strings = e.Cur() == '"' || e.Cur() == '$';
-  std::string ls, rs;
+  std::string& ls = cache.scratch;
+  std::string rs;
   int32_t ln = 0, rn = 0;
+  const int32_t leftAt = e.cursor;
   if (strings) ReadStringExpr(e, &ls);
   else ln = ReadNumberExpr(e);
   SkipBlanks(e);
@@ -458,6 +523,7 @@ static bool ReadCondition(Engine& e) {
   else if (a == '>') want = kGreater;
   else ConditionError(e);
   e.cursor += width;
+  const int32_t rightAt = e.cursor;
   int outcome;
   if (strings) {
     ReadStringExpr(e, &rs);
@@ -467,22 +533,95 @@ static bool ReadCondition(Engine& e) {
     rn = ReadNumberExpr(e);
     outcome = ln < rn ? kLess : ln == rn ? kEqual : kGreater;
   }
+  if (code && cache.recording) {
+    code->strings = strings;
+    code->want = static_cast<uint8_t>(want);
+    code->left = strings ? cache.StringAt(leftAt) : cache.ExprAt(leftAt);
+    code->right = strings ? cache.StringAt(rightAt) : cache.ExprAt(rightAt);
+    *kept = code->left >= 0 && code->right >= 0;
+  }
   return (want & outcome) != 0;
 }
 
-// Reads conditions joined with "&&" until one does not give `wanted`; then
-// the rest of the line is skipped. When all give it, the line goes on.
-void RunConditions(Engine& e, bool wanted) {
+// A compiled condition: the same reads and checks, without the text.
+static bool RunCondition(Engine& e, const ConditionCode& c) {
+  int outcome;
+  if (c.strings) {
+    StatementCache& cache = e.cache;
+    std::string& ls = cache.scratch;
+    RunStringProgram(e, c.left, &ls);
+    std::string rs;
+    RunStringProgram(e, c.right, &rs);
+    int r = ls.compare(rs);
+    outcome = r < 0 ? 1 : r == 0 ? 2 : 4;
+  } else {
+    int32_t l = RunNumberProgram(e, c.left);
+    int32_t r = RunNumberProgram(e, c.right);
+    outcome = l < r ? 1 : l == r ? 2 : 4;
+  }
+  e.cursor = c.end;
+  return (c.want & outcome) != 0;
+}
+
+static int32_t LineEnd(const Engine& e, int32_t p) {
+  while (e.At(p) != '\n' && e.At(p) != '\0') ++p;
+  return e.At(p) == '\n' ? p + 1 : p;
+}
+
+// Conditions joined with "&&", until one does not give `wanted`; then the
+// rest of the line is skipped. When all give it, the line goes on. The
+// conditions of `c` (the running command, or null) are compiled as they are
+// read, and once compiled run from their codes; a condition not reached
+// yet is read when it first is.
+void RunConditions(Engine& e, bool wanted, CommandRef* c) {
+  StatementCache& cache = e.cache;
+  const bool keep = c && cache.recording;
+  int32_t k = keep ? c->a : -1;  // the compiled condition at the cursor, or -1
+  int32_t prev = -1;             // the compiled condition before it, or -1: the command's first
+  bool linking = keep;
   for (;;) {
-    if (ReadCondition(e) != wanted) {
-      while (e.Cur() != '\n' && e.Cur() != '\0') ++e.cursor;
-      if (e.Cur() == '\n') ++e.cursor;
+    int32_t idx = k;
+    bool holds;
+    if (k >= 0) {
+      holds = RunCondition(e, cache.conditions[static_cast<size_t>(k)]);
+    } else {
+      ConditionCode code;
+      bool kept;
+      holds = ReadCondition(e, linking ? &code : nullptr, &kept);
+      if (kept) {
+        code.end = e.cursor;
+        code.lineEnd = LineEnd(e, e.cursor);
+        cache.conditions.push_back(code);
+        idx = static_cast<int32_t>(cache.conditions.size()) - 1;
+        (prev >= 0 ? cache.conditions[static_cast<size_t>(prev)].next : c->a) = idx;
+      }
+      linking = kept;
+    }
+    if (holds != wanted) {
+      e.cursor = idx >= 0 ? cache.conditions[static_cast<size_t>(idx)].lineEnd : LineEnd(e, e.cursor);
       return;
     }
-    if (e.Cur() != '&') return;
+    if (idx >= 0) {
+      ConditionCode& cc = cache.conditions[static_cast<size_t>(idx)];
+      if (cc.nextAt == -1) return;
+      if (cc.nextAt >= 0) {
+        e.cursor = cc.nextAt;
+        prev = idx;
+        k = cc.next;
+        linking = keep;
+        continue;
+      }
+    }
+    if (e.Cur() != '&') {
+      if (idx >= 0) cache.conditions[static_cast<size_t>(idx)].nextAt = -1;
+      return;
+    }
     ++e.cursor;
     if (e.Cur() == '&') ++e.cursor;
     SkipBlanks(e);
+    if (idx >= 0) cache.conditions[static_cast<size_t>(idx)].nextAt = e.cursor;
+    prev = idx;
+    k = -1;
   }
 }
 

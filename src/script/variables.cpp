@@ -88,13 +88,37 @@ static void DimensionError(Engine& e) {
 
 static void IndexError(Engine& e) { ErrorReport(e, "エラー", "配列の添字指定が間違っています。"); }
 
-ArrayRef ReadArrayRef(Engine& e, ArrayRefMode mode) {
+// The checks of a reference read in full: the cursor is after its last "]".
+static void CheckArrayRef(Engine& e, const ArrayRef& ref, const ArrayEntry* a, ArrayRefMode mode) {
+  int want = a ? a->dimensionCount - (mode == ArrayRefMode::CheckRow ? 1 : 0) : -1;
+  if (!a || ref.count != want) IndexError(e);
+  for (int d = 0; d < ref.count; ++d) {
+    if (ref.index[d] < 0) IndexError(e);
+    if (ref.index[d] > a->maxIndex[d])
+      ErrorReport(e, "エラー",
+                  Format("配列の添字が宣言された範囲を超えています（第%d次元 最大値%d 指定値%d）",
+                         d + 1, a->maxIndex[d], ref.index[d]));
+  }
+}
+
+ArrayRef ReadArrayRef(Engine& e, ArrayRefMode mode, ArrayCode* code) {
   ArrayRef ref;
+  StatementCache& cache = e.cache;
+  const int32_t numberAt = e.cursor;
   ref.number = ReadNumberTerm(e);
   SkipBlanks(e);
+  // The readings the reference is made of, when they are kept.
+  bool kept = code && cache.recording && (code->number = cache.TermAt(numberAt)) >= 0;
+  std::vector<int32_t> indexPrograms;
   while (e.Cur() == '[') {
     ++e.cursor;
+    const int32_t indexAt = e.cursor;
     int32_t v = ReadNumberExpr(e);
+    if (kept) {
+      const int32_t program = cache.ExprAt(indexAt);
+      kept = program >= 0;
+      indexPrograms.push_back(program);
+    }
     SkipBlanks(e);
     if (e.Cur() != ']') ErrorReport(e, "エラー", "配列変数指定が間違っています。");
     ++e.cursor;
@@ -108,17 +132,43 @@ ArrayRef ReadArrayRef(Engine& e, ArrayRefMode mode) {
     if (ref.count > limits::kArrayDims) DimensionError(e);
     return ref;
   }
-  const ArrayEntry* a = e.vars.FindArray(ref.number);
-  int want = a ? a->dimensionCount - (mode == ArrayRefMode::CheckRow ? 1 : 0) : -1;
-  if (!a || ref.count != want) IndexError(e);
-  for (int d = 0; d < ref.count; ++d) {
-    if (ref.index[d] < 0) IndexError(e);
-    if (ref.index[d] > a->maxIndex[d])
-      ErrorReport(e, "エラー",
-                  Format("配列の添字が宣言された範囲を超えています（第%d次元 最大値%d 指定値%d）",
-                         d + 1, a->maxIndex[d], ref.index[d]));
+  CheckArrayRef(e, ref, e.vars.FindArray(ref.number), mode);
+  if (kept) {
+    code->indexBegin = static_cast<int32_t>(cache.indices.size());
+    code->count = ref.count;
+    code->end = e.cursor;
+    cache.indices.insert(cache.indices.end(), indexPrograms.begin(), indexPrograms.end());
+  } else if (code) {
+    code->number = -1;
   }
   return ref;
+}
+
+int32_t* ElementOf(Engine& e, ArrayCode& code) {
+  StatementCache& cache = e.cache;
+  ArrayRef ref;
+  ref.number = RunNumberProgram(e, code.number);
+  ref.count = code.count;
+  for (int32_t d = 0; d < code.count; ++d)
+    ref.index[d] = RunNumberProgram(e, cache.indices[static_cast<size_t>(code.indexBegin + d)]);
+  e.cursor = code.end;
+  VariableStore& v = e.vars;
+  ArrayEntry* a;
+  if (code.entry >= 0 && static_cast<size_t>(code.entry) < v.arrays.size() &&
+      v.arrays[static_cast<size_t>(code.entry)].number == ref.number) {
+    a = &v.arrays[static_cast<size_t>(code.entry)];
+  } else {
+    a = v.FindArray(ref.number);
+    if (a) code.entry = static_cast<int32_t>(a - v.arrays.data());
+  }
+  if (!a || a->dimensionCount != ref.count) CheckArrayRef(e, ref, a, ArrayRefMode::Check);
+  int64_t off = 0;
+  for (int d = 0; d < ref.count; ++d) {
+    const int32_t i = ref.index[d];
+    if (static_cast<uint32_t>(i) > static_cast<uint32_t>(a->maxIndex[d])) CheckArrayRef(e, ref, a, ArrayRefMode::Check);
+    off = off * (a->maxIndex[d] + 1) + i;
+  }
+  return &a->elements[static_cast<size_t>(off)];
 }
 
 // The row-major offset of the element; indices the reference does not name are 0.

@@ -14,6 +14,7 @@
 namespace mrv {
 
 struct Engine;
+struct ArrayCode;
 
 struct ArrayEntry {
   int32_t number = 0;                          // as written after "?"
@@ -77,7 +78,12 @@ struct ArrayRef {
 
 // Reads the part after "?": the array number and its bracketed indices, and
 // checks them against the declaration as `mode` says.
-ArrayRef ReadArrayRef(Engine& e, ArrayRefMode mode);
+// With `code`, a reference read while readings are kept is also compiled
+// into it (code->number stays -1 when it cannot be).
+ArrayRef ReadArrayRef(Engine& e, ArrayRefMode mode, ArrayCode* code = nullptr);
+// The element a compiled reference names, with the reading's checks; the
+// cursor ends after the reference.
+int32_t* ElementOf(Engine& e, ArrayCode& code);
 int32_t GetElement(Engine& e, const ArrayRef& ref);
 void SetElement(Engine& e, const ArrayRef& ref, int32_t value);
 // movl: stores values[0 .. k] into the last dimension of the row `ref` names.

@@ -20,6 +20,18 @@
 
 namespace mrv::text {
 
+// Puts glyph metrics into a record that keeps them under the same names (the
+// text window, the menu window, the sprite font).
+template <typename Record>
+static void SetGlyphMetrics(Record& r, const GlyphMetrics& m) {
+  r.charWidth = m.charWidth;
+  r.charHeight = m.charHeight;
+  r.pitchX = m.pitchX;
+  r.pitchY = m.pitchY;
+  r.bold = m.bold;
+  r.shadow = m.shadow;
+}
+
 // ---------------------------------------------------------------------------
 // Waiting for the player
 // ---------------------------------------------------------------------------

@@ -1,5 +1,5 @@
-// Shared inside src/text: argument helpers and the pieces the text files
-// hand each other. Other subsystems include text/text.h only.
+// Shared inside src/text: the pieces the text files hand each other. Other
+// subsystems include text/text.h only.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "graphics/graphics.h"
-#include "script/args.h"
 #include "text/text.h"
 
 namespace mrv::text {
@@ -35,20 +34,6 @@ inline constexpr int kRightClickBacklog = -1;
 bool RightClickAction(Engine& e, int32_t returnPosition, char interruptedWait);
 // The start-of-game state of the waits and the cursors.
 void ResetInput(Engine& e);
-
-// --- glyph metrics -------------------------------------------------------------------
-
-// Puts glyph metrics into a record that keeps them under the same names (the
-// text window, the menu window, the sprite font).
-template <typename Record>
-void SetGlyphMetrics(Record& r, const GlyphMetrics& m) {
-  r.charWidth = m.charWidth;
-  r.charHeight = m.charHeight;
-  r.pitchX = m.pitchX;
-  r.pitchY = m.pitchY;
-  r.bold = m.bold;
-  r.shadow = m.shadow;
-}
 
 // --- the window and the printer ----------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include "persist/persist.h"
 #include "input/input.h"
 #include "script/error.h"
+#include "script/args.h"
 #include "script/sjis.h"
 #include "platform/platform.h"
 #include "text/draw.h"

@@ -33,11 +33,62 @@ TEST(StatementCache, ErrorsAreTheSameAsOnTheFirstReading) {
       "if ?1[%0]==0 mov %5,1",
       "mov %6,%0*2000:add %%6,1",
       "mov %6,3-%0:mov %7,?1[%0] + 1/%6",
+      // Each compiled form: stores from a constant, a variable, an operator
+      // between two operands, an array element; string terms; conditions
+      // (also one first reached on a later pass); mid's checks.
+      "mov %7,%0-3:mov %5,%0 mod %7",
+      "mov %7,%0-3:div %5,%7",
+      "mov %7,%0-3:mov %5,%0/%7",
+      "mov %6,%0-3:mov ?1[1],10/%6",
+      "mov ?1[1],?1[%0]+1",
+      "mov %6,%0*2000:mov $5,$%6",
+      "mov %6,%0*2000:add $5,\"a\"+$%6",
+      "mov %6,%0*2000:len %5,$%6",
+      "mov %6,2-%0:mid $5,\"abc\",%6,1",
+      "mov %6,%0*2000:if $%6==\"a\" mov %5,1",
+      "if %0 >= 2 && ?1[%0]==0 mov %5,1",
+      "notif %0 == 9 && 10/(%0-3) == 1 mov %5,1",
+      "mov %6,%0*2000:notif %%6 == 0 && %0 == 0 mov %5,1",
   };
   for (const char* s : statements) {
     std::string once = ErrorOnPass(s, 1);
     ASSERT_NE(once.find("line:8"), std::string::npos) << s << ": " << once;
     for (int pass = 2; pass <= 4; ++pass) EXPECT_EQ(ErrorOnPass(s, pass), once) << s << " on pass " << pass;
+  }
+}
+
+// Runs `statement` four times, in a loop (read the first time, compiled
+// the second, run compiled after) or written out four times (read each
+// time); the variables and the array it leaves.
+static std::string StateAfterFourRuns(const std::string& statement, bool loop) {
+  std::string body = "mov $1,\"q\":mov %1,3:mov %6,40\n";
+  if (loop) {
+    body += "*loop\n" + statement + "\nadd %0,1:if %0<4 goto *loop\n";
+  } else {
+    for (int i = 0; i < 4; ++i) body += statement + "\nadd %0,1\n";
+  }
+  auto g = RunGame(body + "end\n*s\nadd %12,%0:return\n", "dim ?1[10]\n");
+  std::string state = g->result.errorCaption + g->result.errorMessage + "|";
+  for (int n = 0; n < 16; ++n) state += std::to_string(g->Num(n)) + ",";
+  for (int n = 0; n < 6; ++n) state += g->Str(n) + ",";
+  for (int32_t v : g->engine->vars.arrays.at(0).elements) state += std::to_string(v) + " ";
+  return state;
+}
+
+TEST(StatementCache, CompiledStatementsLeaveWhatTheirReadingsLeave) {
+  const char* statements[] = {
+      "add %1,%2*3+1", "mov %3,%1 mod 7", "mov %3,%0*%1", "inc %4:dec %5:dec %5",
+      "mul %1,3", "div %6,2", "mod %6,7", "sub %2,%%0",
+      "mov $2,\"ab\"+$1", "add $1,\"x\"+$1", "len %7,$1", "mid $3,$1,1,2", "mov $%0,\"v\"",
+      "mov ?1[%0],?1[%0]+%1", "mov ?1[?1[0]],%0+1", "mov %8,?1[%0]*2",
+      "if %1 > 10 && %1 < 100 add %9,1", "if %0 >= 2 && %0 < 3 add %9,1",
+      "notif %1 == 9 && $1 == \"qq\" add %10,1:add %11,2", "if $1 >= \"qx\" add %11,1",
+      "if %0 == 1 mov %13,5:add %13,1", "gosub *s:add %14,%12", "for %15=1 to 2:add %14,%15:next",
+  };
+  for (const char* s : statements) {
+    const std::string read = StateAfterFourRuns(s, false);
+    EXPECT_EQ(read.find("エラー"), std::string::npos) << s << ": " << read;
+    EXPECT_EQ(StateAfterFourRuns(s, true), read) << s;
   }
 }
 

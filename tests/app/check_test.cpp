@@ -109,7 +109,11 @@ TEST(Check, ReportsOneFaultOfEachKind) {
 
 TEST(Check, CleanScriptsAndTheJsonForm) {
   TempDir dir;
-  dir.Write("0.txt", Utf8ToSjis("*define\ndefsub greet\nnumalias gone,3\ngame\n*start\n"
+  // The define block calls a subroutine after `game`, which calls another:
+  // their define-only commands are not misplaced.
+  dir.Write("0.txt", Utf8ToSjis("*define\ndefsub greet\nnumalias gone,3\ngosub *setup\ngame\n"
+                                "*setup\nnumalias here,1\ngosub *more\nreturn\n"
+                                "*more\nstralias name,\"x\"\nreturn\n*start\n"
                                 "lsp 1,\":s/20,20,0;#ffffff日本\",0,0:print 1\n"
                                 "bg #000000,1\nplay \"*2\"\nv001\ngreet\n「テキスト」@\n"
                                 "if fchk \"x.txt\" && lchk *start gosub *greet\nend\n"

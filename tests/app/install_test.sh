@@ -14,12 +14,20 @@ for f in bin/miravel bin/miravel-pack bin/miravel-scramble lib/miravel/miravel-s
   [ -f "$stage/$f" ] || { echo "not installed: $f" >&2; exit 1; }
 done
 [ ! -e "$stage/share/miravel/demo/envdata" ] || { echo "a player's settings were installed" >&2; exit 1; }
-# Run from an empty folder, so the program has only the installed demo to play.
+# Run from an empty folder, so the program has only the installed demo to play;
+# the built program plays a copy of the same files for comparison.
+cp -r "$stage/share/miravel/demo" "$stage/ref-demo"
 cd "$stage"
+# Its run is the built program's run of the same files.
 status=0
-"$stage/bin/miravel" --headless --max-ms 3000 --dump "$stage/d.json" >/dev/null 2>&1 || status=$?
+"$stage/bin/miravel" --headless --max-ms 8000 --dump "$stage/d.json" >/dev/null 2>&1 || status=$?
 [ "$status" -eq 3 ] || { echo "the installed program exited $status" >&2; exit 1; }
-grep -q '"lines": \["' "$stage/d.json" || { echo "the installed demo showed no text" >&2; cat "$stage/d.json" >&2; exit 1; }
+"$build/miravel" --headless --max-ms 8000 --dump "$stage/ref.json" "$stage/ref-demo" >/dev/null 2>&1 || true
+cmp -s "$stage/d.json" "$stage/ref.json" || {
+  echo "the installed program ran the demo differently:" >&2
+  diff "$stage/d.json" "$stage/ref.json" >&2 || true
+  exit 1
+}
 # The window module loads from lib/miravel (SDL's dummy video driver needs
 # no display; the run is stopped after a moment).
 out="$(SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 3 "$stage/bin/miravel" 2>&1 || true)"

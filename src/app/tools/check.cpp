@@ -124,9 +124,16 @@ class Checker {
   bool pluginArchives_ = false;          // `arc`: names may be in archives the lint cannot read
   bool archivesExist_ = false;           // an arc.mra .. arc9.mra is there
   bool archiveHintGiven_ = false;
+  // The define block may call subroutines that stand after `game`: their
+  // phase is not known from where they stand.
+  bool collecting_ = false;              // a pass that only gathers the labels below
+  bool inDefine_ = false;                // the statement stands in the define block
+  bool phaseUnknown_ = false;            // it stands after a label the define block calls
+  std::set<std::string> calledFromDefine_;
 };
 
 void Checker::Report(int32_t at, const std::string& message) {
+  if (collecting_) return;
   int slot = 0, line = 1;
   LocateLine(e_, at, &slot, &line);
   findings_.push_back({FileName(slot), line, message});
@@ -245,7 +252,9 @@ bool Checker::LooksLikeText(int32_t p) const {
 // The statements in script order, with the phase the position belongs to:
 // the define block runs from *define to `game`.
 void Checker::WalkStatements() {
-  bool define = false;
+  bool& define = inDefine_;
+  define = false;
+  phaseUnknown_ = false;
   int32_t p = 0;
   std::string name;
   while (At(p) != '\0') {
@@ -259,6 +268,8 @@ void Checker::WalkStatements() {
       e_.cursor = p;
       ReadLabel(e_, &name);
       p = e_.cursor;
+      AsciiLower(&name);
+      if (!define) phaseUnknown_ = calledFromDefine_.count(name) != 0;
     } else if (IsLetter(c)) {
       int32_t start = p;
       e_.cursor = p;
@@ -270,7 +281,7 @@ void Checker::WalkStatements() {
       }
       p = Command(start, define);
     } else {
-      if (define && c != '[')
+      if (define && c != '[' && !collecting_)
         Report(p, "text in the define block: the define block may hold commands only");
       p = LineEnd(p);
     }
@@ -419,12 +430,13 @@ void Checker::CheckLabelArgument(const Argument& a) {
   ReadLabel(e_, &label);
   std::string lower = label;
   AsciiLower(&lower);
+  if (collecting_ && (inDefine_ || phaseUnknown_)) calledFromDefine_.insert(lower);
   if (!e_.labels.Find(lower))
     Report(a.at, Format("label *%s is jumped to but not defined", SjisToUtf8(label).c_str()));
 }
 
 void Checker::CheckFile(int32_t at, const std::string& name, ArgKind kind) {
-  if (name.empty()) return;
+  if (name.empty() || collecting_) return;
   if (!res::ResolvePath(e_, name).empty()) return;
   res::ArchiveEntry entry;
   if (archivesExist_) {
@@ -501,7 +513,7 @@ int32_t Checker::Command(int32_t p, bool define) {
   }
   if (!c->handler)
     Report(start, Format("command %s is not available in this version (%s)", builtin.c_str(), c->feature));
-  else if (!InPhase(c->group, define))
+  else if (!phaseUnknown_ && !InPhase(c->group, define))
     Report(start, c->group == PhaseGroup::Define
                       ? Format("command %s belongs in the define block (between *define and game)",
                                builtin.c_str())
@@ -535,6 +547,13 @@ void Checker::Run() {
   ScanLabels();
   ScanSettings();
   FindArchives();
+  // The labels the define block calls, and those they call in turn.
+  collecting_ = true;
+  for (size_t known = SIZE_MAX; known != calledFromDefine_.size();) {
+    known = calledFromDefine_.size();
+    WalkStatements();
+  }
+  collecting_ = false;
   WalkStatements();
   for (int n = 0; n < limits::kScriptSlots; ++n)
     if (e_.script.slotLooksUtf8[n])

@@ -40,7 +40,7 @@ namespace mrv {
 // The compiled forms of if and notif: their first condition is compiled (a).
 template <bool wanted>
 static bool CompiledConditions(Engine& e, CommandRef& c) {
-  RunConditions(e, wanted, &c);
+  RunCompiledConditions(e, wanted, c);
   return true;
 }
 
@@ -102,13 +102,35 @@ static int32_t DecimalValue(const std::string& s) {
 // arguments end at argsEnd.
 enum class From { Constant, Variable, Program };
 
+// The value limits after a compiled statement's store (kept out of the
+// forms themselves, which then need no call).
+[[gnu::noinline]] static bool LimitsAfterStore(Engine& e) {
+  e.vars.ApplyLimits();
+  return true;
+}
+
 template <char op, From from>
 static bool CompiledStore(Engine& e, CommandRef& c) {
   int32_t v = from == From::Constant   ? c.b
               : from == From::Variable ? e.vars.num[c.b]
                                        : RunNumberProgram(e, c.a);
   e.cursor = c.argsEnd;
-  ApplyStore(e, op, c.var, v);
+  int32_t& x = e.vars.num[c.var];
+  switch (op) {
+    case '=': x = v; break;
+    case '+': x = WrapAdd(x, v); break;
+    case '-': x = WrapSub(x, v); break;
+    case '*': x = WrapMul(x, v); break;
+    case '/':
+      if (v == 0) DivisionByZeroError(e, false);
+      x = WrapDiv(x, v);
+      break;
+    default:
+      if (v == 0) DivisionByZeroError(e, true);
+      x = WrapMod(x, v);
+      break;
+  }
+  if (!e.vars.limited.empty()) [[unlikely]] return LimitsAfterStore(e);
   return true;
 }
 
@@ -1040,7 +1062,7 @@ static void CmdFor(Engine& e) {
 }
 
 // One step of the loop on top.
-[[gnu::always_inline]] static inline void NextStep(Engine& e) {
+static void NextStep(Engine& e) {
   if (!ForOnTop(e)) StackError(e, "next文とfor文が正しく対応していません。");
   CallStack& st = e.stack;
   const int32_t* f = st.entries + st.depth - 4;
@@ -1056,9 +1078,28 @@ static void CmdFor(Engine& e) {
     e.cursor = -f[3];
 }
 
-// next compiled: it reads nothing.
+// next compiled: it reads nothing. Without value limits (the common case)
+// the step is made here without a call.
 static bool CompiledNext(Engine& e, CommandRef&) {
-  NextStep(e);
+  CallStack& st = e.stack;
+  const int depth = st.depth;
+  if (!e.vars.limited.empty() || depth < 4 || st.entries[depth - 1] >= 0) [[unlikely]] {
+    NextStep(e);
+    return true;
+  }
+  const int32_t* f = st.entries + depth - 4;
+  const uint32_t n = static_cast<uint32_t>(f[0]);
+  if (n >= static_cast<uint32_t>(limits::kVariables)) [[unlikely]] {
+    NextStep(e);
+    return true;
+  }
+  const int32_t end = f[1], step = f[2];
+  const int32_t x = WrapAdd(e.vars.num[n], step);
+  e.vars.num[n] = x;
+  if (LoopDone(x, end, step))
+    st.depth = depth - 4;
+  else
+    e.cursor = -f[3];
   return true;
 }
 

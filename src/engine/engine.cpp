@@ -177,6 +177,46 @@ static inline bool TrapArmed(const text::TextState& ts) {
   return t.kind == text::TrapState::Timer ? !t.timerLabel.empty() : !t.clickLabel.empty();
 }
 
+// Runs the known successors of the quiet command c (which has just run)
+// while they stay quiet; the read flags `m` are those the steps between are
+// marked in. Returns the last command run: *quiet is true when it was quiet
+// and its successor is not known yet (the cursor is where it left it).
+[[gnu::noinline]] static CommandRef* RunLinked(Engine& e, CommandRef* c, bool definePhase,
+                                               const uint8_t* m, bool* quiet) {
+  uint32_t steps = e.busySteps;  // (held here while compiled forms run)
+  for (;;) {
+    Successor* s = c->Follow(e.cursor);
+    if (s && s->marked != m) [[unlikely]] {
+      // Marked in other read flags (or none): mark the steps again.
+      if (!s->plain) break;
+      for (int32_t p = s->from; p <= s->at; ++p) MarkRead(e, e.text, p);
+      s->marked = m;
+    }
+    if (!s) break;
+    c = s->to;
+    if (c->run) {
+      if ((++steps & (kBusyCommands - 1)) == 0) [[unlikely]] {
+        e.busySteps = steps;
+        BusyCheck(e, (steps & 0xFFFF) == 0 ? 1 : 0);
+      }
+      e.cursor = c->end;
+      if (c->run(e, *c)) continue;
+    } else {
+      e.busySteps = steps;
+      e.cursor = e.commandStart = s->at;
+      bool kept = RunCommand(e, *c, definePhase, true);
+      steps = e.busySteps;
+      if (kept) continue;
+    }
+    e.busySteps = steps;
+    *quiet = false;
+    return c;
+  }
+  e.busySteps = steps;
+  *quiet = true;
+  return c;
+}
+
 void RunStatements(Engine& e, bool definePhase) {
   // The subsystem states the loop looks at on every step.
   text::TextState& textState = e.text;
@@ -282,36 +322,11 @@ void RunStatements(Engine& e, bool definePhase) {
       quiet = keeps && !acted;
       // Step execution shows its box after every command: one at a time.
       if (quiet && !hostState.stepExecution) {
-        const uint8_t* m = marks();  // (quiet commands leave them as they are)
-        for (;;) {
-          Successor* s = c->Follow(e.cursor);
-          if (s && s->marked != m) {
-            // Marked in other read flags (or none): mark the steps again.
-            if (s->plain) {
-              for (int32_t p = s->from; p <= s->at; ++p) MarkRead(e, textState, p);
-              s->marked = m;
-            } else {
-              s = nullptr;
-            }
-          }
-          if (!s) {
-            link = c;
-            linkFrom = e.cursor;
-            linkPlain = true;
-            break;
-          }
-          c = s->to;
-          if (c->run) {
-            if ((++e.busySteps & (kBusyCommands - 1)) == 0) [[unlikely]]
-              BusyCheck(e, (e.busySteps & 0xFFFF) == 0 ? 1 : 0);
-            e.cursor = c->end;
-            if (c->run(e, *c)) continue;
-          } else {
-            e.cursor = e.commandStart = s->at;
-            if (RunCommand(e, *c, definePhase, true)) continue;
-          }
-          quiet = false;
-          break;
+        c = RunLinked(e, c, definePhase, marks(), &quiet);
+        if (quiet) {
+          link = c;
+          linkFrom = e.cursor;
+          linkPlain = true;
         }
       }
       if (hostState.stepExecution) {

@@ -12,13 +12,6 @@ namespace mrv {
 // The commands still to be built, by what they belong to. A name leaves this
 // list when its row lands in its subsystem's table.
 static const PlannedCommand kPlannedCommands[] = {
-    {"getsavestr", PhaseGroup::Both, "save slots"},
-    {"savetime", PhaseGroup::Both, "save slots"},
-    {"savetime2", PhaseGroup::Both, "save slots"},
-    {"loadgame", PhaseGroup::Game, "save slots"},
-    {"savefileexist", PhaseGroup::Game, "save slots"},
-    {"savegame", PhaseGroup::Game, "save slots"},
-    {"savegame2", PhaseGroup::Game, "save slots"},
 };
 
 void RegisterAllCommands(CommandTable& table) {

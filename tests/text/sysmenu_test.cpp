@@ -157,6 +157,17 @@ TEST(SystemMenu, ActionsFromTheMenu) {
   }
 }
 
+TEST(SystemMenu, ASelectionGoesOnAfterTheMenu) {
+  // The menu opened from a selection and cancelled: the items are still
+  // there and a click on the second chooses it.
+  const std::string window = "setwindow 10,10,10,8,20,20,0,4,0,0,0,#999999,0,0,639,479\n";
+  auto g = Play(window + "select \"いち\", *a, \"に\", *b\n*a\nmov %0, 1\nend\n*b\nmov %0, 2\nend",
+                "1000 rclick 300 300\n1500 rclick 300 300\n2000 lclick 20 44",
+                "rmenu \"セーブ\", save\n");
+  ExpectEnd(*g);
+  EXPECT_EQ(g->Num(0), 2);
+}
+
 TEST(SystemMenu, ClickVoicesWhenTheWaitsEnd) {
   // A click ends "@" at 1000 and "\\" at 2000; the two sounds differ in level.
   auto g = std::make_unique<Game>();

@@ -1,5 +1,4 @@
-// Every built-in command: the rows of each subsystem's command table, then
-// the names not built yet. A name is in exactly one of them.
+// Every built-in command: the rows of each subsystem's command table.
 #include "engine/commands.h"
 #include "engine/dispatch.h"
 #include "graphics/graphics.h"
@@ -8,11 +7,6 @@
 #include "text/text.h"
 
 namespace mrv {
-
-// The commands still to be built, by what they belong to. A name leaves this
-// list when its row lands in its subsystem's table.
-static const PlannedCommand kPlannedCommands[] = {
-};
 
 void RegisterAllCommands(CommandTable& table) {
   // The section titles head the command reference's groups.
@@ -28,8 +22,6 @@ void RegisterAllCommands(CommandTable& table) {
   res::RegisterCommands(table);
   table.BeginSection("Host window");
   host::RegisterCommands(table);
-  table.BeginSection("Planned");
-  table.Plan(kPlannedCommands);
 }
 
 }  // namespace mrv

@@ -1032,7 +1032,7 @@ static void CmdLoadgosub(Engine& e) { ReadHookLabel(e, &e.hooks.load, &e.hooks.l
 // rgosub label
 static void CmdRgosub(Engine& e) {
   ReadHookLabel(e, &e.hooks.rclick, &e.hooks.rclickLabel);
-  e.rightClickMode = 2;
+  e.rightClickMode = kRightClickGosub;
 }
 
 // ---------------------------------------------------------------------------

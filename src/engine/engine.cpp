@@ -22,8 +22,14 @@ static void TimerDuties(Engine& e) {
   gfx::MovieTimerTick(e);
 }
 
-static constexpr Upcalls kUpcalls = {ResetGame, persist::InFileLog, persist::InLabelLog,
-                                     persist::LogLabel, host::TraceLine, SavePersistentData};
+// Save slots are not written or read yet.
+[[noreturn]] static bool SlotsUnavailable(Engine& e, int) {
+  ErrorReport(e, "エラー", "セーブとロードはまだ使えません。");
+}
+
+static constexpr Upcalls kUpcalls = {ResetGame,          persist::InFileLog, persist::InLabelLog,
+                                     persist::LogLabel,  host::TraceLine,    SavePersistentData,
+                                     SlotsUnavailable,   SlotsUnavailable};
 
 GameEngine::GameEngine(Platform& p)
     : Engine(p, {textState, gfxState, soundState, resState, persistState, hostState, csvState}, kUpcalls) {
@@ -56,6 +62,7 @@ void ResetGame(Engine& e) {
   const Hooks fresh;
   e.hooks.rclickFrame = fresh.rclickFrame;
   e.hooks.rclickWait = fresh.rclickWait;
+  e.systemResetRequested = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -434,13 +441,12 @@ RunResult RunEngine(Engine& e, const std::string& gameFolder) {
   Platform& p = e.platform;
 
   if (!p.AcquireInstanceLock(gameFolder)) {
-    p.MessageBox("起動エラー", "同時に二つ実行しないでください", MessageButtons::Ok,
-                 MessageIcon::Error);
+    p.ShowFinalMessage("起動エラー", "同時に二つ実行しないでください", MessageIcon::Error);
     return {RunResult::Error, "起動エラー", "同時に二つ実行しないでください"};
   }
   if (p.ScreenDepth() <= 8) {
-    p.MessageBox("起動エラー", "このプログラムの実行にはハイカラー以上の環境が必要です。",
-                 MessageButtons::Ok, MessageIcon::None);
+    p.ShowFinalMessage("起動エラー", "このプログラムの実行にはハイカラー以上の環境が必要です。",
+                       MessageIcon::None);
     p.ReleaseInstanceLock();
     return {RunResult::Error, "起動エラー",
             "このプログラムの実行にはハイカラー以上の環境が必要です。"};
@@ -450,7 +456,7 @@ RunResult RunEngine(Engine& e, const std::string& gameFolder) {
   std::error_code ec;
   if (!fs::is_directory(gameFolder, ec)) {
     std::string msg = "ゲームのフォルダ\"" + gameFolder + "\"を開けません。";
-    p.MessageBox("起動エラー", msg, MessageButtons::Ok, MessageIcon::Error);
+    p.ShowFinalMessage("起動エラー", msg, MessageIcon::Error);
     p.ReleaseInstanceLock();
     return {RunResult::Error, "起動エラー", msg};
   }
@@ -478,7 +484,7 @@ RunResult RunEngine(Engine& e, const std::string& gameFolder) {
     } catch (ScriptError& err) {
       p.ReleaseInstanceLock();
       if (e.errorSave) persist::ErrorSave(e);
-      p.MessageBox(err.caption, err.message, MessageButtons::Ok, MessageIcon::None);
+      p.ShowFinalMessage(err.caption, err.message, MessageIcon::None);
       snd::StopAll(e);
       result = {RunResult::Error, err.caption, err.message};
     }

@@ -29,17 +29,15 @@
 
 namespace mrv::gfx {
 
-namespace {
-
 // 0xRRGGBB as the 0x00BBGGRR that Fill takes.
-uint32_t FillColour(int32_t rgb) {
+static uint32_t FillColour(int32_t rgb) {
   const uint32_t c = static_cast<uint32_t>(rgb);
   return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
 }
 
 // A standing position letter: 0 l, 1 c, 2 r; 3 for a (when allowed);
 // -1 for anything else.
-int ReadPosition(Engine& e, bool allowAll) {
+static int ReadPosition(Engine& e, bool allowAll) {
   std::string word = ReadToken(e);
   if (word == "l") return kStandLeft;
   if (word == "c") return kStandCentre;
@@ -48,13 +46,13 @@ int ReadPosition(Engine& e, bool allowAll) {
   return -1;
 }
 
-SpriteSlot* Slot(Engine& e, int32_t n) {
+static SpriteSlot* Slot(Engine& e, int32_t n) {
   return n >= 0 && n < limits::kSprites ? &e.gfx.sprites[n] : nullptr;
 }
 
 // Scene commands hide the text window first; `erasetextwindow` 2 keeps it
 // for the standing-picture commands.
-void HideWindow(Engine& e, bool standingCommand) {
+static void HideWindow(Engine& e, bool standingCommand) {
   if (e.gfx.hideTextWindow) e.gfx.hideTextWindow(e, standingCommand);
 }
 
@@ -63,13 +61,13 @@ void HideWindow(Engine& e, bool standingCommand) {
 // ---------------------------------------------------------------------------
 
 // The size of the background picture: the alias's when set, else the screen's.
-void BackgroundSize(const Engine& e, int* w, int* h) {
+static void BackgroundSize(const Engine& e, int* w, int* h) {
   const SceneState& sc = e.gfx.scene;
   *w = sc.aliasX == -1 ? e.screenWidth : sc.aliasW;
   *h = sc.aliasX == -1 ? e.screenHeight : sc.aliasH;
 }
 
-void PlainBackground(Engine& e, int32_t rgb) {
+static void PlainBackground(Engine& e, int32_t rgb) {
   Surface& bg = e.gfx.BGSurface;
   int w, h;
   BackgroundSize(e, &w, &h);
@@ -79,7 +77,7 @@ void PlainBackground(Engine& e, int32_t rgb) {
 
 // Loads the background; a picture of another size is centred on black
 // (cut where it is larger), so the background always has its full size.
-void PictureBackground(Engine& e, const std::string& tag) {
+static void PictureBackground(Engine& e, const std::string& tag) {
   Surface& bg = e.gfx.BGSurface;
   LoadImage(e, bg, tag);
   bg.mode = Copy;
@@ -104,7 +102,7 @@ void PictureBackground(Engine& e, const std::string& tag) {
 }
 
 // bg picture | #rrggbb | black | white, effect...
-void CmdBg(Engine& e) {
+static void CmdBg(Engine& e) {
   HideWindow(e, false);
   SceneState& sc = e.gfx.scene;
   SkipBlanks(e);
@@ -131,7 +129,7 @@ void CmdBg(Engine& e) {
 }
 
 // ld l|c|r, tag, effect...
-void CmdLd(Engine& e) {
+static void CmdLd(Engine& e) {
   HideWindow(e, true);
   const int pos = ReadPosition(e, false);
   ExpectComma(e);
@@ -149,7 +147,7 @@ void CmdLd(Engine& e) {
 }
 
 // cl l|c|r|a, effect...
-void CmdCl(Engine& e) {
+static void CmdCl(Engine& e) {
   HideWindow(e, true);
   const int pos = ReadPosition(e, true);
   for (int i = 0; i < 3; ++i) {
@@ -162,7 +160,7 @@ void CmdCl(Engine& e) {
 }
 
 // tal l|c|r, alpha, effect...
-void CmdTal(Engine& e) {
+static void CmdTal(Engine& e) {
   HideWindow(e, true);
   const int pos = ReadPosition(e, false);
   const int32_t alpha = std::clamp(ReadNextNumber(e), 0, 255);
@@ -175,14 +173,14 @@ void CmdTal(Engine& e) {
 }
 
 // humanz n
-void CmdHumanz(Engine& e) {
+static void CmdHumanz(Engine& e) {
   const int32_t z = ReadNumberExpr(e);
   if (z < 0 || z >= limits::kSprites) ErrorReport(e, "エラー", "humanz指定が範囲外です。");
   e.gfx.scene.humanz = z;
 }
 
 // humanorder order, effect...
-void CmdHumanorder(Engine& e) {
+static void CmdHumanorder(Engine& e) {
   e.gfx.scene.order = ReadStringExpr(e);
   MarkAll(e);
   ExpectComma(e);
@@ -190,7 +188,7 @@ void CmdHumanorder(Engine& e) {
 }
 
 // humanpos left, centre, right
-void CmdHumanpos(Engine& e) {
+static void CmdHumanpos(Engine& e) {
   int32_t* c = e.gfx.scene.centreLine;
   c[0] = ReadNumberExpr(e);
   c[1] = ReadNextNumber(e);
@@ -198,10 +196,10 @@ void CmdHumanpos(Engine& e) {
 }
 
 // underline y
-void CmdUnderline(Engine& e) { e.gfx.scene.baseLine = ReadNumberExpr(e); }
+static void CmdUnderline(Engine& e) { e.gfx.scene.baseLine = ReadNumberExpr(e); }
 
 // bgalia x, y, w, h
-void CmdBgalia(Engine& e) {
+static void CmdBgalia(Engine& e) {
   SceneState& sc = e.gfx.scene;
   sc.aliasX = ReadNumberExpr(e);
   sc.aliasY = ReadNextNumber(e);
@@ -214,7 +212,7 @@ void CmdBgalia(Engine& e) {
 // ---------------------------------------------------------------------------
 
 // lsp / lsph n, tag, x, y [, alpha]
-void LoadSprite(Engine& e, bool show) {
+static void LoadSprite(Engine& e, bool show) {
   HideWindow(e, false);
   const int32_t n = ReadNumberExpr(e);
   ExpectComma(e);
@@ -242,11 +240,11 @@ void LoadSprite(Engine& e, bool show) {
 }
 
 // lsp n, tag, x, y [, alpha]
-void CmdLsp(Engine& e) { LoadSprite(e, true); }
+static void CmdLsp(Engine& e) { LoadSprite(e, true); }
 // lsph n, tag, x, y [, alpha]
-void CmdLsph(Engine& e) { LoadSprite(e, false); }
+static void CmdLsph(Engine& e) { LoadSprite(e, false); }
 
-void EmptySlot(Engine& e, int n) {
+static void EmptySlot(Engine& e, int n) {
   SpriteSlot& s = e.gfx.sprites[n];
   if (s.visible) MarkSprite(e, n);
   s.name.clear();
@@ -254,7 +252,7 @@ void EmptySlot(Engine& e, int n) {
 }
 
 // csp n | -1
-void CmdCsp(Engine& e) {
+static void CmdCsp(Engine& e) {
   HideWindow(e, false);
   const int32_t n = ReadNumberExpr(e);
   if (n == -1) {
@@ -270,7 +268,7 @@ void CmdCsp(Engine& e) {
 }
 
 // vsp n, flag
-void CmdVsp(Engine& e) {
+static void CmdVsp(Engine& e) {
   HideWindow(e, false);
   const int32_t n = ReadNumberExpr(e);
   const int32_t flag = ReadNextNumber(e);
@@ -281,7 +279,7 @@ void CmdVsp(Engine& e) {
 }
 
 // cell n, cell
-void CmdCell(Engine& e) {
+static void CmdCell(Engine& e) {
   const int32_t n = ReadNumberExpr(e);
   const int32_t cell = ReadNextNumber(e);
   SpriteSlot* s = Slot(e, n);
@@ -292,7 +290,7 @@ void CmdCell(Engine& e) {
 }
 
 // msp / amsp n, x, y [, alpha]: relative or absolute.
-void MoveSprite(Engine& e, bool relative) {
+static void MoveSprite(Engine& e, bool relative) {
   HideWindow(e, false);
   const int32_t n = ReadNumberExpr(e);
   const int32_t x = ReadNextNumber(e);
@@ -313,37 +311,37 @@ void MoveSprite(Engine& e, bool relative) {
 }
 
 // msp n, dx, dy [, dalpha]
-void CmdMsp(Engine& e) { MoveSprite(e, true); }
+static void CmdMsp(Engine& e) { MoveSprite(e, true); }
 // amsp n, x, y [, alpha]
-void CmdAmsp(Engine& e) { MoveSprite(e, false); }
+static void CmdAmsp(Engine& e) { MoveSprite(e, false); }
 
 // spstr actions
-void CmdSpstr(Engine& e) {
+static void CmdSpstr(Engine& e) {
   std::string actions = ReadStringExpr(e);
   RunSpriteActions(e, actions);
 }
 
 // allsphide
-void CmdAllsphide(Engine& e) {
+static void CmdAllsphide(Engine& e) {
   e.gfx.scene.allHidden = 1;
   MarkAll(e);
 }
 
 // allspresume
-void CmdAllspresume(Engine& e) {
+static void CmdAllspresume(Engine& e) {
   e.gfx.scene.allHidden = 0;
   MarkAll(e);
 }
 
 // getspmode %var, n
-void CmdGetspmode(Engine& e) {
+static void CmdGetspmode(Engine& e) {
   const int var = ReadNumVar(e, "getspmodeの第一引数は数字変数です。");
   const SpriteSlot* s = Slot(e, ReadNextNumber(e));
   StoreNumber(e, var, s ? s->visible : 0);
 }
 
 // getspsize n, %w, %h [, %cells]
-void CmdGetspsize(Engine& e) {
+static void CmdGetspsize(Engine& e) {
   const SpriteSlot* s = Slot(e, ReadNumberExpr(e));
   ExpectComma(e);
   const int w = ReadNumVar(e, "getspsizeの第ニ引数は数字変数です。");
@@ -360,7 +358,7 @@ void CmdGetspsize(Engine& e) {
 }
 
 // spreload n | -1
-void CmdSpreload(Engine& e) {
+static void CmdSpreload(Engine& e) {
   const int32_t n = ReadNumberExpr(e);
   if (n == -1) {
     const WindowLayer& w = e.gfx.window;
@@ -379,7 +377,7 @@ void CmdSpreload(Engine& e) {
 }
 
 // repaint
-void CmdRepaint(Engine& e) {
+static void CmdRepaint(Engine& e) {
   Compose(e, nullptr);
   RunTransition(e, 1, 0, "", nullptr);
 }
@@ -389,7 +387,7 @@ void CmdRepaint(Engine& e) {
 // ---------------------------------------------------------------------------
 
 // The colour list after a text sprite's arguments: one cell per comma.
-std::vector<int32_t> ReadCellColours(Engine& e) {
+static std::vector<int32_t> ReadCellColours(Engine& e) {
   std::vector<int32_t> colours;
   while (CommaFollows(e)) {
     ExpectComma(e);
@@ -406,7 +404,7 @@ std::vector<int32_t> ReadCellColours(Engine& e) {
 enum class TextSpriteKind { Own, Window, WindowWithMetrics };
 
 // strsp, logsp, logsp2 and their hidden forms.
-void TextSprite(Engine& e, TextSpriteKind kind, bool show) {
+static void TextSprite(Engine& e, TextSpriteKind kind, bool show) {
   HideWindow(e, false);
   const int32_t n = ReadNumberExpr(e);
   TextSpriteRequest req;
@@ -444,24 +442,24 @@ void TextSprite(Engine& e, TextSpriteKind kind, bool show) {
 }
 
 // strsp n, text, x, y, columns, rows, charW, charH, spaceX, spaceY, bold, shadow [, #rrggbb]...
-void CmdStrsp(Engine& e) { TextSprite(e, TextSpriteKind::Own, true); }
+static void CmdStrsp(Engine& e) { TextSprite(e, TextSpriteKind::Own, true); }
 // strsph n, text, x, y, columns, rows, charW, charH, spaceX, spaceY, bold, shadow [, #rrggbb]...
-void CmdStrsph(Engine& e) { TextSprite(e, TextSpriteKind::Own, false); }
+static void CmdStrsph(Engine& e) { TextSprite(e, TextSpriteKind::Own, false); }
 // logsp n, text, x, y [, #rrggbb]...
-void CmdLogsp(Engine& e) { TextSprite(e, TextSpriteKind::Window, true); }
+static void CmdLogsp(Engine& e) { TextSprite(e, TextSpriteKind::Window, true); }
 // logsph n, text, x, y [, #rrggbb]...
-void CmdLogsph(Engine& e) { TextSprite(e, TextSpriteKind::Window, false); }
+static void CmdLogsph(Engine& e) { TextSprite(e, TextSpriteKind::Window, false); }
 // logsp2 n, text, x, y, charW, charH, spaceX, spaceY [, #rrggbb]...
-void CmdLogsp2(Engine& e) { TextSprite(e, TextSpriteKind::WindowWithMetrics, true); }
+static void CmdLogsp2(Engine& e) { TextSprite(e, TextSpriteKind::WindowWithMetrics, true); }
 // logsph2 n, text, x, y, charW, charH, spaceX, spaceY [, #rrggbb]...
-void CmdLogsph2(Engine& e) { TextSprite(e, TextSpriteKind::WindowWithMetrics, false); }
+static void CmdLogsph2(Engine& e) { TextSprite(e, TextSpriteKind::WindowWithMetrics, false); }
 
 // ---------------------------------------------------------------------------
 // Bars and numbers
 // ---------------------------------------------------------------------------
 
 // bar n, value, x, y, width, height, maximum, #rrggbb
-void CmdBar(Engine& e) {
+static void CmdBar(Engine& e) {
   const int32_t n = ReadNumberExpr(e);
   BarSlot v;
   v.value = ReadNextNumber(e);
@@ -480,12 +478,12 @@ void CmdBar(Engine& e) {
 }
 
 // barclear
-void CmdBarclear(Engine& e) {
+static void CmdBarclear(Engine& e) {
   for (BarSlot& b : e.gfx.scene.bars) b = BarSlot{};
 }
 
 // prnum n, value, x, y, cw, ch, #rrggbb
-void CmdPrnum(Engine& e) {
+static void CmdPrnum(Engine& e) {
   const int32_t n = ReadNumberExpr(e);
   NumberSlot v;
   v.value = ReadNextNumber(e);
@@ -503,19 +501,19 @@ void CmdPrnum(Engine& e) {
 }
 
 // prnumclear
-void CmdPrnumclear(Engine& e) {
+static void CmdPrnumclear(Engine& e) {
   for (NumberSlot& s : e.gfx.scene.numbers) s = NumberSlot{};
 }
 
 // mode_tovi
-void CmdModeTovi(Engine& e) { e.gfx.scene.modeTovi = 1; }
+static void CmdModeTovi(Engine& e) { e.gfx.scene.modeTovi = 1; }
 
 // ---------------------------------------------------------------------------
 // Transitions
 // ---------------------------------------------------------------------------
 
 // effect n, type [, duration [, mask]]
-void CmdEffect(Engine& e) {
+static void CmdEffect(Engine& e) {
   const int32_t n = ReadNumberExpr(e);
   if (n < 2 || n > 255) ErrorReport(e, "パラメータエラー", "effect命令の第一パラメータは2～255です。");
   EffectDefinition& d = e.gfx.effects.table[n];
@@ -530,53 +528,53 @@ void CmdEffect(Engine& e) {
 }
 
 // print effect...
-void CmdPrint(Engine& e) { EffectArguments(e); }
+static void CmdPrint(Engine& e) { EffectArguments(e); }
 
 // seteffectspeed mode
-void CmdSeteffectspeed(Engine& e) { e.gfx.effects.speedMode = ReadNumberExpr(e); }
+static void CmdSeteffectspeed(Engine& e) { e.gfx.effects.speedMode = ReadNumberExpr(e); }
 
 // geteffectspeed %var
-void CmdGeteffectspeed(Engine& e) {
+static void CmdGeteffectspeed(Engine& e) {
   const int var = ReadNumVar(e, "geteffectspeedの第一引数は数字変数です。");
   StoreNumber(e, var, e.gfx.effects.speedMode);
 }
 
 // effectcut
-void CmdEffectcut(Engine& e) { e.gfx.effects.skipCut = 1; }
+static void CmdEffectcut(Engine& e) { e.gfx.effects.skipCut = 1; }
 
 // effectblank ms
-void CmdEffectblank(Engine& e) { e.gfx.effects.pause = ReadNumberExpr(e); }
+static void CmdEffectblank(Engine& e) { e.gfx.effects.pause = ReadNumberExpr(e); }
 
 // quake amplitude, duration
-void CmdQuake(Engine& e) {
+static void CmdQuake(Engine& e) {
   const int32_t a = ReadNumberExpr(e);
   Quake(e, a, ReadNextNumber(e));
 }
 
 // quakex amplitude, duration
-void CmdQuakex(Engine& e) {
+static void CmdQuakex(Engine& e) {
   const int32_t a = ReadNumberExpr(e);
   Swing(e, a, ReadNextNumber(e), true);
 }
 
 // quakey amplitude, duration
-void CmdQuakey(Engine& e) {
+static void CmdQuakey(Engine& e) {
   const int32_t a = ReadNumberExpr(e);
   Swing(e, a, ReadNextNumber(e), false);
 }
 
 // flushout duration   (yugami duration)
-void CmdFlushout(Engine& e) { Flushout(e, ReadNumberExpr(e)); }
+static void CmdFlushout(Engine& e) { Flushout(e, ReadNumberExpr(e)); }
 
 // panoramatest
-void CmdPanoramatest(Engine& e) { Panorama(e); }
+static void CmdPanoramatest(Engine& e) { Panorama(e); }
 
 // ---------------------------------------------------------------------------
 // Plug-ins
 // ---------------------------------------------------------------------------
 
 // setlayer n, interval, "library/parameters"
-void CmdSetlayer(Engine& e) {
+static void CmdSetlayer(Engine& e) {
   const int32_t n = ReadNumberExpr(e);
   const int32_t interval = ReadNextNumber(e);
   ExpectComma(e);
@@ -585,7 +583,7 @@ void CmdSetlayer(Engine& e) {
 }
 
 // layermessage n, "message"
-void CmdLayermessage(Engine& e) {
+static void CmdLayermessage(Engine& e) {
   const int32_t n = ReadNumberExpr(e);
   ExpectComma(e);
   std::string message = ReadStringExpr(e);
@@ -593,7 +591,7 @@ void CmdLayermessage(Engine& e) {
 }
 
 // exec_dll "library/parameters"
-void CmdExecDll(Engine& e) {
+static void CmdExecDll(Engine& e) {
   std::string spec = ReadStringExpr(e);
   RunCommandPlugin(e, spec);
 }
@@ -603,20 +601,20 @@ void CmdExecDll(Engine& e) {
 // ---------------------------------------------------------------------------
 
 // avi "file", click
-void CmdAvi(Engine& e) {
+static void CmdAvi(Engine& e) {
   std::string name = ReadStringExpr(e);
   PlayMovie(e, name, MovieKind::Avi, ReadNextNumber(e) != 0);
 }
 
 // mpegplay "file", click
-void CmdMpegplay(Engine& e) {
+static void CmdMpegplay(Engine& e) {
   std::string name = ReadStringExpr(e);
   PlayMovie(e, name, MovieKind::Mpeg, ReadNextNumber(e) != 0);
   e.input.advance = false;
 }
 
 // mpegplay2 %var, "file", click
-void CmdMpegplay2(Engine& e) {
+static void CmdMpegplay2(Engine& e) {
   const int n = ReadNumVar(e, "mpegplay2の第一引数は数字変数です。");
   ExpectComma(e);
   std::string name = ReadStringExpr(e);
@@ -624,7 +622,7 @@ void CmdMpegplay2(Engine& e) {
 }
 
 // movie "file" [, pos|position, x, y, w, h] [, click] [, loop] [, async] | movie stop
-void CmdMovie(Engine& e) {
+static void CmdMovie(Engine& e) {
   SkipBlanks(e);
   MovieState& m = e.gfx.movie;
   std::string word;
@@ -667,14 +665,14 @@ void CmdMovie(Engine& e) {
 }
 
 // swf (recognised; reads nothing)
-void CmdSwf(Engine&) {}
+static void CmdSwf(Engine&) {}
 
 // ---------------------------------------------------------------------------
 // Surfaces, filters and image loading
 // ---------------------------------------------------------------------------
 
 // monocro #rrggbb | off
-void CmdMonocro(Engine& e) {
+static void CmdMonocro(Engine& e) {
   SkipBlanks(e);
   GraphicsState& g = e.gfx;
   bool ok = false;
@@ -699,13 +697,13 @@ void CmdMonocro(Engine& e) {
 }
 
 // nega mode
-void CmdNega(Engine& e) {
+static void CmdNega(Engine& e) {
   e.gfx.filters.negaMode = ReadNumberExpr(e);
   MarkAll(e);
 }
 
 // sp_rgb_gradation sprite, r1, g1, b1, r2, g2, b2, keyR, keyG, keyB, maskValue
-void CmdSpRgbGradation(Engine& e) {
+static void CmdSpRgbGradation(Engine& e) {
   const auto v = ReadNumberList<11>(e);
   const int n = v[0];
   Surface* target = nullptr;
@@ -723,9 +721,8 @@ void CmdSpRgbGradation(Engine& e) {
     MarkSprite(e, n);
 }
 
-
 // transmode leftup|copy|alpha
-void CmdTransmode(Engine& e) {
+static void CmdTransmode(Engine& e) {
   const std::string word = ReadToken(e);
   if (word == "leftup") e.gfx.loader.defaultMode = LeftUp;
   else if (word == "copy") e.gfx.loader.defaultMode = Copy;
@@ -733,10 +730,10 @@ void CmdTransmode(Engine& e) {
 }
 
 // jpegmode
-void CmdJpegmode(Engine& e) { e.gfx.loader.jpegFallback = true; }
+static void CmdJpegmode(Engine& e) { e.gfx.loader.jpegFallback = true; }
 
 // spi "library|ext"
-void CmdSpi(Engine& e) {
+static void CmdSpi(Engine& e) {
   std::string s = ReadStringExpr(e);
   if (static_cast<int>(e.gfx.loader.decoders.size()) >= limits::kPluginNames)
     ErrorReport(e, "エラー", "SPI設定が多すぎます。");
@@ -744,7 +741,7 @@ void CmdSpi(Engine& e) {
 }
 
 // convgif file
-void CmdConvgif(Engine& e) { ConvertToBackground(e, ReadStringExpr(e)); }
+static void CmdConvgif(Engine& e) { ConvertToBackground(e, ReadStringExpr(e)); }
 
 // ---------------------------------------------------------------------------
 // Drawing into DestSurface
@@ -752,19 +749,19 @@ void CmdConvgif(Engine& e) { ConvertToBackground(e, ReadStringExpr(e)); }
 
 // Sets a sprite's cell (0 .. cellCount; Draw lowers cellCount itself) and
 // alpha (0 .. 255) as the sprite drawing commands take them.
-void SetCellAndAlpha(Surface& s, int32_t cell, int32_t alpha) {
+static void SetCellAndAlpha(Surface& s, int32_t cell, int32_t alpha) {
   s.cell = std::clamp(cell, 0, s.cellCount);
   s.alpha = std::clamp(alpha, 0, 255);
 }
 
 // drawclear
-void CmdDrawclear(Engine& e) {
+static void CmdDrawclear(Engine& e) {
   Surface& d = e.gfx.DestSurface;
   d.Fill(0, 0, d.Width(), d.Height(), 0);
 }
 
 // drawfill r, g, b
-void CmdDrawfill(Engine& e) {
+static void CmdDrawfill(Engine& e) {
   const auto c = ReadNumberList<3>(e);
   Surface& d = e.gfx.DestSurface;
   d.Fill(0, 0, d.Width(), d.Height(),
@@ -773,13 +770,13 @@ void CmdDrawfill(Engine& e) {
 }
 
 // drawbg
-void CmdDrawbg(Engine& e) {
+static void CmdDrawbg(Engine& e) {
   const Surface& bg = e.gfx.BGSurface;
   e.gfx.DestSurface.Blit(0, 0, bg.Width(), bg.Height(), bg, 0, 0);
 }
 
 // drawbg2 x, y, scaleX, scaleY, angle
-void CmdDrawbg2(Engine& e) {
+static void CmdDrawbg2(Engine& e) {
   const auto v = ReadNumberList<5>(e);
   Surface& bg = e.gfx.BGSurface;
   bg.mode = Copy;
@@ -790,7 +787,7 @@ void CmdDrawbg2(Engine& e) {
 }
 
 // drawsp n, cell, alpha, x, y
-void CmdDrawsp(Engine& e) {
+static void CmdDrawsp(Engine& e) {
   const auto v = ReadNumberList<5>(e);
   SpriteSlot* s = Slot(e, v[0]);
   if (!s) return;
@@ -799,7 +796,7 @@ void CmdDrawsp(Engine& e) {
 }
 
 // drawsp2 n, cell, alpha, x, y, scaleX, scaleY, angle
-void CmdDrawsp2(Engine& e) {
+static void CmdDrawsp2(Engine& e) {
   const auto v = ReadNumberList<8>(e);
   SpriteSlot* s = Slot(e, v[0]);
   if (!s) return;
@@ -810,7 +807,7 @@ void CmdDrawsp2(Engine& e) {
 }
 
 // drawsp3 n, cell, alpha, x, y, m11, m12, m21, m22
-void CmdDrawsp3(Engine& e) {
+static void CmdDrawsp3(Engine& e) {
   const auto v = ReadNumberList<9>(e);
   SpriteSlot* s = Slot(e, v[0]);
   if (!s) return;
@@ -821,7 +818,7 @@ void CmdDrawsp3(Engine& e) {
 }
 
 // drawtext
-void CmdDrawtext(Engine& e) {
+static void CmdDrawtext(Engine& e) {
   if (!e.gfx.window.shown || e.gfx.scene.menuBackdrop) return;  // as the composition does
   DrawWindowLayer(e, e.gfx.DestSurface, Rect{0, 0, e.screenWidth - 1, e.screenHeight - 1});
 }
@@ -831,10 +828,10 @@ void CmdDrawtext(Engine& e) {
 // ---------------------------------------------------------------------------
 
 // draw
-void CmdDraw(Engine& e) { Present(e); }
+static void CmdDraw(Engine& e) { Present(e); }
 
 // blt dx, dy, dw, dh, sx, sy [, sw, sh]
-void CmdBlt(Engine& e) {
+static void CmdBlt(Engine& e) {
   const auto d = ReadNumberList<6>(e);
   int32_t sw = d[2], sh = d[3];
   if (CommaFollows(e)) {
@@ -848,12 +845,12 @@ void CmdBlt(Engine& e) {
 }
 
 // ofscpy   (ofscopy)
-void CmdOfscpy(Engine& e) {
+static void CmdOfscpy(Engine& e) {
   e.gfx.DestSurface.Blit(0, 0, e.screenWidth, e.screenHeight, e.gfx.effects.window, 0, 0);
 }
 
 // bgcopy   (bgcpy)
-void CmdBgcopy(Engine& e) {
+static void CmdBgcopy(Engine& e) {
   GraphicsState& g = e.gfx;
   CmdOfscpy(e);
   g.BGSurface.Blit(0, 0, e.screenWidth, e.screenHeight, g.DestSurface, 0, 0);
@@ -866,7 +863,7 @@ void CmdBgcopy(Engine& e) {
 // ---------------------------------------------------------------------------
 
 // getscreenshot w, h
-void CmdGetscreenshot(Engine& e) {
+static void CmdGetscreenshot(Engine& e) {
   const auto v = ReadNumberList<2>(e);
   Surface& shot = e.gfx.ScreenshotSurface;
   shot.Reset();
@@ -875,22 +872,22 @@ void CmdGetscreenshot(Engine& e) {
 }
 
 // Writes the screenshot as a BMP file; nothing when there is none.
-void SaveScreenshot(Engine& e, const std::string& name) {
+static void SaveScreenshot(Engine& e, const std::string& name) {
   Surface& shot = e.gfx.ScreenshotSurface;
   if (!shot.Empty()) shot.SaveBmp(res::ResolveForWriting(e, name));
 }
 
 // savescreenshot file
-void CmdSavescreenshot(Engine& e) {
+static void CmdSavescreenshot(Engine& e) {
   SaveScreenshot(e, ReadStringExpr(e));
   e.gfx.ScreenshotSurface.Release();
 }
 
 // savescreenshot2 file
-void CmdSavescreenshot2(Engine& e) { SaveScreenshot(e, ReadStringExpr(e)); }
+static void CmdSavescreenshot2(Engine& e) { SaveScreenshot(e, ReadStringExpr(e)); }
 
 // deletescreenshot
-void CmdDeletescreenshot(Engine& e) { e.gfx.ScreenshotSurface.Release(); }
+static void CmdDeletescreenshot(Engine& e) { e.gfx.ScreenshotSurface.Release(); }
 
 // ---------------------------------------------------------------------------
 // Authoring tools
@@ -898,7 +895,7 @@ void CmdDeletescreenshot(Engine& e) { e.gfx.ScreenshotSurface.Release(); }
 
 // Reads a loose BMP file of the game folder as a 24-bit picture. False
 // (and `out` empty) when it is missing or holds no picture.
-bool LoadBmp24(const Engine& e, const std::string& sjisName, Surface& out) {
+static bool LoadBmp24(const Engine& e, const std::string& sjisName, Surface& out) {
   if (!out.LoadBmpFile(res::ResolvePath(e, sjisName))) return false;
   if (out.BitCount() == 24) return true;
   Surface loaded;
@@ -910,7 +907,7 @@ bool LoadBmp24(const Engine& e, const std::string& sjisName, Surface& out) {
 }
 
 // Writes a picture into the folder "out" (made when missing).
-void SaveToOut(const Engine& e, Surface& s, const std::string& name) {
+static void SaveToOut(const Engine& e, Surface& s, const std::string& name) {
   res::CreateFolder(e, "out");
   s.SaveBmp(res::ResolveForWriting(e, "out\\" + name));
 }
@@ -918,7 +915,7 @@ void SaveToOut(const Engine& e, Surface& s, const std::string& name) {
 // The alpha picture of B (on black) and W (on white, same size or larger):
 // B's colours on the left, the mask on the right; `trim` drops the empty
 // column pairs at the sides and the empty rows at the top.
-void WriteAlphaPicture(const Engine& e, Surface& b, Surface& w, bool trim,
+static void WriteAlphaPicture(const Engine& e, Surface& b, Surface& w, bool trim,
                        const std::string& outName) {
   const int width = b.Width(), height = b.Height();
   if (w.Width() < width || w.Height() < height) return;
@@ -955,7 +952,7 @@ void WriteAlphaPicture(const Engine& e, Surface& b, Surface& w, bool trim,
 }
 
 // bw2a base
-void CmdBw2a(Engine& e) {
+static void CmdBw2a(Engine& e) {
   const std::string base = ReadStringExpr(e);
   Surface b, w;
   if (!LoadBmp24(e, base + "_b.bmp", b) || !LoadBmp24(e, base + "_w.bmp", w)) return;
@@ -963,7 +960,7 @@ void CmdBw2a(Engine& e) {
 }
 
 // bw2a2 base
-void CmdBw2a2(Engine& e) {
+static void CmdBw2a2(Engine& e) {
   const std::string base = ReadStringExpr(e);
   Surface b, w;
   if (!LoadBmp24(e, base + "_b.bmp", b) || !w.Create(b.Width(), b.Height(), 24)) return;
@@ -972,7 +969,7 @@ void CmdBw2a2(Engine& e) {
 }
 
 // bw2a3 file
-void CmdBw2a3(Engine& e) {
+static void CmdBw2a3(Engine& e) {
   const std::string name = ReadStringExpr(e);
   Surface b, w;
   if (!LoadBmp24(e, "b\\" + name, b) || !LoadBmp24(e, "w\\" + name, w)) return;
@@ -980,7 +977,7 @@ void CmdBw2a3(Engine& e) {
 }
 
 // bmpcut tag, columns, rows
-void CmdBmpcut(Engine& e) {
+static void CmdBmpcut(Engine& e) {
   const std::string tag = ReadStringExpr(e);
   ExpectComma(e);
   const auto grid = ReadNumberList<2>(e);
@@ -999,7 +996,7 @@ void CmdBmpcut(Engine& e) {
 }
 
 // chainbmp file
-void CmdChainbmp(Engine& e) {
+static void CmdChainbmp(Engine& e) {
   static const std::string kStrip = "out.bmp";
   Surface p;
   if (!LoadBmp24(e, ReadStringExpr(e), p)) return;
@@ -1016,7 +1013,7 @@ void CmdChainbmp(Engine& e) {
 }
 
 // createdummy file
-void CmdCreatedummy(Engine& e) {
+static void CmdCreatedummy(Engine& e) {
   // The placeholder: its name in black on white, in a fixed-pitch face
   // 100 pixels high with half-width characters 50 wide, from (0, 180).
   constexpr int kWidth = 640, kHeight = 480, kTop = 180, kCharHeight = 100, kHalfWidth = 50;
@@ -1050,7 +1047,7 @@ void CmdCreatedummy(Engine& e) {
 }
 
 // grptest picture
-void CmdGrptest(Engine& e) {
+static void CmdGrptest(Engine& e) {
   // The part of the picture looked at, and the differences it counts.
   constexpr int kWidth = 640, kHeight = 480, kLowest = -255, kHighest = 256;
   const std::string tag = ReadStringExpr(e);
@@ -1072,7 +1069,7 @@ void CmdGrptest(Engine& e) {
   WriteWholeFile(res::ResolveForWriting(e, "out.txt"), out.data(), out.size());
 }
 
-const CommandRow kGraphicsCommands[] = {
+static const CommandRow kGraphicsCommands[] = {
     // surfaces and image loading
     {"monocro", CmdMonocro, PhaseGroup::Game, "monocro #rrggbb | off",
      "tints the screen in one colour"},
@@ -1228,8 +1225,6 @@ const CommandRow kGraphicsCommands[] = {
     {"grptest", CmdGrptest, PhaseGroup::Both, "grptest picture",
      "shows a picture over the screen to check it"},
 };
-
-}  // namespace
 
 void RegisterCommands(CommandTable& table) { table.Register(kGraphicsCommands); }
 

@@ -5,17 +5,13 @@
 
 namespace mrv::host {
 
-namespace {
-
 // createdebugwindow
-void CmdCreatedebugwindow(Engine& e) { OpenDebugWindow(e); }
+static void CmdCreatedebugwindow(Engine& e) { OpenDebugWindow(e); }
 
-const CommandRow kHostCommands[] = {
+static const CommandRow kHostCommands[] = {
     {"createdebugwindow", CmdCreatedebugwindow, PhaseGroup::Define, "createdebugwindow",
      "opens the debug window"},
 };
-
-}  // namespace
 
 void RegisterCommands(CommandTable& table) { table.Register(kHostCommands); }
 

@@ -211,6 +211,12 @@ std::string FilePath(const Engine& e, const std::string& sjisName, bool inSaveDi
   return JoinPath(e.persist.dataFolder, path);
 }
 
+bool SlotModified(const Engine& e, int slot, DateTime* out) {
+  char name[32];
+  std::snprintf(name, sizeof name, "save%d.dat", slot);
+  return FileModified(FilePath(e, name, true), out);
+}
+
 static bool ReadFile(const Engine& e, const std::string& sjisName, bool inSaveDir,
                      std::vector<uint8_t>* out) {
   return ReadWholeFile(FilePath(e, sjisName, inSaveDir), out);

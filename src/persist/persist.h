@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace mrv {
+struct DateTime;
 struct Engine;
 struct VariableStore;
 }  // namespace mrv
@@ -84,6 +85,9 @@ void InitDefaults(Engine& e);
 // The disk path (UTF-8) of a persistent file named in CP932: in the save
 // directory when `inSaveDir` and one is set.
 std::string FilePath(const Engine& e, const std::string& sjisName, bool inSaveDir);
+// The local time the file of save slot `slot` ("save%d.dat", in the save
+// directory when one is set) was last written; false when there is none.
+bool SlotModified(const Engine& e, int slot, DateTime* out);
 // "envdata" read for its save directory only (before the define phase).
 void ReadEnvironmentSaveDir(Engine& e);
 // "envdata" whole; false when there is none.

@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include <ctime>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+
+#include "platform/platform.h"
 
 namespace mrv {
 
@@ -86,6 +90,15 @@ std::string UserDataFolder() {
 std::string JoinPath(const std::string& folder, const std::string& name) {
   if (folder.empty() || (!name.empty() && name[0] == '/')) return name;
   return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+bool FileModified(const std::string& path, DateTime* out) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  struct tm t;
+  if (!localtime_r(&st.st_mtime, &t)) return false;
+  *out = DateTime{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_wday, t.tm_hour, t.tm_min, t.tm_sec};
+  return true;
 }
 
 }  // namespace mrv

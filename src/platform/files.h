@@ -11,6 +11,8 @@
 
 namespace mrv {
 
+struct DateTime;
+
 // Reads the file into *out (at most `limit` bytes: the rest is left unread).
 // False when it cannot be opened or read, or names a folder.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, size_t limit = SIZE_MAX);
@@ -18,6 +20,8 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, size_t li
 // crash at any moment leaves the old file or the new one, whole. False on any
 // failure (the old file is then unchanged).
 bool WriteWholeFile(const std::string& path, const void* data, size_t size);
+// The local time the file was last written; false when there is no such file.
+bool FileModified(const std::string& path, DateTime* out);
 // Can files be made in this folder?
 bool FolderWritable(const std::string& folder);
 // Makes the folder and its parents; true when it exists afterwards.

@@ -149,6 +149,12 @@ class Platform {
   // Asks for a line of text; false when cancelled. `text` holds the default.
   virtual bool InputDialog(const std::string& caption, const std::string& prompt,
                            std::string* text) = 0;
+  // The box that tells why the run ends (a script error, a failed start):
+  // an OK button; nothing runs after it. Headless, nobody is asked to close it.
+  virtual void ShowFinalMessage(const std::string& caption, const std::string& text,
+                                MessageIcon icon) {
+    MessageBox(caption, text, MessageButtons::Ok, icon);
+  }
 
   // --- audio --------------------------------------------------------------
   // Opens the device at 44100 Hz, 16-bit stereo. False when there is none.

@@ -64,6 +64,14 @@ struct ReturnValue {
 
 struct Engine;
 
+// What a right click (or Escape) does in a click wait or a selection.
+enum RightClickMode : int {
+  kRightClickOff = -2,      // `roff`, and until a command sets one
+  kRightClickBacklog = -1,  // `rlookback`
+  kRightClickMenu = 1,      // `rmenu`
+  kRightClickGosub = 2,     // `rgosub`
+};
+
 // What the script core and the subsystems ask of the layers above them. The
 // engine layer fills these in when it makes the engine; they are never null.
 struct Upcalls {
@@ -73,6 +81,8 @@ struct Upcalls {
   void (*logLabel)(Engine& e, const std::string& lowerName);     // a label passed
   void (*traceLine)(Engine& e, const std::string& line);         // a debug-window line (UTF-8)
   void (*savePersistentData)(Engine& e);                         // the files that outlive the run
+  bool (*saveGame)(Engine& e, int slot);   // SaveGame: true when written
+  bool (*loadGame)(Engine& e, int slot);   // LoadGame: true when loaded
 };
 
 // The states of the subsystems, owned by the engine layer.
@@ -93,7 +103,7 @@ struct ScriptSettings {
   bool errorSave = false;             // `errorsave`: save slot 999 on an error
   bool globalOn = false;              // `globalon`: write the global-variable file
   int saveNumber = 9;                 // `savenumber`: save slots the menus offer
-  int rightClickMode = 0;             // 0 system menu, 1 `rmenu`, 2 `rgosub`
+  int rightClickMode = kRightClickOff;  // what a right click in a wait does (RightClickMode)
 };
 
 // The settings are a base so that they keep their short names (e.saveNumber)

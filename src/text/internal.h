@@ -25,15 +25,22 @@ const uint8_t* GlyphCell(Engine& e, const std::string& face, int cw, int ch, boo
 uint32_t Now(Engine& e);
 // TimedWait without discarding the waiting clicks first.
 bool WaitFor(Engine& e, int32_t ms, bool clickable);
-
-// The right-click mode of `rlookback`: the right click opens the backlog.
-inline constexpr int kRightClickBacklog = -1;
 // What a right click (or Escape) does in a wait. A right-click routine
 // returns to `returnPosition` and enters the wait `interruptedWait` again
 // ('@' or '\\'; 0: none). True when the wait must end.
 bool RightClickAction(Engine& e, int32_t returnPosition, char interruptedWait);
 // The start-of-game state of the waits and the cursors.
 void ResetInput(Engine& e);
+
+// --- the dialogs ----------------------------------------------------------------------
+
+// The text-input dialog with `prompt` (CP932), asked again after a message
+// box until the text has at most `max` bytes (and, with `fullWidth`, only
+// two-byte characters). *value (CP932) is the text it opens with and, when
+// it returns true, the text accepted; false when the player closed it.
+bool AskText(Engine& e, const std::string& prompt, int32_t max, bool fullWidth, std::string* value);
+// The number-input dialog: an optionally signed decimal number.
+bool AskNumber(Engine& e, const std::string& prompt, int32_t* value);
 
 // --- the window and the printer ----------------------------------------------------------
 
@@ -72,6 +79,11 @@ void PresentScreen(Engine& e);
 void RecomposeArea(Engine& e, int l, int t, int r, int b);
 
 // --- choices and buttons -------------------------------------------------------------
+
+// The cells DrawMenuText gives a text (CP932): every character but blanks.
+int Cells(const std::string& text);
+// Cuts `text` (CP932) into rows of at most `perRow` cells.
+std::vector<std::string> WrapRows(const std::string& text, int perRow);
 
 // Shows the items from the text position (column, row) of the window, or in
 // menu mode centred on the screen in the menu metrics and colours, and

@@ -16,19 +16,6 @@
 
 namespace mrv::text {
 
-namespace {
-
-// The arrow keys move the pointer at most this often while held.
-constexpr uint32_t kArrowRepeatMs = 125;
-
-// An item on the screen: its rows and the rectangle the pointer finds it in.
-struct PlacedItem {
-  std::vector<std::string> rows;  // the text of each row (CP932)
-  int x = 0, y = 0;               // pen of the first row
-  int left = 0, top = 0, right = 0, bottom = 0;  // the hit rectangle, inclusive
-};
-
-// Characters DrawMenuText gives a cell: everything but blanks.
 int Cells(const std::string& text) {
   int n = 0;
   for (size_t q = 0; q < text.size();) {
@@ -39,7 +26,6 @@ int Cells(const std::string& text) {
   return n;
 }
 
-// Cuts `text` into rows of at most `perRow` cells.
 std::vector<std::string> WrapRows(const std::string& text, int perRow) {
   std::vector<std::string> rows(1);
   int cells = 0;
@@ -57,6 +43,18 @@ std::vector<std::string> WrapRows(const std::string& text, int perRow) {
   }
   return rows;
 }
+
+namespace {
+
+// The arrow keys move the pointer at most this often while held.
+constexpr uint32_t kArrowRepeatMs = 125;
+
+// An item on the screen: its rows and the rectangle the pointer finds it in.
+struct PlacedItem {
+  std::vector<std::string> rows;  // the text of each row (CP932)
+  int x = 0, y = 0;               // pen of the first row
+  int left = 0, top = 0, right = 0, bottom = 0;  // the hit rectangle, inclusive
+};
 
 class Selection {
  public:

@@ -199,17 +199,48 @@ struct ButtonOptions {
   int32_t lastWaitTime = 0;             // ms the last button wait lasted (`getbtntimer`)
 };
 
+// What a system-menu item (or `systemcall`) does.
+enum MenuAction : int32_t {
+  kMenuLookback = 0,      // the backlog over the scene
+  kMenuWindowErase = 1,   // hides the window until a click
+  kMenuLoad = 2,          // the load screen
+  kMenuSave = 3,          // the save screen
+  kMenuReset = 4,         // back to the start, asked in the menu window
+  kMenuSkip = 5,          // skip mode
+  kMenuSaveDialog = 6,    // `systemcall savedlg`
+  kMenuLoadDialog = 7,    // `systemcall loaddlg`
+  kMenuLookback2 = 8,     // the backlog over the screen as it was
+  kMenuResetDialog = 9,   // back to the start, asked in a message box
+  kMenuEnd = 10,          // ends the program, asked in the menu window
+  kMenuOpen = -1,         // `systemcall rmenu`: the menu itself
+};
+
+// One item of the right-click menu.
+struct MenuItem {
+  std::string name;                     // what it shows (CP932)
+  int32_t action = kMenuLookback;       // a MenuAction
+};
+
+// The seven menu sounds of `menuselectvoice`, by index.
+enum MenuVoice : int {
+  kVoiceMenuOpened = 0, kVoiceCancelled = 1, kVoiceOntoItem = 2, kVoiceChosen = 3,
+  kVoiceQuestion = 4,   // a yes/no question is shown
+  kVoiceYes = 5, kVoiceNo = 6,
+};
+
 // The system menu and the save and load screens.
 struct SystemMenuSettings {
+  std::vector<MenuItem> items;          // `rmenu`, at most limits::kMenuItems
   int32_t hoverColor = 0xFFFFFF;        // `menuselectcolor`, in its argument order
   int32_t normalColor = 0xAAAAAA;
-  int32_t disabledColor = 0x555599;
-  std::string voices[7];                // `menuselectvoice` (CP932)
+  int32_t disabledColor = 0x555599;     // what cannot be chosen (an empty slot to load)
+  std::string voices[7];                // `menuselectvoice` (CP932), by MenuVoice
   std::string clickVoices[2];           // `clickvoice`: click wait, page wait
   // `savename` (CP932)
   std::string saveTitle = Utf8ToSjis("＜セーブ＞"), loadTitle = Utf8ToSjis("＜ロード＞");
   std::string slotName = Utf8ToSjis("しおり");
   bool customised = false;              // `resetmenu`: the script builds the menu
+  bool inMenu = false;                  // the menu or one of its actions runs
 };
 
 // The page record of the backlog.
@@ -369,6 +400,19 @@ void WaitTick(Engine& e);
 bool TrapConditionHolds(Engine& e);
 // The traps, tested by the statement loop before every statement.
 void CheckTraps(Engine& e);
+// ---------------------------------------------------------------------------
+// The system menu
+// ---------------------------------------------------------------------------
+
+// Runs a menu action (or, with kMenuOpen, the menu) as `systemcall` does.
+// True when it ended what was running: a load or a reset (which the caller
+// carries out) was chosen.
+bool SystemCall(Engine& e, int32_t action);
+// The line of save slot `slot` on the save and load screens (CP932): the
+// slot name, the number in full-width digits, then the time the slot's file
+// was written or a row of dashes.
+std::string SlotLine(Engine& e, int slot);
+
 // Menu command 40006: skip mode on, unless the statement is unread and
 // skipping stops at unread text.
 void RequestSkipMode(Engine& e);

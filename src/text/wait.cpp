@@ -53,21 +53,6 @@ void WaitTick(Engine& e) { gfx::AnimationTick(e); }
 uint32_t Now(Engine& e) { return e.platform.Ticks(); }
 
 // ---------------------------------------------------------------------------
-// The right click inside a wait
-// ---------------------------------------------------------------------------
-
-bool RightClickAction(Engine& e, int32_t returnPosition, char interruptedWait) {
-  if (!e.text.rightClickEnabled) return false;
-  if (e.rightClickMode == 2 && e.hooks.rclick) {
-    CallRightClickGosub(e, returnPosition, interruptedWait);
-    return true;
-  }
-  if (e.rightClickMode == kRightClickBacklog) ViewBacklog(e);
-  // The system menu opens here once it exists.
-  return false;
-}
-
-// ---------------------------------------------------------------------------
 // Click wait and timed wait
 // ---------------------------------------------------------------------------
 
@@ -114,10 +99,12 @@ WaitEnd ClickWait(Engine& e, int cursor, int penX, int penY) {
       if (in.rightClick || (in.foreground && p.IsKeyDown(kKeyEscape))) {
         while (in.foreground && p.IsKeyDown(kKeyEscape)) input::PumpOne(e, 5);
         in.rightClick = false;
-        if (RightClickAction(e, e.cursor, cursor == 1 ? '\\' : '@')) {
+        HideWaitCursor(e, &shown);
+        if (RightClickAction(e, e.cursor, cursor == 1 ? '\\' : '@') || e.systemResetRequested) {
           end = WaitEnd::Interrupted;
           break;
         }
+        shown = ShowWaitCursor(e, cursor, penX, penY);
       }
       if (got && ev.type == EventType::Wheel && ev.delta > 0) {
         HideWaitCursor(e, &shown);
@@ -127,10 +114,14 @@ WaitEnd ClickWait(Engine& e, int cursor, int penX, int penY) {
     }
     WaitTick(e);
     if (cursor >= 0) AnimateWaitCursor(e, &shown);
-    if (e.quitting || e.menuResetRequested) {
+    if (e.quitting || e.menuResetRequested || e.systemResetRequested) {
       end = WaitEnd::Interrupted;
       break;
     }
+  }
+  if (cursor >= 0 && end == WaitEnd::Advanced && (cursor == 0 || !in.skipMode)) {
+    const std::string& voice = e.text.systemMenu.clickVoices[cursor];
+    if (!voice.empty()) snd::PlaySystemSound(e, voice, false);
   }
   if (cursor >= 0) HideWaitCursor(e, &shown);
   return end;

@@ -65,8 +65,10 @@ TEST(DebugWindow, StepExecutionUntilTheWindowIsClosed) {
   g->Script("*define\ncreatedebugwindow\ngame\n*start\nmov %0,1\nmov %1,2\nwait 100\n"
             "mov %2,3\nmov %3,4\nend\n");
   // The player ticks the box at once and closes the window during the wait
-  // (the game phase starts after the 500 ms of the start-up).
-  g->Events("0 debugstep on\n560 debugclose\n");
+  // (the game phase starts after the 500 ms of the start-up), answering
+  // each box as it comes.
+  g->Events("0 debugstep on\n0 answer ok\n0 answer ok\n0 answer ok\n0 answer ok\n"
+            "560 debugclose\n");
   g->Run();
   ASSERT_EQ(g->result.kind, RunResult::End) << Error(*g);
   // game, mov, mov and wait are each followed by the box; then the window is gone.

@@ -95,18 +95,45 @@ TEST(HeadlessPlatform, AnswersDialogs) {
   HeadlessPlatform p;
   std::vector<ScriptedEvent> ev;
   std::string error;
-  ASSERT_TRUE(ParseEventScript("100 answer no\n200 answer 名前\n300 answer cancel\n", &ev, &error));
+  ASSERT_TRUE(ParseEventScript("100 answer no\n150 lclick 1 1\n200 answer 名前\n300 answer cancel\n",
+                               &ev, &error));
   p.AddEvents(ev);
   EXPECT_EQ(p.MessageBox("c", "t", MessageButtons::YesNo, MessageIcon::Question), MessageResult::No);
   EXPECT_EQ(p.Now(), 100u) << "the player answers no sooner than the answer's time";
   std::string text = "default";
   EXPECT_TRUE(p.InputDialog("c", "p", &text));
   EXPECT_EQ(text, "名前");
+  EXPECT_EQ(p.Now(), 200u);
   EXPECT_FALSE(p.InputDialog("c", "p", &text));
-  EXPECT_EQ(p.MessageBox("c", "t", MessageButtons::YesNo, MessageIcon::None), MessageResult::Yes)
-      << "without an answer the first button is taken";
-  ASSERT_EQ(p.Messages().size(), 4u);
+  ASSERT_EQ(p.Messages().size(), 3u);
   EXPECT_EQ(p.Messages()[0].caption, "c");
+  Event e;
+  EXPECT_TRUE(p.PumpOne(&e)) << "the click made meanwhile is still there";
+  EXPECT_EQ(e.type, EventType::MouseMove);
+  p.ShowFinalMessage("エラー", "終わり", MessageIcon::None);
+  EXPECT_EQ(p.Now(), 300u) << "the box of the run's end waits for nobody";
+  EXPECT_EQ(p.Messages().back().text, "終わり");
+}
+
+TEST(HeadlessPlatform, AnUnansweredDialogWaits) {
+  {
+    HeadlessPlatform p(HeadlessOptions{"", "", 5000});
+    EXPECT_THROW(p.MessageBox("c", "t", MessageButtons::Ok, MessageIcon::None), RunEnd);
+    EXPECT_EQ(p.Now(), 5000u) << "until the time limit";
+  }
+  HeadlessPlatform p;
+  std::vector<ScriptedEvent> ev;
+  std::string error;
+  ASSERT_TRUE(ParseEventScript("700 close\n900 answer yes\n", &ev, &error));
+  p.AddEvents(ev);
+  std::string text;
+  try {
+    p.InputDialog("c", "p", &text);
+    ADD_FAILURE() << "a close ends the wait";
+  } catch (const RunEnd& end) {
+    EXPECT_EQ(end.kind, RunEnd::Close);
+  }
+  EXPECT_EQ(p.Now(), 700u);
 }
 
 TEST(HeadlessPlatform, LocalTimeIsRepeatable) {

@@ -342,23 +342,33 @@ bool HeadlessPlatform::IsKeyDown(int key) {
   return key > 0 && key < kKeyCount && keys_[key];
 }
 
-bool HeadlessPlatform::NextAnswer(ScriptedEvent* out) {
-  for (auto it = queue_.begin(); it != queue_.end(); ++it) {
-    if (!it->isAnswer) continue;
-    // The player answers no sooner than the answer's time.
-    if (it->at > now_) Advance(it->at - now_);
-    *out = *it;
-    queue_.erase(it);
-    return true;
+// A dialog waits for the player: the next answer in the queue, taken at its
+// time. Other events stay queued for after the dialog, except a close, which
+// ends the run there. With no answer left it waits until the time limit.
+ScriptedEvent HeadlessPlatform::NextAnswer() {
+  for (;;) {
+    for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+      if (!it->isAnswer && it->event.type != EventType::Close) continue;
+      if (it->at > now_) Advance(it->at - now_);
+      if (!it->isAnswer) throw RunEnd{RunEnd::Close};
+      ScriptedEvent a = *it;
+      queue_.erase(it);
+      return a;
+    }
+    if (!toldWaiting_) {
+      toldWaiting_ = true;
+      std::fprintf(stderr, "miravel: a dialog waits for an answer and no answer event is left\n");
+    }
+    Advance(options_.maxMs >= 0 && static_cast<uint64_t>(options_.maxMs) > now_
+                ? static_cast<uint64_t>(options_.maxMs) - now_ + 1
+                : 1000);
   }
-  return false;
 }
 
 MessageResult HeadlessPlatform::MessageBox(const std::string& caption, const std::string& text,
                                            MessageButtons buttons, MessageIcon) {
   messages_.push_back({caption, text});
-  ScriptedEvent a;
-  std::string ans = NextAnswer(&a) ? a.answer : "";
+  const std::string ans = NextAnswer().answer;
   switch (buttons) {
     case MessageButtons::Ok:
       return MessageResult::Ok;
@@ -374,11 +384,15 @@ MessageResult HeadlessPlatform::MessageBox(const std::string& caption, const std
   return MessageResult::Ok;
 }
 
+void HeadlessPlatform::ShowFinalMessage(const std::string& caption, const std::string& text,
+                                        MessageIcon) {
+  messages_.push_back({caption, text});
+}
+
 bool HeadlessPlatform::InputDialog(const std::string& caption, const std::string& prompt,
                                    std::string* text) {
   messages_.push_back({caption, prompt});
-  ScriptedEvent a;
-  if (!NextAnswer(&a)) return true;  // accepted with its default text
+  const ScriptedEvent a = NextAnswer();
   if (a.answer == "cancel") return false;
   if (a.answer != "ok") *text = a.answer;
   return true;

@@ -76,6 +76,9 @@ class HeadlessPlatform : public PosixPlatform {
                            MessageButtons buttons, MessageIcon icon) override;
   bool InputDialog(const std::string& caption, const std::string& prompt,
                    std::string* text) override;
+  // Recorded; the run ends without waiting for an answer.
+  void ShowFinalMessage(const std::string& caption, const std::string& text,
+                        MessageIcon icon) override;
 
   bool OpenAudio(AudioCallback callback) override;
   void CloseAudio() override;
@@ -104,7 +107,7 @@ class HeadlessPlatform : public PosixPlatform {
  private:
   void Advance(uint64_t ms);       // moves the virtual clock, mixing sound up to it
   void Apply(const Event& e);      // updates key and pointer state for a delivered event
-  bool NextAnswer(ScriptedEvent* out);
+  ScriptedEvent NextAnswer();      // waits for the answer to a dialog
   void ApplyDebugEvents();          // the player's due clicks in the debug window
 
   HeadlessOptions options_;
@@ -118,6 +121,7 @@ class HeadlessPlatform : public PosixPlatform {
   int stride_ = 640 * 3;           // bytes of one of its rows
   FrameWriter frames_;             // --frames
   std::string caption_;
+  bool toldWaiting_ = false;       // the wait for a missing answer was reported
   bool shown_ = false;
   bool minimized_ = false;         // MinimizeWindow was called
   std::vector<ShownMessage> messages_;

@@ -1,0 +1,585 @@
+// The system menu: what a right click does in a wait, the menu of `rmenu`
+// and its actions, the save and load screens, and the yes/no question, all
+// drawn in the menu window over the scene.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "graphics/graphics.h"
+#include "input/input.h"
+#include "persist/persist.h"
+#include "platform/platform.h"
+#include "script/context.h"
+#include "script/error.h"
+#include "script/sjis.h"
+#include "sound/sound.h"
+#include "text/draw.h"
+#include "text/internal.h"
+
+namespace mrv::text {
+
+namespace {
+
+// The arrow keys move the pointer at most this often while held.
+constexpr uint32_t kArrowRepeatMs = 125;
+
+// How a menu action ended.
+enum class Outcome {
+  Done,        // back to what was running
+  AnsweredNo,  // its question was answered no: the menu again
+  EndsWait,    // a load or a reset was chosen: the wait ends
+};
+
+// ---------------------------------------------------------------------------
+// The menu session: the screen put aside and the backdrop of the menu window
+// ---------------------------------------------------------------------------
+
+void CopySurface(gfx::Surface& to, const gfx::Surface& from) {
+  to.Reset();
+  if (from.Empty()) return;
+  to.Create(from.Width(), from.Height(), from.BitCount());
+  to.Blit(0, 0, from.Width(), from.Height(), from, 0, 0);
+}
+
+// Multiplies every pixel of the screen by 0xRRGGBB, as the window's tint.
+void Tint(Engine& e, int32_t colour) {
+  if (colour == 0xFFFFFF) return;
+  Pixels p = ScreenPixels(e);
+  if (p.Empty()) return;
+  const int r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
+  for (int y = 0; y < p.height; ++y) {
+    uint8_t* px = p.At(0, y);
+    for (int x = 0; x < p.width; ++x, px += 3) {
+      px[0] = Mul(px[0], b);
+      px[1] = Mul(px[1], g);
+      px[2] = Mul(px[2], r);
+    }
+  }
+}
+
+// Set up while the menu or one of its actions runs: the screen as it was
+// (with its text layer and the window's flags) to be put back, and the
+// scene without the window, tinted in the menu colour, that the menu
+// window draws on.
+class MenuSession {
+ public:
+  explicit MenuSession(Engine& e) : e_(e) {
+    e.text.systemMenu.inMenu = true;
+    CopySurface(screen_, e.gfx.DestSurface);
+    CopySurface(colours_, e.gfx.TextLayerSurface);
+    coverage_ = e.gfx.window.layer.coverage;
+    shown_ = e.gfx.window.shown;
+    visible_ = e.gfx.window.visible;
+    e.gfx.window.visible = false;
+  }
+  ~MenuSession() {
+    e_.gfx.scene.menuBackdrop = 0;
+    e_.text.systemMenu.inMenu = false;
+  }
+  MenuSession(const MenuSession&) = delete;
+  MenuSession& operator=(const MenuSession&) = delete;
+
+  bool WindowWasVisible() const { return visible_; }
+
+  // Puts the backdrop on the screen with an empty text layer.
+  void Backdrop() {
+    if (backdrop_.Empty()) {
+      e_.gfx.scene.menuBackdrop = 1;
+      gfx::Compose(e_, nullptr);
+      gfx::RunTransition(e_, 1, 0, "", nullptr);
+      Tint(e_, e_.text.menuWindow.color);
+      CopySurface(backdrop_, e_.gfx.DestSurface);
+    } else {
+      e_.gfx.DestSurface.Blit(0, 0, backdrop_.Width(), backdrop_.Height(), backdrop_, 0, 0);
+    }
+    ClearTextLayer(e_);
+    gfx::Present(e_);
+  }
+
+  // The text layer and the window's flags as they were; the scene composes
+  // with the window again.
+  void RestoreLayer() {
+    gfx::WindowLayer& w = e_.gfx.window;
+    w.layer.coverage = coverage_;
+    CopySurface(e_.gfx.TextLayerSurface, colours_);
+    w.shown = shown_;
+    w.visible = visible_;
+    e_.gfx.scene.menuBackdrop = 0;
+  }
+
+  // The screen as it was.
+  void Restore() {
+    RestoreLayer();
+    gfx::Surface& d = e_.gfx.DestSurface;
+    if (!screen_.Empty() && screen_.Width() == d.Width() && screen_.Height() == d.Height())
+      d.Blit(0, 0, d.Width(), d.Height(), screen_, 0, 0);
+    gfx::Present(e_);
+  }
+
+ private:
+  Engine& e_;
+  gfx::Surface screen_, colours_, backdrop_;
+  std::vector<uint8_t> coverage_;
+  bool shown_ = false, visible_ = false;
+};
+
+// ---------------------------------------------------------------------------
+// Choosing among texts of the menu window (the slot screens, the question)
+// ---------------------------------------------------------------------------
+
+// A text the menu window shows: a title or question, or a choice.
+struct ScreenText {
+  std::string text;        // CP932
+  int x = 0, y = 0;        // pen
+  bool choice = false;     // the pointer can light it
+  bool disabled = false;   // a choice that cannot be taken (drawn in the disabled colour)
+};
+
+// The sounds of a choice screen, as MenuVoice indices.
+struct ScreenVoices {
+  int shown, chosen;
+};
+
+class Chooser {
+ public:
+  Chooser(Engine& e, std::vector<ScreenText> texts, ScreenVoices voices)
+      : e_(e), m_(e.text.systemMenu), texts_(std::move(texts)), voices_(voices) {}
+
+  // Draws the texts over the backdrop already on the screen and returns the
+  // index (in the texts) of the choice taken, or -1 when the player
+  // cancelled or the run has to stop.
+  int Run();
+
+ private:
+  void Sound(int voice) {
+    if (voice < 0) return;
+    const std::string& name = m_.voices[voice];
+    if (!name.empty()) snd::PlaySystemSound(e_, name, false);
+  }
+  bool Takes(int i) const { return texts_[i].choice && !texts_[i].disabled; }
+  int Right(int i) const {
+    const MenuWindowSettings& mw = e_.text.menuWindow;
+    return texts_[i].x + std::max(1, Cells(texts_[i].text)) * mw.pitchX - 1;
+  }
+  void Draw(int i, bool lit) {
+    const MenuWindowSettings& mw = e_.text.menuWindow;
+    const ScreenText& s = texts_[static_cast<size_t>(i)];
+    const int right = Right(i) + 1, bottom = s.y + mw.pitchY;
+    const int l = std::max(s.x, 0), t = std::max(s.y, 0);
+    const int r = std::min(right, e_.screenWidth - 1), b = std::min(bottom, e_.screenHeight - 1);
+    if (l <= r && t <= b) {
+      e_.gfx.DestSurface.Blit(l, t, r - l + 1, b - t + 1, under_, l, t);
+      ClearLayerArea(e_, l, t, r, b);
+    }
+    const int32_t colour = s.disabled ? m_.disabledColor
+                           : !s.choice || lit ? m_.hoverColor
+                                              : m_.normalColor;
+    DrawMenuText(e_, s.x, s.y, s.text, colour);
+  }
+  int At(int x, int y) const {
+    const MenuWindowSettings& mw = e_.text.menuWindow;
+    for (size_t i = 0; i < texts_.size(); ++i) {
+      const ScreenText& s = texts_[i];
+      if (Takes(static_cast<int>(i)) && x >= s.x && x <= Right(static_cast<int>(i)) && y >= s.y &&
+          y < s.y + mw.pitchY)
+        return static_cast<int>(i);
+    }
+    return -1;
+  }
+  void Light(int i) {
+    if (i == lit_) return;
+    if (i >= 0) Sound(kVoiceOntoItem);
+    if (lit_ >= 0) Draw(lit_, false);
+    if (i >= 0) Draw(i, true);
+    lit_ = i;
+    PresentScreen(e_);
+  }
+  // The arrow keys: the pointer to the next choice that can be taken.
+  void Step(int step) {
+    const int n = static_cast<int>(texts_.size());
+    int i = lit_ >= 0 ? lit_ : step > 0 ? -1 : n;
+    for (int k = 0; k < n; ++k) {
+      i = (i + step + n) % n;
+      if (!Takes(i)) continue;
+      const MenuWindowSettings& mw = e_.text.menuWindow;
+      const int x = texts_[i].x + mw.pitchX / 2, y = texts_[i].y + mw.charHeight / 2;
+      e_.platform.WarpPointer(x, y);
+      Light(i);
+      return;
+    }
+  }
+
+  Engine& e_;
+  const SystemMenuSettings& m_;
+  std::vector<ScreenText> texts_;
+  ScreenVoices voices_;
+  gfx::Surface under_;  // the backdrop the texts are drawn on
+  int lit_ = -1;
+};
+
+int Chooser::Run() {
+  input::InputState& in = e_.input;
+  Platform& pf = e_.platform;
+  TextState& t = e_.text;
+  const bool menuMetrics = t.menuMetrics;
+  t.menuMetrics = true;
+  CopySurface(under_, e_.gfx.DestSurface);
+  Sound(voices_.shown);
+  for (size_t i = 0; i < texts_.size(); ++i) Draw(static_cast<int>(i), false);
+  PresentScreen(e_);
+  input::DiscardClicksAndKeys(e_, true);
+  in.advance = in.rightClick = false;
+  if (t.choice.pointerMessage) {
+    int x, y;
+    pf.PointerPos(&x, &y);
+    Light(At(x, y));
+  }
+  uint32_t lastArrow = pf.Ticks() - kArrowRepeatMs;
+  int chosen = -1;
+  for (;;) {
+    Event ev;
+    const bool got = input::PumpOne(e_, 5, &ev);
+    const uint32_t now = pf.Ticks();
+    if (in.foreground && now - lastArrow >= kArrowRepeatMs) {
+      const int step = pf.IsKeyDown(kKeyUp) || pf.IsKeyDown(kKeyLeft)      ? -1
+                       : pf.IsKeyDown(kKeyDown) || pf.IsKeyDown(kKeyRight) ? 1
+                                                                           : 0;
+      if (step) {
+        lastArrow = now;
+        Step(step);
+      }
+    }
+    if (got && ev.type == EventType::MouseMove) Light(At(ev.x, ev.y));
+    if (in.advance) {
+      in.advance = false;
+      if (lit_ >= 0) {
+        chosen = lit_;
+        break;
+      }
+    }
+    if (in.rightClick || (in.foreground && pf.IsKeyDown(kKeyEscape))) {
+      while (in.foreground && pf.IsKeyDown(kKeyEscape) && !e_.quitting) input::PumpOne(e_, 5);
+      in.rightClick = false;
+      Sound(kVoiceCancelled);
+      break;
+    }
+    if (e_.quitting || e_.menuResetRequested || e_.systemResetRequested) break;
+    WaitTick(e_);
+  }
+  if (chosen >= 0) Sound(voices_.chosen);
+  t.menuMetrics = menuMetrics;
+  return chosen;
+}
+
+// ---------------------------------------------------------------------------
+// The yes/no question and the slot screens
+// ---------------------------------------------------------------------------
+
+// Asks `question` (CP932) in the menu window; true for yes. Cancelling is no.
+bool ConfirmYesNo(Engine& e, MenuSession& session, const std::string& question) {
+  session.Backdrop();
+  const MenuWindowSettings& mw = e.text.menuWindow;
+  const int pitchX = std::max(1, mw.pitchX), pitchY = std::max(1, mw.pitchY);
+  const std::vector<std::string> rows =
+      WrapRows(question, std::max(1, e.screenWidth / pitchX - 2));
+  const int lines = static_cast<int>(rows.size()) + 2;
+  int y = (e.screenHeight - lines * pitchY) / 2;
+  std::vector<ScreenText> texts;
+  for (const std::string& r : rows) {
+    texts.push_back({r, (e.screenWidth - Cells(r) * pitchX) / 2, y, false, false});
+    y += pitchY;
+  }
+  y += pitchY;
+  const int yes = static_cast<int>(texts.size());
+  texts.push_back({Utf8ToSjis("はい　"), e.screenWidth / 2 - 4 * pitchX, y, true, false});
+  texts.push_back({Utf8ToSjis("いいえ"), e.screenWidth / 2 + pitchX, y, true, false});
+  // The answer's own sound follows the choice.
+  Chooser c(e, std::move(texts), {kVoiceQuestion, -1});
+  const int chosen = c.Run();
+  const std::string& voice = e.text.systemMenu.voices[chosen == yes ? kVoiceYes : kVoiceNo];
+  if (chosen >= 0 && !voice.empty()) snd::PlaySystemSound(e, voice, false);
+  return chosen == yes;
+}
+
+// The slots the screens list: `savenumber`, at most the screen's limit.
+int SlotCount(const Engine& e) { return std::clamp(e.saveNumber, 0, limits::kSaveSlotsShown); }
+
+// The save or load screen: the slot chosen (1 ...), or -1.
+int SaveLoadScreen(Engine& e, MenuSession& session, bool save) {
+  session.Backdrop();
+  const SystemMenuSettings& m = e.text.systemMenu;
+  const MenuWindowSettings& mw = e.text.menuWindow;
+  const int count = SlotCount(e);
+  const int pitchX = std::max(1, mw.pitchX);
+  // The title, a blank row and the slots; rows close up when they do not fit.
+  const int rows = count + 2;
+  const int step = std::max(1, std::min(mw.pitchY, e.screenHeight / rows));
+  int y = (e.screenHeight - rows * step) / 2;
+  const std::string& title = save ? m.saveTitle : m.loadTitle;
+  std::vector<ScreenText> texts;
+  texts.push_back({title, (e.screenWidth - Cells(title) * pitchX) / 2, y, false, false});
+  y += 2 * step;
+  std::vector<std::string> lines;
+  int widest = 0;
+  for (int slot = 1; slot <= count; ++slot) {
+    lines.push_back(SlotLine(e, slot));
+    widest = std::max(widest, Cells(lines.back()));
+  }
+  const int x = (e.screenWidth - widest * pitchX) / 2;
+  for (int slot = 1; slot <= count; ++slot) {
+    DateTime written;
+    const bool empty = !persist::SlotModified(e, slot, &written);
+    texts.push_back({lines[static_cast<size_t>(slot - 1)], x, y, true, !save && empty});
+    y += step;
+  }
+  Chooser c(e, std::move(texts), {kVoiceMenuOpened, kVoiceChosen});
+  const int chosen = c.Run();
+  return chosen > 0 ? chosen : -1;
+}
+
+// ---------------------------------------------------------------------------
+// The actions
+// ---------------------------------------------------------------------------
+
+// Composes the whole screen and shows it with the window's transition.
+void ShowWithWindowEffect(Engine& e) {
+  const TextWindow& w = e.text.window;
+  gfx::Compose(e, nullptr);
+  gfx::RunTransition(e, w.effect, w.effectDuration, w.effectMask, nullptr);
+}
+
+// Composes the whole screen and shows it at once.
+void Recompose(Engine& e) {
+  gfx::Compose(e, nullptr);
+  gfx::RunTransition(e, 1, 0, "", nullptr);
+}
+
+// Hides the window (and its `windowchip` sprites; with `mode_tovi` also
+// sprites 0-9) until a click, a right click, Space or Escape.
+void WindowErase(Engine& e, MenuSession& session) {
+  if (!session.WindowWasVisible()) return;
+  std::vector<int32_t> hidden;
+  for (int32_t n : e.text.window.chipSprites) {
+    if (n < 0 || n >= limits::kSprites || !e.gfx.sprites[n].visible) continue;
+    e.gfx.sprites[n].visible = 0;
+    hidden.push_back(n);
+  }
+  // The backdrop flag leaves the window out (and sprites 0-9 with mode_tovi).
+  e.gfx.scene.menuBackdrop = 1;
+  ShowWithWindowEffect(e);
+  input::InputState& in = e.input;
+  Platform& pf = e.platform;
+  input::DiscardClicksAndKeys(e, true);
+  in.advance = in.rightClick = false;
+  for (;;) {
+    input::PumpOne(e, 5);
+    if (in.advance || in.rightClick) break;
+    if (in.foreground && pf.IsKeyDown(kKeyEscape)) {
+      while (in.foreground && pf.IsKeyDown(kKeyEscape) && !e.quitting) input::PumpOne(e, 5);
+      break;
+    }
+    if (e.quitting || e.menuResetRequested) break;
+    WaitTick(e);
+  }
+  in.advance = in.rightClick = false;
+  for (int32_t n : hidden) e.gfx.sprites[n].visible = 1;
+  session.RestoreLayer();
+  ShowWithWindowEffect(e);
+}
+
+// Asks for a slot, then whether to save into it (or load it) with `question`
+// ("%s" the slot line), and does it.
+Outcome SaveOrLoad(Engine& e, MenuSession& session, bool save) {
+  const int slot = SaveLoadScreen(e, session, save);
+  if (slot < 0) return Outcome::Done;
+  const char* question = save ? "%sにセーブします。よろしいですか？" : "%sをロードします。よろしいですか？";
+  if (!ConfirmYesNo(e, session, Format(Utf8ToSjis(question).c_str(), SlotLine(e, slot).c_str())))
+    return Outcome::AnsweredNo;
+  if (save) {
+    session.Restore();
+    // The player is told when the slot could not be written: nothing else would.
+    if (!e.upcalls.saveGame(e, slot))
+      e.platform.MessageBox("セーブ", "セーブできませんでした。", MessageButtons::Ok,
+                            MessageIcon::Error);
+    return Outcome::Done;
+  }
+  session.RestoreLayer();
+  return e.upcalls.loadGame(e, slot) ? Outcome::EndsWait : Outcome::Done;
+}
+
+Outcome RunAction(Engine& e, MenuSession& session, int32_t action) {
+  switch (action) {
+    case kMenuLookback:
+      session.RestoreLayer();
+      Recompose(e);
+      ViewBacklog(e);
+      return Outcome::Done;
+    case kMenuLookback2:
+      session.Restore();
+      if (!ViewBacklog(e)) Recompose(e);
+      return Outcome::Done;
+    case kMenuWindowErase:
+      WindowErase(e, session);
+      return Outcome::Done;
+    case kMenuSave:
+    case kMenuSaveDialog:
+      return SaveOrLoad(e, session, true);
+    case kMenuLoad:
+    case kMenuLoadDialog:
+      return SaveOrLoad(e, session, false);
+    case kMenuReset:
+      if (!ConfirmYesNo(e, session, Utf8ToSjis("リセットします。よろしいですか？")))
+        return Outcome::AnsweredNo;
+      e.systemResetRequested = true;
+      return Outcome::EndsWait;
+    case kMenuResetDialog:
+      if (e.platform.MessageBox("タイトルに戻る", "タイトルに戻ります。よろしいですか？",
+                                MessageButtons::YesNo, MessageIcon::Question) != MessageResult::Yes)
+        return Outcome::AnsweredNo;
+      e.systemResetRequested = true;
+      return Outcome::EndsWait;
+    case kMenuEnd:
+      if (!ConfirmYesNo(e, session, Utf8ToSjis("終了します。よろしいですか？")))
+        return Outcome::AnsweredNo;
+      snd::StopAll(e);
+      throw RunEnd{RunEnd::End};
+    case kMenuSkip:
+      e.eventHooks.menuCommand(e, 40006);
+      return Outcome::Done;
+    default:
+      return Outcome::Done;
+  }
+}
+
+// The menu of `rmenu`, shown again after a question answered no.
+Outcome RunMenu(Engine& e, MenuSession& session) {
+  std::vector<ChoiceItem> items;
+  for (const MenuItem& m : e.text.systemMenu.items) items.push_back({m.name, ""});
+  for (;;) {
+    session.Backdrop();
+    const int chosen = Select(e, items, 0, 0, true);
+    if (chosen < 0) return Outcome::Done;
+    const Outcome o = RunAction(e, session, e.text.systemMenu.items[static_cast<size_t>(chosen)].action);
+    if (o != Outcome::AnsweredNo) return o;
+  }
+}
+
+// The menu (kMenuOpen) or one action, with the screen put back afterwards
+// unless a load has replaced it.
+bool RunSystemMenu(Engine& e, int32_t action) {
+  MenuSession session(e);
+  const Outcome o = action == kMenuOpen ? RunMenu(e, session) : RunAction(e, session, action);
+  const bool loaded = o == Outcome::EndsWait && !e.systemResetRequested;
+  if (!loaded) session.Restore();
+  return o == Outcome::EndsWait;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Entry points
+// ---------------------------------------------------------------------------
+
+std::string SlotLine(Engine& e, int slot) {
+  // Digits become full-width and blanks full-width blanks, so that every
+  // line has the same width.
+  auto wide = [](const std::string& ascii) {
+    std::string out;
+    for (char c : ascii) {
+      if (c >= '0' && c <= '9') out += std::string("\xEF\xBC") + static_cast<char>(0x90 + (c - '0'));
+      else if (c == ' ') out += "　";
+      else out += c;
+    }
+    return out;
+  };
+  std::string line = SlotCount(e) > 9 && slot < 10 ? "　" : "";
+  line += wide(std::to_string(slot)) + "　";
+  DateTime t;
+  if (persist::SlotModified(e, slot, &t))
+    line += wide(Format("%2d", t.month)) + "月" + wide(Format("%2d", t.day)) + "日" +
+            wide(Format("%2d", t.hour)) + "時" + wide(Format("%02d", t.minute)) + "分";
+  else
+    line += "－－－－－－－－－－－－";
+  return e.text.systemMenu.slotName + Utf8ToSjis(line);
+}
+
+bool RightClickAction(Engine& e, int32_t returnPosition, char interruptedWait) {
+  TextState& t = e.text;
+  if (e.rightClickMode == kRightClickOff || !t.rightClickEnabled || t.systemMenu.inMenu) return false;
+  switch (e.rightClickMode) {
+    case kRightClickGosub:
+      if (!e.hooks.rclick) return false;
+      CallRightClickGosub(e, returnPosition, interruptedWait);
+      return true;
+    case kRightClickBacklog:
+      t.systemMenu.inMenu = true;
+      ViewBacklog(e);
+      t.systemMenu.inMenu = false;
+      return false;
+    case kRightClickMenu:
+      return RunSystemMenu(e, kMenuOpen);
+    default:
+      return false;
+  }
+}
+
+bool SystemCall(Engine& e, int32_t action) { return RunSystemMenu(e, action); }
+
+// ---------------------------------------------------------------------------
+// The input dialogs
+// ---------------------------------------------------------------------------
+
+// Shows the dialog until `problem` finds nothing wrong with the answer
+// (CP932), telling the player what is wrong in a message box in between.
+template <typename Check>
+static bool AskUntil(Engine& e, const char* caption, const std::string& prompt, std::string* text,
+                     Check problem) {
+  std::string utf8 = SjisToUtf8(*text);
+  for (;;) {
+    if (!e.platform.InputDialog(caption, SjisToUtf8(prompt), &utf8)) return false;
+    const std::string answer = Utf8ToSjis(utf8);
+    const char* wrong = problem(answer);
+    if (!wrong) {
+      *text = answer;
+      return true;
+    }
+    e.platform.MessageBox(caption, wrong, MessageButtons::Ok, MessageIcon::Warning);
+  }
+}
+
+bool AskText(Engine& e, const std::string& prompt, int32_t max, bool fullWidth, std::string* value) {
+  return AskUntil(e, "文字列入力", prompt, value, [&](const std::string& s) -> const char* {
+    if (static_cast<int64_t>(s.size()) > max || s.size() > static_cast<size_t>(limits::kStringMax))
+      return "文字列が長すぎます。";
+    if (fullWidth)
+      for (size_t q = 0; q < s.size(); q += 2)
+        if (!IsSjisLead(static_cast<uint8_t>(s[q])) || q + 1 >= s.size())
+          return "全て全角文字で入力してください。";
+    return nullptr;
+  });
+}
+
+bool AskNumber(Engine& e, const std::string& prompt, int32_t* value) {
+  std::string text;
+  int64_t n = 0;
+  // A number the variables cannot hold is refused like any other text.
+  auto parse = [&n](const std::string& s) -> const char* {
+    size_t q = s[0] == '+' || s[0] == '-' ? 1 : 0;
+    if (q >= s.size()) return "数値を入力してください。";
+    n = 0;
+    for (; q < s.size(); ++q) {
+      if (s[q] < '0' || s[q] > '9') return "数値を入力してください。";
+      n = n * 10 + (s[q] - '0');
+      if (n > int64_t{1} << 31) return "数値を入力してください。";
+    }
+    if (s[0] == '-') n = -n;
+    return n > INT32_MAX ? "数値を入力してください。" : nullptr;
+  };
+  if (!AskUntil(e, "数値入力", prompt, &text, parse)) return false;
+  *value = static_cast<int32_t>(n);
+  return true;
+}
+
+}  // namespace mrv::text

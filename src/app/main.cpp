@@ -127,9 +127,12 @@ std::string FindGame(const Options& o) {
   if (!o.game.empty()) return o.game;
   // The folder the program was started in (made absolute by the caller).
   if (HasScript(".")) return ".";
-  // The bundled demo: beside the program's build folder in a checkout.
+  // The bundled demo: installed beside the program (bin/../share/miravel/demo),
+  // or above the program's build folder in a checkout.
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  fs::path installed = (exe.parent_path() / MIRAVEL_DEMO_DIR).lexically_normal();
+  if (HasScript(installed)) return installed.string();
   for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path();
        dir = dir.parent_path()) {
     if (HasScript(dir / "examples" / "demo")) return (dir / "examples" / "demo").string();
@@ -211,6 +214,8 @@ void WriteDump(const std::string& path, const Engine& e, const RunResult& r, uin
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "check") == 0) return tools::CheckMain(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "new") == 0) return tools::NewGameMain(argc, argv);
   Options o = ParseArgs(argc, argv);
   std::string game = fs::absolute(FindGame(o)).lexically_normal().string();
   if (!fs::is_directory(game)) {

@@ -22,14 +22,9 @@ static void TimerDuties(Engine& e) {
   gfx::MovieTimerTick(e);
 }
 
-// Save slots are not written or read yet.
-[[noreturn]] static bool SlotsUnavailable(Engine& e, int) {
-  ErrorReport(e, "エラー", "セーブとロードはまだ使えません。");
-}
-
-static constexpr Upcalls kUpcalls = {ResetGame,          persist::InFileLog, persist::InLabelLog,
-                                     persist::LogLabel,  host::TraceLine,    SavePersistentData,
-                                     SlotsUnavailable,   SlotsUnavailable};
+static constexpr Upcalls kUpcalls = {ResetGame,         persist::InFileLog, persist::InLabelLog,
+                                     persist::LogLabel, host::TraceLine,    SavePersistentData,
+                                     SaveGame,          LoadGame};
 
 GameEngine::GameEngine(Platform& p)
     : Engine(p, {textState, gfxState, soundState, resState, persistState, hostState, csvState}, kUpcalls) {
@@ -55,7 +50,7 @@ void ResetGame(Engine& e) {
   gfx::ResetGame(e);
   e.tag.clear();
   persist::ResetGame(e);
-  e.persist.savePointPending = true;
+  e.text.savePointsOn = true;
   e.vars.ClearLocals();
   GotoLabel(e, "start");
   e.stack.depth = 0;
@@ -133,7 +128,7 @@ static void AssembleLine(Engine& e, std::string* line) {
 static void RunTextHook(Engine& e, bool* hookJustRan) {
   PushGosub(e, e.cursor, "サブルーチンの呼び出しが深すぎます。");
   GotoLabel(e, e.hooks.preTextLabel);
-  e.persist.savePointPending = false;
+  e.text.savePointsOn = false;
   *hookJustRan = true;
 }
 
@@ -182,11 +177,51 @@ static inline bool TrapArmed(const text::TextState& ts) {
   return t.kind == text::TrapState::Timer ? !t.timerLabel.empty() : !t.clickLabel.empty();
 }
 
+// Runs the known successors of the quiet command c (which has just run)
+// while they stay quiet; the read flags `m` are those the steps between are
+// marked in. Returns the last command run: *quiet is true when it was quiet
+// and its successor is not known yet (the cursor is where it left it).
+[[gnu::noinline]] static CommandRef* RunLinked(Engine& e, CommandRef* c, bool definePhase,
+                                               const uint8_t* m, bool* quiet) {
+  uint32_t steps = e.busySteps;  // (held here while compiled forms run)
+  for (;;) {
+    Successor* s = c->Follow(e.cursor);
+    if (s && s->marked != m) [[unlikely]] {
+      // Marked in other read flags (or none): mark the steps again.
+      if (!s->plain) break;
+      for (int32_t p = s->from; p <= s->at; ++p) MarkRead(e, e.text, p);
+      s->marked = m;
+    }
+    if (!s) break;
+    c = s->to;
+    if (c->run) {
+      if ((++steps & (kBusyCommands - 1)) == 0) [[unlikely]] {
+        e.busySteps = steps;
+        BusyCheck(e, (steps & 0xFFFF) == 0 ? 1 : 0);
+      }
+      e.cursor = c->end;
+      if (c->run(e, *c)) continue;
+    } else {
+      e.busySteps = steps;
+      e.cursor = e.commandStart = s->at;
+      bool kept = RunCommand(e, *c, definePhase, true);
+      steps = e.busySteps;
+      if (kept) continue;
+    }
+    e.busySteps = steps;
+    *quiet = false;
+    return c;
+  }
+  e.busySteps = steps;
+  *quiet = true;
+  return c;
+}
+
 void RunStatements(Engine& e, bool definePhase) {
   // The subsystem states the loop looks at on every step.
   text::TextState& textState = e.text;
-  persist::PersistState& persistState = e.persist;
   host::HostState& hostState = e.host;
+  persist::PersistState& persistState = e.persist;
   e.inDefinePhase = definePhase;
   if (definePhase) {
     GotoLabel(e, "define");
@@ -199,7 +234,7 @@ void RunStatements(Engine& e, bool definePhase) {
   std::string name, line;
   auto savePointDue = [&] {
     return !definePhase && textState.window.column == 0 && textState.window.row == 0 &&
-           persistState.savePointPending;
+           textState.savePointsOn;
   };
   // The step checks of the last step had nothing to do, and nothing they
   // look at has changed since: the next step need not run them.
@@ -227,8 +262,15 @@ void RunStatements(Engine& e, bool definePhase) {
         acted = true;
       }
       if (savePointDue()) {
-        persist::RecordSavePoint(e);
+        // Only the last page start before the page fills counts: a text
+        // line's state is taken now, the others' when the page stops being
+        // empty (or a save needs it).
+        const StatementKind k = KindOf(e.Cur());
+        if (k == kSeparator || k == kCommand || k == kLabel || k == kComment) MarkPageStart(e);
+        else TakePageSnapshot(e);
         acted = true;
+      } else if (persistState.snapshot.due) {
+        FinishPageSnapshot(e);
       }
       if (acted) link = nullptr;
     }
@@ -280,36 +322,11 @@ void RunStatements(Engine& e, bool definePhase) {
       quiet = keeps && !acted;
       // Step execution shows its box after every command: one at a time.
       if (quiet && !hostState.stepExecution) {
-        const uint8_t* m = marks();  // (quiet commands leave them as they are)
-        for (;;) {
-          Successor* s = c->Follow(e.cursor);
-          if (s && s->marked != m) {
-            // Marked in other read flags (or none): mark the steps again.
-            if (s->plain) {
-              for (int32_t p = s->from; p <= s->at; ++p) MarkRead(e, textState, p);
-              s->marked = m;
-            } else {
-              s = nullptr;
-            }
-          }
-          if (!s) {
-            link = c;
-            linkFrom = e.cursor;
-            linkPlain = true;
-            break;
-          }
-          c = s->to;
-          if (c->run) {
-            if ((++e.busySteps & (kBusyCommands - 1)) == 0) [[unlikely]]
-              BusyCheck(e, (e.busySteps & 0xFFFF) == 0 ? 1 : 0);
-            e.cursor = c->end;
-            if (c->run(e, *c)) continue;
-          } else {
-            e.cursor = e.commandStart = s->at;
-            if (RunCommand(e, *c, definePhase, true)) continue;
-          }
-          quiet = false;
-          break;
+        c = RunLinked(e, c, definePhase, marks(), &quiet);
+        if (quiet) {
+          link = c;
+          linkFrom = e.cursor;
+          linkPlain = true;
         }
       }
       if (hostState.stepExecution) {
@@ -353,8 +370,6 @@ void RunStatements(Engine& e, bool definePhase) {
       // A text line.
       bool lineStart = e.cursor == 0 || e.At(e.cursor - 1) == '\n' || e.At(e.cursor - 1) == '\r';
       if (!hookJustRan && e.hooks.preText && lineStart) {
-        if (!definePhase && textState.window.column == 0 && textState.window.row == 0 && persistState.savePointPending)
-          persist::RecordSavePoint(e);
         e.tag.clear();
         text::AddBacklogName(e, "");
         RunTextHook(e, &hookJustRan);
@@ -483,7 +498,7 @@ RunResult RunEngine(Engine& e, const std::string& gameFolder) {
       }
     } catch (ScriptError& err) {
       p.ReleaseInstanceLock();
-      if (e.errorSave) persist::ErrorSave(e);
+      if (e.errorSave) SaveGame(e, 999);
       p.ShowFinalMessage(err.caption, err.message, MessageIcon::None);
       snd::StopAll(e);
       result = {RunResult::Error, err.caption, err.message};

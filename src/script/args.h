@@ -140,6 +140,8 @@ int32_t ParseColour(Engine& e, const char* text);
 // compiled as they are read and run from their codes once they are (or
 // null).
 void RunConditions(Engine& e, bool wanted, CommandRef* c = nullptr);
+// The conditions of a command whose first condition is compiled.
+void RunCompiledConditions(Engine& e, bool wanted, CommandRef& c);
 
 // Where the arguments stand. True when a "," follows (blanks skipped).
 inline bool CommaFollows(Engine& e) {

@@ -54,7 +54,6 @@ void StatementCache::Forget() {
   stringTerms = {};
   literals = {};
   conditions = {};
-  values.clear();
   running = nullptr;
 }
 

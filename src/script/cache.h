@@ -63,6 +63,7 @@ struct NumberProgram {
   char binaryOp = 0;
   bool leftVar = false, rightVar = false;
   bool plain = false;         // every operand is a constant, a variable or an alias
+  bool pair = false;          // two operands and the operator between them
   int32_t fastValue = 0;
   int32_t fastRight = 0;
   int32_t root = -1;          // a term: its term code
@@ -93,6 +94,14 @@ struct StringProgram {
 
 // One comparison of `if` / `notif`, as its reading found it.
 struct ConditionCode {
+  // The number sides' fast forms, copied here (None: run the program).
+  struct Side {
+    NumberProgram::Fast fast = NumberProgram::None;
+    char op = 0;
+    bool leftVar = false, rightVar = false;
+    int32_t a = 0, b = 0;
+    int32_t end = 0;  // the cursor after the side
+  } sides[2];
   bool strings = false;   // the sides are string expressions
   uint8_t want = 0;       // outcomes that hold: 1 less, 2 equal, 4 greater
   int32_t left = -1;      // the sides' programs (NumberProgram or StringProgram)
@@ -215,7 +224,6 @@ struct StatementCache {
   std::vector<StringTermCode> stringTerms;
   std::vector<std::string> literals;
   std::vector<ConditionCode> conditions;
-  std::vector<int32_t> values;         // scratch: operand values of running programs
   std::string scratch, scratch2;       // scratch: string expressions' values
   CommandRef* running = nullptr;       // the CommandRef whose handler runs, or null
   // Readings are kept: a script was loaded (Reset), and no statement runs

@@ -409,6 +409,8 @@ static int32_t ReadExprRecorded(Engine& e, NumberProgram* p) {
     p->fastValue = t.value;
   } else if (roots.size() == 2 && order.size() == 3 && order[0].op == 0 && order[0].operand == 0 &&
              order[1].op == 0 && order[1].operand == 1 && order[2].op != 0) {
+    p->pair = true;
+    p->binaryOp = order[2].op;
     const TermCode& l = cache.terms[static_cast<size_t>(roots[0])];
     const TermCode& r = cache.terms[static_cast<size_t>(roots[1])];
     if (FastKind(l) != NumberProgram::None && FastKind(r) != NumberProgram::None) {
@@ -448,14 +450,24 @@ int32_t detail::ReadNumberExprSlow(Engine& e, int32_t known) {
   if (known >= 0) {
     // The operands first, in reading order, then the operators.
     const NumberProgram p = cache.programs[static_cast<size_t>(known)];
-    size_t base = cache.values.size();
+    if (p.pair) {
+      int32_t a = RunTerm(e, cache.operands[static_cast<size_t>(p.operandBegin)]);
+      int32_t b = RunTerm(e, cache.operands[static_cast<size_t>(p.operandBegin) + 1]);
+      e.cursor = p.end;
+      return Apply(e, p.binaryOp, a, b);
+    }
+    constexpr int32_t kLocal = 16;
+    int32_t local[kLocal];
+    std::vector<int32_t> heap;
+    int32_t* values = local;
+    if (p.operandCount > kLocal) {
+      heap.resize(static_cast<size_t>(p.operandCount));
+      values = heap.data();
+    }
     for (int32_t k = 0; k < p.operandCount; ++k)
-      cache.values.push_back(RunTerm(e, cache.operands[static_cast<size_t>(p.operandBegin + k)]));
+      values[k] = RunTerm(e, cache.operands[static_cast<size_t>(p.operandBegin + k)]);
     e.cursor = p.end;
-    int32_t v = Evaluate(e, cache.postfix.data() + p.postfixBegin, p.postfixCount,
-                         cache.values.data() + base);
-    cache.values.resize(base);
-    return v;
+    return Evaluate(e, cache.postfix.data() + p.postfixBegin, p.postfixCount, values);
   }
   int32_t start = e.cursor;
   NumberProgram p;
@@ -539,6 +551,17 @@ static bool ReadCondition(Engine& e, ConditionCode* code, bool* kept) {
     code->left = strings ? cache.StringAt(leftAt) : cache.ExprAt(leftAt);
     code->right = strings ? cache.StringAt(rightAt) : cache.ExprAt(rightAt);
     *kept = code->left >= 0 && code->right >= 0;
+    for (int k = 0; *kept && !strings && k < 2; ++k) {
+      const NumberProgram& p = cache.programs[static_cast<size_t>(k ? code->right : code->left)];
+      ConditionCode::Side& side = code->sides[k];
+      side.fast = p.fast;
+      side.op = p.binaryOp;
+      side.leftVar = p.leftVar;
+      side.rightVar = p.rightVar;
+      side.a = p.fastValue;
+      side.b = p.fastRight;
+      side.end = p.end;
+    }
   }
   return (want & outcome) != 0;
 }
@@ -550,7 +573,7 @@ static bool RunCondition(Engine& e, const ConditionCode& c) {
     StatementCache& cache = e.cache;
     std::string& ls = cache.scratch;
     RunStringProgram(e, c.left, &ls);
-    std::string rs;
+    std::string& rs = cache.scratch2;
     RunStringProgram(e, c.right, &rs);
     int r = ls.compare(rs);
     outcome = r < 0 ? 1 : r == 0 ? 2 : 4;
@@ -572,8 +595,9 @@ static int32_t LineEnd(const Engine& e, int32_t p) {
 // rest of the line is skipped. When all give it, the line goes on. The
 // conditions of `c` (the running command, or null) are compiled as they are
 // read, and once compiled run from their codes; a condition not reached
-// yet is read when it first is.
-void RunConditions(Engine& e, bool wanted, CommandRef* c) {
+// yet is read when it first is. `held`: the compiled condition that has
+// just given `wanted` (the cursor after it), to go on from; or -1.
+static void Conditions(Engine& e, bool wanted, CommandRef* c, int32_t held) {
   StatementCache& cache = e.cache;
   const bool keep = c && cache.recording;
   int32_t k = keep ? c->a : -1;  // the compiled condition at the cursor, or -1
@@ -582,7 +606,11 @@ void RunConditions(Engine& e, bool wanted, CommandRef* c) {
   for (;;) {
     int32_t idx = k;
     bool holds;
-    if (k >= 0) {
+    if (held >= 0) {
+      idx = held;
+      holds = wanted;
+      held = -1;
+    } else if (k >= 0) {
       holds = RunCondition(e, cache.conditions[static_cast<size_t>(k)]);
     } else {
       ConditionCode code;
@@ -622,6 +650,56 @@ void RunConditions(Engine& e, bool wanted, CommandRef* c) {
     if (idx >= 0) cache.conditions[static_cast<size_t>(idx)].nextAt = e.cursor;
     prev = idx;
     k = -1;
+  }
+}
+
+void RunConditions(Engine& e, bool wanted, CommandRef* c) { Conditions(e, wanted, c, -1); }
+
+// A number side of a compiled condition (the cursor ends after it).
+static inline int32_t RunSide(Engine& e, const ConditionCode::Side& s, int32_t program) {
+  switch (s.fast) {
+    case NumberProgram::Constant:
+      e.cursor = s.end;
+      return s.a;
+    case NumberProgram::Variable:
+      e.cursor = s.end;
+      return e.vars.num[s.a];
+    case NumberProgram::Binary:
+      e.cursor = s.end;
+      return Apply(e, s.op, s.leftVar ? e.vars.num[s.a] : s.a, s.rightVar ? e.vars.num[s.b] : s.b);
+    case NumberProgram::None:
+      break;
+  }
+  return RunNumberProgram(e, program);
+}
+
+void RunCompiledConditions(Engine& e, bool wanted, CommandRef& c) {
+  StatementCache& cache = e.cache;
+  int32_t k = c.a;
+  for (;;) {
+    const ConditionCode& cc = cache.conditions[static_cast<size_t>(k)];
+    bool holds;
+    if (e.trace) [[unlikely]] {
+      holds = RunCondition(e, cc);
+    } else if (!cc.strings) {
+      const int32_t l = RunSide(e, cc.sides[0], cc.left);
+      const int32_t r = RunSide(e, cc.sides[1], cc.right);
+      holds = (cc.want & (l < r ? 1 : l == r ? 2 : 4)) != 0;
+    } else {
+      holds = RunCondition(e, cc);
+    }
+    if (holds != wanted) {
+      e.cursor = cc.lineEnd;
+      return;
+    }
+    e.cursor = cc.end;
+    if (cc.nextAt == -1) return;
+    if (cc.nextAt < 0 || cc.next < 0) {
+      Conditions(e, wanted, &c, k);  // the rest is not compiled yet
+      return;
+    }
+    e.cursor = cc.nextAt;
+    k = cc.next;
   }
 }
 

@@ -146,27 +146,33 @@ ArrayRef ReadArrayRef(Engine& e, ArrayRefMode mode, ArrayCode* code) {
 
 int32_t* ElementOf(Engine& e, ArrayCode& code) {
   StatementCache& cache = e.cache;
-  ArrayRef ref;
-  ref.number = RunNumberProgram(e, code.number);
-  ref.count = code.count;
-  for (int32_t d = 0; d < code.count; ++d)
-    ref.index[d] = RunNumberProgram(e, cache.indices[static_cast<size_t>(code.indexBegin + d)]);
+  const int32_t number = RunNumberProgram(e, code.number);
+  int32_t index[limits::kArrayDims + 1];
+  const int32_t* programs = cache.indices.data() + code.indexBegin;
+  for (int32_t d = 0; d < code.count; ++d) index[d] = RunNumberProgram(e, programs[d]);
   e.cursor = code.end;
   VariableStore& v = e.vars;
   ArrayEntry* a;
-  if (code.entry >= 0 && static_cast<size_t>(code.entry) < v.arrays.size() &&
-      v.arrays[static_cast<size_t>(code.entry)].number == ref.number) {
+  if (static_cast<size_t>(code.entry) < v.arrays.size() &&
+      v.arrays[static_cast<size_t>(code.entry)].number == number) {
     a = &v.arrays[static_cast<size_t>(code.entry)];
   } else {
-    a = v.FindArray(ref.number);
+    a = v.FindArray(number);
     if (a) code.entry = static_cast<int32_t>(a - v.arrays.data());
   }
-  if (!a || a->dimensionCount != ref.count) CheckArrayRef(e, ref, a, ArrayRefMode::Check);
+  bool fits = a && a->dimensionCount == code.count;
   int64_t off = 0;
-  for (int d = 0; d < ref.count; ++d) {
-    const int32_t i = ref.index[d];
-    if (static_cast<uint32_t>(i) > static_cast<uint32_t>(a->maxIndex[d])) CheckArrayRef(e, ref, a, ArrayRefMode::Check);
-    off = off * (a->maxIndex[d] + 1) + i;
+  for (int32_t d = 0; fits && d < code.count; ++d) {
+    fits = static_cast<uint32_t>(index[d]) <= static_cast<uint32_t>(a->maxIndex[d]);
+    off = off * (a->maxIndex[d] + 1) + index[d];
+  }
+  if (!fits) [[unlikely]] {
+    // The reading's checks give the report.
+    ArrayRef ref;
+    ref.number = number;
+    ref.count = code.count;
+    for (int32_t d = 0; d < code.count; ++d) ref.index[d] = index[d];
+    CheckArrayRef(e, ref, a, ArrayRefMode::Check);
   }
   return &a->elements[static_cast<size_t>(off)];
 }

@@ -26,13 +26,6 @@ static const PlannedCommand kPlannedCommands[] = {
     {"menu_full", PhaseGroup::Game, "system menu and dialogs"},
     {"menu_window", PhaseGroup::Game, "system menu and dialogs"},
     {"textfield", PhaseGroup::Game, "system menu and dialogs"},
-    {"getsavestr", PhaseGroup::Both, "save slots"},
-    {"savetime", PhaseGroup::Both, "save slots"},
-    {"savetime2", PhaseGroup::Both, "save slots"},
-    {"loadgame", PhaseGroup::Game, "save slots"},
-    {"savefileexist", PhaseGroup::Game, "save slots"},
-    {"savegame", PhaseGroup::Game, "save slots"},
-    {"savegame2", PhaseGroup::Game, "save slots"},
 };
 
 void RegisterAllCommands(CommandTable& table) {

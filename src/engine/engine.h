@@ -60,6 +60,25 @@ void ResetGame(Engine& e);
 // settings in "envdata", the name logs): at the end of the run and at the
 // quiet moments of play.
 void SavePersistentData(Engine& e);
+// Save slots. The state of the game at a page start (at every page start
+// and after a load) is what a save writes. TakePageSnapshot takes it at
+// once with the cursor as the page start; MarkPageStart records the cursor
+// and leaves the state to be taken when it is needed (FinishPageSnapshot):
+// by a save, or when the page stops being empty. The last page start before
+// a text line is the text line itself, whose state is taken at once.
+void TakePageSnapshot(Engine& e);
+void MarkPageStart(Engine& e);
+void FinishPageSnapshot(Engine& e);
+// Writes the page snapshot with the backlog and the page start to the slot;
+// false (and the return value 1) when it cannot be written.
+bool SaveGame(Engine& e, int slot);
+// SaveGame, then the save text after it (`getsavestr` reads it).
+bool SaveGameWithText(Engine& e, int slot, const std::string& text);
+// Puts the game back at the page start the slot holds. False, with nothing
+// changed, when there is no such slot or it is damaged (said in a message
+// box).
+bool LoadGame(Engine& e, int slot);
+
 // Applies "envdata" after the define phase: the settings, then the menu
 // commands they stand for.
 void ApplyEnvironment(Engine& e);

@@ -20,7 +20,11 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, size_t li
 // crash at any moment leaves the old file or the new one, whole. False on any
 // failure (the old file is then unchanged).
 bool WriteWholeFile(const std::string& path, const void* data, size_t size);
-// The local time the file was last written; false when there is no such file.
+// Is there a file (not a folder) of this name?
+bool FileExists(const std::string& path);
+// Removes a file; true when none is left.
+bool RemoveFile(const std::string& path);
+// The last modification of a file, in local time; false when there is none.
 bool FileModified(const std::string& path, DateTime* out);
 // Can files be made in this folder?
 bool FolderWritable(const std::string& folder);

@@ -360,6 +360,10 @@ void ClearTextPage(Engine& e);
 // Draws text button `index` of the page again in colour 0xRRGGBB.
 void RedrawTextButton(Engine& e, int index, int32_t colour);
 
+// A saved game's text settings are in place: loads the wait cursors and the
+// frame picture they name, empties the page and hides the window.
+void RestoreTextWindow(Engine& e);
+
 // ---------------------------------------------------------------------------
 // Text pictures
 // ---------------------------------------------------------------------------

@@ -707,6 +707,77 @@ static void CmdErrorsave(Engine& e) { e.errorSave = true; }
 // zenkakko
 static void CmdZenkakko(Engine& e) { e.zenkakko = true; }
 
+// ---------------------------------------------------------------------------
+// Save slots
+// ---------------------------------------------------------------------------
+
+// savegame slot
+static void CmdSavegame(Engine& e) { SaveGame(e, ReadNumberExpr(e)); }
+
+// savegame2 slot, text
+static void CmdSavegame2(Engine& e) {
+  const int32_t slot = ReadNumberExpr(e);
+  SaveGameWithText(e, slot, ReadNextString(e));
+}
+
+// loadgame slot
+static void CmdLoadgame(Engine& e) { LoadGame(e, ReadNumberExpr(e)); }
+
+// savefileexist %var, slot
+static void CmdSavefileexist(Engine& e) {
+  const int n = ReadNumVar(e, "savefileexistの第一引数は数字変数です。", "エラー");
+  StoreNumber(e, n, persist::SlotExists(e, ReadNextNumber(e)) ? 1 : 0);
+}
+
+// getsavestr $var, slot
+static void CmdGetsavestr(Engine& e) {
+  const int n = ReadStrVar(e, "getsavestrの第一引数は文字列変数です。");
+  const int32_t slot = ReadNextNumber(e);
+  e.ret.number = 0;
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(persist::SlotPath(e, slot), &bytes)) {
+    e.vars.str[n].clear();
+    e.ret.number = 1;
+    return;
+  }
+  e.vars.str[n] = persist::SlotSaveText(bytes);
+}
+
+// The slot and the variables of savetime and savetime2; a missing slot
+// sets only the first variable (to 0).
+static void SaveTime(Engine& e, const char* const* messages, int count) {
+  const int32_t slot = ReadNumberExpr(e);
+  int targets[5];
+  for (int i = 0; i < count; ++i) {
+    ExpectComma(e);
+    targets[i] = ReadNumVar(e, messages[i]);
+  }
+  DateTime t;
+  if (!persist::SlotModified(e, slot, &t)) {
+    StoreNumber(e, targets[0], 0);
+    return;
+  }
+  const int32_t fields[5] = {t.year - 1900, t.month, t.day, t.hour, t.minute};
+  for (int i = 0; i < count; ++i) StoreNumber(e, targets[i], fields[5 - count + i]);
+}
+
+// savetime slot, %month, %day, %hour, %minute
+static void CmdSavetime(Engine& e) {
+  static const char* const kMessages[] = {
+      "savedateの第二引数は数字変数です。", "savedateの第三引数は数字変数です。",
+      "savedateの第四引数は数字変数です。", "savedateの第五引数は数字変数です。"};
+  SaveTime(e, kMessages, 4);
+}
+
+// savetime2 slot, %year, %month, %day, %hour, %minute
+static void CmdSavetime2(Engine& e) {
+  static const char* const kMessages[] = {
+      "savedate2の第二引数は数字変数です。", "savedate2の第三引数は数字変数です。",
+      "savedate2の第四引数は数字変数です。", "savedate2の第五引数は数字変数です。",
+      "savedate2の第六引数は数字変数です。"};
+  SaveTime(e, kMessages, 5);
+}
+
 // The table (dispatch.cpp) takes these.
 template void CmdMovN<3>(Engine& e);
 template void CmdMovN<4>(Engine& e);
@@ -1160,9 +1231,9 @@ static void CmdGame(Engine& e) {
   host::RemoveMenuForGame(e);
   text::BeginGame(e);
   e.definePhaseDone = true;
-  host::SyncCustomMenu(e);
+  SyncCustomMenu(e);
   gfx::StartLayerPlugins(e);
-  host::RemoveAutomodeItems(e);
+  if (!e.text.wait.autoModeOffered) host::RemoveAutomodeItems(e);
 }
 // definereset
 static void CmdDefinereset(Engine& e) {
@@ -1485,6 +1556,41 @@ static void CmdCaption(Engine& e) {
   e.platform.SetCaption(SjisToUtf8(e.caption));
 }
 
+// menu_end
+static void CmdMenuEnd(Engine& e) { RunMenuCommandAndPump(e, host::kMenuEnd); }
+// menu_full
+static void CmdMenuFull(Engine& e) { RunMenuCommandAndPump(e, host::kMenuFull); }
+// menu_window
+static void CmdMenuWindow(Engine& e) { RunMenuCommandAndPump(e, host::kMenuWindow); }
+// menu_click_page
+static void CmdMenuClickPage(Engine& e) { RunMenuCommandAndPump(e, host::kMenuClickPage); }
+// menu_click_def
+static void CmdMenuClickDef(Engine& e) { RunMenuCommandAndPump(e, host::kMenuClickDef); }
+// menu_cd_on
+static void CmdMenuCdOn(Engine& e) { RunMenuCommandAndPump(e, host::kMenuCdOn); }
+// menu_cd_off
+static void CmdMenuCdOff(Engine& e) { RunMenuCommandAndPump(e, host::kMenuCdOff); }
+// menu_automode
+static void CmdMenuAutomode(Engine& e) { RunMenuCommandAndPump(e, host::kMenuAuto); }
+// menu_dwavvol
+static void CmdMenuDwavvol(Engine& e) { RunMenuCommandAndPump(e, host::kMenuVolume); }
+
+// textfield $v, x1, y1, x2, y2, fontH, fontW, fullWidth
+static void CmdTextfield(Engine& e) {
+  const int v = ReadStrVar(e, "textfield命令の第一引数は文字列変数です");
+  EditField field;
+  field.x = ReadNextNumber(e);
+  field.y = ReadNextNumber(e);
+  field.width = ReadNextNumber(e) - field.x;
+  field.height = ReadNextNumber(e) - field.y;
+  field.fontHeight = ReadNextNumber(e);
+  ReadNextNumber(e);  // the character width: the field's face has its own
+  const bool fullWidth = ReadNextNumber(e) != 0;
+  bool tab = false;
+  e.vars.str[v] = RunEditField(e, field, e.vars.str[v], fullWidth, &tab);
+  e.ret.number = tab ? 1 : 0;
+}
+
 // getwindowsize %w, %h
 static void CmdGetwindowsize(Engine& e) {
   const int w = ReadNumVar(e, "getwindowsizeの第一引数は数字変数です。");
@@ -1651,6 +1757,21 @@ static const CommandRow kEngineCommands[] = {
      "sets how many save slots the menus offer"},
     {"errorsave", CmdErrorsave, PhaseGroup::Define, "errorsave",
      "saves the game to slot 999 before a script error ends it"},
+    {"getsavestr", CmdGetsavestr, PhaseGroup::Both, "getsavestr $n, slot",
+     "reads the text savegame2 stored with a save slot"},
+    {"savetime", CmdSavetime, PhaseGroup::Both, "savetime slot, %month, %day, %hour, %minute",
+     "reads when a save slot was written (%month 0: no such slot)"},
+    {"savetime2", CmdSavetime2, PhaseGroup::Both,
+     "savetime2 slot, %year, %month, %day, %hour, %minute",
+     "reads when a save slot was written, the year since 1900 first (%year 0: no such slot)"},
+    {"loadgame", CmdLoadgame, PhaseGroup::Game, "loadgame slot",
+     "goes back to the page a save slot holds"},
+    {"savefileexist", CmdSavefileexist, PhaseGroup::Game, "savefileexist %n, slot",
+     "sets %n to 1 when the save slot exists, else 0"},
+    {"savegame", CmdSavegame, PhaseGroup::Game, "savegame slot",
+     "saves the game as it was at the start of the current page"},
+    {"savegame2", CmdSavegame2, PhaseGroup::Game, "savegame2 slot, text",
+     "saves the game and stores a text with it (getsavestr reads it)"},
     {"zenkakko", CmdZenkakko, PhaseGroup::Define, "zenkakko",
      "reads 【name】 at the start of a text line as its tag"},
     // dispatch and the phases
@@ -1697,6 +1818,21 @@ static const CommandRow kEngineCommands[] = {
     {"caption", CmdCaption, PhaseGroup::Both, "caption text", "sets the window's title"},
     {"getwindowsize", CmdGetwindowsize, PhaseGroup::Game, "getwindowsize %w, %h",
      "reads the size of the window"},
+    {"menu_end", CmdMenuEnd, PhaseGroup::Game, "menu_end",
+     "as the menu bar's 終了: asks, and ends the game on yes"},
+    {"menu_full", CmdMenuFull, PhaseGroup::Game, "menu_full", "switches to full screen"},
+    {"menu_window", CmdMenuWindow, PhaseGroup::Game, "menu_window", "switches to a window"},
+    {"menu_click_page", CmdMenuClickPage, PhaseGroup::Game, "menu_click_page",
+     "shows the text a page at a time"},
+    {"menu_click_def", CmdMenuClickDef, PhaseGroup::Game, "menu_click_def",
+     "shows the text as the script waits"},
+    {"menu_cd_on", CmdMenuCdOn, PhaseGroup::Game, "menu_cd_on", "turns CD audio on"},
+    {"menu_cd_off", CmdMenuCdOff, PhaseGroup::Game, "menu_cd_off", "turns CD audio off"},
+    {"menu_automode", CmdMenuAutomode, PhaseGroup::Game, "menu_automode", "turns auto mode on"},
+    {"menu_dwavvol", CmdMenuDwavvol, PhaseGroup::Game, "menu_dwavvol", "opens the volume dialog"},
+    {"textfield", CmdTextfield, PhaseGroup::Game,
+     "textfield $v, x1, y1, x2, y2, fontH, fontW, fullWidth",
+     "lets the player type a line into $v in an edit field over the picture"},
     {"isfull", CmdIsfull, PhaseGroup::Game, "isfull %n", "sets %n to 1 in full-screen mode"},
     {"minimizewindow", CmdMinimizewindow, PhaseGroup::Game, "minimizewindow",
      "minimises the window"},

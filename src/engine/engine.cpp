@@ -22,19 +22,14 @@ static void TimerDuties(Engine& e) {
   gfx::MovieTimerTick(e);
 }
 
-// Save slots are not written or read yet.
-[[noreturn]] static bool SlotsUnavailable(Engine& e, int) {
-  ErrorReport(e, "エラー", "セーブとロードはまだ使えません。");
-}
-
-static constexpr Upcalls kUpcalls = {ResetGame,          persist::InFileLog, persist::InLabelLog,
-                                     persist::LogLabel,  host::TraceLine,    SavePersistentData,
-                                     SlotsUnavailable,   SlotsUnavailable};
+static constexpr Upcalls kUpcalls = {ResetGame,         persist::InFileLog, persist::InLabelLog,
+                                     persist::LogLabel, host::TraceLine,    SavePersistentData,
+                                     SaveGame,          LoadGame};
 
 GameEngine::GameEngine(Platform& p)
     : Engine(p, {textState, gfxState, soundState, resState, persistState, hostState, csvState}, kUpcalls) {
   RegisterAllCommands(commands);
-  eventHooks = {TimerDuties, text::MenuCommand, snd::StopWaveOnClick, host::DebugKey};
+  eventHooks = {TimerDuties, RunMenuCommand, snd::StopWaveOnClick, host::DebugKey, RequestClose};
   BindPluginExports(*this);
 }
 
@@ -55,7 +50,7 @@ void ResetGame(Engine& e) {
   gfx::ResetGame(e);
   e.tag.clear();
   persist::ResetGame(e);
-  e.persist.savePointPending = true;
+  e.text.savePointsOn = true;
   e.vars.ClearLocals();
   GotoLabel(e, "start");
   e.stack.depth = 0;
@@ -133,7 +128,7 @@ static void AssembleLine(Engine& e, std::string* line) {
 static void RunTextHook(Engine& e, bool* hookJustRan) {
   PushGosub(e, e.cursor, "サブルーチンの呼び出しが深すぎます。");
   GotoLabel(e, e.hooks.preTextLabel);
-  e.persist.savePointPending = false;
+  e.text.savePointsOn = false;
   *hookJustRan = true;
 }
 
@@ -225,8 +220,8 @@ static inline bool TrapArmed(const text::TextState& ts) {
 void RunStatements(Engine& e, bool definePhase) {
   // The subsystem states the loop looks at on every step.
   text::TextState& textState = e.text;
-  persist::PersistState& persistState = e.persist;
   host::HostState& hostState = e.host;
+  persist::PersistState& persistState = e.persist;
   e.inDefinePhase = definePhase;
   if (definePhase) {
     GotoLabel(e, "define");
@@ -239,7 +234,7 @@ void RunStatements(Engine& e, bool definePhase) {
   std::string name, line;
   auto savePointDue = [&] {
     return !definePhase && textState.window.column == 0 && textState.window.row == 0 &&
-           persistState.savePointPending;
+           textState.savePointsOn;
   };
   // The step checks of the last step had nothing to do, and nothing they
   // look at has changed since: the next step need not run them.
@@ -267,8 +262,15 @@ void RunStatements(Engine& e, bool definePhase) {
         acted = true;
       }
       if (savePointDue()) {
-        persist::RecordSavePoint(e);
+        // Only the last page start before the page fills counts: a text
+        // line's state is taken now, the others' when the page stops being
+        // empty (or a save needs it).
+        const StatementKind k = KindOf(e.Cur());
+        if (k == kSeparator || k == kCommand || k == kLabel || k == kComment) MarkPageStart(e);
+        else TakePageSnapshot(e);
         acted = true;
+      } else if (persistState.snapshot.due) {
+        FinishPageSnapshot(e);
       }
       if (acted) link = nullptr;
     }
@@ -368,8 +370,6 @@ void RunStatements(Engine& e, bool definePhase) {
       // A text line.
       bool lineStart = e.cursor == 0 || e.At(e.cursor - 1) == '\n' || e.At(e.cursor - 1) == '\r';
       if (!hookJustRan && e.hooks.preText && lineStart) {
-        if (!definePhase && textState.window.column == 0 && textState.window.row == 0 && persistState.savePointPending)
-          persist::RecordSavePoint(e);
         e.tag.clear();
         text::AddBacklogName(e, "");
         RunTextHook(e, &hookJustRan);
@@ -442,6 +442,7 @@ static void InitialisationPass(Engine& e) {
   e.vars.ClearLocals();
   persist::LoadGlobals(e);
   e.vars.ClearAliases();
+  InitMenuBar(e);
   e.defineResetRequested = false;
 
   BuildLabelTable(e);
@@ -477,7 +478,8 @@ RunResult RunEngine(Engine& e, const std::string& gameFolder) {
   }
   e.tempFolder = p.MakeTempFolder();
   p.SetPictureSize(e.screenWidth, e.screenHeight);
-  p.SetCaption("");
+  // Until the script gives a caption: the program's name and the game's folder.
+  p.SetCaption("Miravel - " + fs::path(gameFolder).filename().string());
 
   try {
     try {
@@ -498,7 +500,7 @@ RunResult RunEngine(Engine& e, const std::string& gameFolder) {
       }
     } catch (ScriptError& err) {
       p.ReleaseInstanceLock();
-      if (e.errorSave) persist::ErrorSave(e);
+      if (e.errorSave) SaveGame(e, 999);
       p.ShowFinalMessage(err.caption, err.message, MessageIcon::None);
       snd::StopAll(e);
       result = {RunResult::Error, err.caption, err.message};

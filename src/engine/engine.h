@@ -60,11 +60,44 @@ void ResetGame(Engine& e);
 // settings in "envdata", the name logs): at the end of the run and at the
 // quiet moments of play.
 void SavePersistentData(Engine& e);
+// Save slots. The state of the game at a page start (at every page start
+// and after a load) is what a save writes. TakePageSnapshot takes it at
+// once with the cursor as the page start; MarkPageStart records the cursor
+// and leaves the state to be taken when it is needed (FinishPageSnapshot):
+// by a save, or when the page stops being empty. The last page start before
+// a text line is the text line itself, whose state is taken at once.
+void TakePageSnapshot(Engine& e);
+void MarkPageStart(Engine& e);
+void FinishPageSnapshot(Engine& e);
+// Writes the page snapshot with the backlog and the page start to the slot;
+// false (and the return value 1) when it cannot be written.
+bool SaveGame(Engine& e, int slot);
+// SaveGame, then the save text after it (`getsavestr` reads it).
+bool SaveGameWithText(Engine& e, int slot, const std::string& text);
+// Puts the game back at the page start the slot holds. False, with nothing
+// changed, when there is no such slot or it is damaged (said in a message
+// box).
+bool LoadGame(Engine& e, int slot);
+
 // Applies "envdata" after the define phase: the settings, then the menu
 // commands they stand for.
 void ApplyEnvironment(Engine& e);
-// A menu command as the window's menu bar gives it.
+// A menu command as the window's menu bar gives it (40001 .. 40031, or a
+// font item's index), with its check marks.
 void RunMenuCommand(Engine& e, int id);
+// The `menu_...` commands: the command, then 50 events pumped 2 ms apart.
+void RunMenuCommandAndPump(Engine& e, int id);
+// The player asked to close the window: asks, and on yes ends the run.
+void RequestClose(Engine& e);
+// Initialisation pass: the font menu's check mark and faces; the menu bar shown.
+void InitMenuBar(Engine& e);
+// The `game` command after `resetmenu`: the customised menu shown with check
+// marks that agree with the settings.
+void SyncCustomMenu(Engine& e);
+// `textfield`: the edit field over the picture until Enter, Tab or Escape;
+// returns its text (CP932). *tab: it was ended with Tab.
+std::string RunEditField(Engine& e, const EditField& shape, const std::string& sjis,
+                         bool fullWidth, bool* tab);
 
 // The statement loop; returns on the stop conditions of its phase.
 void RunStatements(Engine& e, bool definePhase);

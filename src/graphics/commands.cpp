@@ -67,7 +67,7 @@ static void BackgroundSize(const Engine& e, int* w, int* h) {
   *h = sc.aliasX == -1 ? e.screenHeight : sc.aliasH;
 }
 
-static void PlainBackground(Engine& e, int32_t rgb) {
+void PlainBackground(Engine& e, int32_t rgb) {
   Surface& bg = e.gfx.BGSurface;
   int w, h;
   BackgroundSize(e, &w, &h);
@@ -77,7 +77,7 @@ static void PlainBackground(Engine& e, int32_t rgb) {
 
 // Loads the background; a picture of another size is centred on black
 // (cut where it is larger), so the background always has its full size.
-static void PictureBackground(Engine& e, const std::string& tag) {
+void PictureBackground(Engine& e, const std::string& tag) {
   Surface& bg = e.gfx.BGSurface;
   LoadImage(e, bg, tag);
   bg.mode = Copy;

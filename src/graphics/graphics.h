@@ -168,6 +168,18 @@ Surface* WindowPicture(Engine& e, Rect* area);
 // Applies the negative and monochrome filters to a rectangle of SrcSurface.
 void ApplyScreenFilters(Engine& e, const Rect& area);
 
+// --- a saved game put back --------------------------------------------------------
+
+// The background from its name: kCopiedBackground from the BMP file
+// `copyPath` (black when it cannot be read), "#rrggbb", "white", "black",
+// else a picture.
+void RestoreBackground(Engine& e, const std::string& tag, const std::string& copyPath);
+// Standing picture `pos` (0..2) and sprite `n`: the picture of `tag` (none
+// when empty) at (x, y) with its cell and alpha (-1: none).
+void RestoreStanding(Engine& e, int pos, const std::string& tag, int x, int y, int cell, int alpha);
+void RestoreSprite(Engine& e, int n, const std::string& tag, int x, int y, bool visible, int cell,
+                   int alpha);
+
 // --- plug-ins -----------------------------------------------------------------------
 
 // Splits "library/parameters" at the first "/"; no "/": empty parameters.

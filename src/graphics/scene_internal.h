@@ -32,6 +32,9 @@ void MarkAll(Engine& e);
 void PlaceStanding(Engine& e, int pos);
 // Removes a standing picture (the caller marks its area first).
 void ClearStanding(StandingPicture& p);
+// The background as a colour (0xRRGGBB) or a picture, at its full size.
+void PlainBackground(Engine& e, int32_t rgb);
+void PictureBackground(Engine& e, const std::string& tag);
 
 // What a text sprite command asks for.
 struct TextSpriteRequest {

@@ -1,12 +1,15 @@
 #include "persist/persist.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/files.h"
 #include "resource/resource.h"
 #include "script/context.h"
 #include "script/limits.h"
+#include "script/script.h"
 #include "script/sjis.h"
 #include "script/variables.h"
 
@@ -22,7 +25,9 @@ constexpr uint8_t kLogScramble = 0xA5;
 namespace {
 
 void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                        static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+  out.insert(out.end(), b, b + 4);
 }
 
 void PutString(std::vector<uint8_t>& out, const std::string& s) {
@@ -175,6 +180,263 @@ Environment DecodeEnvironment(const std::vector<uint8_t>& bytes) {
 }
 
 // ---------------------------------------------------------------------------
+// Save slots
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The two directions of the slot record: one walk over the fields writes
+// them (Out) or reads them (In), so the order cannot differ between the two.
+struct Out {
+  std::vector<uint8_t>& bytes;
+  static constexpr bool kReading = false;
+  void Int(int32_t& v) { PutU32(bytes, static_cast<uint32_t>(v)); }
+  void Str(std::string& s) { PutString(bytes, s); }
+  bool AtEnd() const { return false; }
+};
+
+struct In {
+  Bytes bytes;
+  bool cut = false;  // the bytes ended inside a field
+  static constexpr bool kReading = true;
+  void Int(int32_t& v) {
+    cut = cut || bytes.data.size() - bytes.pos < 4;
+    v = static_cast<int32_t>(bytes.U32());
+  }
+  void Str(std::string& s) {
+    const size_t start = bytes.pos;
+    s = bytes.String();
+    cut = cut || start >= bytes.data.size() || bytes.data[bytes.pos - 1] != 0;
+  }
+  bool AtEnd() const { return bytes.pos >= bytes.data.size(); }
+};
+
+template <class IO>
+void Ints(IO& io, int32_t* v, int n) {
+  for (int i = 0; i < n; ++i) io.Int(v[i]);
+}
+
+// A list whose length the running script gives (the variables, the arrays).
+template <class IO, class T>
+void FixedList(IO& io, std::vector<T>& list, size_t count) {
+  if constexpr (IO::kReading) list.assign(count, T());
+  for (T& v : list) {
+    if constexpr (std::is_same_v<T, std::string>) io.Str(v);
+    else io.Int(v);
+  }
+}
+
+// The state record, items 1 to 39.
+// False when a read call stack is deeper than the engine's.
+template <class IO>
+bool WalkRecord(IO& io, SlotRecord& r, int border, size_t arrayElements) {
+  io.Int(r.version);
+  io.Int(r.bold);
+  io.Int(r.shadow);
+  io.Int(r.backlogPageLength);
+  io.Int(r.rightClickOn);
+  io.Int(r.textRed);
+  io.Int(r.textBlue);
+  io.Int(r.textGreen);
+  io.Str(r.clickCursor);
+  io.Str(r.pageCursor);
+  io.Int(r.windowEffect);
+  io.Int(r.windowEffectDuration);
+  io.Str(r.windowEffectMask);
+  Ints(io, r.geometry, 14);
+  io.Str(r.framePicture);
+  Ints(io, r.cursorPlacement, 6);
+  io.Str(r.background);
+  for (SavedPicture& p : r.standing) io.Str(p.tag);
+  for (SavedPicture& p : r.standing) io.Int(p.x);
+  for (SavedPicture& p : r.standing) io.Int(p.y);
+  for (SavedPicture& p : r.standing) io.Int(p.cell);
+  for (SavedPicture& p : r.standing) io.Int(p.alpha);
+  for (SavedPicture& p : r.sprites) {
+    io.Str(p.tag);
+    io.Int(p.x);
+    io.Int(p.y);
+    io.Int(p.visible);
+    io.Int(p.cell);
+    io.Int(p.alpha);
+  }
+  // The numeric and the string variable of each number, in turn.
+  if constexpr (IO::kReading) {
+    r.numbers.assign(static_cast<size_t>(border), 0);
+    r.strings.assign(static_cast<size_t>(border), std::string());
+  }
+  for (size_t v = 0; v < r.numbers.size(); ++v) {
+    io.Int(r.numbers[v]);
+    io.Str(r.strings[v]);
+  }
+  int32_t depth = static_cast<int32_t>(r.callStack.size());
+  io.Int(depth);
+  if constexpr (IO::kReading) {
+    // A deeper stack than the engine has is no stack of ours: the caller
+    // rejects the file, so nothing is read for it.
+    r.callStack.clear();
+    if (depth < 0 || depth > limits::kCallStack) return false;
+  }
+  FixedList(io, r.callStack, static_cast<size_t>(depth));
+  io.Int(r.monoOn);
+  io.Int(r.monoBlue);
+  io.Int(r.monoGreen);
+  io.Int(r.monoRed);
+  io.Int(r.negaMode);
+  io.Str(r.midiName);
+  io.Str(r.waveName);
+  io.Int(r.cdTrack);
+  io.Int(r.midiLoops);
+  io.Int(r.waveLoops);
+  io.Int(r.cdLoops);
+  io.Int(r.musicLoops);
+  io.Int(r.musicRestoredOnLoad);
+  io.Str(r.musicName);
+  io.Int(r.eraseMode);
+  io.Int(r.textMode);
+  if (r.version > 0) {
+    for (SavedBar& b : r.bars) {
+      io.Int(b.value);
+      io.Int(b.x);
+      io.Int(b.y);
+      io.Int(b.width);
+      io.Int(b.height);
+      io.Int(b.maximum);
+      io.Int(b.colour);
+    }
+    for (SavedNumber& n : r.numberDisplays) {
+      io.Int(n.value);
+      io.Int(n.x);
+      io.Int(n.y);
+      io.Int(n.width);
+      io.Int(n.height);
+      io.Int(n.colour);
+    }
+  }
+  io.Int(r.speedChoice);
+  io.Int(r.allHidden);
+  io.Int(r.backlogOn);
+  io.Str(r.buttonPicture);
+  FixedList(io, r.arrayElements, arrayElements);
+  io.Int(r.effectSpeed);
+  io.Int(r.keepForStanding);
+  io.Str(r.introName);
+  io.Str(r.loopName);
+  io.Int(r.rubyOn);
+  io.Int(r.rubyWidth);
+  io.Int(r.rubyHeight);
+  io.Str(r.rubyFace);
+  return true;
+}
+
+// Items 40 and 41.
+template <class IO>
+void WalkTail(IO& io, SlotTail& t) {
+  int32_t count = static_cast<int32_t>(t.backlog.size());
+  io.Int(count);
+  if constexpr (IO::kReading) {
+    // Pages are read while the bytes last: a count beyond them is no reason
+    // to make millions of empty pages.
+    t.backlog.clear();
+    for (uint32_t i = 0; i < static_cast<uint32_t>(count) && !io.AtEnd(); ++i) {
+      t.backlog.emplace_back();
+      io.Str(t.backlog.back().first);
+      io.Str(t.backlog.back().second);
+    }
+  } else {
+    for (auto& page : t.backlog) {
+      io.Str(page.first);
+      io.Str(page.second);
+    }
+  }
+  int32_t line = static_cast<int32_t>(t.line), colons = static_cast<int32_t>(t.colons);
+  io.Int(line);
+  io.Int(colons);
+  t.line = static_cast<uint32_t>(line);
+  t.colons = static_cast<uint32_t>(colons);
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeSlotRecord(const SlotRecord& r) {
+  std::vector<uint8_t> out;
+  out.reserve(32768);
+  Out io{out};
+  WalkRecord(io, const_cast<SlotRecord&>(r), 0, 0);
+  return out;
+}
+
+void AppendSlotTail(std::vector<uint8_t>& out, const SlotTail& t) {
+  Out io{out};
+  WalkTail(io, const_cast<SlotTail&>(t));
+}
+
+bool DecodeSlot(const std::vector<uint8_t>& bytes, int border, size_t arrayElements,
+                SlotRecord* record, SlotTail* tail) {
+  In io{Bytes{bytes}};
+  *record = SlotRecord{};
+  *tail = SlotTail{};
+  if (!WalkRecord(io, *record, border, arrayElements)) return false;
+  WalkTail(io, *tail);
+  // A file cut before its page start has lost where it was saved.
+  return !io.cut;
+}
+
+std::string SlotSaveText(const std::vector<uint8_t>& bytes) {
+  if (bytes.empty() || bytes.back() != '*') return "";
+  const std::string text(bytes.begin(), bytes.end() - 1);
+  const size_t close = text.rfind('"');
+  if (close == std::string::npos || close == 0) return "";
+  const size_t open = text.rfind('"', close - 1);
+  if (open == std::string::npos) return "";
+  return text.substr(open + 1, close - open - 1);
+}
+
+void PagePosition(const ScriptBuffer& script, int32_t offset, uint32_t* line, uint32_t* colons) {
+  *line = *colons = 0;
+  int32_t lineStart = 0;
+  for (int32_t p = 0; p < offset && p < script.length; ++p)
+    if (script.At(p) == '\n') {
+      ++*line;
+      lineStart = p + 1;
+    }
+  for (int32_t p = lineStart; p < offset && p < script.length; ++p)
+    if (script.At(p) == ':') ++*colons;
+}
+
+bool FindPagePosition(const ScriptBuffer& script, uint32_t line, uint32_t colons, int32_t* offset) {
+  int32_t p = 0;
+  for (uint32_t n = 0; n < line; ++n) {
+    while (p < script.length && script.At(p) != '\n') ++p;
+    if (p >= script.length) return false;
+    ++p;
+  }
+  for (uint32_t n = 0; n < colons; ++n) {
+    while (p < script.length && script.At(p) != ':' && script.At(p) != '\n') ++p;
+    if (p >= script.length || script.At(p) == '\n') return false;
+    ++p;
+  }
+  *offset = p;
+  return true;
+}
+
+static std::string SlotName(int slot, const char* extension) {
+  return "save" + std::to_string(slot) + extension;
+}
+
+std::string SlotPath(const Engine& e, int slot) { return FilePath(e, SlotName(slot, ".dat"), true); }
+
+std::string SlotScreenshotPath(const Engine& e, int slot) {
+  return FilePath(e, SlotName(slot, ".ss"), true);
+}
+
+bool SlotExists(const Engine& e, int slot) { return FileExists(SlotPath(e, slot)); }
+
+bool SlotModified(const Engine& e, int slot, DateTime* out) {
+  return FileModified(SlotPath(e, slot), out);
+}
+
+// ---------------------------------------------------------------------------
 // Files
 // ---------------------------------------------------------------------------
 
@@ -211,12 +473,6 @@ std::string FilePath(const Engine& e, const std::string& sjisName, bool inSaveDi
   return JoinPath(e.persist.dataFolder, path);
 }
 
-bool SlotModified(const Engine& e, int slot, DateTime* out) {
-  char name[32];
-  std::snprintf(name, sizeof name, "save%d.dat", slot);
-  return FileModified(FilePath(e, name, true), out);
-}
-
 static bool ReadFile(const Engine& e, const std::string& sjisName, bool inSaveDir,
                      std::vector<uint8_t>* out) {
   return ReadWholeFile(FilePath(e, sjisName, inSaveDir), out);
@@ -246,10 +502,13 @@ void LoadGlobals(Engine& e) {
   DecodeGlobals(bytes, e.vars);
 }
 
+void DecodeReadFlags(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& flags) {
+  std::copy_n(bytes.begin(), std::min(bytes.size(), flags.size()), flags.begin());
+}
+
 void LoadReadFlags(const Engine& e, std::vector<uint8_t>& flags) {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(FilePath(e, "kidoku.dat", true), &bytes, flags.size())) return;
-  std::copy(bytes.begin(), bytes.end(), flags.begin());
+  if (ReadWholeFile(FilePath(e, "kidoku.dat", true), &bytes, flags.size())) DecodeReadFlags(bytes, flags);
 }
 
 void WriteReadFlags(const Engine& e, const std::vector<uint8_t>& readFlags) {
@@ -288,10 +547,8 @@ void AfterDefine(Engine& e) {
 // Run-time hooks
 // ---------------------------------------------------------------------------
 
-void ResetGame(Engine&) {}
+void ResetGame(Engine& e) { e.persist.snapshot = PageSnapshot{}; }
 
-
-void RecordSavePoint(Engine& e) { e.persist.savePointPending = false; }
 
 void LogLabel(Engine& e, const std::string& lowerName) { AddName(e.persist.labelLog, lowerName); }
 
@@ -304,7 +561,5 @@ bool InFileLog(const Engine& e, const std::string& name) { return ContainsName(e
 bool InLabelLog(const Engine& e, const std::string& lowerName) {
   return ContainsName(e.persist.labelLog, lowerName);
 }
-
-void ErrorSave(Engine&) {}
 
 }  // namespace mrv::persist

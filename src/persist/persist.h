@@ -1,18 +1,25 @@
-// Persistence: the files that outlive a run ("gloval.sav", "kidoku.dat",
-// "envdata", the file log and the label log), their byte formats, and where
-// they live. The walk over every subsystem's settings for "envdata" belongs
-// to the engine layer (SavePersistentData there); this module holds the
-// formats and the file handling, and sees no subsystem above it.
+// Persistence: the save slots ("save%d.dat" with "save%d.ss") and the files
+// that outlive a run ("gloval.sav", "kidoku.dat", "envdata", the file log
+// and the label log), their byte formats, and where they live. Gathering
+// every subsystem's state into a slot record or "envdata" and applying it
+// again belongs to the engine layer (engine/savegame.cpp, SavePersistentData);
+// this module holds the formats and the file handling, and sees no
+// subsystem above it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
+
+#include "platform/files.h"
+#include "script/limits.h"
 
 namespace mrv {
 struct DateTime;
 struct Engine;
+struct ScriptBuffer;
 struct VariableStore;
 }  // namespace mrv
 
@@ -26,8 +33,19 @@ struct NameLog {
   std::string fileName;                     // CP932, relative to the data folder
 };
 
+// The state of the game at the start of the current page, as a slot file
+// begins (the record), taken by the engine at every page start.
+struct PageSnapshot {
+  std::vector<uint8_t> bytes;        // the record; then the tail once appended
+  bool taken = false;                // a snapshot was taken in this game
+  bool due = false;                  // a page start was met whose state is not taken yet
+  bool tailAppended = false;         // the backlog and position follow the record
+  int32_t pageStart = 0;             // script offset of the page start
+  std::string background;            // the record's background name
+};
+
 struct PersistState {
-  bool savePointPending = false;     // a save point waits for the next page start
+  PageSnapshot snapshot;
   bool labelLogOn = false;           // `labellog`
   bool fileLogOn = false;            // `filelog`
   NameLog fileLog{{}, {}, "Mrvlflog.dat"};    // pictures shown
@@ -72,9 +90,96 @@ std::vector<uint8_t> EncodeGlobals(const VariableStore& vars);
 // Reads them back; what the file lacks is 0 or empty. No limits applied.
 void DecodeGlobals(const std::vector<uint8_t>& bytes, VariableStore& vars);
 
+// "kidoku.dat" into read flags already sized and zeroed: the file's bytes
+// as far as the flags reach.
+void DecodeReadFlags(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& flags);
+
 std::vector<uint8_t> EncodeEnvironment(const Environment& env);
 // Fields the bytes lack are 0 or empty.
 Environment DecodeEnvironment(const std::vector<uint8_t>& bytes);
+
+// --- save slots ------------------------------------------------------------------
+
+// A picture of the scene as a slot keeps it.
+struct SavedPicture {
+  std::string tag;                   // image tag (CP932); empty: none
+  int32_t x = 0, y = 0;
+  int32_t visible = 0;               // sprites only
+  int32_t cell = 0, alpha = 0;
+};
+
+struct SavedBar { int32_t value = 0, x = 0, y = 0, width = 0, height = 0, maximum = 0, colour = 0; };
+struct SavedNumber { int32_t value = 0, x = 0, y = 0, width = 0, height = 0, colour = 0; };
+
+// The state record of a slot file, field by field in file order. Integers
+// are stored as u32 little-endian, strings with a NUL after them.
+struct SlotRecord {
+  int32_t version = 1;               // 0: the file has no bars and numbers
+  int32_t bold = 0, shadow = 0;
+  int32_t backlogPageLength = 0;
+  int32_t rightClickOn = 0;
+  int32_t textRed = 0, textBlue = 0, textGreen = 0;
+  std::string clickCursor, pageCursor;
+  int32_t windowEffect = 0, windowEffectDuration = 0;
+  std::string windowEffectMask;
+  // left, top, columns, rows, charWidth, charHeight, pitchX, pitchY,
+  // frameColor, speed, frameLeft, frameTop, frameRight, frameBottom
+  int32_t geometry[14] = {};
+  std::string framePicture;
+  // click relative, page relative, click x, page x, click y, page y
+  int32_t cursorPlacement[6] = {};
+  std::string background;
+  SavedPicture standing[3];          // tag, x, y, cell, alpha (no visible flag)
+  SavedPicture sprites[limits::kSprites];
+  std::vector<int32_t> numbers;      // the variables below the global border
+  std::vector<std::string> strings;
+  std::vector<int32_t> callStack;    // bottom first
+  int32_t monoOn = 0, monoBlue = 0, monoGreen = 0, monoRed = 0, negaMode = 0;
+  std::string midiName, waveName;
+  int32_t cdTrack = -1, midiLoops = 0, waveLoops = 0, cdLoops = 0, musicLoops = 0;
+  int32_t musicRestoredOnLoad = 0;
+  std::string musicName;
+  int32_t eraseMode = 0, textMode = 0;
+  SavedBar bars[limits::kBars];
+  SavedNumber numberDisplays[limits::kNumbers];
+  int32_t speedChoice = 0, allHidden = 0, backlogOn = 0;
+  std::string buttonPicture;
+  std::vector<int32_t> arrayElements;// every declared array's elements, in declaration order
+  int32_t effectSpeed = 0, keepForStanding = 0;
+  std::string introName, loopName;
+  int32_t rubyOn = 0, rubyWidth = 0, rubyHeight = 0;
+  std::string rubyFace;
+};
+
+// What a save appends to the record: the backlog and the page start.
+struct SlotTail {
+  std::vector<std::pair<std::string, std::string>> backlog;  // page text, tag text
+  uint32_t line = 0;                 // line feeds before the page start
+  uint32_t colons = 0;               // ":" from that line's start up to it
+};
+
+std::vector<uint8_t> EncodeSlotRecord(const SlotRecord& r);
+void AppendSlotTail(std::vector<uint8_t>& out, const SlotTail& t);
+// Reads a slot file. The number of local variables (the border) and of
+// array elements come from the running script. False when the bytes cannot
+// be a whole slot of this script: they end before the page-start position,
+// or hold a call stack deeper than the engine's.
+bool DecodeSlot(const std::vector<uint8_t>& bytes, int border, size_t arrayElements,
+                SlotRecord* record, SlotTail* tail);
+// The save text of `savegame2` at the end of a slot file: the text between
+// the last two double quotes when the file ends in "*", else empty.
+std::string SlotSaveText(const std::vector<uint8_t>& bytes);
+// The page start as line and colon counts, and back; false when the counts
+// lead out of the script (a newline or the end before the colons).
+void PagePosition(const ScriptBuffer& script, int32_t offset, uint32_t* line, uint32_t* colons);
+bool FindPagePosition(const ScriptBuffer& script, uint32_t line, uint32_t colons, int32_t* offset);
+
+// "save%d.dat" and "save%d.ss" (disk paths, UTF-8) in the save directory.
+std::string SlotPath(const Engine& e, int slot);
+std::string SlotScreenshotPath(const Engine& e, int slot);
+bool SlotExists(const Engine& e, int slot);
+// The last modification of a slot file, local time; false when there is none.
+bool SlotModified(const Engine& e, int slot, DateTime* out);
 
 // --- files --------------------------------------------------------------------
 
@@ -85,9 +190,6 @@ void InitDefaults(Engine& e);
 // The disk path (UTF-8) of a persistent file named in CP932: in the save
 // directory when `inSaveDir` and one is set.
 std::string FilePath(const Engine& e, const std::string& sjisName, bool inSaveDir);
-// The local time the file of save slot `slot` ("save%d.dat", in the save
-// directory when one is set) was last written; false when there is none.
-bool SlotModified(const Engine& e, int slot, DateTime* out);
 // "envdata" read for its save directory only (before the define phase).
 void ReadEnvironmentSaveDir(Engine& e);
 // "envdata" whole; false when there is none.
@@ -105,8 +207,6 @@ void WriteAll(Engine& e, const std::vector<uint8_t>& readFlags, const Environmen
 void WriteReadFlags(const Engine& e, const std::vector<uint8_t>& readFlags);
 
 void ResetGame(Engine& e);
-// Records the save point (the state at the start of the page).
-void RecordSavePoint(Engine& e);
 // Adds a label (lower case) to the label log.
 void LogLabel(Engine& e, const std::string& lowerName);
 // Records a picture file name in the file log when file logging is on.
@@ -115,8 +215,6 @@ void LogFile(Engine& e, const std::string& name);
 bool InFileLog(const Engine& e, const std::string& name);
 // Is this label (lower case) in the label log?
 bool InLabelLog(const Engine& e, const std::string& lowerName);
-// `errorsave`: saves the game into slot 999 before an error ends the run.
-void ErrorSave(Engine& e);
 // Loads the file and label logs the define phase asked for.
 void AfterDefine(Engine& e);
 // `savedir`: the save directory and the logs' new file names.

@@ -1,7 +1,5 @@
 #include "platform/files.h"
 
-#include <ctime>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 #include "platform/platform.h"
@@ -83,6 +82,22 @@ bool WriteWholeFileIfChanged(const std::string& path, const void* data, size_t s
   return WriteWholeFile(path, data, size);
 }
 
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0 || errno == ENOENT; }
+
+bool FileModified(const std::string& path, DateTime* out) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  struct tm t;
+  if (!localtime_r(&st.st_mtime, &t)) return false;
+  *out = DateTime{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_wday, t.tm_hour, t.tm_min, t.tm_sec};
+  return true;
+}
+
 bool FolderWritable(const std::string& folder) { return access(folder.c_str(), W_OK) == 0; }
 
 bool MakeFolders(const std::string& folder) {
@@ -101,15 +116,6 @@ std::string UserDataFolder() {
 std::string JoinPath(const std::string& folder, const std::string& name) {
   if (folder.empty() || (!name.empty() && name[0] == '/')) return name;
   return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
-bool FileModified(const std::string& path, DateTime* out) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  struct tm t;
-  if (!localtime_r(&st.st_mtime, &t)) return false;
-  *out = DateTime{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_wday, t.tm_hour, t.tm_min, t.tm_sec};
-  return true;
 }
 
 }  // namespace mrv

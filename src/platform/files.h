@@ -24,7 +24,11 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size);
 // is (not written, its time unchanged): for the files rewritten at every end
 // of a run, whose flush to the disk is the slowest part of a short run.
 bool WriteWholeFileIfChanged(const std::string& path, const void* data, size_t size);
-// The local time the file was last written; false when there is no such file.
+// Is there a file (not a folder) of this name?
+bool FileExists(const std::string& path);
+// Removes a file; true when none is left.
+bool RemoveFile(const std::string& path);
+// The last modification of a file, in local time; false when there is none.
 bool FileModified(const std::string& path, DateTime* out);
 // Can files be made in this folder?
 bool FolderWritable(const std::string& folder);

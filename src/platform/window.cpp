@@ -10,7 +10,10 @@ namespace mrv {
 std::unique_ptr<Platform> OpenWindowPlatform(const std::string& framesDir) {
   std::error_code ec;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  // Beside the program in a build folder; installed, in its own library folder.
   std::string module = (self.parent_path() / "miravel-sdl.so").string();
+  if (!std::filesystem::exists(module, ec))
+    module = (self.parent_path() / MIRAVEL_MODULE_DIR / "miravel-sdl.so").lexically_normal().string();
   // Stays loaded for the life of the process: the platform's code lives there.
   void* library = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library) {

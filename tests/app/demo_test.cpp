@@ -57,7 +57,7 @@ TEST(Demo, PlaysEveryScene) {
     int fromMs, toMs;
   };
   for (const Span& span : {Span{"title (MIDI)", 1000, 4000}, Span{"morning (intro, loop)", 5000, 24000},
-                           Span{"movie", 31500, 34500}, Span{"ending (MIDI)", 38000, 43000}}) {
+                           Span{"movie", 31500, 34500}, Span{"ending (MIDI)", 38000, 45000}}) {
     for (int ms = span.fromMs; ms < span.toMs; ms += 1000)
       EXPECT_GT(c.Rms(ms, ms + 1000), 300) << span.what << " is silent at " << ms << " ms";
   }

@@ -12,4 +12,16 @@ namespace mrv::tools {
 // names not built yet. docs/commands.md is this text.
 std::string CommandReference();
 
+// `miravel check [--json] GAME_DIR` (argv[1] is "check"): reads the game's
+// script the way the engine does and reports what would go wrong, as
+// "file:line: message" lines on standard output (or one JSON object with
+// --json). Runs nothing. Returns the exit status: 0 clean, 1 faults found,
+// 2 the game cannot be read or the command line is wrong.
+int CheckMain(int argc, char** argv);
+
+// `miravel new DIR` (argv[1] is "new"): writes a small working game into DIR
+// (made when missing; refused when it holds anything). Returns the exit
+// status: 0 written, 1 refused or not written, 2 a wrong command line.
+int NewGameMain(int argc, char** argv);
+
 }  // namespace mrv::tools

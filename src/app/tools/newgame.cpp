@@ -1,0 +1,131 @@
+// `miravel new DIR`: a small working game to start from. The script is
+// UTF-8 with the byte-order mark, so authors edit it in any editor; the
+// events file plays it to its end headless, as a CI job would.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/tools/tools.h"
+#include "platform/files.h"
+
+namespace fs = std::filesystem;
+
+namespace mrv::tools {
+
+namespace {
+
+// The script, 0.txt (written after the UTF-8 mark).
+const char kScript[] = R"TEMPLATE(;A new Miravel game, made by "miravel new". Play it:   miravel .
+;Check it without playing:  miravel check .
+;Test it headless (CI):     miravel --headless --events events.txt --max-ms 120000 .
+;This file is UTF-8: it begins with the byte-order mark, and the engine
+;converts it to Shift-JIS when it loads it. Keep the mark when you edit it.
+;Every command, with its syntax: miravel --list-commands
+
+*define
+caption "新しいゲーム"
+;The right-click menu: each item is a name and what it does. Saved games go
+;to the game folder (save1.dat ...); savenumber sets how many slots it offers.
+rmenu "セーブ",save,"ロード",load,"回想",lookback,"ウィンドウを消す",windowerase,"スキップ",skip,"終了",end
+savenumber 5
+game
+
+*start
+;The text window: at (40, 320), 22 characters x 4 lines of 24 x 24 dots,
+;20 ms a character, bold and shadowed, on a dark blue frame.
+setwindow 40,320,22,4,24,24,2,6,20,1,1,#203050,20,310,619,459
+;--- the title menu: two text sprites made into buttons ---
+bg #182838,10,500
+strsp 10,"はじめから",224,200,8,1,32,32,2,2,1,1,#a0a0a0,#ffff80
+strsp 11,"おわる",256,260,8,1,32,32,2,2,1,1,#a0a0a0,#ffff80
+print 10,300
+btndef clear
+spbtn 10,1
+spbtn 11,2
+btnwait %0
+csp 10
+csp 11
+print 10,300
+if %0 == 2 end
+if %0 != 1 goto *start
+
+;--- the story: two characters' lines, a background colour per scene ---
+;"@" waits for a click, "\" waits and then clears the window.
+bg #405878,10,800
+#ffd070あおい#ffffff「はじめまして。ここからあなたのゲームが始まります。」@
+#80d0ffはな#ffffff「右クリックでメニューが開きます。セーブもロードもそこから。」\
+
+;--- a choice: each item jumps to its label ---
+#ffd070あおい#ffffff「どちらへ行きましょうか。」\
+select "海へ", *sea, "山へ", *mountain
+
+*sea
+bg #3070a0,10,800
+波の音がきこえる。@
+goto *ending
+
+*mountain
+bg #507040,10,800
+風が木々をゆらしている。@
+
+;--- the ending ---
+*ending
+bg black,10,1000
+～　おわり　～\
+end
+)TEMPLATE";
+
+// Scripted input that plays the game to its end.
+const char kEvents[] = R"TEMPLATE(# Plays the game to its end headless: miravel --headless --events events.txt .
+# Times are virtual milliseconds from the start.
+# The title menu: the pointer onto "はじめから", then a click.
+1000 move 300 215
+1500 lclick 300 215
+# Three clicks through the text.
+4000 lclick 320 240
+6000 lclick 320 240
+8000 lclick 320 240
+# The choice: "山へ", the second item.
+9000 move 65 362
+9500 lclick 65 362
+# The last page and the ending.
+12000 lclick 320 240
+15000 lclick 320 240
+)TEMPLATE";
+
+bool Write(const fs::path& path, const std::string& bytes) {
+  if (WriteWholeFile(path.string(), bytes.data(), bytes.size())) return true;
+  std::fprintf(stderr, "miravel new: cannot write %s\n", path.c_str());
+  return false;
+}
+
+}  // namespace
+
+int NewGameMain(int argc, char** argv) {
+  if (argc != 3 || argv[2][0] == '-') {
+    std::fprintf(stderr, "miravel new: usage: miravel new DIR (see miravel --help)\n");
+    return 2;
+  }
+  const fs::path dir = argv[2];
+  std::error_code ec;
+  if (fs::exists(dir, ec) && (!fs::is_directory(dir, ec) || !fs::is_empty(dir, ec))) {
+    std::fprintf(stderr, "miravel new: %s already exists and is not an empty folder\n", argv[2]);
+    return 1;
+  }
+  fs::create_directories(dir, ec);
+  if (ec) {
+    std::fprintf(stderr, "miravel new: cannot make the folder %s: %s\n", argv[2], ec.message().c_str());
+    return 1;
+  }
+  if (!Write(dir / "0.txt", std::string("\xEF\xBB\xBF") + kScript) || !Write(dir / "events.txt", kEvents))
+    return 1;
+  std::printf("A new game is in %s. Play it with\n"
+              "  miravel %s\n"
+              "check it with\n"
+              "  miravel check %s\n"
+              "and edit %s to make it yours.\n",
+              argv[2], argv[2], argv[2], (dir / "0.txt").c_str());
+  return 0;
+}
+
+}  // namespace mrv::tools

@@ -1,0 +1,307 @@
+// Save slots as the engine sees them: the state of every subsystem taken at
+// the start of each page into the page snapshot, written to a slot by a
+// save, and put back by a load.
+
+#include <atomic>
+#include <string>
+#include <type_traits>
+
+#include "engine/engine.h"
+#include "persist/persist.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+
+namespace mrv {
+
+namespace {
+
+using persist::SlotRecord;
+
+// Copies one field between the running game and a slot record: into the
+// record when saving, out of it when loading.
+template <bool kSave>
+struct Link {
+  void operator()(int32_t& field, int32_t& state) const {
+    if (kSave) field = state;
+    else state = field;
+  }
+  void operator()(int32_t& field, bool& state) const {
+    if (kSave) field = state ? 1 : 0;
+    else state = field != 0;
+  }
+  template <class T>
+  void operator()(int32_t& field, std::atomic<T>& state) const {
+    if (kSave) field = static_cast<int32_t>(state.load());
+    else state = static_cast<T>(field);
+  }
+  void operator()(std::string& field, std::string& state) const {
+    if (kSave) field = state;
+    else state = field;
+  }
+};
+
+// The settings a slot holds as they are: one list for both directions.
+// The pictures, the sound, the variables and the call stack, which a load
+// puts back by doing something, are gathered and applied apart.
+template <bool kSave>
+void Settings(Engine& e, SlotRecord& r) {
+  const Link<kSave> link;
+  text::TextState& t = e.text;
+  text::TextWindow& w = t.window;
+  text::WaitSettings& wait = t.wait;
+  gfx::GraphicsState& g = e.gfx;
+  link(r.bold, w.bold);
+  link(r.shadow, w.shadow);
+  link(r.rightClickOn, t.rightClickEnabled);
+  link(r.textRed, w.textRed);
+  link(r.textBlue, w.textBlue);
+  link(r.textGreen, w.textGreen);
+  link(r.clickCursor, wait.cursors[0].tag);
+  link(r.pageCursor, wait.cursors[1].tag);
+  link(r.windowEffect, w.effect);
+  link(r.windowEffectDuration, w.effectDuration);
+  link(r.windowEffectMask, w.effectMask);
+  int32_t* geometry[14] = {&w.left,     &w.top,       &w.columns,    &w.rows,     &w.charWidth,
+                           &w.charHeight, &w.pitchX,  &w.pitchY,     &w.frameColor, &w.speed,
+                           &w.frameLeft, &w.frameTop, &w.frameRight, &w.frameBottom};
+  for (int i = 0; i < 14; ++i) link(r.geometry[i], *geometry[i]);
+  link(r.framePicture, w.frameImage);
+  link(r.cursorPlacement[0], wait.cursors[0].relative);
+  link(r.cursorPlacement[1], wait.cursors[1].relative);
+  link(r.cursorPlacement[2], wait.cursors[0].x);
+  link(r.cursorPlacement[3], wait.cursors[1].x);
+  link(r.cursorPlacement[4], wait.cursors[0].y);
+  link(r.cursorPlacement[5], wait.cursors[1].y);
+  link(r.monoOn, g.filters.monoEnabled);
+  link(r.monoBlue, g.filters.monoBlue);
+  link(r.monoGreen, g.filters.monoGreen);
+  link(r.monoRed, g.filters.monoRed);
+  link(r.negaMode, g.filters.negaMode);
+  link(r.musicRestoredOnLoad, e.sound.musicRestoredOnLoad);
+  link(r.eraseMode, w.eraseMode);
+  link(r.textMode, w.textMode);
+  for (int i = 0; i < limits::kBars; ++i) {
+    gfx::BarSlot& b = g.scene.bars[i];
+    persist::SavedBar& f = r.bars[i];
+    link(f.value, b.value);
+    link(f.x, b.x);
+    link(f.y, b.y);
+    link(f.width, b.width);
+    link(f.height, b.height);
+    link(f.maximum, b.maximum);
+    link(f.colour, b.colour);
+  }
+  for (int i = 0; i < limits::kNumbers; ++i) {
+    gfx::NumberSlot& n = g.scene.numbers[i];
+    persist::SavedNumber& f = r.numberDisplays[i];
+    link(f.value, n.value);
+    link(f.x, n.x);
+    link(f.y, n.y);
+    link(f.width, n.cw);
+    link(f.height, n.ch);
+    link(f.colour, n.colour);
+  }
+  link(r.speedChoice, t.speedChoice);
+  link(r.allHidden, g.scene.allHidden);
+  link(r.backlogOn, t.backlog.logOn);
+  link(r.effectSpeed, g.effects.speedMode);
+  link(r.keepForStanding, w.keepForStanding);
+  link(r.rubyOn, t.rubyOn);
+  link(r.rubyWidth, t.rubyWidth);
+  link(r.rubyHeight, t.rubyHeight);
+  link(r.rubyFace, t.rubyFace);
+}
+
+// Everything a slot holds, from the running game.
+void Gather(Engine& e, SlotRecord& r) {
+  Settings<true>(e, r);
+  r.version = 1;
+  r.backlogPageLength = static_cast<int32_t>(e.text.backlog.currentPage.size());
+  const gfx::GraphicsState& g = e.gfx;
+  r.background = g.scene.bgTag;
+  for (int i = 0; i < 3; ++i) {
+    const gfx::StandingPicture& p = g.scene.standing[i];
+    r.standing[i] = {p.name, p.x, p.y, 0, p.surface.cell, p.surface.alpha};
+  }
+  for (int i = 0; i < limits::kSprites; ++i) {
+    const gfx::SpriteSlot& s = g.sprites[i];
+    // A text sprite has no picture file to load it from again.
+    const std::string& tag = s.name == "bklg" ? std::string() : s.name;
+    r.sprites[i] = {tag, s.x, s.y, s.visible, s.surface.cell, s.surface.alpha};
+  }
+  const VariableStore& v = e.vars;
+  r.numbers.assign(v.num, v.num + v.border);
+  r.strings.assign(v.str, v.str + v.border);
+  r.callStack.assign(e.stack.entries, e.stack.entries + e.stack.depth);
+  const snd::SoundState& s = e.sound;
+  r.midiName = s.midiName;
+  r.waveName = s.waveName;
+  r.cdTrack = s.cdTrack;
+  r.midiLoops = s.midiLoops;
+  r.waveLoops = s.waveLoop;
+  r.cdLoops = s.cdLoops;
+  r.musicLoops = s.musicLoops;
+  r.musicName = s.musicRestoredOnLoad && !s.musicAsVoice ? s.musicName : std::string();
+  r.buttonPicture = e.text.buttonPicture.name;
+  r.arrayElements.clear();
+  for (const ArrayEntry& a : v.arrays) r.arrayElements.insert(r.arrayElements.end(), a.elements.begin(), a.elements.end());
+  r.introName = s.introName;
+  r.loopName = s.loopName;
+}
+
+// The call stack of a slot, checked against the script: gosub frames and
+// the start of for loops are offsets into it.
+bool StackFits(const Engine& e, const std::vector<int32_t>& stack) {
+  const int32_t length = e.script.length;
+  for (int i = static_cast<int>(stack.size()) - 1; i >= 0;) {
+    const int32_t top = stack[static_cast<size_t>(i)];
+    if (top < 0) {  // a for frame: variable, end, step, -start
+      if (i < 3 || top < -length) return false;
+      i -= 4;
+    } else {
+      if (top > length) return false;
+      --i;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+// The state record into the snapshot, for the page start recorded.
+static void TakeState(Engine& e) {
+  persist::PageSnapshot& s = e.persist.snapshot;
+  static thread_local SlotRecord record;  // large: kept between snapshots
+  Gather(e, record);
+  s.bytes = persist::EncodeSlotRecord(record);
+  s.background = record.background;
+  s.tailAppended = false;
+  s.taken = true;
+  s.due = false;
+}
+
+void TakePageSnapshot(Engine& e) {
+  e.persist.snapshot.pageStart = e.cursor;
+  TakeState(e);
+}
+
+void MarkPageStart(Engine& e) {
+  e.persist.snapshot.pageStart = e.cursor;
+  e.persist.snapshot.due = true;
+}
+
+void FinishPageSnapshot(Engine& e) {
+  if (e.persist.snapshot.due) TakeState(e);
+}
+
+bool SaveGame(Engine& e, int slot) {
+  persist::PageSnapshot& s = e.persist.snapshot;
+  FinishPageSnapshot(e);
+  if (!s.taken) {
+    e.ret.number = 1;
+    return false;
+  }
+  if (!s.tailAppended) {
+    persist::SlotTail tail;
+    const text::Backlog& b = e.text.backlog;
+    for (size_t i = 0; i < b.pages.size(); ++i)
+      tail.backlog.emplace_back(b.pages[i], i < b.names.size() ? b.names[i] : std::string());
+    persist::PagePosition(e.script, s.pageStart, &tail.line, &tail.colons);
+    persist::AppendSlotTail(s.bytes, tail);
+    s.tailAppended = true;
+  }
+  const bool written = WriteWholeFile(persist::SlotPath(e, slot), s.bytes.data(), s.bytes.size());
+  if (!written) e.ret.number = 1;
+  // A background copied from the screen has no file to load it from: the
+  // slot keeps the picture beside it.
+  const std::string shot = persist::SlotScreenshotPath(e, slot);
+  if (s.background == gfx::kCopiedBackground) e.gfx.BGSurface.SaveBmp(shot);
+  else RemoveFile(shot);
+  return written;
+}
+
+bool SaveGameWithText(Engine& e, int slot, const std::string& text) {
+  if (!SaveGame(e, slot)) return false;
+  std::vector<uint8_t> bytes = e.persist.snapshot.bytes;
+  const std::string tail = "\"" + text + "\"*";
+  bytes.insert(bytes.end(), tail.begin(), tail.end());
+  if (WriteWholeFile(persist::SlotPath(e, slot), bytes.data(), bytes.size())) return true;
+  e.ret.number = 1;
+  return false;
+}
+
+bool LoadGame(Engine& e, int slot) {
+  const std::string path = persist::SlotPath(e, slot);
+  std::vector<uint8_t> bytes;
+  if (!FileExists(path)) return false;
+  static thread_local SlotRecord record;
+  persist::SlotTail tail;
+  int32_t pageStart = 0;
+  // The whole file is read and checked before the game is touched: a
+  // damaged slot leaves the running game as it was.
+  if (!ReadWholeFile(path, &bytes) ||
+      !persist::DecodeSlot(bytes, e.vars.border, static_cast<size_t>(e.vars.arrayElements), &record,
+                           &tail) ||
+      !persist::FindPagePosition(e.script, tail.line, tail.colons, &pageStart) ||
+      !StackFits(e, record.callStack)) {
+    e.platform.MessageBox("エラー", "セーブデータが壊れています。", MessageButtons::Ok,
+                          MessageIcon::None);
+    return false;
+  }
+
+  snd::StopForLoad(e);
+  text::ClearBacklog(e);
+  Settings<false>(e, record);
+  text::Backlog& b = e.text.backlog;
+  for (auto& page : tail.backlog) {
+    b.pages.push_back(std::move(page.first));
+    b.names.push_back(std::move(page.second));
+  }
+  VariableStore& v = e.vars;
+  for (int i = 0; i < v.border; ++i) {
+    v.num[i] = record.numbers[static_cast<size_t>(i)];
+    v.str[i] = std::move(record.strings[static_cast<size_t>(i)]);
+  }
+  size_t element = 0;
+  for (ArrayEntry& a : v.arrays)
+    for (int32_t& x : a.elements) x = record.arrayElements[element++];
+  e.stack.depth = static_cast<int>(record.callStack.size());
+  std::copy(record.callStack.begin(), record.callStack.end(), e.stack.entries);
+  e.hooks.rclickFrame = -1;
+  e.hooks.rclickWait = 0;
+  e.cursor = pageStart;
+
+  text::RestoreTextWindow(e);
+  gfx::RestoreBackground(e, record.background, persist::SlotScreenshotPath(e, slot));
+  for (int i = 0; i < 3; ++i) {
+    const persist::SavedPicture& p = record.standing[i];
+    gfx::RestoreStanding(e, i, p.tag, p.x, p.y, p.cell, p.alpha);
+  }
+  for (int i = 0; i < limits::kSprites; ++i) {
+    const persist::SavedPicture& p = record.sprites[i];
+    gfx::RestoreSprite(e, i, p.tag, p.x, p.y, p.visible != 0, p.cell, p.alpha);
+  }
+  gfx::Surface& buttons = e.text.buttonPicture;
+  if (record.buttonPicture.empty()) buttons.Reset();
+  else gfx::LoadImage(e, buttons, record.buttonPicture);
+
+  snd::SoundState& s = e.sound;
+  s.cdLoops = record.cdLoops != 0;
+  s.midiLoops = record.midiLoops != 0;
+  s.musicLoops = record.musicLoops != 0;
+  if (record.cdTrack != -1) snd::PlayCdTrack(e, record.cdTrack, record.cdLoops != 0);
+  if (!record.midiName.empty()) snd::PlayMidi(e, record.midiName, record.midiLoops != 0);
+  if (!record.waveName.empty() && record.waveLoops) snd::PlayWave(e, record.waveName, true);
+  if (!record.musicName.empty()) snd::PlayMusic(e, record.musicName, record.musicLoops != 0);
+  if (!record.introName.empty()) snd::PlayLoopMusic(e, record.introName, record.loopName);
+  s.musicRestoredOnLoad = record.musicRestoredOnLoad != 0;
+
+  gfx::AddDirty(e, 0, 0, e.screenWidth, e.screenHeight);
+  gfx::Compose(e, nullptr);
+  gfx::RunTransition(e, 1, 0, "", nullptr);
+  TakePageSnapshot(e);
+  if (e.hooks.load) CallLoadGosub(e, e.cursor);
+  return true;
+}
+
+}  // namespace mrv

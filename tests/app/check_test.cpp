@@ -1,0 +1,155 @@
+// The lint: one fault of each kind, the clean cases around them, the exit
+// statuses and the JSON form.
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/tools/tools.h"
+#include "resource/archive_table.h"
+#include "script/sjis.h"
+#include "support/game.h"
+
+namespace mrv::test {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+struct Checked {
+  int status;
+  std::string out, err;
+};
+
+static Checked Check(const std::vector<std::string>& args) {
+  std::vector<std::string> words = {"miravel", "check"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  int status = tools::CheckMain(static_cast<int>(argv.size()), argv.data());
+  std::string out = testing::internal::GetCapturedStdout();
+  return {status, out, testing::internal::GetCapturedStderr()};
+}
+
+static std::vector<std::string> Lines(const std::string& s) {
+  std::vector<std::string> out;
+  for (size_t p = 0, q; p < s.size(); p = q + 1) {
+    q = s.find('\n', p);
+    out.push_back(s.substr(p, q - p));
+  }
+  return out;
+}
+
+// A game with one fault of each kind (line numbers in the comments).
+static const char kFaulty[] =
+    "*define\n"                                    // 1
+    "numalias one,1\n"                             // 2
+    "lsp 1,\":a;art/ok.bmp\",0,0\n"                // 3 game-phase command in the define block
+    "「定義の中の文」\n"                          // 4 text in the define block
+    "game\n"                                       // 5
+    "*start\n"                                     // 6
+    "bg \"art/ok.bmp\",1\n"                        // 7 clean
+    "bg \"art/missing.jpg\",10,500,\"art/nomask.bmp\"\n"  // 8 picture and mask missing
+    "ld c,\":a;art/packed.bmp\",1\n"               // 9 only in the archive, no mra
+    "wave \"se/none.wav\"\n"                       // 10 sound missing
+    "mpegplay \"op.mpg\",1\n"                      // 11 movie missing
+    "if %0 == one goto *nowhere\n"                 // 12 missing label after a condition
+    "select \"a\",*twice\n"                        // 13 clean: the list goes on below
+    "  ,\"b\",*gone\n"                             // 14 missing label in a choice
+    "frobnicate 3\n"                               // 15 unknown command
+    "numalias two,2\n"                             // 16 define-only command in the game
+    "*twice\n"                                     // 17
+    "*Twice\n"                                     // 18 defined twice
+    "Hello world, here is some text.\n"            // 19 read as a command
+    "end\n";                                       // 20
+
+TEST(Check, ReportsOneFaultOfEachKind) {
+  TempDir dir;
+  dir.Write("0.txt", Utf8ToSjis(kFaulty));
+  dir.Write("art/ok.bmp", "BM");
+  std::vector<res::PackedEntry> entries = {{"art\\packed.bmp", res::kStored, {'B', 'M'}, 2}};
+  auto archive = res::WriteMraArchive(entries, 0);
+  dir.Write("arc.mra", std::string(archive.begin(), archive.end()));
+  dir.Write("1.txt", "; 日本語のコメント\n");  // UTF-8 without the mark
+
+  Checked c = Check({dir.path()});
+  EXPECT_EQ(c.status, 1);
+  EXPECT_THAT(
+      Lines(c.out),
+      ElementsAre(
+          "0.txt:3: command lsp cannot be used in the define block",
+          "0.txt:4: text in the define block: the define block may hold commands only",
+          "0.txt:8: picture \"art/missing.jpg\" is neither in the game folder nor in its archives",
+          "0.txt:8: picture \"art/nomask.bmp\" is neither in the game folder nor in its archives",
+          "0.txt:9: \"art/packed.bmp\" is only in the archives, which the engine reads only after "
+          "`mra` (or `mr2`/`mr3`) in the define block: add `mra` there",
+          "0.txt:10: sound \"se/none.wav\" is neither in the game folder nor in its archives",
+          "0.txt:11: movie \"op.mpg\" is neither in the game folder nor in its archives",
+          "0.txt:12: label *nowhere is jumped to but not defined",
+          "0.txt:14: label *gone is jumped to but not defined",
+          "0.txt:15: unknown command \"frobnicate\"",
+          "0.txt:16: command numalias belongs in the define block (between *define and game)",
+          "0.txt:18: label *twice is defined twice (first at 0.txt:17)",
+          "0.txt:19: this line begins with an ASCII letter, so it is read as the command \"hello\", "
+          "not shown as text: begin it with another character, or show it with puttext",
+          "1.txt:1: this file looks like UTF-8 but has no byte-order mark, so it is read as "
+          "Shift-JIS: convert it (iconv -f UTF-8 -t CP932) or save it with the mark"));
+  EXPECT_THAT(c.err, HasSubstr("14 faults found"));
+
+  // With `mra` the archive's picture is found; the rest stays.
+  std::string fixed = kFaulty;
+  fixed.replace(fixed.find("numalias one,1"), 14, "mra:numalias one,1");
+  dir.Write("0.txt", Utf8ToSjis(fixed));
+  Checked d = Check({dir.path()});
+  EXPECT_EQ(d.out.find("packed.bmp"), std::string::npos) << d.out;
+  EXPECT_EQ(Lines(d.out).size(), 13u);
+}
+
+TEST(Check, CleanScriptsAndTheJsonForm) {
+  TempDir dir;
+  // The define block calls a subroutine after `game`, which calls another:
+  // their define-only commands are not misplaced.
+  dir.Write("0.txt", Utf8ToSjis("*define\ndefsub greet\nnumalias gone,3\ngosub *setup\ngame\n"
+                                "*setup\nnumalias here,1\ngosub *more\nreturn\n"
+                                "*more\nstralias name,\"x\"\nreturn\n*start\n"
+                                "lsp 1,\":s/20,20,0;#ffffff日本\",0,0:print 1\n"
+                                "bg #000000,1\nplay \"*2\"\nv001\ngreet\n「テキスト」@\n"
+                                "if fchk \"x.txt\" && lchk *start gosub *greet\nend\n"
+                                "*greet\nreturn\n"));
+  dir.Write("voice/001.wav", "RIFF");
+  Checked c = Check({dir.path()});
+  EXPECT_EQ(c.out, "");
+  EXPECT_EQ(c.status, 0);
+  EXPECT_THAT(c.err, HasSubstr("no faults found"));
+
+  dir.Write("0.txt", "*define\ngame\n*start\ngoto *away\n");
+  Checked j = Check({"--json", dir.path()});
+  EXPECT_EQ(j.status, 1);
+  EXPECT_EQ(j.out, "{\"game\": \"" + dir.path() +
+                       "\", \"faults\": [{\"file\": \"0.txt\", \"line\": 4, \"message\": "
+                       "\"label *away is jumped to but not defined\"}]}\n");
+}
+
+TEST(Check, GamesThatCannotBeReadAndScriptsTheLoaderRefuses) {
+  TempDir dir;
+  EXPECT_EQ(Check({dir.path()}).status, 2);  // no script
+  EXPECT_EQ(Check({dir.path() + "/none"}).status, 2);
+  EXPECT_EQ(Check({}).status, 2);
+  EXPECT_EQ(Check({"--bogus", dir.path()}).status, 2);
+
+  // A UTF-8 script with a character CP932 lacks: the loader's error, placed.
+  dir.Write("0.txt", "\xEF\xBB\xBF*define\ngame\n*start\n「한」\nend\n");
+  Checked c = Check({dir.path()});
+  EXPECT_EQ(c.status, 1);
+  EXPECT_THAT(c.out, HasSubstr("0.txt:4: 0.txt 4行目の文字「한」(U+D55C)"));
+}
+
+TEST(Check, TheDemoIsClean) {
+  Checked c = Check({std::string(MIRAVEL_SOURCE_DIR) + "/examples/demo"});
+  EXPECT_EQ(c.out, "");
+  EXPECT_EQ(c.status, 0);
+}
+
+}  // namespace mrv::test

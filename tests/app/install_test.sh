@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# `cmake --install` puts every file in place, and the installed program
+# finds its window module and plays the bundled demo with no game given.
+#   install_test.sh BUILD_DIR
+set -euo pipefail
+build="$1"
+stage="$(mktemp -d)"
+trap 'rm -rf "$stage"' EXIT
+cmake --install "$build" --prefix "$stage" >/dev/null
+for f in bin/miravel bin/miravel-pack bin/miravel-scramble lib/miravel/miravel-sdl.so \
+         share/man/man1/miravel.1 share/applications/miravel.desktop \
+         share/icons/hicolor/256x256/apps/miravel.png share/doc/miravel/commands.md \
+         share/miravel/demo/0.txt share/miravel/demo/events.txt; do
+  [ -f "$stage/$f" ] || { echo "not installed: $f" >&2; exit 1; }
+done
+[ ! -e "$stage/share/miravel/demo/envdata" ] || { echo "a player's settings were installed" >&2; exit 1; }
+# Run from an empty folder, so the program has only the installed demo to play;
+# the built program plays a copy of the same files for comparison.
+cp -r "$stage/share/miravel/demo" "$stage/ref-demo"
+cd "$stage"
+# Its run is the built program's run of the same files.
+status=0
+"$stage/bin/miravel" --headless --max-ms 8000 --dump "$stage/d.json" >/dev/null 2>&1 || status=$?
+[ "$status" -eq 3 ] || { echo "the installed program exited $status" >&2; exit 1; }
+"$build/miravel" --headless --max-ms 8000 --dump "$stage/ref.json" "$stage/ref-demo" >/dev/null 2>&1 || true
+cmp -s "$stage/d.json" "$stage/ref.json" || {
+  echo "the installed program ran the demo differently:" >&2
+  diff "$stage/d.json" "$stage/ref.json" >&2 || true
+  exit 1
+}
+# The window module loads from lib/miravel (SDL's dummy video driver needs
+# no display; the run is stopped after a moment).
+out="$(SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 3 "$stage/bin/miravel" 2>&1 || true)"
+if grep -q "cannot load the window platform" <<<"$out"; then
+  echo "the installed program cannot find its window module: $out" >&2; exit 1
+fi
+man -l "$stage/share/man/man1/miravel.1" >/dev/null 2>&1 || { echo "the man page does not render" >&2; exit 1; }

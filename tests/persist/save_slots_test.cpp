@@ -163,6 +163,28 @@ TEST(SaveSlots, ACopiedBackgroundComesBackFromItsPicture) {
   EXPECT_EQ(left.surface.alpha, 100);
 }
 
+// Saved and loaded through the right-click menu: the load ends the click
+// wait it came in, and the game goes on from the page start.
+TEST(SaveSlots, SaveAndLoadFromTheMenu) {
+  // The menu window's cells: 26 x 26 at a pitch of 26 x 28, centred.
+  auto at = [](int x, int y) { return std::to_string(x + 13) + " " + std::to_string(y + 13); };
+  auto item = [&](int i) { return at((640 - 3 * 26) / 2, (480 - 2 * 28) / 2 + i * 28); };
+  const std::string slot1 = at((640 - 17 * 26) / 2, (480 - 11 * 28) / 2 + 2 * 28);
+  const std::string yes = at(320 - 4 * 26, (480 - 4 * 28) / 2 + 3 * 28);
+  Game g;
+  g.Script(
+      "*define\nrmenu \"セーブ\", save, \"ロード\", load\ngame\n*start\n"
+      "mov %1,5\n一頁目@\nmov %1,6\n二行目@\nend\n");
+  g.Events("1000 rclick 5 5\n1500 lclick " + item(0) + "\n2000 lclick " + slot1 + "\n2500 lclick " +
+           yes + "\n3000 lclick 5 5\n3500 rclick 5 5\n4000 lclick " + item(1) + "\n4500 lclick " +
+           slot1 + "\n5000 lclick " + yes + "\n5500 lclick 5 5\n6000 lclick 5 5\n");
+  ASSERT_EQ(g.Run().kind, RunResult::End) << g.result.errorMessage;
+  EXPECT_EQ(g.engine->printedLines,
+            (std::vector<std::string>{"一頁目@", "二行目@", "一頁目@", "二行目@"}));
+  EXPECT_TRUE(std::filesystem::exists(g.dir.path() + "/save1.dat"));
+  EXPECT_EQ(g.platform->Now() / 500, 12u) << "ended on the last click";
+}
+
 // savefileexist, savetime, savetime2 and getsavestr on a saved and a
 // missing slot, and the save text gone after a plain save.
 TEST(SaveSlots, TheSlotCommandsReadTheFiles) {

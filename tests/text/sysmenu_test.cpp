@@ -157,6 +157,22 @@ TEST(SystemMenu, ActionsFromTheMenu) {
   }
 }
 
+TEST(SystemMenu, SaveAndLoadThroughTheScreens) {
+  // Saved into slot 1 on the first page, loaded on the second: the first
+  // page comes again. Both questions take two rows.
+  const std::string slot1 = SlotAt(9, 1, 17);
+  auto g = Play("あ@\nい@\nmov %0, 1\n",
+                "1000 rclick 5 5\n1500 lclick " + MenuItem(2, 0, 3) + "\n2000 lclick " + slot1 +
+                    "\n2500 lclick " + Yes(2) + "\n3000 lclick 5 5\n3500 rclick 5 5\n4000 lclick " +
+                    MenuItem(2, 1, 3) + "\n4500 lclick " + slot1 + "\n5000 lclick " + Yes(2) +
+                    "\n5500 lclick 5 5\n6000 lclick 5 5",
+                "rmenu \"セーブ\", save, \"ロード\", load\n");
+  ExpectEnd(*g);
+  EXPECT_EQ(g->Num(0), 1);
+  EXPECT_THAT(g->engine->printedLines, ::testing::ElementsAre("あ@", "い@", "あ@", "い@"));
+  EXPECT_THAT(SjisToUtf8(text::SlotLine(*g->engine, 1)), ::testing::Not(HasSubstr("－")));
+}
+
 TEST(SystemMenu, ASelectionGoesOnAfterTheMenu) {
   // The menu opened from a selection and cancelled: the items are still
   // there and a click on the second chooses it.

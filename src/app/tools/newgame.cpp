@@ -24,6 +24,10 @@ const char kScript[] = R"TEMPLATE(;A new Miravel game, made by "miravel new". Pl
 
 *define
 caption "新しいゲーム"
+;The right-click menu: each item is a name and what it does. Saved games go
+;to the game folder (save1.dat ...); savenumber sets how many slots it offers.
+rmenu "セーブ",save,"ロード",load,"回想",lookback,"ウィンドウを消す",windowerase,"スキップ",skip,"終了",end
+savenumber 5
 game
 
 *start
@@ -49,7 +53,7 @@ if %0 != 1 goto *start
 ;"@" waits for a click, "\" waits and then clears the window.
 bg #405878,10,800
 #ffd070あおい#ffffff「はじめまして。ここからあなたのゲームが始まります。」@
-#80d0ffはな#ffffff「右クリックでメニューが開きます。」\
+#80d0ffはな#ffffff「右クリックでメニューが開きます。セーブもロードもそこから。」\
 
 ;--- a choice: each item jumps to its label ---
 #ffd070あおい#ffffff「どちらへ行きましょうか。」\

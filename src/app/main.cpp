@@ -162,6 +162,36 @@ std::string JsonString(const std::string& s) {
   return out + "\"";
 }
 
+// Every item of the menu bar that carries a check mark.
+void CheckedItems(const std::vector<MenuEntry>& entries, std::vector<int>* out) {
+  for (const MenuEntry& m : entries) {
+    if (m.popup) CheckedItems(m.items, out);
+    else if (m.checked) out->push_back(m.id);
+  }
+}
+
+// What the menu bar and its dialogs set.
+void WriteSettings(std::ostringstream& j, const Engine& e) {
+  auto flag = [](bool b) { return b ? "true" : "false"; };
+  const snd::SoundState& s = e.sound;
+  const text::TextState& t = e.text;
+  j << "  \"settings\": {\"full_screen\": " << flag(e.fullScreen)
+    << ", \"text_speed\": " << t.window.speed << ", \"speed_choice\": " << t.speedChoice
+    << ", \"page_at_a_time\": " << flag(t.pageAtATime)
+    << ", \"auto_mode_delay\": " << t.wait.autoModeDelay
+    << ", \"voice_attenuation\": " << s.voiceAttenuation
+    << ", \"effect_attenuation\": " << s.effectAttenuation
+    << ", \"music_attenuation\": " << s.baseMusicAttenuation.load()
+    << ", \"sound_on\": " << flag(s.soundOn) << ", \"cd_on\": " << flag(s.cdOn)
+    << ", \"cd_drive\": " << JsonString(SjisToUtf8(s.cdDrive))
+    << ", \"stop_skip_at_unread\": " << flag(t.kidokuOn)
+    << ", \"font\": " << JsonString(SjisToUtf8(t.window.defaultFontFace)) << ", \"checked\": [";
+  std::vector<int> checked;
+  CheckedItems(e.host.menuBar, &checked);
+  for (size_t i = 0; i < checked.size(); ++i) j << (i ? ", " : "") << checked[i];
+  j << "]},\n";
+}
+
 void WriteDump(const std::string& path, const Engine& e, const RunResult& r, uint64_t timeMs,
                const std::vector<ShownMessage>& messages) {
   std::ostringstream j;
@@ -187,7 +217,9 @@ void WriteDump(const std::string& path, const Engine& e, const RunResult& r, uin
     j << (first ? "" : ", ") << "\"" << i << "\": " << JsonString(SjisToUtf8(e.vars.str[i]));
     first = false;
   }
-  j << "},\n  \"time_ms\": " << timeMs << ",\n  \"messages\": [";
+  j << "},\n  \"time_ms\": " << timeMs << ",\n";
+  WriteSettings(j, e);
+  j << "  \"messages\": [";
   first = true;
   for (const auto& m : messages) {
     j << (first ? "" : ", ") << "{\"caption\": " << JsonString(m.caption)
@@ -276,7 +308,6 @@ int main(int argc, char** argv) {
     static const std::vector<ShownMessage> none;
     WriteDump(o.dump, *engine, r, t, headless ? headless->Messages() : none);
   }
-  if (!o.headless) return 0;
   switch (r.kind) {
     case RunResult::Error: return 1;
     case RunResult::Timeout: return 3;

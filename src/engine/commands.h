@@ -63,9 +63,15 @@ inline CommandRef* CommandAtCursor(Engine& e) {
 }
 
 // Tells the platform the engine worked about `ms` without waiting; a close
-// request then ends the run as a close from the window does.
+// request waiting then is handled as the window handles it.
 inline void BusyCheck(Engine& e, uint32_t ms) {
   if (!e.platform.Busy(ms)) return;
+  Event ev;
+  auto closing = [](const Event& x) { return x.type == EventType::Close || x.type == EventType::Quit; };
+  if (e.platform.TakePendingIf(closing, &ev)) {
+    input::HandleEvent(e, ev);
+    return;
+  }
   e.quitting = true;
   throw RunEnd{RunEnd::Close};
 }

@@ -29,7 +29,7 @@ static constexpr Upcalls kUpcalls = {ResetGame,         persist::InFileLog, pers
 GameEngine::GameEngine(Platform& p)
     : Engine(p, {textState, gfxState, soundState, resState, persistState, hostState, csvState}, kUpcalls) {
   RegisterAllCommands(commands);
-  eventHooks = {TimerDuties, text::MenuCommand, snd::StopWaveOnClick, host::DebugKey};
+  eventHooks = {TimerDuties, RunMenuCommand, snd::StopWaveOnClick, host::DebugKey, RequestClose};
   BindPluginExports(*this);
 }
 
@@ -442,6 +442,7 @@ static void InitialisationPass(Engine& e) {
   e.vars.ClearLocals();
   persist::LoadGlobals(e);
   e.vars.ClearAliases();
+  InitMenuBar(e);
   e.defineResetRequested = false;
 
   BuildLabelTable(e);
@@ -477,7 +478,8 @@ RunResult RunEngine(Engine& e, const std::string& gameFolder) {
   }
   e.tempFolder = p.MakeTempFolder();
   p.SetPictureSize(e.screenWidth, e.screenHeight);
-  p.SetCaption("");
+  // Until the script gives a caption: the program's name and the game's folder.
+  p.SetCaption("Miravel - " + fs::path(gameFolder).filename().string());
 
   try {
     try {

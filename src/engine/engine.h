@@ -82,8 +82,22 @@ bool LoadGame(Engine& e, int slot);
 // Applies "envdata" after the define phase: the settings, then the menu
 // commands they stand for.
 void ApplyEnvironment(Engine& e);
-// A menu command as the window's menu bar gives it.
+// A menu command as the window's menu bar gives it (40001 .. 40031, or a
+// font item's index), with its check marks.
 void RunMenuCommand(Engine& e, int id);
+// The `menu_...` commands: the command, then 50 events pumped 2 ms apart.
+void RunMenuCommandAndPump(Engine& e, int id);
+// The player asked to close the window: asks, and on yes ends the run.
+void RequestClose(Engine& e);
+// Initialisation pass: the font menu's check mark and faces; the menu bar shown.
+void InitMenuBar(Engine& e);
+// The `game` command after `resetmenu`: the customised menu shown with check
+// marks that agree with the settings.
+void SyncCustomMenu(Engine& e);
+// `textfield`: the edit field over the picture until Enter, Tab or Escape;
+// returns its text (CP932). *tab: it was ended with Tab.
+std::string RunEditField(Engine& e, const EditField& shape, const std::string& sjis,
+                         bool fullWidth, bool* tab);
 
 // The statement loop; returns on the stop conditions of its phase.
 void RunStatements(Engine& e, bool definePhase);

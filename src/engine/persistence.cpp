@@ -31,15 +31,6 @@ void SavePersistentData(Engine& e) {
   persist::WriteAll(e, e.text.readFlags, env);
 }
 
-void RunMenuCommand(Engine& e, int id) {
-  switch (id) {
-    case 40002: e.fullScreen = true; break;
-    case 40018: e.sound.soundOn = false; break;
-    case 40022: snd::EnableCd(e, false); break;
-    default: text::MenuCommand(e, id); break;
-  }
-}
-
 void ApplyEnvironment(Engine& e) {
   persist::Environment env;
   if (!persist::ReadEnvironment(e, &env)) return;

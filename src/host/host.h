@@ -1,8 +1,10 @@
-// The host window: the menu bar model, dialogs and the debug window.
+// The host window: the menu bar model, the edit field and the debug window.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "platform/platform.h"
 
 namespace mrv {
 struct Engine;
@@ -11,15 +13,57 @@ class CommandTable;
 
 namespace mrv::host {
 
+// Menu command numbers with a meaning of their own.
+enum MenuId : int {
+  kMenuEnd = 40001, kMenuFull = 40002, kMenuWindow = 40003, kMenuDefaultFont = 40004,
+  kMenuVersion = 40005, kMenuSkip = 40006, kMenuClickPage = 40007, kMenuClickDef = 40008,
+  kMenuTextSlow = 40014, kMenuTextMiddle = 40015, kMenuTextFast = 40016,
+  kMenuWaveOn = 40017, kMenuWaveOff = 40018, kMenuAuto = 40019, kMenuCdDrive = 40020,
+  kMenuCdOn = 40021, kMenuCdOff = 40022, kMenuVolume = 40024, kMenuKidokuOn = 40025,
+  kMenuKidokuOff = 40026, kMenuReset = 40028, kMenuToggleFull = 40029,
+  kMenuTextSpeed = 40030, kMenuAutoSpeed = 40031,
+};
+
+// An installed font family of Japanese coverage, as the font menu sees it.
+struct FontFamily {
+  std::string face;     // CP932
+  bool taken = false;   // scalable, fixed-pitch, not a vertical ("@") face
+};
+
 struct HostState {
   bool stepExecution = false;     // its step-execution box is ticked
   bool debugLogOn = false;        // `debuglog`
-  std::vector<std::string> fontList;  // the menu bar's font list (CP932 faces, in its order)
   std::string debugText;          // what the debug window shows (UTF-8)
+
+  // --- the menu bar -------------------------------------------------------------
+  std::vector<MenuEntry> menuBar;     // as the window shows it (labels UTF-8)
+  bool menuCustomised = false;        // `resetmenu` replaced the menu bar
+  bool menuDeleted = false;           // `deletemenu`: no menu bar for the rest of the run
+  bool speedMenuReplaced = false;     // `insertmenu` "textspeed": the menu has its own speed item
+  int checkedFontItem = kMenuDefaultFont;  // the font item with the check mark (-1: none)
+  std::vector<FontFamily> families;   // the installed families, in enumeration order
+  std::vector<std::string> fontList;  // faces by font item id (CP932; empty: not taken)
+
+  // --- the edit field of `textfield` ------------------------------------------------
+  bool editOpen = false;
 };
 
 void RegisterCommands(CommandTable& table);
+// Initialisation-pass defaults: the menu bar of the resource (unless deleted).
 void InitDefaults(Engine& e);
+
+// --- the menu bar ---------------------------------------------------------------------
+// The command number of a MenuNameTable name (ASCII case ignored), or -1.
+int MenuNameId(const std::string& name);
+// Sets or clears the check mark of every item with this id.
+void SetCheck(Engine& e, int id, bool on);
+bool IsChecked(const Engine& e, int id);
+// Puts the font families into `popup` in front of its default-font item,
+// filling the font list (at most limits::kFontMenuFaces indices).
+void EnumerateFonts(Engine& e, MenuEntry* popup);
+bool SpeedMenuReplaced(const Engine& e);
+// Hands the menu bar to the platform (nothing once it is deleted).
+void PublishMenu(Engine& e);
 
 // --- the debug window ---------------------------------------------------------------
 // Opens the debug window below the main window; nothing when it is open.
@@ -33,12 +77,9 @@ void ShowStatement(Engine& e, const std::string& command);
 // A variable or alias access line (UTF-8), below the statement.
 void TraceLine(Engine& e, const std::string& line);
 
-// The `game` command's menu-bar steps, in its order: `deletemenu` removes
-// the menu bar (before the define phase ends); after it, `resetmenu` brings
-// the customised menu's check marks in line with the settings, and without
-// `automode` its items leave the menu bar.
+// The `game` command's menu-bar steps: `deletemenu` removes the menu bar;
+// without `automode` the auto-mode item and the volume items leave it.
 void RemoveMenuForGame(Engine& e);
-void SyncCustomMenu(Engine& e);
 void RemoveAutomodeItems(Engine& e);
 
 }  // namespace mrv::host

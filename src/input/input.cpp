@@ -109,6 +109,9 @@ void HandleEvent(Engine& e, const Event& ev) {
       e.eventHooks.timerTick(e);
       break;
     case EventType::Close:
+      e.eventHooks.close(e);
+      break;
+    case EventType::Quit:
       e.quitting = true;
       throw RunEnd{RunEnd::Close};
     default:

@@ -41,6 +41,7 @@ struct EventHooks {
   void (*menuCommand)(Engine& e, int id) = nullptr;  // a menu item (and the "n" key's 40006)
   void (*leftClick)(Engine& e) = nullptr;            // a left click the waits will see
   void (*debugKey)(Engine& e) = nullptr;             // the "d" key: the debug window
+  void (*close)(Engine& e) = nullptr;                // the close box: asks, may end the run
 };
 
 // Initialisation-pass state.
@@ -50,7 +51,7 @@ void InitDefaults(Engine& e);
 void ResetGame(Engine& e);
 
 // The window procedure: handles one event taken from the platform. A close
-// ends the run (RunEnd::Close).
+// asks the player and may end the run (RunEnd::Close); a quit ends it.
 void HandleEvent(Engine& e, const Event& ev);
 // Sleeps `pauseMs`, then takes and handles at most one waiting event.
 // False if there was none.

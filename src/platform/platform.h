@@ -32,7 +32,8 @@ enum class EventType : uint8_t {
   Text,        // text (UTF-8)
   Menu,        // id (menu command 40001..)
   Timer,       // the 30 ms engine timer (timer 1)
-  Close,       // the player asked to close the window
+  Close,       // the player asked to close the window (asked to confirm)
+  Quit,        // the system asked the program to end (a signal): no question
   FocusLost,
   FocusGained,
 };
@@ -73,6 +74,42 @@ struct Event {
 enum class MessageButtons : uint8_t { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MessageIcon : uint8_t { None, Error, Warning, Information, Question };
 enum class MessageResult : uint8_t { Ok, Cancel, Yes, No };
+
+// One slider of a settings dialog.
+struct DialogSlider {
+  std::string label;               // the caption above it (UTF-8)
+  int min = 0, max = 100, value = 0;
+  bool vertical = false;           // vertical: `max` at the top
+  bool shown = true;               // false: left out of the dialog
+};
+
+// A modal settings dialog: sliders, or a drop-down list with OK and Cancel.
+struct DialogSpec {
+  std::string caption;             // UTF-8
+  std::string text;                // a line above the controls, or empty
+  std::string leftLabel, rightLabel;  // the ends of horizontal sliders ("速い", "遅い")
+  std::vector<DialogSlider> sliders;
+  std::vector<std::string> choices;   // the list's entries (UTF-8); empty: no list
+  int choice = 0;                  // the entry selected
+};
+
+// The menu bar: top-level entries, each a command item or a pop-up.
+struct MenuEntry {
+  std::string label;               // UTF-8
+  int id = -1;                     // the command an item posts (font items count from 0)
+  bool popup = false;              // a pop-up holding `items`
+  bool checked = false;            // the item carries a check mark
+  std::vector<MenuEntry> items;
+};
+
+// A one-line edit field over the picture; the engine keeps its text and
+// feeds it the player's keys, the platform draws it (with the input
+// method's text being composed at its end).
+struct EditField {
+  int x = 0, y = 0, width = 0, height = 0;  // picture pixels
+  int fontHeight = 16;
+  std::string text;                // UTF-8
+};
 
 // ---------------------------------------------------------------------------
 // Audio
@@ -149,6 +186,22 @@ class Platform {
   // Asks for a line of text; false when cancelled. `text` holds the default.
   virtual bool InputDialog(const std::string& caption, const std::string& prompt,
                            std::string* text) = 0;
+  // Runs a settings dialog until the player closes it; `changed` is called
+  // whenever a slider moves, with the dialog as it stands. False when a list
+  // dialog was cancelled (its values then stay as they were given).
+  virtual bool RunDialog(DialogSpec* dialog,
+                         const std::function<void(const DialogSpec&)>& changed) = 0;
+
+  // --- menu bar, full screen, edit field --------------------------------------
+  // Shows `bar` as the window's menu bar (empty: no menu bar). Choosing an
+  // item posts a Menu event with its id. Alt+Enter and F11 post 40029.
+  virtual void SetMenuBar(const std::vector<MenuEntry>& bar) = 0;
+  // Full screen: the picture scaled to the whole screen with its aspect
+  // kept (the display mode stays); the menu bar shows while the pointer is
+  // in the top rows. Off: the window as before.
+  virtual void SetFullScreen(bool on) = 0;
+  // Shows the edit field over the picture, or hides it (null).
+  virtual void ShowEditField(const EditField* field) = 0;
   // The box that tells why the run ends (a script error, a failed start):
   // an OK button; nothing runs after it. Headless, nobody is asked to close it.
   virtual void ShowFinalMessage(const std::string& caption, const std::string& text,

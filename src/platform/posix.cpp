@@ -156,7 +156,7 @@ bool PosixPlatform::OpenDocument(const std::string& target) {
   return pid != 0;
 }
 
-std::string RegistryFilePath() {
+std::string ConfigFolder() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   std::string base;
   if (xdg && *xdg) {
@@ -165,8 +165,10 @@ std::string RegistryFilePath() {
     const char* home = std::getenv("HOME");
     base = std::string(home ? home : ".") + "/.config";
   }
-  return base + "/miravel/registry.ini";
+  return base + "/miravel";
 }
+
+std::string RegistryFilePath() { return ConfigFolder() + "/registry.ini"; }
 
 bool PosixPlatform::RegistryGet(const std::string& key, const std::string& value,
                                 std::string* out) {

@@ -40,6 +40,10 @@ class PosixPlatform : public Platform {
   int replyCount_ = 0;       // reply sockets made so far (their names)
 };
 
+// The user's configuration folder of the program: $XDG_CONFIG_HOME/miravel
+// (~/.config when unset).
+std::string ConfigFolder();
+
 // The per-user registry file: $XDG_CONFIG_HOME/miravel/registry.ini
 // (~/.config when unset). Sections are keys, entries are values.
 std::string RegistryFilePath();

@@ -584,7 +584,7 @@ static void CmdTextcommit(Engine& e) { CommitPage(e); }
 static void CmdTextspeed(Engine& e) { e.text.window.speed = ReadNumberExpr(e); }
 
 // textspeeddefault
-static void CmdTextspeeddefault(Engine& e) { e.text.window.speed = DefaultSpeed(e.text); }
+static void CmdTextspeeddefault(Engine& e) { e.text.window.speed = DefaultSpeed(e); }
 
 // defaultspeed slow, normal, fast
 static void CmdDefaultspeed(Engine& e) { e.text.speedTable = ReadNumberList<3>(e); }

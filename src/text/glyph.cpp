@@ -3,6 +3,7 @@
 // coverage cell.
 
 #include "text/glyph.h"
+#include "text/text.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -246,6 +247,41 @@ void AddBitmap(const FT_Bitmap& bm, int x, int y, uint8_t* scratch, int sw, int 
 // ---------------------------------------------------------------------------
 // Face lookup and rendering
 // ---------------------------------------------------------------------------
+
+std::vector<FontFamilyInfo> InstalledFontFamilies() {
+  std::vector<FontFamilyInfo> out;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_SPACING, FC_SCALABLE, FC_FONTFORMAT, nullptr);
+  FcFontSet* set = FcFontList(nullptr, pattern, objects);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  if (!set) return out;
+  for (int i = 0; i < set->nfont; ++i) {
+    FcPattern* f = set->fonts[i];
+    FcChar8* family = nullptr;
+    if (FcPatternGetString(f, FC_FAMILY, 0, &family) != FcResultMatch || !family || !*family) continue;
+    const std::string face = reinterpret_cast<const char*>(family);
+    int spacing = FC_PROPORTIONAL;
+    FcPatternGetInteger(f, FC_SPACING, 0, &spacing);
+    FcBool scalable = FcFalse;
+    FcPatternGetBool(f, FC_SCALABLE, 0, &scalable);
+    FcChar8* format = nullptr;
+    FcPatternGetString(f, FC_FONTFORMAT, 0, &format);
+    const bool outline = scalable && format &&
+                         (std::strcmp(reinterpret_cast<const char*>(format), "TrueType") == 0 ||
+                          std::strcmp(reinterpret_cast<const char*>(format), "CFF") == 0);
+    auto it = std::find_if(out.begin(), out.end(), [&](const FontFamilyInfo& x) { return x.face == face; });
+    if (it == out.end()) it = out.insert(out.end(), FontFamilyInfo{face, false, false});
+    // A family counts as fixed-pitch and scalable when one of its faces is.
+    if (outline && spacing >= FC_DUAL) it->scalable = it->fixedPitch = true;
+    else it->scalable = it->scalable || outline;
+  }
+  FcFontSetDestroy(set);
+  std::sort(out.begin(), out.end(),
+            [](const FontFamilyInfo& a, const FontFamilyInfo& b) { return a.face < b.face; });
+  return out;
+}
 
 std::string FaceFile(const std::string& sjisFace) {
   std::string name = sjisFace;

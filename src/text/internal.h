@@ -65,7 +65,7 @@ void RedrawLayerText(Engine& e, int x, int y, int right, const std::string& text
 // whenever one of them changes.
 void UpdateWindowLayer(Engine& e);
 // The speed `textspeeddefault` and `!sd` choose.
-int32_t DefaultSpeed(const TextState& t);
+int32_t DefaultSpeed(const Engine& e);
 // The frame rectangle grown by `grow` pixels to the right and down.
 gfx::Rect FrameRect(const TextWindow& w, int grow);
 // Composes the rectangle and shows it with transition `effect`.

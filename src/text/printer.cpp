@@ -7,6 +7,7 @@
 
 #include "script/context.h"
 #include "graphics/graphics.h"
+#include "host/host.h"
 #include "text/text.h"
 #include "persist/persist.h"
 #include "input/input.h"
@@ -74,7 +75,11 @@ static int32_t CurrentSpeed(const TextState& t) {
   return t.speedTable[std::clamp(t.speedChoice, 0, 2)];
 }
 
-int32_t DefaultSpeed(const TextState& t) { return t.speedMenuReplaced ? t.speedTable[0] : -1; }
+// `textspeeddefault` and "!sd": the player's choice, or the first speed once
+// the customised menu has its own speed item.
+int32_t DefaultSpeed(const Engine& e) {
+  return host::SpeedMenuReplaced(e) ? e.text.speedTable[0] : -1;
+}
 
 bool InSet(const std::string& set, uint16_t code) {
   for (size_t i = 0; i + 1 < set.size();) {
@@ -196,7 +201,7 @@ void Printer::Run() {
           TimedWait(e_, ms, k == 'd');
         } else if (k == 's' && At(p_ + 2) == 'd') {
           p_ += 3;
-          w_.speed = DefaultSpeed(t_);
+          w_.speed = DefaultSpeed(e_);
         } else if (k == 's') {
           p_ += 2;
           w_.speed = ReadNumberAt();

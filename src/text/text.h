@@ -281,7 +281,6 @@ struct TextState {
   std::array<int32_t, 3> speedTable = {40, 10, 0};  // slow, normal, fast
   int32_t speedChoice = 1;              // the player's choice 0..2
   int32_t speedDialogMin = 0, speedDialogMax = 100;
-  bool speedMenuReplaced = false;       // `insertmenu` "textspeed"
   bool pageAtATime = false;             // menu: page at a time
   std::string clickChars;               // `clickstr` characters (CP932)
   // may not begin a line
@@ -423,5 +422,14 @@ void RequestSkipMode(Engine& e);
 // The menu items that change the text settings (the engine's menu hook of
 // the input room).
 void MenuCommand(Engine& e, int id);
+
+// An installed font family with Japanese coverage (the font menu's list).
+struct FontFamilyInfo {
+  std::string face;         // its first family name, UTF-8
+  bool scalable = false;    // an outline (TrueType or OpenType) face
+  bool fixedPitch = false;  // fixed pitch (dual-width counts: the CJK fixed faces)
+};
+// The families in a stable order (by name).
+std::vector<FontFamilyInfo> InstalledFontFamilies();
 
 }  // namespace mrv::text

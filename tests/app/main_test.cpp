@@ -32,15 +32,13 @@ TEST(CommandReference, DocsFileIsUpToDate) {
          "  build/miravel --list-commands > docs/commands.md";
 }
 
-TEST(CommandReference, ListsRowsWithSyntaxAndPlannedNamesApart) {
+TEST(CommandReference, ListsRowsWithTheirSyntax) {
   std::string md = tools::CommandReference();
   EXPECT_NE(md.find("| `lsp` | `lsp n, tag, x, y [, alpha]` | game | "), std::string::npos);
   // "|" inside a cell is escaped, or the table would gain columns.
   EXPECT_NE(md.find("`bg picture \\| #rrggbb"), std::string::npos);
-  size_t planned = md.find("## Planned");
-  ASSERT_NE(planned, std::string::npos);
-  EXPECT_LT(md.find("## Graphics"), planned);
-  EXPECT_GT(md.find("| `savegame` | game |"), planned);
+  // Every command is built: none is left planned.
+  EXPECT_EQ(md.find("## Planned"), std::string::npos);
 }
 
 TEST(CommandLine, HelpVersionAndUnknownOptions) {

@@ -189,7 +189,7 @@ TEST(PluginExports, DoEventsTellsALongPluginThatTheProgramEnds) {
       "sq_ev",
       "*define\nsetlayer 0,0,\"square.dll\"\ngame\n*start\n"
       "layermessage 0,\"events\"\nmov %9,1\nend\n");
-  g->Events("100 close\n");
+  g->Events("100 close\n100 answer yes\n");
   g->Run();
   EXPECT_EQ(g->result.kind, RunResult::Close);
   EXPECT_EQ(g->Num(9), 0);

@@ -214,7 +214,7 @@ TEST(HeadlessPlatform, TimeLimitEndsALoopThatNeverWaits) {
 TEST(HeadlessPlatform, CloseEndsALoopThatNeverWaits) {
   Game g;
   g.Script("*define\ngame\n*start\n*l\ninc %0\ngoto *l\n");
-  g.Events("1000 close");
+  g.Events("1000 close\n1000 answer yes");
   EXPECT_EQ(g.Run(2000).kind, RunResult::Close);
   EXPECT_EQ(g.platform->Now(), 1000u) << "seen within the millisecond it was due";
   EXPECT_GT(g.Num(0), 1000000) << "the loop ran meanwhile";

@@ -398,6 +398,36 @@ bool HeadlessPlatform::InputDialog(const std::string& caption, const std::string
   return true;
 }
 
+bool HeadlessPlatform::RunDialog(DialogSpec* dialog,
+                                 const std::function<void(const DialogSpec&)>& changed) {
+  messages_.push_back({dialog->caption, dialog->text});
+  const ScriptedEvent a = NextAnswer();
+  if (a.answer == "ok") return true;
+  if (a.answer == "cancel") return dialog->choices.empty();
+  if (!dialog->choices.empty()) {
+    for (size_t i = 0; i < dialog->choices.size(); ++i)
+      if (dialog->choices[i] == a.answer) dialog->choice = static_cast<int>(i);
+    return true;
+  }
+  // The sliders' positions, blanks or commas between them.
+  std::string list = a.answer;
+  std::replace(list.begin(), list.end(), ',', ' ');
+  std::istringstream in(list);
+  for (DialogSlider& s : dialog->sliders) {
+    int v;
+    if (!(in >> v)) break;
+    if (!s.shown) continue;
+    s.value = std::clamp(v, std::min(s.min, s.max), std::max(s.min, s.max));
+    changed(*dialog);
+  }
+  return true;
+}
+
+void HeadlessPlatform::ShowEditField(const EditField* field) {
+  editShown_ = field != nullptr;
+  if (field) edit_ = *field;
+}
+
 static void PutLE(FILE* f, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) std::fputc((v >> (8 * i)) & 0xFF, f);
 }

@@ -76,6 +76,18 @@ class HeadlessPlatform : public PosixPlatform {
                            MessageButtons buttons, MessageIcon icon) override;
   bool InputDialog(const std::string& caption, const std::string& prompt,
                    std::string* text) override;
+  // Answered by "answer ok" (as it stands), "answer cancel", the sliders'
+  // positions in order ("answer 10 20 30"), or the list entry's text.
+  bool RunDialog(DialogSpec* dialog,
+                 const std::function<void(const DialogSpec&)>& changed) override;
+
+  void SetMenuBar(const std::vector<MenuEntry>& bar) override { menuBar_ = bar; }
+  void SetFullScreen(bool on) override { fullScreen_ = on; }
+  void ShowEditField(const EditField* field) override;
+  const std::vector<MenuEntry>& MenuBar() const { return menuBar_; }
+  bool FullScreen() const { return fullScreen_; }
+  // The edit field as last shown; empty optional when none is shown.
+  const EditField* ShownEditField() const { return editShown_ ? &edit_ : nullptr; }
   // Recorded; the run ends without waiting for an answer.
   void ShowFinalMessage(const std::string& caption, const std::string& text,
                         MessageIcon icon) override;
@@ -125,6 +137,10 @@ class HeadlessPlatform : public PosixPlatform {
   bool shown_ = false;
   bool minimized_ = false;         // MinimizeWindow was called
   std::vector<ShownMessage> messages_;
+  std::vector<MenuEntry> menuBar_;     // the menu bar as last set
+  bool fullScreen_ = false;
+  EditField edit_;                     // the edit field, while editShown_
+  bool editShown_ = false;
   std::vector<uint8_t> pointerImage_;  // the custom pointer, empty: the arrow
   bool debugOpen_ = false;         // the debug window
   bool debugStep_ = false;         // its step-execution box

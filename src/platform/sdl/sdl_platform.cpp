@@ -5,16 +5,22 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "platform/posix.h"
 #include "platform/sdl/sdl_debug.h"
+#include "platform/sdl/sdl_ui.h"
 
 namespace mrv {
 
 // sdl_native.cpp (apart: the X11 headers define names this file uses).
 void* X11WindowOf(SDL_Window* window);
+// False on an X server without a window manager (a bare Xvfb).
+bool HasWindowManager(SDL_Window* window);
 
 namespace {
 
@@ -75,12 +81,53 @@ int KeyFromSdl(SDL_Keycode k) {
   }
 }
 
+// The window sizes players chose, one line per game: "width height folder".
+std::string WindowSizesPath() { return ConfigFolder() + "/window-sizes"; }
+
+bool RememberedSize(const std::string& folder, int* w, int* h) {
+  std::ifstream in(WindowSizesPath());
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    int a = 0, b = 0;
+    std::string rest;
+    if (!(fields >> a >> b) || !std::getline(fields, rest) || rest.size() < 2) continue;
+    if (rest.substr(1) == folder && a > 0 && b > 0) {
+      *w = a;
+      *h = b;
+      return true;
+    }
+  }
+  return false;
+}
+
+void RememberSize(const std::string& folder, int w, int h) {
+  std::error_code ec;
+  std::filesystem::create_directories(ConfigFolder(), ec);
+  std::ifstream in(WindowSizesPath());
+  std::string line, kept;
+  while (std::getline(in, line)) {
+    const size_t blank = line.find(' ', line.find(' ') + 1);
+    if (blank != std::string::npos && line.substr(blank + 1) == folder) continue;
+    kept += line + "\n";
+  }
+  in.close();
+  kept += std::to_string(w) + " " + std::to_string(h) + " " + folder + "\n";
+  const std::string path = WindowSizesPath(), temp = path + ".new";
+  std::ofstream out(temp, std::ios::trunc);
+  out << kept;
+  out.close();
+  if (out) std::filesystem::rename(temp, path, ec);
+}
+
 class SdlPlatform : public PosixPlatform {
  public:
   explicit SdlPlatform(std::string framesDir) : frames_(std::move(framesDir)) {}
   ~SdlPlatform() override {
+    if (sizeChanged_ && !gameFolder_.empty()) RememberSize(gameFolder_, areaW_, areaH_);
     debug_.Close();
     CloseAudio();
+    ui_.Shutdown();
     if (timer_) SDL_RemoveTimer(timer_);
     if (cursor_) SDL_FreeCursor(cursor_);
     if (texture_) SDL_DestroyTexture(texture_);
@@ -90,6 +137,10 @@ class SdlPlatform : public PosixPlatform {
   }
 
   bool Init() {
+    // Closing the window is a question to the player, not the end: SDL_QUIT
+    // then stands for a signal only.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
       std::fprintf(stderr, "miravel: cannot open a display: %s\n", SDL_GetError());
       return false;
@@ -106,11 +157,18 @@ class SdlPlatform : public PosixPlatform {
       return false;
     }
     g_timerEvent = SDL_RegisterEvents(1);
-    window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width_, height_,
-                               SDL_WINDOW_HIDDEN);
+    window_ = SDL_CreateWindow("Miravel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width_,
+                               height_, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!window_) {
       std::fprintf(stderr, "miravel: cannot create the window: %s\n", SDL_GetError());
       return false;
+    }
+    SDL_SetWindowMinimumSize(window_, 160, 120);
+    std::vector<uint8_t> icon = MakeWindowIcon(64);
+    if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), 64, 64, 32, 64 * 4,
+                                                            SDL_PIXELFORMAT_RGBA32)) {
+      SDL_SetWindowIcon(window_, s);
+      SDL_FreeSurface(s);
     }
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
     if (renderer_ && RasterisesInSoftware(renderer_)) {
@@ -130,37 +188,65 @@ class SdlPlatform : public PosixPlatform {
       return false;
     }
     MakeTexture();
+    Layout();
     timer_ = SDL_AddTimer(30, TimerCallback, nullptr);
     return true;
+  }
+
+  bool AcquireInstanceLock(const std::string& gameFolder) override {
+    std::error_code ec;
+    gameFolder_ = std::filesystem::weakly_canonical(gameFolder, ec).string();
+    if (ec) gameFolder_ = gameFolder;
+    return PosixPlatform::AcquireInstanceLock(gameFolder);
   }
 
   uint32_t Ticks() override { return SDL_GetTicks(); }
   void Sleep(uint32_t ms) override { SDL_Delay(ms); }
   bool Busy(uint32_t) override {
     // A loop that never waits pumps no events: every 50 ms look for a close
-    // request (the close button, or SIGTERM, which SDL turns into one).
+    // request (the close button, or SIGTERM, which SDL turns into a quit).
     const uint32_t now = SDL_GetTicks();
     if (now - lastBusyLook_ < 50) return false;
     lastBusyLook_ = now;
     SDL_PumpEvents();
-    return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
+    if (SDL_HasEvent(SDL_QUIT)) return true;
+    SDL_Event events[16];
+    const int n = SDL_PeepEvents(events, 16, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int i = 0; i < n; ++i)
+      if (events[i].window.event == SDL_WINDOWEVENT_CLOSE && !debug_.Owns(events[i])) return true;
+    return false;
   }
   bool IsHeadless() const override { return false; }
 
+  // --- window and picture -----------------------------------------------------------
+
   void SetPictureSize(int width, int height) override {
-    if (width == width_ && height == height_) return;
+    if (width == width_ && height == height_ && sized_) return;
+    sized_ = true;
     width_ = width;
     height_ = height;
-    SDL_SetWindowSize(window_, width, height);
-    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    areaW_ = width;
+    areaH_ = height;
+    int w = 0, h = 0, sw = 0, sh = 0;
+    ScreenSize(&sw, &sh);
+    if (RememberedSize(gameFolder_, &w, &h) && w <= sw && h <= sh) {
+      areaW_ = w;
+      areaH_ = h;
+    }
     MakeTexture();
+    if (!fullScreen_) {
+      SetWindowSize(areaW_, areaH_ + TopRows());
+      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    Layout();
   }
   void SetCaption(const std::string& utf8) override { SDL_SetWindowTitle(window_, utf8.c_str()); }
   void MinimizeWindow() override {
-    SDL_SetWindowFullscreen(window_, 0);
+    if (fullScreen_) SetFullScreen(false);
     SDL_MinimizeWindow(window_);
   }
   void ShowWindow(bool show) override {
+    shown_ = show;
     if (show) SDL_ShowWindow(window_);
     else SDL_HideWindow(window_);
   }
@@ -199,12 +285,81 @@ class SdlPlatform : public PosixPlatform {
 
   void* NativeWindow() override { return X11WindowOf(window_); }
 
+  // --- menu bar, full screen, edit field ------------------------------------------------
+
+  void SetMenuBar(const std::vector<MenuEntry>& bar) override {
+    const int before = TopRows();
+    menu_ = bar;
+    if (!menu_.empty()) EnsureUi();
+    if (TopRows() != before && !fullScreen_) {
+      int w = 0, h = 0;
+      SDL_GetWindowSize(window_, &w, &h);
+      SetWindowSize(w, h - before + TopRows());
+    }
+    Layout();
+    RefreshUi();
+  }
+
+  void SetFullScreen(bool on) override {
+    if (on == fullScreen_) return;
+    fullScreen_ = on;
+    // Shown right after the switch, until the pointer leaves the top rows.
+    menuShown_ = on;
+    if (HasWindowManager(window_)) {
+      SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    } else {
+      // Nobody to honour a full-screen request: the window itself covers the
+      // screen, without a frame, above the others.
+      SDL_SetWindowBordered(window_, on ? SDL_FALSE : SDL_TRUE);
+      SDL_SetWindowAlwaysOnTop(window_, on ? SDL_TRUE : SDL_FALSE);
+      if (on) {
+        SDL_Rect screen{0, 0, 0, 0};
+        SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &screen);
+        SDL_SetWindowPosition(window_, screen.x, screen.y);
+        SDL_SetWindowSize(window_, screen.w, screen.h);
+      }
+    }
+    if (!on) {
+      SetWindowSize(areaW_, areaH_ + TopRows());
+      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    Layout();
+    RefreshUi();
+  }
+
+  void ShowEditField(const EditField* field) override {
+    editOn_ = field != nullptr;
+    if (field) {
+      edit_ = *field;
+      EnsureUi();
+      SDL_Rect r = ToWindow(edit_.x, edit_.y, edit_.width, edit_.height);
+      SDL_SetTextInputRect(&r);
+      SDL_StartTextInput();
+    } else {
+      composing_.clear();
+    }
+    RefreshUi();
+  }
+
+  // --- input ------------------------------------------------------------------------
+
   bool PumpOne(Event* out) override {
     debug_.Redraw();
+    if (TakeChosen(out)) return true;
+    if (uiFrames_ > 0) {
+      --uiFrames_;
+      RefreshUi();
+      if (TakeChosen(out)) return true;
+    }
     SDL_Event ev;
     if (!SDL_PollEvent(&ev)) return false;
     if (debug_.Handle(ev)) {
       *out = Event{};
+      return true;
+    }
+    if (HandleUi(ev)) {
+      *out = Event{};
+      TakeChosen(out);
       return true;
     }
     Translate(ev, out);
@@ -280,61 +435,55 @@ class SdlPlatform : public PosixPlatform {
     SDL_GetMouseState(x, y);
     ToPicture(x, y);
   }
-  void WarpPointer(int x, int y) override { SDL_WarpMouseInWindow(window_, x, y); }
+  void WarpPointer(int x, int y) override {
+    const SDL_Rect r = ToWindow(x, y, 0, 0);
+    SDL_WarpMouseInWindow(window_, r.x, r.y);
+  }
+
+  // --- dialogs ------------------------------------------------------------------------
 
   MessageResult MessageBox(const std::string& caption, const std::string& text,
                            MessageButtons buttons, MessageIcon icon) override {
-    SDL_MessageBoxButtonData b[3];
-    int n = 0;
-    auto add = [&](MessageResult r, const char* label, Uint32 flags) {
-      b[n].flags = flags;
-      b[n].buttonid = static_cast<int>(r);
-      b[n].text = label;
-      ++n;
-    };
-    const Uint32 enter = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-    const Uint32 esc = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-    switch (buttons) {
-      case MessageButtons::Ok: add(MessageResult::Ok, "OK", enter | esc); break;
-      case MessageButtons::OkCancel:
-        add(MessageResult::Ok, "OK", enter);
-        add(MessageResult::Cancel, "キャンセル", esc);
-        break;
-      case MessageButtons::YesNo:
-        add(MessageResult::Yes, "はい", enter);
-        add(MessageResult::No, "いいえ", esc);
-        break;
-      case MessageButtons::YesNoCancel:
-        add(MessageResult::Yes, "はい", enter);
-        add(MessageResult::No, "いいえ", 0);
-        add(MessageResult::Cancel, "キャンセル", esc);
-        break;
-    }
-    SDL_MessageBoxData data{};
-    data.flags = icon == MessageIcon::Error     ? SDL_MESSAGEBOX_ERROR
-                 : icon == MessageIcon::Warning ? SDL_MESSAGEBOX_WARNING
-                                                : SDL_MESSAGEBOX_INFORMATION;
-    data.window = window_;
-    data.title = caption.c_str();
-    data.message = text.c_str();
-    data.numbuttons = n;
-    data.buttons = b;
-    int hit = -1;
-    if (SDL_ShowMessageBox(&data, &hit) != 0 || hit < 0) {
-      std::fprintf(stderr, "%s\n%s\n", caption.c_str(), text.c_str());
-      return buttons == MessageButtons::Ok ? MessageResult::Ok : MessageResult::Cancel;
-    }
-    return static_cast<MessageResult>(hit);
+    MessageBoxState box;
+    box.text = text;
+    box.buttons = buttons;
+    box.icon = icon;
+    box.result = MessageBoxCancel(buttons);
+    const bool closeBox = buttons != MessageButtons::YesNo;
+    if (RunModal("message", caption, closeBox, [&] { return MessageBoxBody(&box); }))
+      return MessageBoxCancel(buttons);
+    return box.result;
   }
 
   bool InputDialog(const std::string& caption, const std::string& prompt,
                    std::string* text) override {
-    // Until the dialog host exists the default text is taken as entered.
-    (void)caption;
-    (void)prompt;
-    (void)text;
+    InputDialogState input;
+    input.prompt = prompt;
+    std::snprintf(input.buffer, sizeof input.buffer, "%s", text->c_str());
+    if (RunModal("input", caption, true, [&] {
+          input.composing = composing_;
+          return InputBody(&input);
+        }))
+      return false;
+    *text = input.buffer;
     return true;
   }
+
+  bool RunDialog(DialogSpec* dialog,
+                 const std::function<void(const DialogSpec&)>& changed) override {
+    bool cancelled = false;
+    const DialogSpec given = *dialog;
+    RunModal("settings", dialog->caption, true, [&] {
+      bool moved = false;
+      const bool done = SettingsBody(dialog, &moved, &cancelled);
+      if (moved) changed(*dialog);
+      return done;
+    });
+    if (cancelled) *dialog = given;
+    return !cancelled;
+  }
+
+  // --- audio --------------------------------------------------------------------------
 
   bool OpenAudio(AudioCallback callback) override {
     if (device_) return true;
@@ -372,7 +521,6 @@ class SdlPlatform : public PosixPlatform {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
                                  width_, height_);
-    SDL_RenderSetLogicalSize(renderer_, width_, height_);
     picture_.assign(static_cast<size_t>(width_) * height_ * 3, 0);
     source_.assign(picture_.size(), 0);
     SDL_UpdateTexture(texture_, nullptr, picture_.data(), width_ * 3);
@@ -409,21 +557,262 @@ class SdlPlatform : public PosixPlatform {
     return true;
   }
 
+  // --- layout ---------------------------------------------------------------------------
+
+  // Rows above the picture: the menu bar of a window (in full screen it lies
+  // over the picture's top rows).
+  int TopRows() const { return !fullScreen_ && !menu_.empty() ? SdlUi::kMenuHeight : 0; }
+  bool MenuVisible() const { return !menu_.empty() && (!fullScreen_ || menuShown_ || ui_.PopupOpen()); }
+
+  // Where the picture lies in the window: the largest whole factor that fits
+  // in a window, otherwise (and in full screen) as large as fits, the aspect
+  // kept, centred.
+  void Layout() {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const int top = TopRows();
+    const int aw = std::max(ww, 1), ah = std::max(wh - top, 1);
+    const int k = std::min(aw / width_, ah / height_);
+    int dw, dh;
+    if (k >= 1 && !fullScreen_) {
+      dw = width_ * k;
+      dh = height_ * k;
+    } else if (static_cast<int64_t>(aw) * height_ <= static_cast<int64_t>(ah) * width_) {
+      dw = aw;
+      dh = static_cast<int>(static_cast<int64_t>(aw) * height_ / width_);
+    } else {
+      dh = ah;
+      dw = static_cast<int>(static_cast<int64_t>(ah) * width_ / height_);
+    }
+    dest_ = SDL_Rect{(aw - dw) / 2, top + (ah - dh) / 2, std::max(dw, 1), std::max(dh, 1)};
+  }
+
+  // A window size change: the layout follows; the player's size of a window
+  // is remembered for the game.
+  void Resized() {
+    Layout();
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    if (!fullScreen_ && (ww != expectW_ || wh != expectH_)) {
+      areaW_ = ww;
+      areaH_ = std::max(wh - TopRows(), 1);
+      expectW_ = ww;
+      expectH_ = wh;
+      sizeChanged_ = true;
+    }
+    RefreshUi();
+  }
+
+  // A size of our own choosing (not the player's to remember).
+  void SetWindowSize(int w, int h) {
+    expectW_ = w;
+    expectH_ = h;
+    SDL_SetWindowSize(window_, w, h);
+  }
+
+  void ToPicture(int* x, int* y) const {
+    *x = static_cast<int>(static_cast<int64_t>(*x - dest_.x) * width_ / dest_.w);
+    *y = static_cast<int>(static_cast<int64_t>(*y - dest_.y) * height_ / dest_.h);
+  }
+  bool InPicture(int x, int y) const {
+    return x >= dest_.x && y >= dest_.y && x < dest_.x + dest_.w && y < dest_.y + dest_.h;
+  }
+  SDL_Rect ToWindow(int x, int y, int w, int h) const {
+    return SDL_Rect{dest_.x + static_cast<int>(static_cast<int64_t>(x) * dest_.w / width_),
+                    dest_.y + static_cast<int>(static_cast<int64_t>(y) * dest_.h / height_),
+                    static_cast<int>(static_cast<int64_t>(w) * dest_.w / width_),
+                    static_cast<int>(static_cast<int64_t>(h) * dest_.h / height_)};
+  }
+
+  // --- drawing ----------------------------------------------------------------------------
+
+  void EnsureUi() {
+    if (!ui_.On()) ui_.Init(window_, renderer_);
+  }
+
+  // The interface's widgets over the picture, and `extra` (a dialog).
+  void UiFrame(const std::function<void()>& extra = {}) {
+    if (!ui_.On()) return;
+    ui_.Frame([&] {
+      if (MenuVisible()) DrawMenuBar(menu_, &chosen_);
+      if (editOn_) DrawEditField(edit_, ToWindow(edit_.x, edit_.y, edit_.width, edit_.height), composing_);
+      if (extra) extra();
+    });
+  }
+
   void Redraw() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dest_);
+    ui_.Draw();
     SDL_RenderPresent(renderer_);
   }
 
-  void ToPicture(int* x, int* y) {
-    int ww, wh;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    if (ww > 0 && wh > 0 && (ww != width_ || wh != height_)) {
-      *x = *x * width_ / ww;
-      *y = *y * height_ / wh;
+  void RefreshUi() {
+    UiFrame();
+    Redraw();
+  }
+
+  bool TakeChosen(Event* out) {
+    if (chosen_.empty()) return false;
+    *out = Event{};
+    out->type = EventType::Menu;
+    out->id = chosen_.front();
+    chosen_.erase(chosen_.begin());
+    return true;
+  }
+
+  // The pointer at window row y belongs to the menu bar (or an open menu).
+  bool OverMenu(int y) const { return MenuVisible() && (y < SdlUi::kMenuHeight || ui_.PopupOpen()); }
+
+  // The events the host window handles itself: the menu bar's, the layout's,
+  // the input method's. True when the game is not to see the event.
+  bool HandleUi(const SDL_Event& ev) {
+    switch (ev.type) {
+      case SDL_WINDOWEVENT:
+        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          Resized();
+          return true;
+        }
+        if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          Redraw();
+          return true;
+        }
+        return false;
+      case SDL_MOUSEMOTION: {
+        bool refresh = false;
+        if (fullScreen_ && !menu_.empty()) {
+          // In full screen the menu bar shows while the pointer is in its rows.
+          const bool show = ev.motion.y < SdlUi::kMenuHeight || ui_.PopupOpen();
+          refresh = show != menuShown_;
+          menuShown_ = show;
+        }
+        const bool over = OverMenu(ev.motion.y);
+        if (over || uiHot_) {
+          ui_.Feed(ev);
+          refresh = true;
+        }
+        uiHot_ = over;
+        if (refresh) RefreshUi();
+        return over;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (OverMenu(ev.button.y)) {
+          ui_.Feed(ev);
+          RefreshUi();
+          uiFrames_ = 2;  // an opened menu takes a frame to find its size
+          return true;
+        }
+        return !InPicture(ev.button.x, ev.button.y);
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (ui_.PopupOpen()) {
+          ui_.Feed(ev);
+          RefreshUi();
+          return true;
+        }
+        if (ev.type == SDL_KEYUP && (ev.key.keysym.sym == SDLK_LALT || ev.key.keysym.sym == SDLK_RALT) &&
+            fullScreen_ && !menu_.empty() && !menuShown_) {
+          menuShown_ = true;
+          RefreshUi();
+        }
+        return false;
+      case SDL_TEXTEDITING:
+        composing_ = ev.edit.text;
+        if (editOn_) RefreshUi();
+        return true;
+      case SDL_TEXTINPUT:
+        composing_.clear();
+        return ui_.PopupOpen();
+      default:
+        return false;
     }
   }
+
+  // Runs a dialog over the game's picture until `body` (or its close box)
+  // ends it; true when it was closed with the close box. Events meanwhile
+  // are the dialog's; the engine's timer rests. Before the game's window
+  // is shown the dialog opens a small window of its own.
+  bool RunModal(const char* id, const std::string& caption, bool closeBox,
+                const std::function<bool()>& body) {
+    SDL_Window* ownWindow = nullptr;
+    SDL_Renderer* ownRenderer = nullptr;
+    std::unique_ptr<SdlUi> ownUi;
+    SdlUi* ui = &ui_;
+    if (!shown_) {
+      ownWindow = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   480, 200, 0);
+      if (ownWindow) ownRenderer = SDL_CreateRenderer(ownWindow, -1, SDL_RENDERER_SOFTWARE);
+      if (!ownRenderer) {
+        if (ownWindow) SDL_DestroyWindow(ownWindow);
+        std::fprintf(stderr, "%s\n", caption.c_str());
+        return true;
+      }
+      ownUi = std::make_unique<SdlUi>();
+      ownUi->Init(ownWindow, ownRenderer);
+      ui = ownUi.get();
+    } else {
+      EnsureUi();
+    }
+    const Uint32 ownId = ownWindow ? SDL_GetWindowID(ownWindow) : 0;
+    bool closed = false, done = false, quit = false;
+    auto frame = [&] {
+      if (ownUi) {
+        ownUi->Frame([&] { done |= DrawModal(id, caption, closeBox, &closed, body); });
+        SDL_SetRenderDrawColor(ownRenderer, 240, 240, 240, 255);
+        SDL_RenderClear(ownRenderer);
+        ownUi->Draw();
+        SDL_RenderPresent(ownRenderer);
+      } else {
+        UiFrame([&] { done |= DrawModal(id, caption, closeBox, &closed, body); });
+        Redraw();
+      }
+    };
+    SDL_StartTextInput();
+    frame();
+    while (!done) {
+      SDL_Event ev;
+      if (!SDL_WaitEventTimeout(&ev, 30)) {
+        frame();
+        continue;
+      }
+      if (debug_.Handle(ev)) continue;
+      if (ev.type == g_timerEvent) continue;  // the engine's timer rests meanwhile
+      if (ev.type == SDL_QUIT) {
+        quit = closed = true;
+        break;
+      }
+      if (ev.type == SDL_WINDOWEVENT) {
+        if (ev.window.event == SDL_WINDOWEVENT_CLOSE &&
+            (ev.window.windowID == ownId || ev.window.windowID == SDL_GetWindowID(window_))) {
+          closed = true;
+          break;
+        }
+        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !ownUi) Resized();
+      }
+      if (ev.type == SDL_TEXTEDITING) composing_ = ev.edit.text;
+      if (ev.type == SDL_TEXTINPUT) composing_.clear();
+      ui->Feed(ev);
+      frame();
+    }
+    composing_.clear();
+    if (ownUi) {
+      ownUi->Shutdown();
+      SDL_DestroyRenderer(ownRenderer);
+      SDL_DestroyWindow(ownWindow);
+    } else {
+      RefreshUi();  // without the dialog
+    }
+    if (quit) {
+      SDL_Event q{};
+      q.type = SDL_QUIT;
+      SDL_PushEvent(&q);
+    }
+    return closed;
+  }
+
+  // --- events for the engine -------------------------------------------------------------
 
   void Translate(const SDL_Event& ev, Event* out) {
     *out = Event{};
@@ -434,18 +823,22 @@ class SdlPlatform : public PosixPlatform {
     }
     switch (ev.type) {
       case SDL_QUIT:
-        out->type = EventType::Close;
+        out->type = EventType::Quit;
         break;
       case SDL_MOUSEMOTION:
+        if (OverMenu(ev.motion.y)) break;
         out->type = EventType::MouseMove;
         out->x = ev.motion.x;
         out->y = ev.motion.y;
+        ToPicture(&out->x, &out->y);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
+        if (OverMenu(ev.button.y) || !InPicture(ev.button.x, ev.button.y)) break;
         out->type = ev.type == SDL_MOUSEBUTTONDOWN ? EventType::MouseDown : EventType::MouseUp;
         out->x = ev.button.x;
         out->y = ev.button.y;
+        ToPicture(&out->x, &out->y);
         out->button = ev.button.button == SDL_BUTTON_LEFT    ? kButtonLeft
                       : ev.button.button == SDL_BUTTON_RIGHT ? kButtonRight
                                                              : kButtonMiddle;
@@ -457,6 +850,16 @@ class SdlPlatform : public PosixPlatform {
         ToPicture(&out->x, &out->y);
         break;
       case SDL_KEYDOWN:
+        // Alt+Enter and F11: the full-screen switch.
+        if ((ev.key.keysym.sym == SDLK_RETURN && (ev.key.keysym.mod & KMOD_ALT)) ||
+            ev.key.keysym.sym == SDLK_F11) {
+          if (!ev.key.repeat) {
+            out->type = EventType::Menu;
+            out->id = 40029;
+          }
+          break;
+        }
+        [[fallthrough]];
       case SDL_KEYUP:
         out->type = ev.type == SDL_KEYDOWN ? EventType::KeyDown : EventType::KeyUp;
         out->key = KeyFromSdl(ev.key.keysym.sym);
@@ -467,7 +870,6 @@ class SdlPlatform : public PosixPlatform {
         out->text = ev.text.text;
         break;
       case SDL_WINDOWEVENT:
-        if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) Redraw();
         // With the debug window open, closing the main window sends no SDL_QUIT.
         if (ev.window.event == SDL_WINDOWEVENT_CLOSE) out->type = EventType::Close;
         if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) out->type = EventType::FocusLost;
@@ -480,15 +882,32 @@ class SdlPlatform : public PosixPlatform {
 
   FrameWriter frames_;               // --frames
   SdlDebugWindow debug_;
+  SdlUi ui_;                         // the menu bar, dialogs and the edit field
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   SDL_TimerID timer_ = 0;
   uint32_t lastBusyLook_ = 0;        // when Busy last pumped the events
   SDL_Cursor* cursor_ = nullptr;     // the custom pointer, null: the arrow
-  int width_ = 640, height_ = 480;
+  int width_ = 640, height_ = 480;   // the picture
+  bool sized_ = false;               // SetPictureSize has run
   std::vector<uint8_t> picture_;     // what the window shows, top-down RGB
   std::vector<uint8_t> source_;      // the same picture as last given: top-down rows of BGR
+  SDL_Rect dest_{0, 0, 640, 480};    // where the picture lies in the window
+  bool shown_ = false;               // ShowWindow(true) was called
+  bool fullScreen_ = false;
+  bool menuShown_ = false;           // full screen: the menu bar shows over the picture
+  bool uiHot_ = false;               // the pointer was over the menu bar
+  int uiFrames_ = 0;                 // interface frames still to make without an event
+  std::vector<MenuEntry> menu_;      // the menu bar; empty: none
+  std::vector<int> chosen_;          // menu items chosen, not yet handed out
+  bool editOn_ = false;              // the edit field shows
+  EditField edit_;
+  std::string composing_;            // the input method's text being composed
+  std::string gameFolder_;           // the game's real folder (its remembered size)
+  int areaW_ = 640, areaH_ = 480;    // the picture area of the window (not full screen)
+  bool sizeChanged_ = false;         // the player resized the window
+  int expectW_ = 640, expectH_ = 480; // the window size we last set
   SDL_AudioDeviceID device_ = 0;
   AudioCallback callback_;
 };

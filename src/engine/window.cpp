@@ -1,0 +1,337 @@
+// The main window as the engine sees it: the menu bar's commands with their
+// check marks, full screen, the close and reset questions, the version box,
+// the settings dialogs, the edit field of `textfield` and the menu bar's
+// set-up in the initialisation pass.
+
+#include <filesystem>
+
+#include "engine/engine.h"
+#include "platform/platform.h"
+#include "script/args.h"
+#include "script/error.h"
+#include "script/limits.h"
+#include "script/sjis.h"
+
+namespace mrv {
+
+using namespace host;
+
+namespace {
+
+// Moves the check mark of a group of exclusive items onto `on`.
+void CheckOnly(Engine& e, int on, std::initializer_list<int> off) {
+  for (int id : off) SetCheck(e, id, false);
+  SetCheck(e, on, true);
+}
+
+void SetFullScreen(Engine& e, bool on) {
+  CheckOnly(e, on ? kMenuFull : kMenuWindow, {on ? kMenuWindow : kMenuFull});
+  if (e.fullScreen == on) return;
+  gfx::PauseMovie(e);
+  e.fullScreen = on;
+  e.platform.SetFullScreen(on);
+  gfx::ResumeMovie(e);
+}
+
+void MoveFontCheck(Engine& e, int id) {
+  if (e.host.checkedFontItem != -1) SetCheck(e, e.host.checkedFontItem, false);
+  SetCheck(e, id, true);
+  e.host.checkedFontItem = id;
+}
+
+// The number a numbers-only dialog was answered with, or false.
+bool AskNumber(Engine& e, int32_t* out) {
+  std::string answer;
+  if (!e.platform.InputDialog("数値入力", "", &answer)) return false;
+  char* end = nullptr;
+  const long v = std::strtol(answer.c_str(), &end, 10);
+  if (end == answer.c_str()) return false;
+  *out = static_cast<int32_t>(v);
+  return true;
+}
+
+void VersionBox(Engine& e) {
+  if (!e.debugMode) {
+    e.platform.MessageBox("バージョン情報", SjisToUtf8(e.versionText[0] + "\n" + e.versionText[1]),
+                          MessageButtons::Ok, MessageIcon::Information);
+    return;
+  }
+  // With "trace.872": a variable number, then its value.
+  int32_t n = 0, v = 0;
+  const bool haveN = AskNumber(e, &n);
+  const bool haveV = AskNumber(e, &v);
+  if (haveN && haveV && n >= 0 && n < limits::kVariables) StoreNumber(e, n, v);
+}
+
+void VolumeDialog(Engine& e) {
+  snd::SoundState& s = e.sound;
+  DialogSpec d;
+  d.caption = "ボリュームの設定";
+  d.sliders = {{"ボイス", 0, 100, s.voiceAttenuation, true, true},
+               {"効果音", 0, 100, s.effectAttenuation, true, true},
+               {"ＢＧＭ", 0, 100, s.musicAttenuation.load(), true, !s.noMusicSlider}};
+  auto take = [&e](const DialogSpec& now) {
+    snd::SoundState& st = e.sound;
+    st.voiceAttenuation = now.sliders[0].value;
+    st.effectAttenuation = now.sliders[1].value;
+    st.musicAttenuation = now.sliders[2].value;
+  };
+  e.platform.RunDialog(&d, [&](const DialogSpec& now) {
+    take(now);
+    snd::ApplyVolumes(e, false);
+  });
+  take(d);
+  snd::ApplyVolumes(e, true);
+}
+
+// A horizontal slider dialog of the text or auto-mode speed.
+void SpeedDialog(Engine& e, const char* caption, const char* text, int32_t lo, int32_t hi,
+                 int32_t* value) {
+  *value = std::clamp(*value, std::min(lo, hi), std::max(lo, hi));
+  DialogSpec d;
+  d.caption = caption;
+  d.text = text;
+  d.leftLabel = "速い";
+  d.rightLabel = "遅い";
+  d.sliders = {{"", lo, hi, *value, false, true}};
+  e.platform.RunDialog(&d, [](const DialogSpec&) {});
+  *value = d.sliders[0].value;
+}
+
+void TextSpeedDialog(Engine& e) {
+  text::TextState& t = e.text;
+  SpeedDialog(e, "文字表示設定", "表示速度", t.speedDialogMin, t.speedDialogMax, &t.window.speed);
+  t.speedTable[0] = t.window.speed;
+}
+
+void AutoSpeedDialog(Engine& e) {
+  text::TextState& t = e.text;
+  SpeedDialog(e, "オートモード速度設定", "オートモード速度", t.wait.autoDialogMin, t.wait.autoDialogMax,
+              &t.wait.autoModeDelay);
+}
+
+// The CD "drives": the default device and the game's track folder.
+void CdDriveDialog(Engine& e) {
+  snd::SoundState& s = e.sound;
+  DialogSpec d;
+  d.caption = "ＣＤドライブ選択";
+  d.choices = {"デフォルト"};
+  std::error_code ec;
+  if (std::filesystem::is_directory(JoinPath(e.gameFolder, "cd"), ec)) d.choices.push_back("cd/");
+  for (size_t i = 1; i < d.choices.size(); ++i)
+    if (Utf8ToSjis(d.choices[i]) == s.cdDrive) d.choice = static_cast<int>(i);
+  if (!e.platform.RunDialog(&d, [](const DialogSpec&) {})) return;
+  const bool deflt = d.choice <= 0 || static_cast<size_t>(d.choice) >= d.choices.size();
+  s.cdDrive = deflt ? std::string() : Utf8ToSjis(d.choices[static_cast<size_t>(d.choice)]);
+  const int track = s.cdTrack;
+  const bool loop = s.cdLoops;
+  if (track > 0) s.cdTrack = 0;
+  snd::StopCd(e);
+  if (track > 0) snd::PlayCdTrack(e, track, loop);
+}
+
+void ResetQuestion(Engine& e) {
+  if (e.platform.MessageBox("リセット確認", "リセットしますか？", MessageButtons::YesNo,
+                            MessageIcon::Question) == MessageResult::Yes)
+    e.menuResetRequested = true;
+}
+
+}  // namespace
+
+void RequestClose(Engine& e) {
+  if (e.platform.MessageBox("終了確認", "終了しますか？", MessageButtons::YesNo,
+                            MessageIcon::Question) != MessageResult::Yes)
+    return;
+  e.quitting = true;
+  e.input.autoMode = e.input.skipMode = false;
+  e.text.wait.autoClickOn = false;
+  e.text.wait.autoClickDelay = 0;
+  throw RunEnd{RunEnd::Close};
+}
+
+void RunMenuCommand(Engine& e, int id) {
+  text::TextState& t = e.text;
+  snd::SoundState& s = e.sound;
+  switch (id) {
+    case kMenuEnd: RequestClose(e); break;
+    case kMenuFull: SetFullScreen(e, true); break;
+    case kMenuWindow: SetFullScreen(e, false); break;
+    case kMenuToggleFull:
+      if (e.caption.rfind("QXT9", 0) == 0) return;
+      SetFullScreen(e, !e.fullScreen);
+      break;
+    case kMenuDefaultFont:
+      t.window.defaultFontFace = t.fallbackFontFace;
+      MoveFontCheck(e, kMenuDefaultFont);
+      break;
+    case kMenuVersion: VersionBox(e); break;
+    case kMenuSkip: case kMenuAuto: text::MenuCommand(e, id); break;
+    case kMenuClickPage:
+      if (t.wait.autoClickOn) return;
+      text::MenuCommand(e, id);
+      CheckOnly(e, kMenuClickPage, {kMenuClickDef});
+      break;
+    case kMenuClickDef:
+      text::MenuCommand(e, id);
+      CheckOnly(e, kMenuClickDef, {kMenuClickPage});
+      break;
+    case kMenuTextSlow: case kMenuTextMiddle: case kMenuTextFast:
+      text::MenuCommand(e, id);
+      CheckOnly(e, id, {kMenuTextSlow, kMenuTextMiddle, kMenuTextFast});
+      break;
+    case kMenuWaveOn: case kMenuWaveOff:
+      s.soundOn = id == kMenuWaveOn;
+      CheckOnly(e, id, {id == kMenuWaveOn ? kMenuWaveOff : kMenuWaveOn});
+      break;
+    case kMenuCdOn: case kMenuCdOff:
+      snd::EnableCd(e, id == kMenuCdOn);
+      CheckOnly(e, id, {id == kMenuCdOn ? kMenuCdOff : kMenuCdOn});
+      break;
+    case kMenuKidokuOn: case kMenuKidokuOff:
+      text::MenuCommand(e, id);
+      CheckOnly(e, id, {id == kMenuKidokuOn ? kMenuKidokuOff : kMenuKidokuOn});
+      break;
+    case kMenuCdDrive: CdDriveDialog(e); break;
+    case kMenuVolume: VolumeDialog(e); break;
+    case kMenuReset: ResetQuestion(e); break;
+    case kMenuTextSpeed: TextSpeedDialog(e); break;
+    case kMenuAutoSpeed: AutoSpeedDialog(e); break;
+    default: {
+      // A font item: its id is its index in the font list.
+      const std::vector<std::string>& fonts = e.host.fontList;
+      if (id < 0 || static_cast<size_t>(id) >= fonts.size() || fonts[static_cast<size_t>(id)].empty())
+        return;
+      t.window.defaultFontFace = fonts[static_cast<size_t>(id)];
+      MoveFontCheck(e, id);
+      break;
+    }
+  }
+  PublishMenu(e);
+}
+
+void RunMenuCommandAndPump(Engine& e, int id) {
+  RunMenuCommand(e, id);
+  for (int i = 0; i < 50; ++i) input::PumpOne(e, 2);
+}
+
+void InitMenuBar(Engine& e) {
+  HostState& h = e.host;
+  if (h.families.empty()) {
+    for (const text::FontFamilyInfo& f : text::InstalledFontFamilies())
+      h.families.push_back({Utf8ToSjis(f.face), f.scalable && f.fixedPitch && f.face[0] != '@'});
+  }
+  SetCheck(e, kMenuDefaultFont, true);
+  for (MenuEntry& m : h.menuBar) {
+    bool hasDefault = false;
+    for (const MenuEntry& i : m.items) hasDefault |= !i.popup && i.id == kMenuDefaultFont;
+    if (m.popup && hasDefault) {
+      EnumerateFonts(e, &m);
+      break;
+    }
+  }
+  PublishMenu(e);
+}
+
+void SyncCustomMenu(Engine& e) {
+  if (!e.host.menuCustomised) return;
+  PublishMenu(e);
+  const text::TextState& t = e.text;
+  const snd::SoundState& s = e.sound;
+  for (int id : std::initializer_list<int>{e.fullScreen ? kMenuFull : kMenuWindow, s.soundOn ? kMenuWaveOn : kMenuWaveOff,
+                 t.kidokuOn ? kMenuKidokuOn : kMenuKidokuOff, s.cdOn ? kMenuCdOn : kMenuCdOff,
+                 t.pageAtATime ? kMenuClickPage : kMenuClickDef, kMenuTextSlow + t.speedChoice})
+    RunMenuCommand(e, id);
+  const std::string& face = t.window.defaultFontFace;
+  int item = kMenuDefaultFont;
+  if (face != t.fallbackFontFace) {
+    const std::vector<std::string>& fonts = e.host.fontList;
+    for (size_t i = 0; i < fonts.size(); ++i)
+      if (!fonts[i].empty() && fonts[i] == face) item = static_cast<int>(i);
+  }
+  RunMenuCommand(e, item);
+}
+
+// ---------------------------------------------------------------------------
+// The edit field of `textfield`
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Every character is a two-byte one.
+bool AllFullWidth(const std::string& sjis) {
+  for (size_t i = 0; i < sjis.size(); ++i) {
+    if (!IsSjisLead(static_cast<uint8_t>(sjis[i])) || i + 1 >= sjis.size()) return false;
+    ++i;
+  }
+  return true;
+}
+
+void DropLastCharacter(std::string* utf8) {
+  while (!utf8->empty()) {
+    const auto c = static_cast<uint8_t>(utf8->back());
+    utf8->pop_back();
+    if ((c & 0xC0) != 0x80) break;
+  }
+}
+
+}  // namespace
+
+std::string RunEditField(Engine& e, const EditField& shape, const std::string& sjis,
+                         bool fullWidth, bool* tab) {
+  EditField field = shape;
+  field.text = SjisToUtf8(sjis);
+  Platform& p = e.platform;
+  e.host.editOpen = true;
+  p.ShowEditField(&field);
+  *tab = false;
+  for (;;) {
+    Event ev;
+    p.Sleep(5);
+    if (!p.PumpOne(&ev)) {
+      gfx::AnimationTick(e);
+      continue;
+    }
+    bool done = false;
+    switch (ev.type) {
+      case EventType::Text: {
+        std::string grown = field.text + ev.text;
+        if (Utf8ToSjis(grown).size() <= static_cast<size_t>(limits::kEditFieldBytes)) field.text = grown;
+        break;
+      }
+      case EventType::KeyDown:
+        if (ev.key == kKeyBackspace) DropLastCharacter(&field.text);
+        else if (ev.key == kKeyReturn || ev.key == kKeyTab) done = true, *tab = ev.key == kKeyTab;
+        else if (ev.key == kKeyEscape) {
+          if (field.text.empty()) done = true;
+          field.text.clear();
+        }
+        break;
+      case EventType::Timer: case EventType::Close: case EventType::Quit: case EventType::Menu:
+      case EventType::FocusLost: case EventType::FocusGained:
+        try {
+          input::HandleEvent(e, ev);
+        } catch (...) {
+          p.ShowEditField(nullptr);
+          e.host.editOpen = false;
+          throw;
+        }
+        break;
+      default:
+        break;
+    }
+    if (done && fullWidth && !AllFullWidth(Utf8ToSjis(field.text))) {
+      p.MessageBox("文字列入力", "全て全角文字で入力してください。", MessageButtons::Ok,
+                   MessageIcon::None);
+      done = false;
+    }
+    if (done) break;
+    p.ShowEditField(&field);
+  }
+  p.ShowEditField(nullptr);
+  e.host.editOpen = false;
+  std::string out = Utf8ToSjis(field.text);
+  CutSjis(&out, static_cast<size_t>(limits::kEditFieldBytes));
+  return out;
+}
+
+}  // namespace mrv

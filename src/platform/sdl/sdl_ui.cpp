@@ -1,0 +1,458 @@
+#include "platform/sdl/sdl_ui.h"
+
+#include <imgui.h>
+#include <imgui_impl_sdlrenderer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace mrv {
+
+namespace {
+
+// A face with the Japanese characters of the menus, the dialogs and the script.
+constexpr const char* kFont = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+constexpr float kFontSize = 14.0f;
+
+// Makes `c` current for the scope and puts the previous one back.
+struct UseContext {
+  explicit UseContext(ImGuiContext* c) : previous(ImGui::GetCurrentContext()) {
+    ImGui::SetCurrentContext(c);
+  }
+  ~UseContext() { ImGui::SetCurrentContext(previous); }
+  ImGuiContext* previous;
+};
+
+const char* GetClipboard(void*) {
+  static char* last = nullptr;  // SDL's copy, freed on the next call
+  if (last) SDL_free(last);
+  last = SDL_GetClipboardText();
+  return last ? last : "";
+}
+void SetClipboard(void*, const char* text) { SDL_SetClipboardText(text); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The context
+// ---------------------------------------------------------------------------
+
+bool SdlUi::Init(SDL_Window* window, SDL_Renderer* renderer) {
+  if (context_) return true;
+  window_ = window;
+  renderer_ = renderer;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  context_ = ImGui::CreateContext();
+  ImGui::SetCurrentContext(context_);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  io.BackendPlatformName = "miravel_sdl";
+  io.GetClipboardTextFn = GetClipboard;
+  io.SetClipboardTextFn = SetClipboard;
+  const std::pair<ImGuiKey, SDL_Scancode> keys[] = {
+      {ImGuiKey_Tab, SDL_SCANCODE_TAB},         {ImGuiKey_LeftArrow, SDL_SCANCODE_LEFT},
+      {ImGuiKey_RightArrow, SDL_SCANCODE_RIGHT}, {ImGuiKey_UpArrow, SDL_SCANCODE_UP},
+      {ImGuiKey_DownArrow, SDL_SCANCODE_DOWN},  {ImGuiKey_PageUp, SDL_SCANCODE_PAGEUP},
+      {ImGuiKey_PageDown, SDL_SCANCODE_PAGEDOWN}, {ImGuiKey_Home, SDL_SCANCODE_HOME},
+      {ImGuiKey_End, SDL_SCANCODE_END},         {ImGuiKey_Insert, SDL_SCANCODE_INSERT},
+      {ImGuiKey_Delete, SDL_SCANCODE_DELETE},   {ImGuiKey_Backspace, SDL_SCANCODE_BACKSPACE},
+      {ImGuiKey_Space, SDL_SCANCODE_SPACE},     {ImGuiKey_Enter, SDL_SCANCODE_RETURN},
+      {ImGuiKey_Escape, SDL_SCANCODE_ESCAPE},   {ImGuiKey_KeyPadEnter, SDL_SCANCODE_KP_ENTER},
+      {ImGuiKey_A, SDL_SCANCODE_A},             {ImGuiKey_C, SDL_SCANCODE_C},
+      {ImGuiKey_V, SDL_SCANCODE_V},             {ImGuiKey_X, SDL_SCANCODE_X},
+      {ImGuiKey_Y, SDL_SCANCODE_Y},             {ImGuiKey_Z, SDL_SCANCODE_Z},
+  };
+  for (const auto& [key, code] : keys) io.KeyMap[key] = code;
+  if (!io.Fonts->AddFontFromFileTTF(kFont, kFontSize, nullptr, io.Fonts->GetGlyphRangesJapanese()))
+    io.Fonts->AddFontDefault();
+  ImGuiStyle& style = ImGui::GetStyle();
+  ImGui::StyleColorsLight(&style);
+  // A menu bar of kMenuHeight rows: the font's line and the padding.
+  style.FramePadding.y = (kMenuHeight - kFontSize) / 2;
+  // Room for the whole menu bar across a 640-pixel window.
+  style.ItemSpacing.x = 6;
+  style.WindowRounding = 0;
+  style.PopupRounding = 0;
+  ImGui_ImplSDLRenderer_Init(renderer_);
+  ImGui::SetCurrentContext(previous == nullptr ? context_ : previous);
+  lastFrame_ = SDL_GetTicks();
+  drawn_ = false;
+  return true;
+}
+
+void SdlUi::Shutdown() {
+  if (!context_) return;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(context_);
+  ImGui_ImplSDLRenderer_Shutdown();
+  ImGui::DestroyContext(context_);
+  ImGui::SetCurrentContext(previous == context_ ? nullptr : previous);
+  context_ = nullptr;
+}
+
+void SdlUi::Feed(const SDL_Event& ev) {
+  if (!context_) return;
+  UseContext use(context_);
+  ImGuiIO& io = ImGui::GetIO();
+  switch (ev.type) {
+    case SDL_MOUSEMOTION:
+      io.MousePos = ImVec2(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      io.MousePos = ImVec2(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
+      const int b = ev.button.button == SDL_BUTTON_LEFT ? 0 : ev.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+      io.MouseDown[b] = ev.type == SDL_MOUSEBUTTONDOWN;
+      break;
+    }
+    case SDL_MOUSEWHEEL:
+      io.MouseWheel += static_cast<float>(ev.wheel.y);
+      break;
+    case SDL_TEXTINPUT:
+      io.AddInputCharactersUTF8(ev.text.text);
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const int code = ev.key.keysym.scancode;
+      if (code >= 0 && code < IM_ARRAYSIZE(io.KeysDown)) io.KeysDown[code] = ev.type == SDL_KEYDOWN;
+      const SDL_Keymod mod = SDL_GetModState();
+      io.KeyShift = (mod & KMOD_SHIFT) != 0;
+      io.KeyCtrl = (mod & KMOD_CTRL) != 0;
+      io.KeyAlt = (mod & KMOD_ALT) != 0;
+      io.KeySuper = (mod & KMOD_GUI) != 0;
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      if (ev.window.event == SDL_WINDOWEVENT_LEAVE) io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlUi::Frame(const std::function<void()>& build) {
+  if (!context_) return;
+  UseContext use(context_);
+  ImGuiIO& io = ImGui::GetIO();
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  io.DisplaySize = ImVec2(static_cast<float>(std::max(w, 1)), static_cast<float>(std::max(h, 1)));
+  const uint32_t now = SDL_GetTicks();
+  io.DeltaTime = std::max(0.001f, static_cast<float>(now - lastFrame_) / 1000.0f);
+  lastFrame_ = now;
+  ImGui_ImplSDLRenderer_NewFrame();
+  ImGui::NewFrame();
+  build();
+  popupOpen_ = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+  hovering_ = ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow) || ImGui::IsAnyItemHovered();
+  ImGui::Render();
+  drawn_ = true;
+}
+
+void SdlUi::Draw() {
+  if (!context_ || !drawn_) return;
+  UseContext use(context_);
+  ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+}
+
+// ---------------------------------------------------------------------------
+// The menu bar
+// ---------------------------------------------------------------------------
+
+// Entries [from, to) of a menu.
+static void DrawMenuEntries(const std::vector<MenuEntry>& entries, std::vector<int>* chosen,
+                            size_t from = 0, size_t to = SIZE_MAX) {
+  for (size_t i = from; i < std::min(to, entries.size()); ++i) {
+    const MenuEntry& m = entries[i];
+    ImGui::PushID(static_cast<int>(i));
+    if (m.popup) {
+      if (ImGui::BeginMenu(m.label.c_str())) {
+        DrawMenuEntries(m.items, chosen);
+        ImGui::EndMenu();
+      }
+    } else if (ImGui::MenuItem(m.label.c_str(), nullptr, m.checked)) {
+      chosen->push_back(m.id);
+    }
+    ImGui::PopID();
+  }
+}
+
+void DrawMenuBar(const std::vector<MenuEntry>& bar, std::vector<int>* chosen) {
+  if (!ImGui::BeginMainMenuBar()) return;
+  // The entries that fit across the window; the rest under "»" at the end.
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const float room = ImGui::GetWindowWidth() - ImGui::GetCursorPosX();
+  const float more = ImGui::CalcTextSize("»").x + 2 * spacing;
+  std::vector<float> widths;
+  float all = 0;
+  for (const MenuEntry& m : bar) {
+    widths.push_back(ImGui::CalcTextSize(m.label.c_str()).x + 2 * spacing);
+    all += widths.back();
+  }
+  size_t fit = bar.size();
+  if (all > room) {
+    float used = more;
+    for (fit = 0; fit < bar.size() && used + widths[fit] <= room; ++fit) used += widths[fit];
+  }
+  DrawMenuEntries(bar, chosen, 0, fit);
+  if (fit < bar.size()) {
+    ImGui::PushID("more");
+    if (ImGui::BeginMenu("»")) {
+      DrawMenuEntries(bar, chosen, fit);
+      ImGui::EndMenu();
+    }
+    ImGui::PopID();
+  }
+  ImGui::EndMainMenuBar();
+}
+
+// ---------------------------------------------------------------------------
+// Dialogs
+// ---------------------------------------------------------------------------
+
+bool DrawModal(const char* id, const std::string& caption, bool closeBox, bool* closed,
+               const std::function<bool()>& body) {
+  const std::string name = caption + "###" + id;
+  if (!ImGui::IsPopupOpen(name.c_str())) ImGui::OpenPopup(name.c_str());
+  const ImVec2 centre(ImGui::GetIO().DisplaySize.x / 2, ImGui::GetIO().DisplaySize.y / 2);
+  ImGui::SetNextWindowPos(centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  bool open = true;
+  bool done = false;
+  if (ImGui::BeginPopupModal(name.c_str(), closeBox ? &open : nullptr,
+                             ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove |
+                                 ImGuiWindowFlags_NoSavedSettings)) {
+    done = body();
+    if (done) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+  }
+  if (closeBox && !open) {
+    *closed = true;
+    done = true;
+  }
+  return done;
+}
+
+static bool Pressed(ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); }
+
+MessageResult MessageBoxCancel(MessageButtons buttons) {
+  switch (buttons) {
+    case MessageButtons::Ok: return MessageResult::Ok;
+    case MessageButtons::YesNo: return MessageResult::No;
+    default: return MessageResult::Cancel;
+  }
+}
+
+bool MessageBoxBody(MessageBoxState* box) {
+  struct Button {
+    const char* label;
+    MessageResult result;
+  };
+  std::vector<Button> buttons;
+  switch (box->buttons) {
+    case MessageButtons::Ok: buttons = {{"OK", MessageResult::Ok}}; break;
+    case MessageButtons::OkCancel:
+      buttons = {{"OK", MessageResult::Ok}, {"キャンセル", MessageResult::Cancel}};
+      break;
+    case MessageButtons::YesNo:
+      buttons = {{"はい", MessageResult::Yes}, {"いいえ", MessageResult::No}};
+      break;
+    case MessageButtons::YesNoCancel:
+      buttons = {{"はい", MessageResult::Yes}, {"いいえ", MessageResult::No},
+                 {"キャンセル", MessageResult::Cancel}};
+      break;
+  }
+  const char* mark = box->icon == MessageIcon::Error         ? "×"
+                     : box->icon == MessageIcon::Warning     ? "！"
+                     : box->icon == MessageIcon::Question    ? "？"
+                     : box->icon == MessageIcon::Information ? "ｉ"
+                                                             : nullptr;
+  if (mark) {
+    ImGui::TextUnformatted(mark);
+    ImGui::SameLine();
+  }
+  const float wrap = std::min(ImGui::CalcTextSize(box->text.c_str()).x, 420.0f);
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap + 1);
+  ImGui::TextUnformatted(box->text.c_str());
+  ImGui::PopTextWrapPos();
+  ImGui::Spacing();
+  const int n = static_cast<int>(buttons.size());
+  if (Pressed(ImGuiKey_LeftArrow) || (Pressed(ImGuiKey_Tab) && ImGui::GetIO().KeyShift))
+    box->focus = (box->focus + n - 1) % n;
+  else if (Pressed(ImGuiKey_RightArrow) || Pressed(ImGuiKey_Tab))
+    box->focus = (box->focus + 1) % n;
+  const float width = 88;
+  const float all = n * width + (n - 1) * ImGui::GetStyle().ItemSpacing.x;
+  ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), (ImGui::GetWindowWidth() - all) / 2));
+  bool done = false;
+  for (int i = 0; i < n; ++i) {
+    if (i) ImGui::SameLine();
+    const bool focused = i == box->focus;
+    if (focused) ImGui::PushStyleColor(ImGuiCol_Border, ImVec4(0.1f, 0.3f, 0.9f, 1));
+    if (focused) ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 2);
+    if (ImGui::Button(buttons[static_cast<size_t>(i)].label, ImVec2(width, 0))) {
+      box->result = buttons[static_cast<size_t>(i)].result;
+      done = true;
+    }
+    if (focused) {
+      ImGui::PopStyleVar();
+      ImGui::PopStyleColor();
+    }
+  }
+  if (!done && (Pressed(ImGuiKey_Enter) || Pressed(ImGuiKey_KeyPadEnter) || Pressed(ImGuiKey_Space))) {
+    box->result = buttons[static_cast<size_t>(box->focus)].result;
+    done = true;
+  }
+  if (!done && Pressed(ImGuiKey_Escape) && box->buttons != MessageButtons::YesNo) {
+    box->result = MessageBoxCancel(box->buttons);
+    done = true;
+  }
+  return done;
+}
+
+bool InputBody(InputDialogState* input) {
+  if (!input->prompt.empty()) ImGui::TextUnformatted(input->prompt.c_str());
+  if (!input->focusSet) {
+    ImGui::SetKeyboardFocusHere();
+    input->focusSet = true;
+  }
+  ImGui::SetNextItemWidth(300);
+  bool done = ImGui::InputText("##text", input->buffer, sizeof input->buffer,
+                               ImGuiInputTextFlags_EnterReturnsTrue);
+  const ImVec2 at = ImGui::GetItemRectMin(), end = ImGui::GetItemRectMax();
+  SDL_Rect r{static_cast<int>(at.x), static_cast<int>(at.y), static_cast<int>(end.x - at.x),
+             static_cast<int>(end.y - at.y)};
+  SDL_SetTextInputRect(&r);
+  if (!input->composing.empty()) {
+    // What the input method is composing, underlined after the text.
+    ImDrawList* d = ImGui::GetForegroundDrawList();
+    const float x = at.x + ImGui::GetStyle().FramePadding.x + ImGui::CalcTextSize(input->buffer).x;
+    const float y = at.y + ImGui::GetStyle().FramePadding.y;
+    const ImVec2 size = ImGui::CalcTextSize(input->composing.c_str());
+    d->AddRectFilled(ImVec2(x, y), ImVec2(x + size.x, y + size.y), IM_COL32(255, 255, 220, 255));
+    d->AddText(ImVec2(x, y), IM_COL32(0, 0, 0, 255), input->composing.c_str());
+    d->AddLine(ImVec2(x, y + size.y), ImVec2(x + size.x, y + size.y), IM_COL32(0, 0, 0, 255));
+  }
+  ImGui::SameLine();
+  done |= ImGui::Button("決定");
+  return done;
+}
+
+bool SettingsBody(DialogSpec* dialog, bool* moved, bool* cancelled) {
+  *moved = false;
+  if (!dialog->text.empty()) ImGui::TextUnformatted(dialog->text.c_str());
+  bool first = true;
+  for (size_t i = 0; i < dialog->sliders.size(); ++i) {
+    DialogSlider& s = dialog->sliders[i];
+    if (!s.shown) continue;
+    ImGui::PushID(static_cast<int>(i));
+    if (s.vertical) {
+      // A column: its caption above, the slider with `min` at the top.
+      if (!first) ImGui::SameLine(0, 16);
+      ImGui::BeginGroup();
+      ImGui::TextUnformatted(s.label.c_str());
+      int shownValue = s.min + s.max - s.value;
+      if (ImGui::VSliderInt("##v", ImVec2(36, 140), &shownValue, s.min, s.max, "")) {
+        s.value = s.min + s.max - shownValue;
+        *moved = true;
+      }
+      ImGui::EndGroup();
+    } else {
+      if (!dialog->leftLabel.empty() || !dialog->rightLabel.empty()) {
+        ImGui::TextUnformatted(dialog->leftLabel.c_str());
+        ImGui::SameLine(300 - ImGui::CalcTextSize(dialog->rightLabel.c_str()).x);
+        ImGui::TextUnformatted(dialog->rightLabel.c_str());
+      }
+      ImGui::SetNextItemWidth(300);
+      *moved |= ImGui::SliderInt("##h", &s.value, std::min(s.min, s.max), std::max(s.min, s.max));
+    }
+    first = false;
+    ImGui::PopID();
+  }
+  if (dialog->choices.empty()) return Pressed(ImGuiKey_Escape) || Pressed(ImGuiKey_Enter);
+  ImGui::SetNextItemWidth(200);
+  const int count = static_cast<int>(dialog->choices.size());
+  dialog->choice = std::clamp(dialog->choice, 0, count - 1);
+  if (ImGui::BeginCombo("##list", dialog->choices[static_cast<size_t>(dialog->choice)].c_str())) {
+    for (int i = 0; i < count; ++i)
+      if (ImGui::Selectable(dialog->choices[static_cast<size_t>(i)].c_str(), i == dialog->choice))
+        dialog->choice = i;
+    ImGui::EndCombo();
+  }
+  bool done = ImGui::Button("OK", ImVec2(70, 0)) || Pressed(ImGuiKey_Enter);
+  ImGui::SameLine();
+  if (ImGui::Button("ｷｬﾝｾﾙ", ImVec2(70, 0)) || Pressed(ImGuiKey_Escape)) {
+    *cancelled = true;
+    done = true;
+  }
+  return done;
+}
+
+void DrawEditField(const EditField& field, const SDL_Rect& rect, const std::string& composing) {
+  ImDrawList* d = ImGui::GetForegroundDrawList();
+  const ImVec2 a(static_cast<float>(rect.x), static_cast<float>(rect.y));
+  const ImVec2 b(static_cast<float>(rect.x + rect.w), static_cast<float>(rect.y + rect.h));
+  d->AddRectFilled(a, b, IM_COL32(255, 255, 255, 255));
+  d->AddRect(a, b, IM_COL32(60, 60, 60, 255));
+  ImFont* font = ImGui::GetFont();
+  const float size = std::max(8.0f, static_cast<float>(rect.h) * 0.8f);
+  const ImVec2 text(a.x + 3, a.y + (static_cast<float>(rect.h) - size) / 2);
+  d->PushClipRect(a, b, true);
+  d->AddText(font, size, text, IM_COL32(0, 0, 0, 255), field.text.c_str());
+  float x = text.x + font->CalcTextSizeA(size, FLT_MAX, 0, field.text.c_str()).x;
+  if (!composing.empty()) {
+    const float w = font->CalcTextSizeA(size, FLT_MAX, 0, composing.c_str()).x;
+    d->AddText(font, size, ImVec2(x, text.y), IM_COL32(0, 0, 160, 255), composing.c_str());
+    d->AddLine(ImVec2(x, text.y + size), ImVec2(x + w, text.y + size), IM_COL32(0, 0, 160, 255));
+    x += w;
+  }
+  if ((SDL_GetTicks() / 500) % 2 == 0) d->AddLine(ImVec2(x + 1, text.y), ImVec2(x + 1, text.y + size), IM_COL32(0, 0, 0, 255));
+  d->PopClipRect();
+}
+
+// ---------------------------------------------------------------------------
+// The window icon
+// ---------------------------------------------------------------------------
+
+std::vector<uint8_t> MakeWindowIcon(int size) {
+  // A deep blue tile with a white speech balloon holding three lines of text.
+  std::vector<uint8_t> px(static_cast<size_t>(size) * size * 4);
+  const float s = static_cast<float>(size);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const float fx = (x + 0.5f) / s, fy = (y + 0.5f) / s;
+      uint8_t* p = &px[(static_cast<size_t>(y) * size + x) * 4];
+      // The tile: rounded corners, a gradient from top to bottom.
+      const float cx = std::clamp(fx, 0.16f, 0.84f), cy = std::clamp(fy, 0.16f, 0.84f);
+      const float corner = std::hypot(fx - cx, fy - cy);
+      if (corner > 0.16f) {
+        p[0] = p[1] = p[2] = p[3] = 0;
+        continue;
+      }
+      p[0] = static_cast<uint8_t>(40 + 30 * fy);
+      p[1] = static_cast<uint8_t>(60 + 40 * fy);
+      p[2] = static_cast<uint8_t>(150 + 60 * fy);
+      p[3] = 255;
+      // The balloon: an ellipse with a tail at its lower left.
+      const float ex = (fx - 0.5f) / 0.36f, ey = (fy - 0.44f) / 0.27f;
+      const bool tail = fy > 0.62f && fy < 0.84f && fx > 0.24f && fx < 0.44f &&
+                        (fx - 0.24f) > (fy - 0.62f) * 0.3f && (0.44f - fx) > (fy - 0.62f) * 0.9f;
+      if (ex * ex + ey * ey <= 1.0f || tail) {
+        p[0] = p[1] = p[2] = 250;
+        // Lines of text inside it.
+        for (float line : {0.34f, 0.44f, 0.54f}) {
+          const float len = line == 0.54f ? 0.22f : 0.40f;
+          if (std::fabs(fy - line) < 0.028f && fx > 0.30f && fx < 0.30f + len) {
+            p[0] = 220;
+            p[1] = 80;
+            p[2] = 120;
+          }
+        }
+      }
+    }
+  }
+  return px;
+}
+
+}  // namespace mrv

@@ -1,0 +1,97 @@
+// Dear ImGui over an SDL window: one context per window, fed from the SDL
+// events we take ourselves (so that a click reaches the interface in the
+// pass that took it), drawn with the SDL_Renderer backend; and the widgets
+// of the host window: the menu bar, the message box, the input dialog, the
+// settings dialogs and the edit field.
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+struct ImGuiContext;
+
+namespace mrv {
+
+class SdlUi {
+ public:
+  SdlUi() = default;
+  ~SdlUi() { Shutdown(); }
+  SdlUi(const SdlUi&) = delete;
+  SdlUi& operator=(const SdlUi&) = delete;
+
+  // Makes the context for `window` drawn by `renderer` (both stay ours to free).
+  bool Init(SDL_Window* window, SDL_Renderer* renderer);
+  void Shutdown();
+  bool On() const { return context_ != nullptr; }
+
+  // Hands an input event to the interface (window coordinates).
+  void Feed(const SDL_Event& ev);
+  // One frame: `build` makes the widgets; the result is kept for Draw.
+  void Frame(const std::function<void()>& build);
+  // Draws the last frame's result (again).
+  void Draw();
+
+  // What the last frame knew: a pop-up is open; the pointer is over a widget.
+  bool PopupOpen() const { return popupOpen_; }
+  bool Hovering() const { return hovering_; }
+  // The height of the menu bar (the font's line and its padding).
+  static constexpr int kMenuHeight = 20;
+
+ private:
+  ImGuiContext* context_ = nullptr;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  uint32_t lastFrame_ = 0;
+  bool popupOpen_ = false;
+  bool hovering_ = false;
+  bool drawn_ = false;      // a frame was made since Init
+};
+
+// --- widgets (inside SdlUi::Frame) ---------------------------------------------------------
+
+// The menu bar at the top of the window; a chosen item's id goes to *chosen.
+void DrawMenuBar(const std::vector<MenuEntry>& bar, std::vector<int>* chosen);
+
+// A modal dialog in the middle of the window, dimming what is below. The
+// body returns true when the dialog is done. `closeBox`: with a close box,
+// whose use sets *closed.
+bool DrawModal(const char* id, const std::string& caption, bool closeBox, bool* closed,
+               const std::function<bool()>& body);
+
+// The bodies of the dialogs. Each returns true when the dialog is done.
+struct MessageBoxState {
+  std::string text;
+  MessageButtons buttons = MessageButtons::Ok;
+  MessageIcon icon = MessageIcon::None;
+  int focus = 0;                // the button Enter presses
+  MessageResult result = MessageResult::Ok;
+};
+bool MessageBoxBody(MessageBoxState* box);
+// The result of the close box or Escape for these buttons.
+MessageResult MessageBoxCancel(MessageButtons buttons);
+
+struct InputDialogState {
+  std::string prompt;
+  char buffer[1024] = {};
+  bool focusSet = false;
+  std::string composing;        // the input method's text being composed
+};
+bool InputBody(InputDialogState* input);
+
+// A settings dialog; *moved when a slider moved this frame; *cancelled for
+// the list's cancel button.
+bool SettingsBody(DialogSpec* dialog, bool* moved, bool* cancelled);
+
+// The edit field at `rect` (window pixels) with its text and the text the
+// input method composes.
+void DrawEditField(const EditField& field, const SDL_Rect& rect, const std::string& composing);
+
+// The window icon: size x size RGBA pixels.
+std::vector<uint8_t> MakeWindowIcon(int size);
+
+}  // namespace mrv

@@ -183,20 +183,16 @@ void DrawMenuBar(const std::vector<MenuEntry>& bar, std::vector<int>* chosen) {
   if (!ImGui::BeginMainMenuBar()) return;
   // The entries that fit across the window; the rest under "»" at the end.
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
-  const float room = ImGui::GetWindowWidth() - ImGui::GetCursorPosX();
+  const float right = ImGui::GetWindowWidth();
   const float more = ImGui::CalcTextSize("»").x + 2 * spacing;
-  std::vector<float> widths;
-  float all = 0;
-  for (const MenuEntry& m : bar) {
-    widths.push_back(ImGui::CalcTextSize(m.label.c_str()).x + 2 * spacing);
-    all += widths.back();
+  size_t fit = 0;
+  for (; fit < bar.size(); ++fit) {
+    // An entry is its label with a spacing either side; the last needs no room after it.
+    const bool last = fit + 1 == bar.size();
+    const float width = ImGui::CalcTextSize(bar[fit].label.c_str()).x + (last ? 1 : 2) * spacing;
+    if (ImGui::GetCursorPosX() + width + (last ? 0 : more) > right) break;
+    DrawMenuEntries(bar, chosen, fit, fit + 1);
   }
-  size_t fit = bar.size();
-  if (all > room) {
-    float used = more;
-    for (fit = 0; fit < bar.size() && used + widths[fit] <= room; ++fit) used += widths[fit];
-  }
-  DrawMenuEntries(bar, chosen, 0, fit);
   if (fit < bar.size()) {
     ImGui::PushID("more");
     if (ImGui::BeginMenu("»")) {
@@ -409,7 +405,7 @@ void DrawEditField(const EditField& field, const SDL_Rect& rect, const std::stri
     d->AddLine(ImVec2(x, text.y + size), ImVec2(x + w, text.y + size), IM_COL32(0, 0, 160, 255));
     x += w;
   }
-  if ((SDL_GetTicks() / 500) % 2 == 0) d->AddLine(ImVec2(x + 1, text.y), ImVec2(x + 1, text.y + size), IM_COL32(0, 0, 0, 255));
+  d->AddLine(ImVec2(x + 1, text.y), ImVec2(x + 1, text.y + size), IM_COL32(0, 0, 0, 255));
   d->PopClipRect();
 }
 

@@ -43,11 +43,14 @@ TEST(Demo, PlaysEveryScene) {
   for (const char* line : {"「葵です。今日は丘の上まで歩きましょう。」",
                            "「花です。お弁当も、ちゃんと持ってきましたよ。」",
                            "「澪です……遅れてごめんなさい！」", "三人は、星が出るのを待ちました。",
-                           "「見て、流れ星！」", "「願いごとを決めた？」", "「きっと、また来ようね。」"}) {
+                           "「見て、流れ星！」", "「願いごとを決めた？」", "「きっと、また来ようね。」",
+                           // the slot saved at the choice's page is loaded from the menu
+                           "「願いごとを決めた？」", "「それは欲張りだなあ。」"}) {
     size_t found = json.find(line, at);
     ASSERT_NE(found, std::string::npos) << "not reached in order: " << line << "\n" << json;
-    at = found;
+    at = found + 1;
   }
+  EXPECT_TRUE(fs::exists(game / "save1.dat"));
 
   // Sound wherever music plays: every second of the title's MIDI waltz, the
   // intro and loop of the morning, the movie and the waltz again at the end.
@@ -57,7 +60,7 @@ TEST(Demo, PlaysEveryScene) {
     int fromMs, toMs;
   };
   for (const Span& span : {Span{"title (MIDI)", 1000, 4000}, Span{"morning (intro, loop)", 5000, 24000},
-                           Span{"movie", 31500, 34500}, Span{"ending (MIDI)", 38000, 45000}}) {
+                           Span{"movie", 31500, 34500}, Span{"ending (MIDI)", 38000, 60000}}) {
     for (int ms = span.fromMs; ms < span.toMs; ms += 1000)
       EXPECT_GT(c.Rms(ms, ms + 1000), 300) << span.what << " is silent at " << ms << " ms";
   }

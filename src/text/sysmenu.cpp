@@ -1,10 +1,10 @@
 // The system menu: what a right click does in a wait, the menu of `rmenu`
 // and its actions, the save and load screens, and the yes/no question, all
-// drawn in the menu window over the scene.
+// drawn in the menu window over the scene; and the input dialogs, which ask
+// again until the answer fits.
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 #include "graphics/graphics.h"

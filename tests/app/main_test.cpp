@@ -76,4 +76,23 @@ TEST(CommandLine, DumpHoldsTheLinesAsAssembledAndAsShown) {
             std::string::npos) << dump;
 }
 
+// The man page is written by hand: it must name every option --help names.
+TEST(CommandLine, ManPageNamesEveryOptionOfTheHelp) {
+  std::string man = ReadAll(std::string(MIRAVEL_SOURCE_DIR) + "/docs/miravel.1");
+  std::string help = RunProgram("--help").out;
+  int options = 0;
+  for (size_t p = help.find("  --"); p != std::string::npos; p = help.find("  --", p + 1)) {
+    size_t end = help.find_first_of(" \n", p + 2);
+    std::string option = help.substr(p + 2, end - p - 2);  // "--headless"
+    std::string roff;
+    for (char c : option) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_NE(man.find(roff), std::string::npos) << option << " is not in docs/miravel.1";
+    ++options;
+  }
+  EXPECT_GE(options, 9);
+  for (const char* tool : {"\\-\\-help", "miravel check", "miravel new", "miravel\\-pack",
+                           "miravel\\-scramble"})
+    EXPECT_NE(man.find(tool), std::string::npos) << tool;
+}
+
 }  // namespace mrv::test

@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,16 +34,30 @@ TEST(NewGame, WritesAGameThatChecksCleanAndPlaysToItsEnd) {
   EXPECT_EQ(ReadAll(game + "/0.txt").substr(0, 3), "\xEF\xBB\xBF");  // UTF-8, marked
   EXPECT_EQ(Tool(tools::CheckMain, {"miravel", "check", game}), 0);
 
-  std::string cmd = std::string(MIRAVEL_BINARY) + " --headless --events " + game +
-                    "/events.txt --max-ms 120000 --dump " + dir.path() + "/d.json " + game +
-                    " >/dev/null 2>&1";
-  int status = std::system(cmd.c_str());
-  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
-  std::string dump = ReadAll(dir.path() + "/d.json");
+  auto play = [&](const std::string& events) {
+    std::string cmd = std::string(MIRAVEL_BINARY) + " --headless --events " + events +
+                      " --max-ms 120000 --dump " + dir.path() + "/d.json " + game + " >/dev/null 2>&1";
+    int status = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    return ReadAll(dir.path() + "/d.json");
+  };
+  // Its events: the title menu's first button, a save from the right-click
+  // menu, the text, the choice's second item, the ending.
+  std::string dump = play(game + "/events.txt");
   EXPECT_THAT(dump, HasSubstr("\"exit\": \"end\""));
-  // The title menu's first button, the text, the choice's second item, the ending.
-  EXPECT_THAT(dump, HasSubstr("\"numeric\": {\"0\": 1}"));
   EXPECT_THAT(dump, HasSubstr("\"風が木々をゆらしている。\", \"～　おわり　～\"]"));
+  EXPECT_TRUE(std::filesystem::exists(game + "/save1.dat"));
+
+  // "つづきから" loads slot 1 and goes on from its page; the first item this time.
+  dir.Write("load.txt",
+            "1000 move 300 245\n1500 lclick 300 245\n2500 move 300 210\n3000 lclick 300 210\n"
+            "3500 move 242 280\n4000 lclick 242 280\n6000 lclick 320 240\n8000 lclick 320 240\n"
+            "10000 lclick 320 240\n11000 move 65 332\n11500 lclick 65 332\n"
+            "14000 lclick 320 240\n17000 lclick 320 240\n");
+  dump = play(dir.path() + "/load.txt");
+  EXPECT_THAT(dump, HasSubstr("\"exit\": \"end\""));
+  EXPECT_THAT(dump, HasSubstr("\"text\": [\"あおい「はじめまして。"));
+  EXPECT_THAT(dump, HasSubstr("\"波の音がきこえる。\", \"～　おわり　～\"]"));
 
   // A folder that holds something is left alone.
   EXPECT_EQ(Tool(tools::NewGameMain, {"miravel", "new", game}), 1);

@@ -9,7 +9,9 @@
 #include <ctime>
 #include <sstream>
 
+#include "graphics/surface.h"
 #include "script/sjis.h"
+#include "support/folder.h"
 #include "support/audio.h"
 #include "support/game.h"
 #include "text/play.h"
@@ -200,6 +202,45 @@ TEST(SystemMenu, ClickVoicesWhenTheWaitsEnd) {
   EXPECT_GT(click, 100);
   EXPECT_GT(page, 3 * click);
   EXPECT_LT(c.Rms(1300, 1900), 1);
+}
+
+TEST(SystemMenu, WindowEraseHidesTheWindowAndItsSprites) {
+  // A white scene under the window's grey tint, a black chip sprite 7 at
+  // (100, 100) and a black sprite 3 at (200, 200); the picture while the
+  // window is erased (the run stops at 1500) and after a click at 1500.
+  struct Case {
+    const char* name;
+    std::string define;
+    int64_t stopAt;
+    uint8_t scene, chip, low;  // the red of the picture at (300, 300), (100, 100), (200, 200)
+  };
+  const Case cases[] = {
+      {"erased", "", 1500, 255, 255, 0},
+      {"erased with mode_tovi", "mode_tovi\n", 1500, 255, 255, 255},
+      {"back after a click", "", 3000, 153, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto g = std::make_unique<Game>();
+    gfx::Surface black;
+    black.Create(8, 8, 24);
+    g->dir.Write("b.bmp", BmpBytes(black));
+    g->Script("*define\nwindowchip 7\n" + c.define +
+              "game\n*start\nbg white, 1\nlsp 7, \":c;b.bmp\", 100, 100\nlsp 3, \":c;b.bmp\", 200, 200\n"
+              "textspeed 0\nあ\nsystemcall windowerase\nwait 500\nend\n");
+    g->Events("1500 lclick 5 5");
+    g->Run(c.stopAt);
+    int w, h;
+    const std::vector<uint8_t> rgb = g->platform->CurrentPicture(&w, &h);
+    auto red = [&](int x, int y) { return rgb[(static_cast<size_t>(y) * w + x) * 3]; };
+    EXPECT_EQ(red(300, 300), c.scene);
+    EXPECT_EQ(red(102, 102), c.chip);
+    EXPECT_EQ(red(202, 202), c.low);
+    if (c.stopAt > 2000) {
+      ExpectEnd(*g);
+      EXPECT_EQ(g->engine->gfx.sprites[7].visible, 1);
+    }
+  }
 }
 
 TEST(SystemMenu, SlotLinesLineUp) {

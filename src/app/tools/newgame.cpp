@@ -34,19 +34,25 @@ game
 ;The text window: at (40, 320), 22 characters x 4 lines of 24 x 24 dots,
 ;20 ms a character, bold and shadowed, on a dark blue frame.
 setwindow 40,320,22,4,24,24,2,6,20,1,1,#203050,20,310,619,459
-;--- the title menu: two text sprites made into buttons ---
+;--- the title menu: three text sprites made into buttons ---
 bg #182838,10,500
-strsp 10,"はじめから",224,200,8,1,32,32,2,2,1,1,#a0a0a0,#ffff80
-strsp 11,"おわる",256,260,8,1,32,32,2,2,1,1,#a0a0a0,#ffff80
+strsp 10,"はじめから",224,180,8,1,32,32,2,2,1,1,#a0a0a0,#ffff80
+strsp 11,"つづきから",224,230,8,1,32,32,2,2,1,1,#a0a0a0,#ffff80
+strsp 12,"おわる",256,280,8,1,32,32,2,2,1,1,#a0a0a0,#ffff80
 print 10,300
 btndef clear
 spbtn 10,1
 spbtn 11,2
+spbtn 12,3
 btnwait %0
 csp 10
 csp 11
+csp 12
 print 10,300
-if %0 == 2 end
+;"つづきから" opens the load screen: a saved game goes on from where it was
+;saved; leaving the screen comes back to the title.
+if %0 == 2 systemcall load:goto *start
+if %0 == 3 end
 if %0 != 1 goto *start
 
 ;--- the story: two characters' lines, a background colour per scene ---
@@ -79,18 +85,26 @@ end
 const char kEvents[] = R"TEMPLATE(# Plays the game to its end headless: miravel --headless --events events.txt .
 # Times are virtual milliseconds from the start.
 # The title menu: the pointer onto "はじめから", then a click.
-1000 move 300 215
-1500 lclick 300 215
+1000 move 300 195
+1500 lclick 300 195
+# At the first click wait: the right-click menu, "セーブ", slot 1, "はい".
+4000 rclick 320 240
+4500 move 320 167
+5000 lclick 320 167
+5500 move 300 210
+6000 lclick 300 210
+6500 move 242 280
+7000 lclick 242 280
 # Three clicks through the text.
-4000 lclick 320 240
-6000 lclick 320 240
 8000 lclick 320 240
-# The choice: "山へ", the second item.
-9000 move 65 362
-9500 lclick 65 362
-# The last page and the ending.
+10000 lclick 320 240
 12000 lclick 320 240
-15000 lclick 320 240
+# The choice: "山へ", the second item.
+13000 move 65 362
+13500 lclick 65 362
+# The last page and the ending.
+16000 lclick 320 240
+19000 lclick 320 240
 )TEMPLATE";
 
 bool Write(const fs::path& path, const std::string& bytes) {

@@ -51,6 +51,7 @@ void ResetGame(Engine& e) {
   e.tag.clear();
   persist::ResetGame(e);
   e.text.savePointsOn = true;
+  e.persist.savePointPending = true;
   e.vars.ClearLocals();
   GotoLabel(e, "start");
   e.stack.depth = 0;
@@ -128,7 +129,7 @@ static void AssembleLine(Engine& e, std::string* line) {
 static void RunTextHook(Engine& e, bool* hookJustRan) {
   PushGosub(e, e.cursor, "サブルーチンの呼び出しが深すぎます。");
   GotoLabel(e, e.hooks.preTextLabel);
-  e.text.savePointsOn = false;
+  e.persist.savePointPending = false;
   *hookJustRan = true;
 }
 
@@ -234,7 +235,7 @@ void RunStatements(Engine& e, bool definePhase) {
   std::string name, line;
   auto savePointDue = [&] {
     return !definePhase && textState.window.column == 0 && textState.window.row == 0 &&
-           textState.savePointsOn;
+           textState.savePointsOn && persistState.savePointPending;
   };
   // The step checks of the last step had nothing to do, and nothing they
   // look at has changed since: the next step need not run them.

@@ -480,7 +480,7 @@ static bool ReadFile(const Engine& e, const std::string& sjisName, bool inSaveDi
 
 static void WriteFile(const Engine& e, const std::string& sjisName, bool inSaveDir,
                       const std::vector<uint8_t>& bytes) {
-  WriteWholeFile(FilePath(e, sjisName, inSaveDir), bytes.data(), bytes.size());
+  WriteWholeFileIfChanged(FilePath(e, sjisName, inSaveDir), bytes.data(), bytes.size());
 }
 
 void ReadEnvironmentSaveDir(Engine& e) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 
@@ -69,6 +70,16 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
     close(dir);
   }
   return true;
+}
+
+bool WriteWholeFileIfChanged(const std::string& path, const void* data, size_t size) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) == size) {
+    std::vector<uint8_t> old;
+    if (ReadWholeFile(path, &old) && old.size() == size && (size == 0 || std::memcmp(old.data(), data, size) == 0))
+      return true;
+  }
+  return WriteWholeFile(path, data, size);
 }
 
 bool FileExists(const std::string& path) {

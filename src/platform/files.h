@@ -20,6 +20,10 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, size_t li
 // crash at any moment leaves the old file or the new one, whole. False on any
 // failure (the old file is then unchanged).
 bool WriteWholeFile(const std::string& path, const void* data, size_t size);
+// The same, but a file that already holds exactly these bytes is left as it
+// is (not written, its time unchanged): for the files rewritten at every end
+// of a run, whose flush to the disk is the slowest part of a short run.
+bool WriteWholeFileIfChanged(const std::string& path, const void* data, size_t size);
 // Is there a file (not a folder) of this name?
 bool FileExists(const std::string& path);
 // Removes a file; true when none is left.

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "script/arith.h"
 #include "script/context.h"
 
 namespace mrv {
@@ -42,8 +43,70 @@ inline int32_t RunNumberProgram(Engine& e, int32_t program) {
   return p.root >= 0 ? detail::ReadNumberTermSlow(e, program) : detail::ReadNumberExprSlow(e, program);
 }
 
+namespace detail {
+// An operator of an expression on its two values.
+inline int32_t Apply(Engine& e, char op, int32_t a, int32_t b) {
+  switch (op) {
+    case '+': return WrapAdd(a, b);
+    case '-': return WrapSub(a, b);
+    case '*': return WrapMul(a, b);
+    case '/':
+      if (b == 0) DivisionByZeroError(e, false);
+      return WrapDiv(a, b);
+    default:
+      if (b == 0) DivisionByZeroError(e, true);
+      return WrapMod(a, b);
+  }
+}
+}  // namespace detail
+
+// Runs a number reading from its fast form copied in place (the cursor ends
+// after it). For compiled forms, which run only while no access is traced.
+inline int32_t RunFastNumberCopy(Engine& e, const FastNumber& f) {
+  switch (f.fast) {
+    case NumberProgram::Constant:
+      e.cursor = f.end;
+      return f.a;
+    case NumberProgram::Variable:
+      e.cursor = f.end;
+      return e.vars.num[f.a];
+    case NumberProgram::Binary:
+      e.cursor = f.end;
+      return detail::Apply(e, f.op, f.leftVar ? e.vars.num[f.a] : f.a, f.rightVar ? e.vars.num[f.b] : f.b);
+    case NumberProgram::None:
+      break;
+  }
+  return RunNumberProgram(e, f.program);
+}
+
 // Runs a kept StringProgram into *out (the cursor ends after it).
 void RunStringProgram(Engine& e, int32_t program, std::string* out);
+
+// The element of a compiled one-index reference whose number is a
+// constant and whose index a constant or a variable, when it is in range;
+// null otherwise (the full path then reads it and reports).
+inline int32_t* SimpleElement(Engine& e, ArrayCode& code) {
+  const FastNumber& i = code.fastIndex[0];
+  if (code.count != 1 || code.fastNumber.fast != NumberProgram::Constant ||
+      (i.fast != NumberProgram::Constant && i.fast != NumberProgram::Variable))
+    return nullptr;
+  VariableStore& v = e.vars;
+  if (static_cast<size_t>(code.entry) >= v.arrays.size()) return nullptr;
+  ArrayEntry& a = v.arrays[static_cast<size_t>(code.entry)];
+  const int32_t index = i.fast == NumberProgram::Constant ? i.a : v.num[i.a];
+  if (a.number != code.fastNumber.a || a.dimensionCount != 1 ||
+      static_cast<uint32_t>(index) > static_cast<uint32_t>(a.maxIndex[0]))
+    return nullptr;
+  e.cursor = code.end;
+  return &a.elements[static_cast<size_t>(index)];
+}
+
+// The element a compiled reference names, with the reading's checks; the
+// cursor ends after the reference. Accesses are not traced.
+inline int32_t* ElementOf(Engine& e, ArrayCode& code) {
+  if (int32_t* element = SimpleElement(e, code)) return element;
+  return detail::ElementOfSlow(e, code);
+}
 
 inline void SkipBlanks(Engine& e) {
   while (e.Cur() == ' ' || e.Cur() == '\t') ++e.cursor;

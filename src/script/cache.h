@@ -36,16 +36,6 @@ struct TermCode {
   int32_t sub = 0;    // VarOf: the inner term; Alias: the alias entry; Array: its ArrayCode
 };
 
-// An array reference "?a[i]...": the number term, then each index with the
-// cursor after its "]" (where the reading's checks stop).
-struct ArrayCode {
-  int32_t number = -1;      // NumberProgram of the array number
-  int32_t indexBegin = 0;   // the indices' NumberPrograms, in cache.indices
-  int32_t count = 0;
-  int32_t end = 0;          // the cursor after the reference and its blanks
-  int32_t entry = -1;       // the array entry last found for it (checked before use)
-};
-
 // One item of an expression's postfix order.
 struct PostfixItem {
   char op = 0;          // 0: an operand; '+', '-', '*', '/', or 'm' for mod
@@ -73,6 +63,33 @@ struct NumberProgram {
   int32_t postfixCount = 0;
 };
 
+// A NumberProgram's fast form, copied to where it runs (None: run the
+// program itself).
+struct FastNumber {
+  NumberProgram::Fast fast = NumberProgram::None;
+  char op = 0;
+  bool leftVar = false, rightVar = false;
+  int32_t a = 0, b = 0;
+  int32_t end = 0;  // the cursor after the reading
+  int32_t program = -1;
+
+  static FastNumber Of(const NumberProgram& p, int32_t program) {
+    return {p.fast, p.binaryOp, p.leftVar, p.rightVar, p.fastValue, p.fastRight, p.end, program};
+  }
+};
+
+// An array reference "?a[i]...": the number term, then each index with the
+// cursor after its "]" (where the reading's checks stop).
+struct ArrayCode {
+  int32_t number = -1;      // NumberProgram of the array number
+  int32_t indexBegin = 0;   // the indices' NumberPrograms, in cache.indices
+  int32_t count = 0;
+  int32_t end = 0;          // the cursor after the reference and its blanks
+  int32_t entry = -1;       // the array entry last found for it (checked before use)
+  FastNumber fastNumber;    // the number and the first indices, copied
+  FastNumber fastIndex[2];
+};
+
 // One term of a string reading: a literal, a string variable (its number
 // given, or read from a number term), or a string alias.
 struct StringTermCode {
@@ -95,13 +112,7 @@ struct StringProgram {
 // One comparison of `if` / `notif`, as its reading found it.
 struct ConditionCode {
   // The number sides' fast forms, copied here (None: run the program).
-  struct Side {
-    NumberProgram::Fast fast = NumberProgram::None;
-    char op = 0;
-    bool leftVar = false, rightVar = false;
-    int32_t a = 0, b = 0;
-    int32_t end = 0;  // the cursor after the side
-  } sides[2];
+  FastNumber sides[2];
   bool strings = false;   // the sides are string expressions
   uint8_t want = 0;       // outcomes that hold: 1 less, 2 equal, 4 greater
   int32_t left = -1;      // the sides' programs (NumberProgram or StringProgram)

@@ -173,12 +173,7 @@ static int32_t RunTerm(Engine& e, int32_t code) {
       return v;
     }
     case TermCode::Array: {
-      if (t.sub >= 0) {
-        ArrayCode& code = e.cache.arrays[static_cast<size_t>(t.sub)];
-        int32_t v = *ElementOf(e, code);
-        if (e.trace) TraceArray(e, e.vars.arrays[static_cast<size_t>(code.entry)].number, v);
-        return v;
-      }
+      if (t.sub >= 0 && !e.trace) return *ElementOf(e, e.cache.arrays[static_cast<size_t>(t.sub)]);
       e.cursor = t.pos;
       ArrayRef ref = ReadArrayRef(e, ArrayRefMode::Check);
       int32_t v = GetElement(e, ref);
@@ -276,19 +271,7 @@ static void Order(Engine& e, const std::vector<ExprToken>& tokens, size_t* i, bo
   if (pendingAdd) out->push_back({pendingAdd, 0});
 }
 
-static inline int32_t Apply(Engine& e, char op, int32_t a, int32_t b) {
-  switch (op) {
-    case '+': return WrapAdd(a, b);
-    case '-': return WrapSub(a, b);
-    case '*': return WrapMul(a, b);
-    case '/':
-      if (b == 0) DivisionByZeroError(e, false);
-      return WrapDiv(a, b);
-    default:
-      if (b == 0) DivisionByZeroError(e, true);
-      return WrapMod(a, b);
-  }
-}
+using detail::Apply;
 
 // Evaluates a postfix order; `value(k)` gives operand k. The cursor is at
 // the end of the expression, where errors are reported.
@@ -449,13 +432,17 @@ int32_t detail::ReadNumberExprSlow(Engine& e, int32_t known) {
   }
   if (known >= 0) {
     // The operands first, in reading order, then the operators.
-    const NumberProgram p = cache.programs[static_cast<size_t>(known)];
-    if (p.pair) {
-      int32_t a = RunTerm(e, cache.operands[static_cast<size_t>(p.operandBegin)]);
-      int32_t b = RunTerm(e, cache.operands[static_cast<size_t>(p.operandBegin) + 1]);
+    if (cache.programs[static_cast<size_t>(known)].pair) {
+      // (the program is read again after each term: a term read afresh may
+      // record new readings)
+      const size_t first = static_cast<size_t>(cache.programs[static_cast<size_t>(known)].operandBegin);
+      int32_t a = RunTerm(e, cache.operands[first]);
+      int32_t b = RunTerm(e, cache.operands[first + 1]);
+      const NumberProgram& p = cache.programs[static_cast<size_t>(known)];
       e.cursor = p.end;
       return Apply(e, p.binaryOp, a, b);
     }
+    const NumberProgram p = cache.programs[static_cast<size_t>(known)];
     constexpr int32_t kLocal = 16;
     int32_t local[kLocal];
     std::vector<int32_t> heap;
@@ -552,15 +539,8 @@ static bool ReadCondition(Engine& e, ConditionCode* code, bool* kept) {
     code->right = strings ? cache.StringAt(rightAt) : cache.ExprAt(rightAt);
     *kept = code->left >= 0 && code->right >= 0;
     for (int k = 0; *kept && !strings && k < 2; ++k) {
-      const NumberProgram& p = cache.programs[static_cast<size_t>(k ? code->right : code->left)];
-      ConditionCode::Side& side = code->sides[k];
-      side.fast = p.fast;
-      side.op = p.binaryOp;
-      side.leftVar = p.leftVar;
-      side.rightVar = p.rightVar;
-      side.a = p.fastValue;
-      side.b = p.fastRight;
-      side.end = p.end;
+      const int32_t program = k ? code->right : code->left;
+      code->sides[k] = FastNumber::Of(cache.programs[static_cast<size_t>(program)], program);
     }
   }
   return (want & outcome) != 0;
@@ -655,24 +635,6 @@ static void Conditions(Engine& e, bool wanted, CommandRef* c, int32_t held) {
 
 void RunConditions(Engine& e, bool wanted, CommandRef* c) { Conditions(e, wanted, c, -1); }
 
-// A number side of a compiled condition (the cursor ends after it).
-static inline int32_t RunSide(Engine& e, const ConditionCode::Side& s, int32_t program) {
-  switch (s.fast) {
-    case NumberProgram::Constant:
-      e.cursor = s.end;
-      return s.a;
-    case NumberProgram::Variable:
-      e.cursor = s.end;
-      return e.vars.num[s.a];
-    case NumberProgram::Binary:
-      e.cursor = s.end;
-      return Apply(e, s.op, s.leftVar ? e.vars.num[s.a] : s.a, s.rightVar ? e.vars.num[s.b] : s.b);
-    case NumberProgram::None:
-      break;
-  }
-  return RunNumberProgram(e, program);
-}
-
 void RunCompiledConditions(Engine& e, bool wanted, CommandRef& c) {
   StatementCache& cache = e.cache;
   int32_t k = c.a;
@@ -682,8 +644,8 @@ void RunCompiledConditions(Engine& e, bool wanted, CommandRef& c) {
     if (e.trace) [[unlikely]] {
       holds = RunCondition(e, cc);
     } else if (!cc.strings) {
-      const int32_t l = RunSide(e, cc.sides[0], cc.left);
-      const int32_t r = RunSide(e, cc.sides[1], cc.right);
+      const int32_t l = RunFastNumberCopy(e, cc.sides[0]);
+      const int32_t r = RunFastNumberCopy(e, cc.sides[1]);
       holds = (cc.want & (l < r ? 1 : l == r ? 2 : 4)) != 0;
     } else {
       holds = RunCondition(e, cc);

@@ -134,6 +134,9 @@ ArrayRef ReadArrayRef(Engine& e, ArrayRefMode mode, ArrayCode* code) {
   }
   CheckArrayRef(e, ref, e.vars.FindArray(ref.number), mode);
   if (kept) {
+    code->fastNumber = FastNumber::Of(cache.programs[static_cast<size_t>(code->number)], code->number);
+    for (size_t d = 0; d < indexPrograms.size() && d < 2; ++d)
+      code->fastIndex[d] = FastNumber::Of(cache.programs[static_cast<size_t>(indexPrograms[d])], indexPrograms[d]);
     code->indexBegin = static_cast<int32_t>(cache.indices.size());
     code->count = ref.count;
     code->end = e.cursor;
@@ -144,12 +147,14 @@ ArrayRef ReadArrayRef(Engine& e, ArrayRefMode mode, ArrayCode* code) {
   return ref;
 }
 
-int32_t* ElementOf(Engine& e, ArrayCode& code) {
+int32_t* detail::ElementOfSlow(Engine& e, ArrayCode& code) {
   StatementCache& cache = e.cache;
-  const int32_t number = RunNumberProgram(e, code.number);
+  // Only compiled forms run this, and never while accesses are traced.
+  const int32_t number = RunFastNumberCopy(e, code.fastNumber);
   int32_t index[limits::kArrayDims + 1];
   const int32_t* programs = cache.indices.data() + code.indexBegin;
-  for (int32_t d = 0; d < code.count; ++d) index[d] = RunNumberProgram(e, programs[d]);
+  for (int32_t d = 0; d < code.count; ++d)
+    index[d] = d < 2 ? RunFastNumberCopy(e, code.fastIndex[d]) : RunNumberProgram(e, programs[d]);
   e.cursor = code.end;
   VariableStore& v = e.vars;
   ArrayEntry* a;

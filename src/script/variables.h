@@ -81,9 +81,10 @@ struct ArrayRef {
 // With `code`, a reference read while readings are kept is also compiled
 // into it (code->number stays -1 when it cannot be).
 ArrayRef ReadArrayRef(Engine& e, ArrayRefMode mode, ArrayCode* code = nullptr);
-// The element a compiled reference names, with the reading's checks; the
-// cursor ends after the reference.
-int32_t* ElementOf(Engine& e, ArrayCode& code);
+namespace detail {
+int32_t* ElementOfSlow(Engine& e, ArrayCode& code);
+}  // namespace detail
+
 int32_t GetElement(Engine& e, const ArrayRef& ref);
 void SetElement(Engine& e, const ArrayRef& ref, int32_t value);
 // movl: stores values[0 .. k] into the last dimension of the row `ref` names.

@@ -118,6 +118,22 @@ TEST(PersistentFiles, ARunWritesWhatTheNextReads) {
   EXPECT_EQ(g.Num(250), 42);
 }
 
+TEST(PersistentFiles, AFileThatHoldsTheSameBytesIsNotWrittenAgain) {
+  Game g;
+  g.Script("*define\nglobalon\ngame\n*start\nmov %250,%250+1\nend\n");
+  g.Run();
+  auto inode = [&](const char* name) {
+    struct stat st {};
+    stat((g.dir.path() + "/" + name).c_str(), &st);
+    return st.st_ino;
+  };
+  const auto env = inode("envdata"), globals = inode("gloval.sav");
+  g.Run();
+  EXPECT_EQ(inode("envdata"), env) << "the same settings: left as it was";
+  EXPECT_NE(inode("gloval.sav"), globals) << "a changed variable: written anew";
+  EXPECT_EQ(g.Num(250), 2);
+}
+
 TEST(PersistentFiles, SettingsComeBackFromEnvdata) {
   Game g;
   g.Script("*define\ngame\n*start\nend\n");

@@ -741,16 +741,32 @@ class SdlPlatform : public PosixPlatform {
     std::unique_ptr<SdlUi> ownUi;
     SdlUi* ui = &ui_;
     if (!shown_) {
-      ownWindow = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   480, 200, 0);
-      if (ownWindow) ownRenderer = SDL_CreateRenderer(ownWindow, -1, SDL_RENDERER_SOFTWARE);
-      if (!ownRenderer) {
-        if (ownWindow) SDL_DestroyWindow(ownWindow);
-        std::fprintf(stderr, "%s\n", caption.c_str());
-        return true;
+      // The dialog's size, measured in a hidden window, is the window's.
+      int w = 480, h = 200;
+      for (int pass = 0; pass < 2; ++pass) {
+        ownWindow = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     w, h, pass ? 0 : SDL_WINDOW_HIDDEN);
+        if (ownWindow) ownRenderer = SDL_CreateRenderer(ownWindow, -1, SDL_RENDERER_SOFTWARE);
+        if (!ownRenderer) {
+          if (ownWindow) SDL_DestroyWindow(ownWindow);
+          return true;
+        }
+        ownUi = std::make_unique<SdlUi>();
+        ownUi->Init(ownWindow, ownRenderer);
+        if (pass) break;
+        int boxW = 0, boxH = 0;
+        bool closed = false;
+        for (int i = 0; i < 3; ++i)
+          ownUi->Frame([&] { DrawModal(id, caption, closeBox, &closed, [&] { body(); return false; }, &boxW, &boxH); });
+        ownUi.reset();
+        SDL_DestroyRenderer(ownRenderer);
+        SDL_DestroyWindow(ownWindow);
+        ownRenderer = nullptr;
+        if (boxW > 0) {
+          w = boxW + 2;
+          h = boxH + 2;
+        }
       }
-      ownUi = std::make_unique<SdlUi>();
-      ownUi->Init(ownWindow, ownRenderer);
       ui = ownUi.get();
     } else {
       EnsureUi();

@@ -183,20 +183,16 @@ void DrawMenuBar(const std::vector<MenuEntry>& bar, std::vector<int>* chosen) {
   if (!ImGui::BeginMainMenuBar()) return;
   // The entries that fit across the window; the rest under "»" at the end.
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
-  const float room = ImGui::GetWindowWidth() - ImGui::GetCursorPosX();
+  const float right = ImGui::GetWindowWidth();
   const float more = ImGui::CalcTextSize("»").x + 2 * spacing;
-  std::vector<float> widths;
-  float all = 0;
-  for (const MenuEntry& m : bar) {
-    widths.push_back(ImGui::CalcTextSize(m.label.c_str()).x + 2 * spacing);
-    all += widths.back();
+  size_t fit = 0;
+  for (; fit < bar.size(); ++fit) {
+    // An entry is its label with a spacing either side; the last needs no room after it.
+    const bool last = fit + 1 == bar.size();
+    const float width = ImGui::CalcTextSize(bar[fit].label.c_str()).x + (last ? 1 : 2) * spacing;
+    if (ImGui::GetCursorPosX() + width + (last ? 0 : more) > right) break;
+    DrawMenuEntries(bar, chosen, fit, fit + 1);
   }
-  size_t fit = bar.size();
-  if (all > room) {
-    float used = more;
-    for (fit = 0; fit < bar.size() && used + widths[fit] <= room; ++fit) used += widths[fit];
-  }
-  DrawMenuEntries(bar, chosen, 0, fit);
   if (fit < bar.size()) {
     ImGui::PushID("more");
     if (ImGui::BeginMenu("»")) {
@@ -213,7 +209,7 @@ void DrawMenuBar(const std::vector<MenuEntry>& bar, std::vector<int>* chosen) {
 // ---------------------------------------------------------------------------
 
 bool DrawModal(const char* id, const std::string& caption, bool closeBox, bool* closed,
-               const std::function<bool()>& body) {
+               const std::function<bool()>& body, int* width, int* height) {
   const std::string name = caption + "###" + id;
   if (!ImGui::IsPopupOpen(name.c_str())) ImGui::OpenPopup(name.c_str());
   const ImVec2 centre(ImGui::GetIO().DisplaySize.x / 2, ImGui::GetIO().DisplaySize.y / 2);
@@ -224,6 +220,11 @@ bool DrawModal(const char* id, const std::string& caption, bool closeBox, bool* 
                              ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove |
                                  ImGuiWindowFlags_NoSavedSettings)) {
     done = body();
+    const ImVec2 size = ImGui::GetWindowSize();
+    if (width && height && size.x > 16 && size.y > 16) {
+      *width = static_cast<int>(size.x);
+      *height = static_cast<int>(size.y);
+    }
     if (done) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
   }
@@ -313,10 +314,7 @@ bool MessageBoxBody(MessageBoxState* box) {
 
 bool InputBody(InputDialogState* input) {
   if (!input->prompt.empty()) ImGui::TextUnformatted(input->prompt.c_str());
-  if (!input->focusSet) {
-    ImGui::SetKeyboardFocusHere();
-    input->focusSet = true;
-  }
+  if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
   ImGui::SetNextItemWidth(300);
   bool done = ImGui::InputText("##text", input->buffer, sizeof input->buffer,
                                ImGuiInputTextFlags_EnterReturnsTrue);
@@ -407,7 +405,7 @@ void DrawEditField(const EditField& field, const SDL_Rect& rect, const std::stri
     d->AddLine(ImVec2(x, text.y + size), ImVec2(x + w, text.y + size), IM_COL32(0, 0, 160, 255));
     x += w;
   }
-  if ((SDL_GetTicks() / 500) % 2 == 0) d->AddLine(ImVec2(x + 1, text.y), ImVec2(x + 1, text.y + size), IM_COL32(0, 0, 0, 255));
+  d->AddLine(ImVec2(x + 1, text.y), ImVec2(x + 1, text.y + size), IM_COL32(0, 0, 0, 255));
   d->PopClipRect();
 }
 
@@ -415,41 +413,74 @@ void DrawEditField(const EditField& field, const SDL_Rect& rect, const std::stri
 // The window icon
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Inside a rounded rectangle (coordinates of the 256-unit icon).
+bool InRounded(float x, float y, float x0, float y0, float x1, float y1, float r) {
+  const float cx = std::clamp(x, x0 + r, x1 - r), cy = std::clamp(y, y0 + r, y1 - r);
+  return x >= x0 && x <= x1 && y >= y0 && y <= y1 && std::hypot(x - cx, y - cy) <= r;
+}
+
+// Inside a five-pointed star around (cx, cy).
+bool InStar(float x, float y, float cx, float cy, float outer, float inner) {
+  const float pi = 3.14159265f;
+  const float a = std::atan2(y - cy, x - cx) + pi / 2;  // 0 at the top point
+  const float d = std::hypot(x - cx, y - cy);
+  const float sector = 2 * pi / 5;
+  float t = std::fmod(a + 2 * pi, sector) / sector;     // 0 .. 1 across one point
+  t = std::fabs(t - 0.5f) * 2;                          // 1 at a point, 0 between
+  // The edge runs straight from a point to the inner corner.
+  const float edge = inner * outer / (inner + (outer - inner) * t);
+  return d <= edge;
+}
+
+// The icon's colour at (x, y) of 256 units: RGBA.
+void IconColour(float x, float y, float out[4]) {
+  auto set = [&](float r, float g, float b) {
+    out[0] = r;
+    out[1] = g;
+    out[2] = b;
+    out[3] = 255;
+  };
+  out[0] = out[1] = out[2] = out[3] = 0;
+  if (!InRounded(x, y, 8, 8, 248, 248, 34)) return;
+  const float t = (y - 8) / 240;
+  set(34 + 67 * t, 40 + 29 * t, 96 + 67 * t);  // the tile: deep blue to violet
+  if (InStar(x, y, 177, 74, 42, 17)) set(255, 214, 112);
+  if (InRounded(x, y, 36, 130, 220, 222, 16)) {
+    set(232, 232, 246);  // the text window's frame
+    if (InRounded(x, y, 42, 136, 214, 216, 11)) {
+      set(16, 20, 48);
+      const float lines[3][2] = {{157, 194}, {176, 166}, {195, 140}};
+      for (const auto& l : lines)
+        if (std::fabs(y - l[0]) <= 3.5f && x >= 60 && x <= l[1]) set(232, 232, 246);
+      if (std::hypot(x - 177, y - 194) <= 6.5f) set(255, 214, 112);  // the click mark
+    }
+  }
+}
+
+}  // namespace
+
 std::vector<uint8_t> MakeWindowIcon(int size) {
-  // A deep blue tile with a white speech balloon holding three lines of text.
+  // The program's icon (desktop/miravel.png): a text window under a star.
   std::vector<uint8_t> px(static_cast<size_t>(size) * size * 4);
-  const float s = static_cast<float>(size);
+  constexpr int kSamples = 4;  // per axis, for smooth edges
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
-      const float fx = (x + 0.5f) / s, fy = (y + 0.5f) / s;
-      uint8_t* p = &px[(static_cast<size_t>(y) * size + x) * 4];
-      // The tile: rounded corners, a gradient from top to bottom.
-      const float cx = std::clamp(fx, 0.16f, 0.84f), cy = std::clamp(fy, 0.16f, 0.84f);
-      const float corner = std::hypot(fx - cx, fy - cy);
-      if (corner > 0.16f) {
-        p[0] = p[1] = p[2] = p[3] = 0;
-        continue;
-      }
-      p[0] = static_cast<uint8_t>(40 + 30 * fy);
-      p[1] = static_cast<uint8_t>(60 + 40 * fy);
-      p[2] = static_cast<uint8_t>(150 + 60 * fy);
-      p[3] = 255;
-      // The balloon: an ellipse with a tail at its lower left.
-      const float ex = (fx - 0.5f) / 0.36f, ey = (fy - 0.44f) / 0.27f;
-      const bool tail = fy > 0.62f && fy < 0.84f && fx > 0.24f && fx < 0.44f &&
-                        (fx - 0.24f) > (fy - 0.62f) * 0.3f && (0.44f - fx) > (fy - 0.62f) * 0.9f;
-      if (ex * ex + ey * ey <= 1.0f || tail) {
-        p[0] = p[1] = p[2] = 250;
-        // Lines of text inside it.
-        for (float line : {0.34f, 0.44f, 0.54f}) {
-          const float len = line == 0.54f ? 0.22f : 0.40f;
-          if (std::fabs(fy - line) < 0.028f && fx > 0.30f && fx < 0.30f + len) {
-            p[0] = 220;
-            p[1] = 80;
-            p[2] = 120;
-          }
+      float sum[4] = {0, 0, 0, 0};
+      for (int sy = 0; sy < kSamples; ++sy) {
+        for (int sx = 0; sx < kSamples; ++sx) {
+          float c[4];
+          IconColour((x + (sx + 0.5f) / kSamples) * 256 / size, (y + (sy + 0.5f) / kSamples) * 256 / size, c);
+          for (int i = 0; i < 3; ++i) sum[i] += c[i] * c[3] / 255;
+          sum[3] += c[3];
         }
       }
+      uint8_t* p = &px[(static_cast<size_t>(y) * size + x) * 4];
+      const float n = kSamples * kSamples;
+      for (int i = 0; i < 3; ++i)
+        p[i] = static_cast<uint8_t>(sum[3] > 0 ? std::lround(sum[i] * 255 / sum[3]) : 0);
+      p[3] = static_cast<uint8_t>(std::lround(sum[3] / n));
     }
   }
   return px;

@@ -59,9 +59,10 @@ void DrawMenuBar(const std::vector<MenuEntry>& bar, std::vector<int>* chosen);
 
 // A modal dialog in the middle of the window, dimming what is below. The
 // body returns true when the dialog is done. `closeBox`: with a close box,
-// whose use sets *closed.
+// whose use sets *closed. *width and *height receive the dialog's size once
+// it is known.
 bool DrawModal(const char* id, const std::string& caption, bool closeBox, bool* closed,
-               const std::function<bool()>& body);
+               const std::function<bool()>& body, int* width = nullptr, int* height = nullptr);
 
 // The bodies of the dialogs. Each returns true when the dialog is done.
 struct MessageBoxState {
@@ -78,7 +79,6 @@ MessageResult MessageBoxCancel(MessageButtons buttons);
 struct InputDialogState {
   std::string prompt;
   char buffer[1024] = {};
-  bool focusSet = false;
   std::string composing;        // the input method's text being composed
 };
 bool InputBody(InputDialogState* input);

@@ -250,6 +250,25 @@ void RunStatements(Engine& e, bool definePhase) {
   auto marks = [&]() -> const uint8_t* {
     return textState.kidokuOn && !textState.readFlags.empty() ? textState.readFlags.data() : nullptr;
   };
+  // The page start, a step of its own: while the page is empty every step
+  // is its start. Only the last one before the page fills counts: a text
+  // line's state is taken now (true), the others' when the page stops being
+  // empty (or a save needs it). Marking a start changes nothing a statement
+  // sees, and quiet commands leave the page as it is: it is made also after
+  // them, and the commands they run straight into need none.
+  auto PageStep = [&]() -> bool {
+    if (savePointDue()) {
+      const StatementKind k = KindOf(e.Cur());
+      if (k == kSeparator || k == kCommand || k == kLabel || k == kComment) {
+        MarkPageStart(e);
+        return false;
+      }
+      TakePageSnapshot(e);
+      return true;
+    }
+    if (persistState.snapshot.due) FinishPageSnapshot(e);
+    return false;
+  };
   for (;;) {
     bool acted = false;
     if (!quiet) {
@@ -262,19 +281,9 @@ void RunStatements(Engine& e, bool definePhase) {
         text::CheckTraps(e);
         acted = true;
       }
-      if (savePointDue()) {
-        // Only the last page start before the page fills counts: a text
-        // line's state is taken now, the others' when the page stops being
-        // empty (or a save needs it).
-        const StatementKind k = KindOf(e.Cur());
-        if (k == kSeparator || k == kCommand || k == kLabel || k == kComment) MarkPageStart(e);
-        else TakePageSnapshot(e);
-        acted = true;
-      } else if (persistState.snapshot.due) {
-        FinishPageSnapshot(e);
-      }
-      if (acted) link = nullptr;
     }
+    if (PageStep()) acted = true;
+    if (acted) link = nullptr;
     quiet = false;
 
     MarkRead(e, textState, e.cursor);
@@ -292,6 +301,7 @@ void RunStatements(Engine& e, bool definePhase) {
         if (kind != kSeparator) break;
         ++e.cursor;
       }
+      if (PageStep()) acted = true;
     }
     // A tag the hook has just returned to (it did not take it with gettag)
     // is printed with its text: running the hook on it again would repeat

@@ -203,8 +203,10 @@ int32_t ParseColour(Engine& e, const char* text);
 // compiled as they are read and run from their codes once they are (or
 // null).
 void RunConditions(Engine& e, bool wanted, CommandRef* c = nullptr);
-// The conditions of a command whose first condition is compiled.
-void RunCompiledConditions(Engine& e, bool wanted, CommandRef& c);
+// The compiled forms of `if` and `notif`, once their first condition is
+// compiled.
+bool CompiledIf(Engine& e, CommandRef& c);
+bool CompiledNotif(Engine& e, CommandRef& c);
 
 // Where the arguments stand. True when a "," follows (blanks skipped).
 inline bool CommaFollows(Engine& e) {

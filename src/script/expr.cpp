@@ -635,7 +635,8 @@ static void Conditions(Engine& e, bool wanted, CommandRef* c, int32_t held) {
 
 void RunConditions(Engine& e, bool wanted, CommandRef* c) { Conditions(e, wanted, c, -1); }
 
-void RunCompiledConditions(Engine& e, bool wanted, CommandRef& c) {
+template <bool wanted>
+static inline void CompiledConditions(Engine& e, CommandRef& c) {
   StatementCache& cache = e.cache;
   int32_t k = c.a;
   for (;;) {
@@ -663,6 +664,16 @@ void RunCompiledConditions(Engine& e, bool wanted, CommandRef& c) {
     e.cursor = cc.nextAt;
     k = cc.next;
   }
+}
+
+bool CompiledIf(Engine& e, CommandRef& c) {
+  CompiledConditions<true>(e, c);
+  return true;
+}
+
+bool CompiledNotif(Engine& e, CommandRef& c) {
+  CompiledConditions<false>(e, c);
+  return true;
 }
 
 }  // namespace mrv

@@ -23,6 +23,10 @@ int32_t ReadNumberTermSlow(Engine& e, int32_t known);
 int32_t ReadNumberExprSlow(Engine& e, int32_t known);
 void TraceVariable(Engine& e, int n, int32_t v);
 int32_t RunBinary(Engine& e, const NumberProgram& p);
+// A kept expression of two operands and the operator between them (the
+// program is looked up again after each operand: a term read afresh may keep
+// new readings).
+int32_t RunPair(Engine& e, int32_t program);
 
 // A number program that is a constant, one checked variable, or one
 // operator between two of them.
@@ -40,6 +44,7 @@ inline int32_t RunFastNumber(Engine& e, const NumberProgram& p) {
 inline int32_t RunNumberProgram(Engine& e, int32_t program) {
   const NumberProgram& p = e.cache.programs[static_cast<size_t>(program)];
   if (p.fast != NumberProgram::None) return detail::RunFastNumber(e, p);
+  if (p.pair) return detail::RunPair(e, program);
   return p.root >= 0 ? detail::ReadNumberTermSlow(e, program) : detail::ReadNumberExprSlow(e, program);
 }
 

@@ -51,6 +51,7 @@ void ResetGame(Engine& e) {
   e.tag.clear();
   persist::ResetGame(e);
   e.text.savePointsOn = true;
+  e.persist.savePointPending = true;
   e.vars.ClearLocals();
   GotoLabel(e, "start");
   e.stack.depth = 0;
@@ -128,7 +129,7 @@ static void AssembleLine(Engine& e, std::string* line) {
 static void RunTextHook(Engine& e, bool* hookJustRan) {
   PushGosub(e, e.cursor, "サブルーチンの呼び出しが深すぎます。");
   GotoLabel(e, e.hooks.preTextLabel);
-  e.text.savePointsOn = false;
+  e.persist.savePointPending = false;
   *hookJustRan = true;
 }
 
@@ -234,7 +235,7 @@ void RunStatements(Engine& e, bool definePhase) {
   std::string name, line;
   auto savePointDue = [&] {
     return !definePhase && textState.window.column == 0 && textState.window.row == 0 &&
-           textState.savePointsOn;
+           textState.savePointsOn && persistState.savePointPending;
   };
   // The step checks of the last step had nothing to do, and nothing they
   // look at has changed since: the next step need not run them.
@@ -249,6 +250,25 @@ void RunStatements(Engine& e, bool definePhase) {
   auto marks = [&]() -> const uint8_t* {
     return textState.kidokuOn && !textState.readFlags.empty() ? textState.readFlags.data() : nullptr;
   };
+  // The page start, a step of its own: while the page is empty every step
+  // is its start. Only the last one before the page fills counts: a text
+  // line's state is taken now (true), the others' when the page stops being
+  // empty (or a save needs it). Marking a start changes nothing a statement
+  // sees, and quiet commands leave the page as it is: it is made also after
+  // them, and the commands they run straight into need none.
+  auto PageStep = [&]() -> bool {
+    if (savePointDue()) {
+      const StatementKind k = KindOf(e.Cur());
+      if (k == kSeparator || k == kCommand || k == kLabel || k == kComment) {
+        MarkPageStart(e);
+        return false;
+      }
+      TakePageSnapshot(e);
+      return true;
+    }
+    if (persistState.snapshot.due) FinishPageSnapshot(e);
+    return false;
+  };
   for (;;) {
     bool acted = false;
     if (!quiet) {
@@ -261,19 +281,9 @@ void RunStatements(Engine& e, bool definePhase) {
         text::CheckTraps(e);
         acted = true;
       }
-      if (savePointDue()) {
-        // Only the last page start before the page fills counts: a text
-        // line's state is taken now, the others' when the page stops being
-        // empty (or a save needs it).
-        const StatementKind k = KindOf(e.Cur());
-        if (k == kSeparator || k == kCommand || k == kLabel || k == kComment) MarkPageStart(e);
-        else TakePageSnapshot(e);
-        acted = true;
-      } else if (persistState.snapshot.due) {
-        FinishPageSnapshot(e);
-      }
-      if (acted) link = nullptr;
     }
+    if (PageStep()) acted = true;
+    if (acted) link = nullptr;
     quiet = false;
 
     MarkRead(e, textState, e.cursor);
@@ -291,6 +301,7 @@ void RunStatements(Engine& e, bool definePhase) {
         if (kind != kSeparator) break;
         ++e.cursor;
       }
+      if (PageStep()) acted = true;
     }
     // A tag the hook has just returned to (it did not take it with gettag)
     // is printed with its text: running the hook on it again would repeat

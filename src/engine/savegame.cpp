@@ -300,6 +300,7 @@ bool LoadGame(Engine& e, int slot) {
   gfx::Compose(e, nullptr);
   gfx::RunTransition(e, 1, 0, "", nullptr);
   TakePageSnapshot(e);
+  e.persist.savePointPending = true;
   if (e.hooks.load) CallLoadGosub(e, e.cursor);
   return true;
 }

@@ -46,6 +46,10 @@ struct PageSnapshot {
 
 struct PersistState {
   PageSnapshot snapshot;
+  // A page start waits for its snapshot: set when a page begins, consumed
+  // by the text hooks (a save point inside their routines would return
+  // into them). `saveon` and `saveoff` switch save points as a whole.
+  bool savePointPending = true;
   bool labelLogOn = false;           // `labellog`
   bool fileLogOn = false;            // `filelog`
   NameLog fileLog{{}, {}, "Mrvlflog.dat"};    // pictures shown

@@ -337,7 +337,7 @@ void Printer::HandOver(bool page, int32_t at) {
   t_.pendingWaitIsPage = page;
   char next = e_.At(at);
   t_.waitAtLineEnd = !page && (next == '\n' || next == '\r' || next == '\0');
-  t_.savePointsOn = false;
+  e_.persist.savePointPending = false;
   CallTextGosub(e_, at);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/memory.h"
 #include "script/context.h"
 #include "graphics/graphics.h"
+#include "persist/persist.h"
 #include "text/text.h"
 #include "text/draw.h"
 #include "text/internal.h"
@@ -150,6 +151,7 @@ void ClearTextPage(Engine& e) {
   TextState& t = e.text;
   TextWindow& w = t.window;
   w.column = w.row = 0;
+  e.persist.savePointPending = true;
   w.vertical = w.verticalNext;
   t.buttons.clear();
   t.nextTextButton = t.textButtonStart;

@@ -10,7 +10,7 @@ cmake --install "$build" --prefix "$stage" >/dev/null
 for f in bin/miravel bin/miravel-pack bin/miravel-scramble lib/miravel/miravel-sdl.so \
          share/man/man1/miravel.1 share/applications/miravel.desktop \
          share/icons/hicolor/256x256/apps/miravel.png share/doc/miravel/commands.md \
-         share/miravel/demo/0.txt share/miravel/demo/events.txt; do
+         share/miravel/demo/0.txt share/miravel/demo/events.txt share/miravel/demo/arc.mra; do
   [ -f "$stage/$f" ] || { echo "not installed: $f" >&2; exit 1; }
 done
 [ ! -e "$stage/share/miravel/demo/envdata" ] || { echo "a player's settings were installed" >&2; exit 1; }

@@ -185,6 +185,25 @@ TEST(SaveSlots, SaveAndLoadFromTheMenu) {
   EXPECT_EQ(g.platform->Now() / 500, 12u) << "ended on the last click";
 }
 
+// Every page start is a save point, also when the text hooks take over the
+// waits: the hand-over to the routine consumes the page's save point only.
+TEST(SaveSlots, PagesUnderTheTextHooksAreSavePoints) {
+  Game g;
+  g.Script(
+      "*define\ntextgosub *tg\ngame\n*start\n"
+      "mov %1,1\n一頁\\\nmov %1,2\n二頁\\\nend\n"
+      "*tg\nif %1==2 savegame 1\ntexec\nreturn\n");
+  ASSERT_EQ(g.Run().kind, RunResult::End) << g.result.errorMessage;
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadWholeFile(g.dir.path() + "/save1.dat", &bytes));
+  persist::SlotRecord r;
+  persist::SlotTail tail;
+  ASSERT_TRUE(persist::DecodeSlot(bytes, 200, 0, &r, &tail));
+  EXPECT_EQ(tail.line, 7u) << "the second page";
+  EXPECT_EQ(r.numbers[1], 2);
+  EXPECT_TRUE(r.callStack.empty());
+}
+
 // savefileexist, savetime, savetime2 and getsavestr on a saved and a
 // missing slot, and the save text gone after a plain save.
 TEST(SaveSlots, TheSlotCommandsReadTheFiles) {

@@ -505,7 +505,6 @@ int32_t Checker::Command(int32_t p, bool define) {
       // A voice shortcut: v123 plays voice\123.wav (dv on channel 0, mv as music).
       std::string file = "voice\\" + builtin.substr(f == 'v' ? 1 : 2) + (f == 'm' ? ".mp3" : ".wav");
       CheckFile(start, file, kSound);
-      return ReadArguments(p, false, &args);
     } else {
       Report(start, Format("unknown command \"%s\"", SjisToUtf8(name).c_str()));
     }

@@ -59,7 +59,8 @@ const char kUsage[] =
     "Exit status of a headless run: 0 at the end or a close, 1 after a script\n"
     "error, 3 after --max-ms; 2 for a usage error.\n"
     "Saved games and settings are written in the game folder (or the folder\n"
-    "the script names with `savedir`).\n";
+    "the script names with `savedir`); when the game folder cannot be written,\n"
+    "in $XDG_DATA_HOME/miravel/<game folder name>.\n";
 
 struct Options {
   bool headless = false;

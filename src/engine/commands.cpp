@@ -37,18 +37,13 @@ namespace mrv {
 // Conditions
 // ---------------------------------------------------------------------------
 
-// The compiled forms of if and notif: their first condition is compiled (a).
-template <bool wanted>
-static bool CompiledConditions(Engine& e, CommandRef& c) {
-  RunCompiledConditions(e, wanted, c);
-  return true;
-}
-
+// if and notif read their conditions, compiling them; once the first one
+// is compiled (a) they run from their compiled form.
 template <bool wanted>
 static void Conditions(Engine& e) {
   CommandRef* c = e.cache.running;
   RunConditions(e, wanted, c);
-  if (c && c->a >= 0) c->run = CompiledConditions<wanted>;
+  if (c && c->a >= 0) c->run = wanted ? CompiledIf : CompiledNotif;
 }
 
 // if condition [&& condition]... statements
@@ -98,9 +93,10 @@ static int32_t DecimalValue(const std::string& s) {
 // ---- Numeric stores: mov, add, sub, mul, div, mod (with "%n"), inc, dec ----
 
 // A numeric store compiled: op on variable `var` with the value `From`
-// gives: the constant b, the variable b, or the number program a. The
-// arguments end at argsEnd.
-enum class From { Constant, Variable, Program };
+// gives: the constant b, the variable b, the operator between two of them
+// (the fast form `value`), or the number program a. The arguments end at
+// argsEnd.
+enum class From { Constant, Variable, Fast, Program };
 
 // The value limits after a compiled statement's store (kept out of the
 // forms themselves, which then need no call).
@@ -113,6 +109,7 @@ template <char op, From from>
 static bool CompiledStore(Engine& e, CommandRef& c) {
   int32_t v = from == From::Constant   ? c.b
               : from == From::Variable ? e.vars.num[c.b]
+              : from == From::Fast     ? RunFastNumberCopy(e, c.value)
                                        : RunNumberProgram(e, c.a);
   e.cursor = c.argsEnd;
   int32_t& x = e.vars.num[c.var];
@@ -139,6 +136,7 @@ static CompiledRun StoreForm(const NumberProgram* p) {
   if (!p) return CompiledStore<op, From::Constant>;
   if (p->fast == NumberProgram::Constant) return CompiledStore<op, From::Constant>;
   if (p->fast == NumberProgram::Variable) return CompiledStore<op, From::Variable>;
+  if (p->fast == NumberProgram::Binary) return CompiledStore<op, From::Fast>;
   return CompiledStore<op, From::Program>;
 }
 
@@ -146,6 +144,7 @@ static CompiledRun StoreForm(const NumberProgram* p) {
 // program p (null for inc and dec), its constant or variable in c.b.
 static void CompileStore(CommandRef& c, char op, const NumberProgram* p) {
   c.b = p ? p->fastValue : 1;
+  if (p) c.value = FastNumber::Of(*p, c.a);
   switch (op) {
     case '=': c.run = StoreForm<'='>(p); break;
     case '+': case 'i': c.run = StoreForm<'+'>(p); break;

@@ -360,7 +360,7 @@ void WalkTail(IO& io, SlotTail& t) {
 
 std::vector<uint8_t> EncodeSlotRecord(const SlotRecord& r) {
   std::vector<uint8_t> out;
-  out.reserve(32768);
+  out.reserve(32768 + 4 * (r.arrayElements.size() + r.callStack.size()) + 6 * r.numbers.size());
   Out io{out};
   WalkRecord(io, const_cast<SlotRecord&>(r), 0, 0);
   return out;

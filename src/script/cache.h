@@ -155,6 +155,7 @@ struct CommandRef {
   int32_t var = 0;
   int32_t a = -1, b = -1, c = -1;
   int32_t argsEnd = 0;                 // the cursor after the arguments
+  FastNumber value;                    // a number argument's fast form
 
   std::string name;                    // lower case, as the token reader gives it
   const CommandEntry* entry = nullptr; // the built-in of that name (without a leading "_")

@@ -103,6 +103,7 @@ TEST(MenuBar, EachCommandSetsItsSettingAndMovesItsCheckMark) {
       {"100 menu 40022", 40022, 40021, [](const Engine& e) { return !e.sound.cdOn; }},
       {"100 menu 40022\n200 menu 40021", 40021, 40022, [](const Engine& e) { return e.sound.cdOn; }},
       {"100 menu 40019", 0, 0, [](const Engine& e) { return e.input.autoMode; }},
+      {"100 menu 40006", 0, 0, [](const Engine& e) { return e.input.skipMode; }},
       {"100 menu 40026", 0, 0, [](const Engine& e) { return !e.text.kidokuOn; }},
       {"100 menu 40026\n200 menu 40025", 0, 0, [](const Engine& e) { return e.text.kidokuOn; }},
       // Alt+Enter and F11 (40029) switch either way.
@@ -154,6 +155,15 @@ TEST(MenuBar, ClosingAsksAndNoKeepsTheGameGoing) {
   auto ended = Waiting("100 menu 40001\n100 answer yes");
   EXPECT_EQ(ended->result.kind, RunResult::Close);
   EXPECT_EQ(Shown(*ended, "終了確認", "終了しますか？"), 1);
+}
+
+TEST(MenuBar, ALoopThatNeverWaitsAsksToo) {
+  auto g = std::make_unique<Game>();
+  g->Script("*define\ngame\n*start\n*l\ninc %0\ngoto *l\n");
+  g->Events("1000 close\n1000 answer no\n1500 close\n1500 answer yes");
+  EXPECT_EQ(g->Run(3000).kind, RunResult::Close);
+  EXPECT_EQ(g->platform->Now(), 1500u) << "the first close was answered no";
+  EXPECT_EQ(Shown(*g, "終了確認", "終了しますか？"), 2);
 }
 
 TEST(MenuBar, ResetAsksAndYesStartsTheGameAgain) {

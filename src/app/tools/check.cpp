@@ -505,7 +505,6 @@ int32_t Checker::Command(int32_t p, bool define) {
       // A voice shortcut: v123 plays voice\123.wav (dv on channel 0, mv as music).
       std::string file = "voice\\" + builtin.substr(f == 'v' ? 1 : 2) + (f == 'm' ? ".mp3" : ".wav");
       CheckFile(start, file, kSound);
-      return ReadArguments(p, false, &args);
     } else {
       Report(start, Format("unknown command \"%s\"", SjisToUtf8(name).c_str()));
     }
@@ -555,6 +554,10 @@ void Checker::Run() {
   }
   collecting_ = false;
   WalkStatements();
+  if (archivesExist_ && !archivesOn_ && !archiveHintGiven_)
+    Report(std::max(defineStart_, 0),
+           "the game folder holds archives (arc.mra ...), but the engine reads them only after "
+           "`mra` (or `mr2`/`mr3`) in the define block: add `mra` there, or remove the archives");
   for (int n = 0; n < limits::kScriptSlots; ++n)
     if (e_.script.slotLooksUtf8[n])
       findings_.push_back({ScriptFileName(n, e_.script.slotFromZeroName[n]), 1,

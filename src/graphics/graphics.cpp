@@ -66,7 +66,6 @@ void InitAfterScript(Engine& e) {
   for (Surface* s : {&g.DestSurface, &g.SrcSurface, &g.BGSurface, &g.PrevSurface,
                      &g.TextLayerSurface})
     s->Create(w, h, 24);
-  g.TextLayerSurface.Fill(0, 0, w, h, 0);
   g.GlyphSurface.Create(128, 128, 24);
   g.GlyphSurface.dc->textColour = 0xFFFFFF;
   g.GlyphSurface.dc->backColour = 0x000000;
@@ -80,7 +79,7 @@ void ResetGame(Engine& e) {
   for (SpriteSlot& s : g.sprites) s = {};
   for (Surface* s : {&g.DestSurface, &g.SrcSurface, &g.BGSurface, &g.PrevSurface,
                      &g.TextLayerSurface})
-    s->Fill(0, 0, s->Width(), s->Height(), 0);
+    s->Clear();
   g.dirty = Rect{};
   ResetScene(e);
 }

@@ -335,7 +335,7 @@ bool DecodeFirstFrame(const std::string& path, Surface& out) {
   if (av.avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return false;
   AVCodecContext* codec = nullptr;
   AVPacket* packet = av.av_packet_alloc();
-  AVFrame* frame = av_frame_alloc();
+  AVFrame* frame = Av().av_frame_alloc();
   bool ok = false;
   const int stream =
       av.avformat_find_stream_info(format, nullptr) >= 0
@@ -369,7 +369,7 @@ bool DecodeFirstFrame(const std::string& path, Surface& out) {
     }
   }
   if (!ok) out.Release();
-  av_frame_free(&frame);
+  Av().av_frame_free(&frame);
   av.av_packet_free(&packet);
   av.avcodec_free_context(&codec);
   av.avformat_close_input(&format);

@@ -38,7 +38,7 @@ constexpr int kRate = 44100;
 
 std::string ErrorText(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = "";
-  av_strerror(code, text, sizeof text);
+  Av().av_strerror(code, text, sizeof text);
   return text;
 }
 
@@ -69,7 +69,7 @@ bool MovieDecoder::Open(const std::string& path, int width, int height, std::str
     return false;
   }
   const FfmpegCalls& av = *calls;
-  av_log_set_level(AV_LOG_FATAL);
+  Av().av_log_set_level(AV_LOG_FATAL);
   int r = av.avformat_open_input(&format_, path.c_str(), nullptr, nullptr);
   if (r >= 0) r = av.avformat_find_stream_info(format_, nullptr);
   if (r < 0) {
@@ -87,7 +87,7 @@ bool MovieDecoder::Open(const std::string& path, int width, int height, std::str
     return false;
   }
   packet_ = av.av_packet_alloc();
-  frame_ = av_frame_alloc();
+  frame_ = Av().av_frame_alloc();
   return true;
 }
 
@@ -101,8 +101,8 @@ void MovieDecoder::Close() {
     av.sws_freeContext(scaler_);
     scaler_ = nullptr;
   }
-  av_frame_free(&frame_);
-  swr_free(&converter_);
+  if (frame_) Av().av_frame_free(&frame_);
+  if (converter_) Av().swr_free(&converter_);
   scalerFormat_ = converterFormat_ = -1;
   video_ = audio_ = -1;
   lastMs_ = 0;
@@ -161,7 +161,7 @@ void MovieDecoder::TakePictures() {
     int64_t ms = lastMs_ + 40;
     if (ts != AV_NOPTS_VALUE) {
       if (stream->start_time != AV_NOPTS_VALUE) ts -= stream->start_time;
-      ms = av_rescale_q(ts, stream->time_base, AVRational{1, 1000});
+      ms = Av().av_rescale_q(ts, stream->time_base, AVRational{1, 1000});
     }
     lastMs_ = ms = std::clamp<int64_t>(ms, 0, INT32_MAX);
     if (scaler_) {
@@ -174,7 +174,7 @@ void MovieDecoder::TakePictures() {
       av.sws_scale(scaler_, frame_->data, frame_->linesize, 0, h, planes, strides);
       frames.push_back(std::move(f));
     }
-    av_frame_unref(frame_);
+    Av().av_frame_unref(frame_);
   }
 }
 
@@ -182,12 +182,12 @@ void MovieDecoder::TakeSound(bool flush) {
   const FfmpegCalls& av = *Ffmpeg();
   auto convert = [&](const uint8_t** in, int count) {
     if (!converter_) return;
-    const int room = swr_get_out_samples(converter_, count);
+    const int room = Av().swr_get_out_samples(converter_, count);
     if (room <= 0) return;
     const size_t at = sound.size();
     sound.resize(at + 2 * static_cast<size_t>(room));
     uint8_t* out = reinterpret_cast<uint8_t*>(sound.data() + at);
-    const int got = swr_convert(converter_, &out, room, in, count);
+    const int got = Av().swr_convert(converter_, &out, room, in, count);
     sound.resize(at + 2 * static_cast<size_t>(std::max(got, 0)));
   };
   while (av.avcodec_receive_frame(audioCodec_, frame_) == 0) {
@@ -196,23 +196,23 @@ void MovieDecoder::TakeSound(bool flush) {
     if (frame_->sample_rate != converterRate_ || frame_->format != converterFormat_ ||
         layout.nb_channels != converterChannels_) {
       convert(nullptr, 0);  // the old converter's tail
-      swr_free(&converter_);
+      Av().swr_free(&converter_);
       AVChannelLayout in{};
-      av_channel_layout_default(&in, layout.nb_channels);
+      Av().av_channel_layout_default(&in, layout.nb_channels);
       AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
       if (frame_->sample_rate > 0 && layout.nb_channels > 0 &&
-          swr_alloc_set_opts2(&converter_, &out, AV_SAMPLE_FMT_S16, kRate, &in,
+          Av().swr_alloc_set_opts2(&converter_, &out, AV_SAMPLE_FMT_S16, kRate, &in,
                               static_cast<AVSampleFormat>(frame_->format), frame_->sample_rate, 0,
                               nullptr) >= 0 &&
-          swr_init(converter_) < 0)
-        swr_free(&converter_);
-      av_channel_layout_uninit(&in);
+          Av().swr_init(converter_) < 0)
+        Av().swr_free(&converter_);
+      Av().av_channel_layout_uninit(&in);
       converterRate_ = frame_->sample_rate;
       converterFormat_ = frame_->format;
       converterChannels_ = layout.nb_channels;
     }
     convert(const_cast<const uint8_t**>(frame_->extended_data), frame_->nb_samples);
-    av_frame_unref(frame_);
+    Av().av_frame_unref(frame_);
   }
   if (flush) convert(nullptr, 0);
 }

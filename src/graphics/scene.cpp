@@ -80,7 +80,6 @@ void InitSceneAfterScript(Engine& e) {
   sc.baseLine = H;
   Surface& win = e.gfx.effects.window;
   win.Create(W, H, 24);
-  win.Fill(0, 0, W, H, 0);
 }
 
 void ResetScene(Engine& e) {

@@ -6,6 +6,7 @@
 
 #include "graphics/blend.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 
 namespace mrv::gfx {
 
@@ -325,6 +326,14 @@ void Surface::Fill(int left, int top, int right, int bottom, uint32_t colour) {
       d[2] = px[2];
     }
   }
+}
+
+void Surface::Clear() {
+  // Rows without padding are one block; otherwise the padding stays as Fill
+  // leaves it.
+  if (Empty() || BitCount() != 24 || Stride() != 3 * Width()) return Fill(0, 0, Width(), Height(), 0);
+  name.clear();
+  ZeroBytes(bitmap.bits, static_cast<size_t>(bitmap.imageSize));
 }
 
 static inline uint8_t ApplyRop(RasterOp op, uint8_t s, uint8_t d) {

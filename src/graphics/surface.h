@@ -179,6 +179,9 @@ class Surface {
 
   // Fills left..right-1 x top..bottom-1 with colour 0x00BBGGRR; `name` empty.
   void Fill(int left, int top, int right, int bottom, uint32_t colour);
+  // A Fill of the whole surface with 0 that leaves the pages of a large
+  // picture nobody has drawn on untouched.
+  void Clear();
   // Copies a w x h block of `source` at (xSrc, ySrc) to (xDest, yDest) with a
   // raster operation. The source may be this surface.
   void Blit(int xDest, int yDest, int w, int h, const Surface& source, int xSrc, int ySrc,

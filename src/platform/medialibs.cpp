@@ -37,7 +37,15 @@ bool Bind(const Library& library, const char* name, Function& function) {
 
 #define MRV_BIND(library, function) Bind(library, #function, calls.function) &&
 
+const AvUtilCalls* LoadAvUtil() {
+  static AvUtilCalls calls;
+  Library avutil{MIRAVEL_AVUTIL_SONAME}, swresample{MIRAVEL_SWRESAMPLE_SONAME};
+  bool ok = Open(avutil) && Open(swresample) && MRV_AVUTIL_FUNCTIONS(MRV_BIND) true;
+  return ok ? &calls : nullptr;
+}
+
 const FfmpegCalls* LoadFfmpeg() {
+  if (!AvUtil()) return nullptr;
   static FfmpegCalls calls;
   Library avformat{MIRAVEL_AVFORMAT_SONAME}, avcodec{MIRAVEL_AVCODEC_SONAME},
       swscale{MIRAVEL_SWSCALE_SONAME};
@@ -58,6 +66,11 @@ const FluidCalls* LoadFluid() {
 
 // The libraries stay loaded for the life of the process, also when a later
 // one failed: the calls already taken from them are never handed out then.
+const AvUtilCalls* AvUtil() {
+  static const AvUtilCalls* calls = LoadAvUtil();
+  return calls;
+}
+
 const FfmpegCalls* Ffmpeg() {
   static const FfmpegCalls* calls = LoadFfmpeg();
   return calls;

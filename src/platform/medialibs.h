@@ -1,23 +1,53 @@
-// The media libraries loaded on first use: FFmpeg's container, codec and
-// scaler libraries and FluidSynth. Together with what they pull in they are
-// well over a hundred shared libraries, so the program does not link them:
-// a game that plays no such file never pays for loading them.
+// The media libraries loaded on first use: FFmpeg's utility, resampling,
+// container, codec and scaler libraries and FluidSynth. Together with what
+// they pull in they are well over a hundred shared libraries (libavutil alone
+// brings the video acceleration and X11 client libraries), so the program
+// does not link them: a game that plays no such file never pays for loading
+// them.
 //
-// Ffmpeg() and Fluid() load their libraries once (safe from any thread) and
-// return the table of calls, or nullptr when a library or one of its functions
-// is missing; that is reported once on stderr. libavutil and libswresample are
-// cheap and stay linked, so their calls are made directly.
+// AvUtil(), Ffmpeg() and Fluid() load their libraries once (safe from any
+// thread) and return the table of calls, or nullptr when a library or one of
+// its functions is missing; that is reported once on stderr. Sound decoding
+// needs only AvUtil() (the resampler); Ffmpeg() succeeds only when AvUtil()
+// does, so code holding Ffmpeg()'s table may use AvUtil()'s.
 #pragma once
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/frame.h>
+#include <libavutil/mathematics.h>
+#include <libavutil/mem.h>
+#include <libavutil/samplefmt.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
 #include <fluidsynth.h>
 
 // Every call made through a table: X(library, function).
+#define MRV_AVUTIL_FUNCTIONS(X)               \
+  X(avutil, av_channel_layout_check)          \
+  X(avutil, av_channel_layout_copy)           \
+  X(avutil, av_channel_layout_default)        \
+  X(avutil, av_channel_layout_uninit)         \
+  X(avutil, av_frame_alloc)                   \
+  X(avutil, av_frame_free)                    \
+  X(avutil, av_frame_unref)                   \
+  X(avutil, av_freep)                         \
+  X(avutil, av_get_bytes_per_sample)          \
+  X(avutil, av_log_set_level)                 \
+  X(avutil, av_malloc)                        \
+  X(avutil, av_rescale_q)                     \
+  X(avutil, av_strerror)                      \
+  X(swresample, swr_alloc_set_opts2)          \
+  X(swresample, swr_convert)                  \
+  X(swresample, swr_free)                     \
+  X(swresample, swr_get_out_samples)          \
+  X(swresample, swr_init)                     \
+  X(swresample, swr_set_matrix)
+
 #define MRV_FFMPEG_FUNCTIONS(X)               \
   X(avformat, av_find_best_stream)            \
   X(avformat, av_read_frame)                  \
@@ -64,6 +94,10 @@ extern "C" {
 
 namespace mrv {
 
+struct AvUtilCalls {
+  MRV_AVUTIL_FUNCTIONS(MRV_MEDIA_CALL)
+};
+
 struct FfmpegCalls {
   MRV_FFMPEG_FUNCTIONS(MRV_MEDIA_CALL)
 };
@@ -72,7 +106,11 @@ struct FluidCalls {
   MRV_FLUID_FUNCTIONS(MRV_MEDIA_CALL)
 };
 
+const AvUtilCalls* AvUtil();
 const FfmpegCalls* Ffmpeg();
+// AvUtil()'s table where it is known to be loaded: after AvUtil() or Ffmpeg()
+// returned a table.
+inline const AvUtilCalls& Av() { return *AvUtil(); }
 const FluidCalls* Fluid();
 
 }  // namespace mrv

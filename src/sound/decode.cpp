@@ -7,11 +7,6 @@
 #include <cstring>
 #include <string>
 
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
-}
-
 #include "script/limits.h"
 #include "platform/medialibs.h"
 
@@ -28,7 +23,7 @@ uint16_t U16(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | b
 
 void QuietFfmpeg() {
   static bool done = false;
-  if (!done) av_log_set_level(AV_LOG_FATAL);
+  if (!done) Av().av_log_set_level(AV_LOG_FATAL);
   done = true;
 }
 
@@ -45,34 +40,34 @@ bool PlayableFormat(int channels, int64_t rate) {
 SwrContext* MakeConverter(const AVChannelLayout& in, AVSampleFormat format, int rate) {
   if (!PlayableFormat(in.nb_channels, rate)) return nullptr;
   AVChannelLayout inLayout{};
-  if (in.order == AV_CHANNEL_ORDER_NATIVE && av_channel_layout_check(&in))
-    av_channel_layout_copy(&inLayout, &in);
+  if (in.order == AV_CHANNEL_ORDER_NATIVE && Av().av_channel_layout_check(&in))
+    Av().av_channel_layout_copy(&inLayout, &in);
   else
-    av_channel_layout_default(&inLayout, in.nb_channels);
+    Av().av_channel_layout_default(&inLayout, in.nb_channels);
   AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
   SwrContext* s = nullptr;
-  if (swr_alloc_set_opts2(&s, &out, AV_SAMPLE_FMT_S16, kRate, &inLayout, format, rate, 0,
+  if (Av().swr_alloc_set_opts2(&s, &out, AV_SAMPLE_FMT_S16, kRate, &inLayout, format, rate, 0,
                           nullptr) < 0) {
-    av_channel_layout_uninit(&inLayout);
+    Av().av_channel_layout_uninit(&inLayout);
     return nullptr;
   }
   if (inLayout.nb_channels == 1) {
     const double both[2] = {1.0, 1.0};
-    swr_set_matrix(s, both, 1);
+    Av().swr_set_matrix(s, both, 1);
   }
-  av_channel_layout_uninit(&inLayout);
-  if (swr_init(s) < 0) swr_free(&s);
+  Av().av_channel_layout_uninit(&inLayout);
+  if (Av().swr_init(s) < 0) Av().swr_free(&s);
   return s;
 }
 
 // Converts `frames` input frames (null: flush) and appends them to `out`.
 void ConvertAppend(SwrContext* s, const uint8_t** in, int frames, std::vector<int16_t>* out) {
-  int capacity = swr_get_out_samples(s, frames);
+  int capacity = Av().swr_get_out_samples(s, frames);
   if (capacity <= 0) return;
   size_t old = out->size();
   out->resize(old + 2 * static_cast<size_t>(capacity));
   uint8_t* dst = reinterpret_cast<uint8_t*>(out->data() + old);
-  int got = swr_convert(s, &dst, capacity, in, frames);
+  int got = Av().swr_convert(s, &dst, capacity, in, frames);
   out->resize(old + 2 * static_cast<size_t>(std::max(got, 0)));
 }
 
@@ -83,12 +78,13 @@ void CapFrames(Pcm* pcm) {
 // Converts interleaved PCM (u8 or s16, native channel order) to the mixer's format.
 bool ConvertPcm(const uint8_t* data, size_t frames, int channels, AVSampleFormat format, int rate,
                 Pcm* out) {
+  if (!AvUtil()) return false;
   AVChannelLayout layout{};
-  av_channel_layout_default(&layout, channels);
+  Av().av_channel_layout_default(&layout, channels);
   SwrContext* s = MakeConverter(layout, format, rate);
-  av_channel_layout_uninit(&layout);
+  Av().av_channel_layout_uninit(&layout);
   if (!s) return false;
-  size_t frameBytes = static_cast<size_t>(channels) * av_get_bytes_per_sample(format);
+  size_t frameBytes = static_cast<size_t>(channels) * Av().av_get_bytes_per_sample(format);
   out->samples.clear();
   out->samples.reserve(2 * static_cast<size_t>(std::min<int64_t>(
                                kMaxFrames, static_cast<int64_t>(frames) * kRate / rate + 64)));
@@ -98,7 +94,7 @@ bool ConvertPcm(const uint8_t* data, size_t frames, int channels, AVSampleFormat
     ConvertAppend(s, &in, static_cast<int>(std::min(kChunk, frames - done)), &out->samples);
   }
   ConvertAppend(s, nullptr, 0, &out->samples);
-  swr_free(&s);
+  Av().swr_free(&s);
   CapFrames(out);
   return out->Frames() > 0;
 }
@@ -331,10 +327,11 @@ bool DecodeOgg(const Bytes& file, Pcm* out) {
                                                    rate + 64)));
   SwrContext* s = nullptr;
   if (channels != 2 || rate != static_cast<uint32_t>(kRate)) {
+    if (!AvUtil()) return false;
     AVChannelLayout layout{};
-    av_channel_layout_default(&layout, channels);
+    Av().av_channel_layout_default(&layout, channels);
     s = MakeConverter(layout, AV_SAMPLE_FMT_S16, static_cast<int>(rate));
-    av_channel_layout_uninit(&layout);
+    Av().av_channel_layout_uninit(&layout);
     if (!s) return false;
   }
   std::vector<int16_t> block(8192 * static_cast<size_t>(channels));
@@ -354,7 +351,7 @@ bool DecodeOgg(const Bytes& file, Pcm* out) {
   }
   if (s) {
     ConvertAppend(s, nullptr, 0, &out->samples);
-    swr_free(&s);
+    Av().swr_free(&s);
   }
   ogg.OggClose();
   CapFrames(out);
@@ -390,7 +387,7 @@ int64_t SeekMemory(void* opaque, int64_t offset, int whence) {
 // Two layouts the converter treats alike (MakeConverter) give equal records.
 AudioReader::Format AudioReader::FormatOf(const AVChannelLayout& layout, int sampleFormat,
                                           int rate) {
-  const bool native = layout.order == AV_CHANNEL_ORDER_NATIVE && av_channel_layout_check(&layout);
+  const bool native = layout.order == AV_CHANNEL_ORDER_NATIVE && Av().av_channel_layout_check(&layout);
   return {rate, sampleFormat, layout.nb_channels, native ? layout.u.mask : 0};
 }
 
@@ -402,14 +399,14 @@ void AudioReader::Close() {
     const FfmpegCalls& av = *Ffmpeg();
     if (format_) av.avformat_close_input(&format_);
     if (io_) {
-      av_freep(&io_->buffer);
+      Av().av_freep(&io_->buffer);
       av.avio_context_free(&io_);
     }
     av.avcodec_free_context(&codec_);
     av.av_packet_free(&packet_);
   }
-  swr_free(&swr_);
-  av_frame_free(&frame_);
+  if (swr_) Av().swr_free(&swr_);
+  if (frame_) Av().av_frame_free(&frame_);
   stream_ = -1;
   input_ = {};
   draining_ = ended_ = false;
@@ -433,10 +430,9 @@ bool AudioReader::OpenMemory(std::shared_ptr<const Bytes> bytes, std::string* er
 }
 
 bool AudioReader::Open(std::string* error) {
-  QuietFfmpeg();
   auto fail = [&](int code, const char* what) {
     char text[AV_ERROR_MAX_STRING_SIZE] = "";
-    if (code < 0) av_strerror(code, text, sizeof text);
+    if (code < 0) Av().av_strerror(code, text, sizeof text);
     *error = code < 0 ? std::string(what) + ": " + text : what;
     Close();
     return false;
@@ -444,12 +440,13 @@ bool AudioReader::Open(std::string* error) {
   const FfmpegCalls* calls = Ffmpeg();
   if (!calls) return fail(0, "cannot open");
   const FfmpegCalls& av = *calls;
+  QuietFfmpeg();
   format_ = av.avformat_alloc_context();
   int r;
   if (memory_) {
     memoryPos_ = 0;
     constexpr int kIoBuffer = 32768;
-    auto* buf = static_cast<uint8_t*>(av_malloc(kIoBuffer));
+    auto* buf = static_cast<uint8_t*>(Av().av_malloc(kIoBuffer));
     io_ = av.avio_alloc_context(buf, kIoBuffer, 0, this, ReadMemory, nullptr, SeekMemory);
     format_->pb = io_;
     r = av.avformat_open_input(&format_, nullptr, nullptr, nullptr);
@@ -475,7 +472,7 @@ bool AudioReader::Open(std::string* error) {
   if (!swr_) return fail(0, "cannot convert");
   input_ = FormatOf(codec_->ch_layout, codec_->sample_fmt, codec_->sample_rate);
   packet_ = av.av_packet_alloc();
-  frame_ = av_frame_alloc();
+  frame_ = Av().av_frame_alloc();
   return true;
 }
 
@@ -491,7 +488,7 @@ bool AudioReader::DecodeMore() {
     if (!(format == input_)) {
       // The stream changed its format: finish the old converter, start a new one.
       ConvertAppend(swr_, nullptr, 0, &pending_);
-      swr_free(&swr_);
+      Av().swr_free(&swr_);
       swr_ = MakeConverter(frame_->ch_layout, static_cast<AVSampleFormat>(frame_->format),
                            frame_->sample_rate);
       input_ = format;
@@ -502,7 +499,7 @@ bool AudioReader::DecodeMore() {
     }
     ConvertAppend(swr_, const_cast<const uint8_t**>(frame_->extended_data), frame_->nb_samples,
                   &pending_);
-    av_frame_unref(frame_);
+    Av().av_frame_unref(frame_);
     return true;
   }
   if (r == AVERROR(EAGAIN)) {

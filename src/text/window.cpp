@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/memory.h"
 #include "script/context.h"
 #include "graphics/graphics.h"
 #include "persist/persist.h"
@@ -24,6 +25,17 @@ void ClearTextLayer(Engine& e) {
   l.coverage.assign(static_cast<size_t>(l.width) * l.height, 0);
   gfx::Surface& s = e.gfx.TextLayerSurface;
   s.Fill(0, 0, s.Width(), s.Height(), 0);
+}
+
+// ClearTextLayer for a game reset: the pages are given back rather than
+// written (a page turn writes them, as they are drawn on again at once).
+static void ClearTextLayerForReset(Engine& e) {
+  gfx::TextLayer& l = e.gfx.window.layer;
+  const size_t size = static_cast<size_t>(e.screenWidth) * e.screenHeight;
+  if (l.width != e.screenWidth || l.height != e.screenHeight || l.coverage.size() != size)
+    return ClearTextLayer(e);
+  ZeroBytes(l.coverage.data(), size);
+  e.gfx.TextLayerSurface.Clear();
 }
 
 void ClearLayerArea(Engine& e, int l, int t, int r, int b) {
@@ -72,7 +84,7 @@ void ResetWindow(Engine& e) {
   w.textHidden = d.textHidden;
   e.gfx.window.shown = e.gfx.window.visible = false;
   w.fontFace = w.defaultFontFace;
-  ClearTextLayer(e);
+  ClearTextLayerForReset(e);
   UpdateWindowLayer(e);
 }
 

@@ -147,7 +147,6 @@ bool ParseEventScript(const std::string& text, std::vector<ScriptedEvent>* out,
 HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
     : options_(std::move(options)), frames_(options_.framesDir) {
   stride_ = ((24 * width_ + 31) / 32) * 4;
-  picture_.assign(static_cast<size_t>(stride_) * height_, 0);
 }
 
 HeadlessPlatform::~HeadlessPlatform() { CloseAudio(); }
@@ -214,7 +213,7 @@ void HeadlessPlatform::SetPictureSize(int width, int height) {
   width_ = width;
   height_ = height;
   stride_ = ((24 * width + 31) / 32) * 4;
-  picture_.assign(static_cast<size_t>(stride_) * height_, 0);
+  picture_.clear();
 }
 
 void HeadlessPlatform::Present(const uint8_t* pixels, int width, int height, int stride) {
@@ -235,6 +234,7 @@ int HeadlessPlatform::ProgramReply(int handle, uint32_t ms) {
 std::vector<uint8_t> HeadlessPlatform::CurrentPicture(int* width, int* height) {
   *width = width_;
   *height = height_;
+  if (picture_.empty()) return std::vector<uint8_t>(static_cast<size_t>(width_) * height_ * 3, 0);
   return BgrBottomUpToRgb(picture_.data(), width_, height_, stride_);
 }
 

@@ -129,7 +129,7 @@ class HeadlessPlatform : public PosixPlatform {
   std::vector<bool> keys_ = std::vector<bool>(kKeyCount, false);
   int pointerX_ = 0, pointerY_ = 0;
   int width_ = 640, height_ = 480;
-  std::vector<uint8_t> picture_;   // last presented picture: bottom-up BGR rows
+  std::vector<uint8_t> picture_;   // last presented picture: bottom-up BGR rows (none yet: black)
   int stride_ = 640 * 3;           // bytes of one of its rows
   FrameWriter frames_;             // --frames
   std::string caption_;

@@ -43,9 +43,6 @@ struct HostState {
   int checkedFontItem = kMenuDefaultFont;  // the font item with the check mark (-1: none)
   std::vector<FontFamily> families;   // the installed families, in enumeration order
   std::vector<std::string> fontList;  // faces by font item id (CP932; empty: not taken)
-
-  // --- the edit field of `textfield` ------------------------------------------------
-  bool editOpen = false;
 };
 
 void RegisterCommands(CommandTable& table);

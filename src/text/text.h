@@ -241,6 +241,7 @@ struct SystemMenuSettings {
   std::string slotName = Utf8ToSjis("しおり");
   bool customised = false;              // `resetmenu`: the script builds the menu
   bool inMenu = false;                  // the menu or one of its actions runs
+  bool backdropShown = false;           // the tinted scene is on the screen: animation waits
 };
 
 // The page record of the backlog.
@@ -419,8 +420,8 @@ std::string SlotLine(Engine& e, int slot);
 // Menu command 40006: skip mode on, unless the statement is unread and
 // skipping stops at unread text.
 void RequestSkipMode(Engine& e);
-// The menu items that change the text settings (the engine's menu hook of
-// the input room).
+// The menu items that change the text settings (the engine's menu
+// commands hand them here).
 void MenuCommand(Engine& e, int id);
 
 // An installed font family with Japanese coverage (the font menu's list).

@@ -37,18 +37,13 @@ namespace mrv {
 // Conditions
 // ---------------------------------------------------------------------------
 
-// The compiled forms of if and notif: their first condition is compiled (a).
-template <bool wanted>
-static bool CompiledConditions(Engine& e, CommandRef& c) {
-  RunCompiledConditions(e, wanted, c);
-  return true;
-}
-
+// if and notif read their conditions, compiling them; once the first one
+// is compiled (a) they run from their compiled form.
 template <bool wanted>
 static void Conditions(Engine& e) {
   CommandRef* c = e.cache.running;
   RunConditions(e, wanted, c);
-  if (c && c->a >= 0) c->run = CompiledConditions<wanted>;
+  if (c && c->a >= 0) c->run = wanted ? CompiledIf : CompiledNotif;
 }
 
 // if condition [&& condition]... statements

@@ -304,7 +304,6 @@ std::string RunEditField(Engine& e, const EditField& shape, const std::string& s
   EditField field = shape;
   field.text = SjisToUtf8(sjis);
   Platform& p = e.platform;
-  e.host.editOpen = true;
   p.ShowEditField(&field);
   *tab = false;
   for (;;) {
@@ -335,7 +334,6 @@ std::string RunEditField(Engine& e, const EditField& shape, const std::string& s
           input::HandleEvent(e, ev);
         } catch (...) {
           p.ShowEditField(nullptr);
-          e.host.editOpen = false;
           throw;
         }
         break;
@@ -351,7 +349,6 @@ std::string RunEditField(Engine& e, const EditField& shape, const std::string& s
     p.ShowEditField(&field);
   }
   p.ShowEditField(nullptr);
-  e.host.editOpen = false;
   std::string out = Utf8ToSjis(field.text);
   CutSjis(&out, static_cast<size_t>(limits::kEditFieldBytes));
   return out;

@@ -44,9 +44,6 @@ struct HostState {
   std::vector<FontFamily> families;   // the installed families, in enumeration order
   std::vector<std::string> fontList;  // faces by font item id (CP932; empty: not taken)
   bool fontsPending = false;          // the font items and fontList wait for ListFonts
-
-  // --- the edit field of `textfield` ------------------------------------------------
-  bool editOpen = false;
 };
 
 void RegisterCommands(CommandTable& table);

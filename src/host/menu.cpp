@@ -68,9 +68,10 @@ constexpr NameId kMenuNames[] = {
     {"TEXTSPEED", kMenuTextSpeed}, {"AUTOSPEED", kMenuAutoSpeed},
 };
 
-template <class F>
-void ForEachItem(std::vector<MenuEntry>& entries, const F& f) {
-  for (MenuEntry& m : entries) {
+// Calls f on every command item of `entries` and of their pop-ups.
+template <class Entries, class F>
+void ForEachItem(Entries& entries, const F& f) {
+  for (auto& m : entries) {
     if (m.popup) ForEachItem(m.items, f);
     else f(m);
   }
@@ -107,7 +108,7 @@ void SetCheck(Engine& e, int id, bool on) {
 
 bool IsChecked(const Engine& e, int id) {
   bool checked = false;
-  ForEachItem(const_cast<std::vector<MenuEntry>&>(e.host.menuBar), [&](MenuEntry& m) {
+  ForEachItem(e.host.menuBar, [&](const MenuEntry& m) {
     if (m.id == id && m.checked) checked = true;
   });
   return checked;

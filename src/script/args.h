@@ -23,6 +23,10 @@ int32_t ReadNumberTermSlow(Engine& e, int32_t known);
 int32_t ReadNumberExprSlow(Engine& e, int32_t known);
 void TraceVariable(Engine& e, int n, int32_t v);
 int32_t RunBinary(Engine& e, const NumberProgram& p);
+// A kept expression of two operands and the operator between them (the
+// program is looked up again after each operand: a term read afresh may keep
+// new readings).
+int32_t RunPair(Engine& e, int32_t program);
 
 // A number program that is a constant, one checked variable, or one
 // operator between two of them.
@@ -40,6 +44,7 @@ inline int32_t RunFastNumber(Engine& e, const NumberProgram& p) {
 inline int32_t RunNumberProgram(Engine& e, int32_t program) {
   const NumberProgram& p = e.cache.programs[static_cast<size_t>(program)];
   if (p.fast != NumberProgram::None) return detail::RunFastNumber(e, p);
+  if (p.pair) return detail::RunPair(e, program);
   return p.root >= 0 ? detail::ReadNumberTermSlow(e, program) : detail::ReadNumberExprSlow(e, program);
 }
 
@@ -203,8 +208,10 @@ int32_t ParseColour(Engine& e, const char* text);
 // compiled as they are read and run from their codes once they are (or
 // null).
 void RunConditions(Engine& e, bool wanted, CommandRef* c = nullptr);
-// The conditions of a command whose first condition is compiled.
-void RunCompiledConditions(Engine& e, bool wanted, CommandRef& c);
+// The compiled forms of `if` and `notif`, once their first condition is
+// compiled.
+bool CompiledIf(Engine& e, CommandRef& c);
+bool CompiledNotif(Engine& e, CommandRef& c);
 
 // Where the arguments stand. True when a "," follows (blanks skipped).
 inline bool CommaFollows(Engine& e) {

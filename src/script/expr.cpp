@@ -419,6 +419,28 @@ static int32_t ReadExprRecorded(Engine& e, NumberProgram* p) {
   return v;
 }
 
+// A term of a pair: the common kinds at once, the others as RunTerm runs
+// them.
+static inline int32_t PairTerm(Engine& e, int32_t code) {
+  const TermCode t = e.cache.terms[static_cast<size_t>(code)];
+  if (!e.trace) {
+    if (t.kind == TermCode::Const) return t.value;
+    if (t.kind == TermCode::Var) return e.vars.num[t.value];
+    if (t.kind == TermCode::Array && t.sub >= 0) return *ElementOf(e, e.cache.arrays[static_cast<size_t>(t.sub)]);
+  }
+  return RunTerm(e, code);
+}
+
+int32_t detail::RunPair(Engine& e, int32_t program) {
+  StatementCache& cache = e.cache;
+  const size_t first = static_cast<size_t>(cache.programs[static_cast<size_t>(program)].operandBegin);
+  const int32_t a = PairTerm(e, cache.operands[first]);
+  const int32_t b = PairTerm(e, cache.operands[first + 1]);
+  const NumberProgram& p = cache.programs[static_cast<size_t>(program)];
+  e.cursor = p.end;
+  return Apply(e, p.binaryOp, a, b);
+}
+
 // An expression not seen at this offset before, or one that is not fast.
 int32_t detail::ReadNumberExprSlow(Engine& e, int32_t known) {
   StatementCache& cache = e.cache;
@@ -432,16 +454,7 @@ int32_t detail::ReadNumberExprSlow(Engine& e, int32_t known) {
   }
   if (known >= 0) {
     // The operands first, in reading order, then the operators.
-    if (cache.programs[static_cast<size_t>(known)].pair) {
-      // (the program is read again after each term: a term read afresh may
-      // record new readings)
-      const size_t first = static_cast<size_t>(cache.programs[static_cast<size_t>(known)].operandBegin);
-      int32_t a = RunTerm(e, cache.operands[first]);
-      int32_t b = RunTerm(e, cache.operands[first + 1]);
-      const NumberProgram& p = cache.programs[static_cast<size_t>(known)];
-      e.cursor = p.end;
-      return Apply(e, p.binaryOp, a, b);
-    }
+    if (cache.programs[static_cast<size_t>(known)].pair) return RunPair(e, known);
     const NumberProgram p = cache.programs[static_cast<size_t>(known)];
     constexpr int32_t kLocal = 16;
     int32_t local[kLocal];
@@ -635,7 +648,8 @@ static void Conditions(Engine& e, bool wanted, CommandRef* c, int32_t held) {
 
 void RunConditions(Engine& e, bool wanted, CommandRef* c) { Conditions(e, wanted, c, -1); }
 
-void RunCompiledConditions(Engine& e, bool wanted, CommandRef& c) {
+template <bool wanted>
+static inline void CompiledConditions(Engine& e, CommandRef& c) {
   StatementCache& cache = e.cache;
   int32_t k = c.a;
   for (;;) {
@@ -663,6 +677,16 @@ void RunCompiledConditions(Engine& e, bool wanted, CommandRef& c) {
     e.cursor = cc.nextAt;
     k = cc.next;
   }
+}
+
+bool CompiledIf(Engine& e, CommandRef& c) {
+  CompiledConditions<true>(e, c);
+  return true;
+}
+
+bool CompiledNotif(Engine& e, CommandRef& c) {
+  CompiledConditions<false>(e, c);
+  return true;
 }
 
 }  // namespace mrv

@@ -66,8 +66,6 @@ inline constexpr int kMaxSoundChannels = 8;     // channels of a sound file (7.1
 // --- persistence ---------------------------------------------------------------
 
 // --- host ----------------------------------------------------------------------
-inline constexpr int kMenuCommandFirst = 40001; // menu command numbers 40001 .. 40031
-inline constexpr int kMenuCommandLast = 40031;
 inline constexpr int kFontMenuFaces = 180;      // font menu indices (the menu item ids 0 .. 179)
 inline constexpr int kFontFaceBytes = 999;      // longest face name kept in the font list
 inline constexpr int kEditFieldBytes = 255;     // text a `textfield` keeps

@@ -419,8 +419,8 @@ std::string SlotLine(Engine& e, int slot);
 // Menu command 40006: skip mode on, unless the statement is unread and
 // skipping stops at unread text.
 void RequestSkipMode(Engine& e);
-// The menu items that change the text settings (the engine's menu hook of
-// the input room).
+// The menu items that change the text settings (the engine's menu
+// commands hand them here).
 void MenuCommand(Engine& e, int id);
 
 // An installed font family with Japanese coverage (the font menu's list).

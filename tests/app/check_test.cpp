@@ -1,5 +1,6 @@
 // The lint: one fault of each kind, the clean cases around them, the exit
 // statuses and the JSON form.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,19 @@ TEST(Check, CleanScriptsAndTheJsonForm) {
   EXPECT_EQ(c.status, 0);
   EXPECT_THAT(c.err, HasSubstr("no faults found"));
 
+  // Archives the script never turns on, though no name points into them.
+  std::vector<res::PackedEntry> entries = {{"bg.bmp", res::kStored, {'B', 'M'}, 2}};
+  auto archive = res::WriteMraArchive(entries, 0);
+  dir.Write("arc.mra", std::string(archive.begin(), archive.end()));
+  dir.Write("0.txt", "; a game\n*define\ngame\n*start\nend\n");
+  EXPECT_EQ(Check({dir.path()}).out,
+            "0.txt:2: the game folder holds archives (arc.mra ...), but the engine reads them only "
+            "after `mra` (or `mr2`/`mr3`) in the define block: add `mra` there, or remove the "
+            "archives\n");
+  dir.Write("0.txt", "*define\nmra\ngame\n*start\nend\n");
+  EXPECT_EQ(Check({dir.path()}).status, 0);
+
+  std::filesystem::remove(dir.path() + "/arc.mra");
   dir.Write("0.txt", "*define\ngame\n*start\ngoto *away\n");
   Checked j = Check({"--json", dir.path()});
   EXPECT_EQ(j.status, 1);

@@ -554,6 +554,10 @@ void Checker::Run() {
   }
   collecting_ = false;
   WalkStatements();
+  if (archivesExist_ && !archivesOn_ && !archiveHintGiven_)
+    Report(std::max(defineStart_, 0),
+           "the game folder holds archives (arc.mra ...), but the engine reads them only after "
+           "`mra` (or `mr2`/`mr3`) in the define block: add `mra` there, or remove the archives");
   for (int n = 0; n < limits::kScriptSlots; ++n)
     if (e_.script.slotLooksUtf8[n])
       findings_.push_back({ScriptFileName(n, e_.script.slotFromZeroName[n]), 1,

@@ -146,7 +146,6 @@ void SdlUi::Frame(const std::function<void()>& build) {
   ImGui::NewFrame();
   build();
   popupOpen_ = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
-  hovering_ = ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow) || ImGui::IsAnyItemHovered();
   ImGui::Render();
   drawn_ = true;
 }

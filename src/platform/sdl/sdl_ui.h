@@ -36,9 +36,8 @@ class SdlUi {
   // Draws the last frame's result (again).
   void Draw();
 
-  // What the last frame knew: a pop-up is open; the pointer is over a widget.
+  // What the last frame knew: a pop-up is open.
   bool PopupOpen() const { return popupOpen_; }
-  bool Hovering() const { return hovering_; }
   // The height of the menu bar (the font's line and its padding).
   static constexpr int kMenuHeight = 20;
 
@@ -48,7 +47,6 @@ class SdlUi {
   SDL_Renderer* renderer_ = nullptr;
   uint32_t lastFrame_ = 0;
   bool popupOpen_ = false;
-  bool hovering_ = false;
   bool drawn_ = false;      // a frame was made since Init
 };
 

@@ -124,16 +124,23 @@ bool HasScript(const fs::path& dir) {
   return false;
 }
 
+// The demo installed with the program (bin/../share/miravel/demo).
+fs::path InstalledDemo() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return (exe.parent_path() / MIRAVEL_DEMO_DIR).lexically_normal();
+}
+
 std::string FindGame(const Options& o) {
   if (!o.game.empty()) return o.game;
   // The folder the program was started in (made absolute by the caller).
   if (HasScript(".")) return ".";
   // The bundled demo: installed beside the program (bin/../share/miravel/demo),
   // or above the program's build folder in a checkout.
+  fs::path installed = InstalledDemo();
+  if (HasScript(installed)) return installed.string();
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  fs::path installed = (exe.parent_path() / MIRAVEL_DEMO_DIR).lexically_normal();
-  if (HasScript(installed)) return installed.string();
   for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path();
        dir = dir.parent_path()) {
     if (HasScript(dir / "examples" / "demo")) return (dir / "examples" / "demo").string();
@@ -294,6 +301,12 @@ int main(int argc, char** argv) {
   if (!o.frames.empty()) fs::create_directories(o.frames);
 
   auto engine = std::make_unique<GameEngine>(*platform);
+  // The installed demo belongs to the system, even where the player (root)
+  // could write into it: its saves and settings go to the player's folder.
+  if (fs::path(game) == InstalledDemo()) {
+    engine->persist.dataFolder = JoinPath(UserDataFolder(), "miravel/demo");
+    MakeFolders(engine->persist.dataFolder);
+  }
   RunResult r = RunEngine(*engine, game);
 
   if (r.kind == RunResult::Error)

@@ -57,7 +57,18 @@ void ApplyEnvironment(Engine& e) {
   if (!env.stopSkipAtUnread) RunMenuCommand(e, 40026);
   if (env.pageAtATime) RunMenuCommand(e, 40007);
   if (env.speedChoice <= 2) RunMenuCommand(e, 40014 + static_cast<int>(env.speedChoice));
-  if (env.fontFace == e.text.fallbackFontFace) RunMenuCommand(e, 40004);
+  if (env.fontFace == e.text.fallbackFontFace) {
+    RunMenuCommand(e, 40004);
+  } else {
+    // A face of the font menu: its item, whose number is its index.
+    const std::vector<std::string>& fonts = e.host.fontList;
+    for (size_t i = 0; i < fonts.size(); ++i) {
+      if (!fonts[i].empty() && fonts[i] == env.fontFace) {
+        RunMenuCommand(e, static_cast<int>(i));
+        break;
+      }
+    }
+  }
   // Then the window handles what is pending, as the main loop does.
   for (int i = 0; i < 100; ++i) input::PumpOne(e, 2);
 }

@@ -1,19 +1,25 @@
 // Decoded readings of the script, keyed by the cursor offset where they
-// begin, so that a statement run again does not read its text again.
+// begin, so that a statement run again does not read its text again, and
+// the compiled forms made of them.
 //
 // Only what the text alone decides is kept: a command name with its table
-// entry and where it ends; a number term or expression as a small program of
-// operands and operators. What can change while the game runs is read when
-// the program runs: variables, array elements and their checks, the list of
-// user commands. Which alias a name is stays kept: aliases are never removed
+// entry and where it ends; number terms and expressions as small programs of
+// operands and operators; string expressions as lists of terms; array
+// references; the comparisons of conditions; the positions jumps lead to; the
+// statement that followed a command. What can change while the game runs is
+// read when the program runs: variables, array elements and their checks,
+// the call stack. Which alias a name is stays kept: aliases are never removed
 // or redefined while the script runs, and a name that was no alias ended the
-// run with an error.
+// run with an error. A compiled form makes the same checks, in the same
+// order, at the same cursor as the reading, so an error gives the same
+// report.
 //
-// The text itself changes only in two ways: the whole script is loaded again
-// (every initialisation pass resets the cache), and the statement loop turns a
-// 【tag】 into [[tag]]. That rewrite touches two-byte characters only, and no
-// cached reading contains one (names and number readings are ASCII), so the
-// rewrite leaves every entry valid.
+// Everything is forgotten when what it took as settled changes: the script
+// is loaded again (every initialisation pass, which also builds the label
+// table again), the statement loop turns a 【tag】 into [[tag]] (its search for
+// the closing 】 may rewrite any later text), or `savedir` starts the label
+// log again (jumps and label lines log their label only when first read).
+// The compiled forms alone are dropped when the user commands change.
 #pragma once
 
 #include <cstdint>

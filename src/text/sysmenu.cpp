@@ -76,6 +76,7 @@ class MenuSession {
   }
   ~MenuSession() {
     e_.gfx.scene.menuBackdrop = 0;
+    e_.text.systemMenu.backdropShown = false;
     e_.text.systemMenu.inMenu = false;
   }
   MenuSession(const MenuSession&) = delete;
@@ -95,6 +96,7 @@ class MenuSession {
       e_.gfx.DestSurface.Blit(0, 0, backdrop_.Width(), backdrop_.Height(), backdrop_, 0, 0);
     }
     ClearTextLayer(e_);
+    e_.text.systemMenu.backdropShown = true;
     gfx::Present(e_);
   }
 
@@ -107,6 +109,7 @@ class MenuSession {
     w.shown = shown_;
     w.visible = visible_;
     e_.gfx.scene.menuBackdrop = 0;
+    e_.text.systemMenu.backdropShown = false;
   }
 
   // The screen as it was.
@@ -352,6 +355,7 @@ void ShowWithWindowEffect(Engine& e) {
 
 // Composes the whole screen and shows it at once.
 void Recompose(Engine& e) {
+  e.text.systemMenu.backdropShown = false;
   gfx::Compose(e, nullptr);
   gfx::RunTransition(e, 1, 0, "", nullptr);
 }
@@ -366,7 +370,9 @@ void WindowErase(Engine& e, MenuSession& session) {
     e.gfx.sprites[n].visible = 0;
     hidden.push_back(n);
   }
-  // The backdrop flag leaves the window out (and sprites 0-9 with mode_tovi).
+  // The backdrop flag leaves the window out (and sprites 0-9 with mode_tovi);
+  // the scene itself is shown, so its sprites animate.
+  e.text.systemMenu.backdropShown = false;
   e.gfx.scene.menuBackdrop = 1;
   ShowWithWindowEffect(e);
   input::InputState& in = e.input;

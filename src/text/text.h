@@ -241,6 +241,7 @@ struct SystemMenuSettings {
   std::string slotName = Utf8ToSjis("しおり");
   bool customised = false;              // `resetmenu`: the script builds the menu
   bool inMenu = false;                  // the menu or one of its actions runs
+  bool backdropShown = false;           // the tinted scene is on the screen: animation waits
 };
 
 // The page record of the backlog.

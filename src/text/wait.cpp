@@ -48,7 +48,11 @@ void MenuCommand(Engine& e, int id) {
 // The waiting loops' pieces
 // ---------------------------------------------------------------------------
 
-void WaitTick(Engine& e) { gfx::AnimationTick(e); }
+// Animated sprites redraw their rectangles from the scene, so they stand
+// still while the menu's tinted copy of the scene is on the screen.
+void WaitTick(Engine& e) {
+  if (!e.text.systemMenu.backdropShown) gfx::AnimationTick(e);
+}
 
 uint32_t Now(Engine& e) { return e.platform.Ticks(); }
 

@@ -130,7 +130,9 @@ TEST(Check, CleanScriptsAndTheJsonForm) {
   auto archive = res::WriteMraArchive(entries, 0);
   dir.Write("arc.mra", std::string(archive.begin(), archive.end()));
   dir.Write("0.txt", "; a game\n*define\ngame\n*start\nend\n");
-  EXPECT_EQ(Check({dir.path()}).out,
+  Checked one = Check({dir.path()});
+  EXPECT_THAT(one.err, HasSubstr(": 1 fault found"));
+  EXPECT_EQ(one.out,
             "0.txt:2: the game folder holds archives (arc.mra ...), but the engine reads them only "
             "after `mra` (or `mr2`/`mr3`) in the define block: add `mra` there, or remove the "
             "archives\n");

@@ -18,11 +18,14 @@ done
 # the built program plays a copy of the same files for comparison.
 cp -r "$stage/share/miravel/demo" "$stage/ref-demo"
 cd "$stage"
+export XDG_DATA_HOME="$stage/data"
 # Its run is the built program's run of the same files.
 status=0
 "$stage/bin/miravel" --headless --max-ms 8000 --dump "$stage/d.json" >/dev/null 2>&1 || status=$?
 [ "$status" -eq 3 ] || { echo "the installed program exited $status" >&2; exit 1; }
 "$build/miravel" --headless --max-ms 8000 --dump "$stage/ref.json" "$stage/ref-demo" >/dev/null 2>&1 || true
+[ ! -e "$stage/share/miravel/demo/envdata" ] && [ -f "$stage/data/miravel/demo/envdata" ] ||
+  { echo "the installed demo saved into the system's folder" >&2; exit 1; }
 cmp -s "$stage/d.json" "$stage/ref.json" || {
   echo "the installed program ran the demo differently:" >&2
   diff "$stage/d.json" "$stage/ref.json" >&2 || true

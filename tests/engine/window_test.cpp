@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "persist/persist.h"
 #include "script/sjis.h"
 #include "support/game.h"
 
@@ -211,6 +212,25 @@ TEST(MenuBar, FontItemsChooseTheFaceAndMoveTheCheckMark) {
   EXPECT_EQ(SjisToUtf8(back->engine->text.window.defaultFontFace), "ＭＳ 明朝");
   EXPECT_TRUE(Checked(*back, host::kMenuDefaultFont));
   EXPECT_FALSE(Checked(*back, gothic));
+}
+
+TEST(MenuBar, TheSavedFontFaceChecksItsFontItem) {
+  auto probe = Waiting("");
+  int gothic = -1;
+  for (const MenuEntry& f : probe->platform->MenuBar()[1].items)
+    if (f.label == "IPAGothic") gothic = f.id;
+  ASSERT_GE(gothic, 0);
+  // The next run of the same game finds the face in its envdata.
+  auto g = std::make_unique<Game>();
+  g->Script("*define\ngame\n*start\nwait 1000\nend\n");
+  persist::Environment env;
+  env.fontFace = "IPAGothic";
+  const std::vector<uint8_t> bytes = persist::EncodeEnvironment(env);
+  g->dir.Write("envdata", std::string(bytes.begin(), bytes.end()));
+  g->Run();
+  EXPECT_TRUE(Checked(*g, gothic));
+  EXPECT_FALSE(Checked(*g, host::kMenuDefaultFont));
+  EXPECT_EQ(g->engine->text.window.defaultFontFace, "IPAGothic");
 }
 
 TEST(SettingsDialogs, VolumeSlidersApplyTheAttenuations) {

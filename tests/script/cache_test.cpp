@@ -57,6 +57,24 @@ TEST(StatementCache, ErrorsAreTheSameAsOnTheFirstReading) {
   }
 }
 
+TEST(StatementCache, StackErrorsOfCompiledJumpsAreTheSameAsOnTheFirstReading) {
+  // The loop reaches the error on its fourth pass (next, return and goto
+  // compiled by then), or on its first when it starts there.
+  const char* scripts[] = {
+      "add %0,1\nfor %1=1 to 1\nif %0==4 gosub *s\n*n\nnext\nif %0<5 goto *loop\nend\n*s\ngoto *n\n",
+      "add %0,1\ngosub *r\nif %0<5 goto *loop\nend\n*r\nif %0==4 for %3=1 to 1\nreturn\n",
+  };
+  for (const char* script : scripts) {
+    auto run = [&](int start) {
+      auto g = RunGame("mov %0," + std::to_string(start) + "\n*loop\n" + script);
+      return g->result.errorCaption + "|" + g->result.errorMessage;
+    };
+    const std::string first = run(3);
+    EXPECT_NE(first.find("スタックエラー"), std::string::npos) << first;
+    EXPECT_EQ(run(0), first) << script;
+  }
+}
+
 // Runs `statement` four times, in a loop (read the first time, compiled
 // the second, run compiled after) or written out four times (read each
 // time); the variables and the array it leaves.

@@ -243,6 +243,26 @@ TEST(SystemMenu, WindowEraseHidesTheWindowAndItsSprites) {
   }
 }
 
+TEST(SystemMenu, AnimatedSpritesStandStillUnderTheMenu) {
+  // A grey sprite of two cells changing every 50 ms on a white scene: under
+  // the menu's grey tint (0x999999) it stays tinted while the menu is open,
+  // and animates again once the menu is closed.
+  auto g = std::make_unique<Game>();
+  gfx::Surface grey;
+  grey.Create(16, 8, 24);
+  grey.Fill(0, 0, 16, 8, 0xC8C8C8);
+  g->dir.Write("g.bmp", BmpBytes(grey));
+  g->Script("*define\nrmenu \"セーブ\", save\ngame\n*start\nbg white, 1\n"
+            "lsp 5, \":c/2,50,0;g.bmp\", 20, 20\nprint 1\n" + kWait + "end\n");
+  g->Events("1000 rclick 5 5");
+  g->Run(3000);
+  int w, h;
+  const std::vector<uint8_t> rgb = g->platform->CurrentPicture(&w, &h);
+  auto red = [&](int x, int y) { return rgb[(static_cast<size_t>(y) * w + x) * 3]; };
+  EXPECT_EQ(red(300, 5), 153);   // the tinted scene
+  EXPECT_NEAR(red(22, 22), 200 * 153 / 255, 1);
+}
+
 TEST(SystemMenu, SlotLinesLineUp) {
   auto g = std::make_unique<Game>();
   g->Script("*define\nsavenumber 12\ngame\n*start\nend\n");

@@ -653,9 +653,11 @@ int CheckMain(int argc, char** argv) {
   } else {
     for (const Finding& f : findings)
       std::printf("%s:%d: %s\n", f.file.c_str(), f.line, f.message.c_str());
-    std::fprintf(stderr, findings.empty() ? "miravel check: %s: no faults found\n"
-                                          : "miravel check: %s: %zu faults found\n",
-                 dir.c_str(), findings.size());
+    if (findings.empty())
+      std::fprintf(stderr, "miravel check: %s: no faults found\n", dir.c_str());
+    else
+      std::fprintf(stderr, "miravel check: %s: %zu fault%s found\n", dir.c_str(), findings.size(),
+                   findings.size() == 1 ? "" : "s");
   }
   return findings.empty() ? 0 : 1;
 }

@@ -216,6 +216,7 @@ TEST(MenuBar, FontItemsChooseTheFaceAndMoveTheCheckMark) {
 
 TEST(MenuBar, TheSavedFontFaceChecksItsFontItem) {
   auto probe = Waiting("");
+  host::ListFonts(*probe->engine);
   int gothic = -1;
   for (const MenuEntry& f : probe->platform->MenuBar()[1].items)
     if (f.label == "IPAGothic") gothic = f.id;

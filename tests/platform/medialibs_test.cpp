@@ -79,7 +79,8 @@ TEST(MediaLibraries, AGameThatPlaysNothingLoadsNoneOfThem) {
   ASSERT_NE(loaded.find("libc.so"), std::string::npos) << "LD_DEBUG=files names the objects";
   for (const char* library : {MIRAVEL_AVUTIL_SONAME, MIRAVEL_SWRESAMPLE_SONAME,
                               MIRAVEL_AVFORMAT_SONAME, MIRAVEL_FLUIDSYNTH_SONAME, "libSDL2",
-                              "libX11", "miravel-sdl"})
+                              "libX11", "miravel-sdl", "libfontconfig", "libfreetype", "libpng",
+                              "libjpeg", "libvorbisfile", "libdeflate"})
     EXPECT_EQ(loaded.find(library), std::string::npos) << library;
 }
 

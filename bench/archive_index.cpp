@@ -11,15 +11,8 @@
 #include "platform/headless/headless.h"
 #include "resource/archive_table.h"
 #include "resource/resource.h"
+#include "timing.h"
 
-using Clock = std::chrono::steady_clock;
-
-template <class Fn>
-double Micros(int runs, Fn fn) {
-  const auto start = Clock::now();
-  for (int i = 0; i < runs; ++i) fn(i);
-  return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / runs;
-}
 
 int main() {
   char folder[] = "/tmp/miravel-bench-XXXXXX";

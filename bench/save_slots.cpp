@@ -12,15 +12,8 @@
 #include "persist/persist.h"
 #include "platform/files.h"
 #include "platform/headless/headless.h"
+#include "timing.h"
 
-using Clock = std::chrono::steady_clock;
-
-template <class Fn>
-double Micros(int runs, Fn fn) {
-  const auto start = Clock::now();
-  for (int i = 0; i < runs; ++i) fn(i);
-  return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / runs;
-}
 
 int main() {
   char folder[] = "/tmp/miravel-bench-XXXXXX";

@@ -18,3 +18,12 @@ double SecondsPerRun(Fn fn) {
   } while (elapsed < 0.5);
   return elapsed / runs;
 }
+
+// Microseconds per call of fn(i), over `runs` calls.
+template <class Fn>
+double Micros(int runs, Fn fn) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  for (int i = 0; i < runs; ++i) fn(i);
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / runs;
+}

@@ -112,21 +112,7 @@ static bool CompiledStore(Engine& e, CommandRef& c) {
               : from == From::Fast     ? RunFastNumberCopy(e, c.value)
                                        : RunNumberProgram(e, c.a);
   e.cursor = c.argsEnd;
-  int32_t& x = e.vars.num[c.var];
-  switch (op) {
-    case '=': x = v; break;
-    case '+': x = WrapAdd(x, v); break;
-    case '-': x = WrapSub(x, v); break;
-    case '*': x = WrapMul(x, v); break;
-    case '/':
-      if (v == 0) DivisionByZeroError(e, false);
-      x = WrapDiv(x, v);
-      break;
-    default:
-      if (v == 0) DivisionByZeroError(e, true);
-      x = WrapMod(x, v);
-      break;
-  }
+  Combine(e, op, e.vars.num[c.var], v);
   if (!e.vars.limited.empty()) [[unlikely]] return LimitsAfterStore(e);
   return true;
 }

@@ -20,10 +20,10 @@ void RegisterEngineCommands(CommandTable& table);
 // Appends a number as full-width digits, "－" first when it is negative.
 void AppendFullWidthNumber(std::string* out, int32_t v);
 
-// Applies a numeric store to %n, then ApplyLimits. The cursor is after the
-// arguments (where a division by zero is reported).
-inline void ApplyStore(Engine& e, char op, int n, int32_t v) {
-  int32_t& x = e.vars.num[n];
+// Combines x with v by a store's operator ('=', '+', '-', '*', '/', 'm' for
+// the remainder, 'i' and 'd' for one up and one down). A division by zero
+// is reported at the cursor.
+inline void Combine(Engine& e, char op, int32_t& x, int32_t v) {
   switch (op) {
     case '=': x = v; break;
     case '+': x = WrapAdd(x, v); break;
@@ -40,6 +40,12 @@ inline void ApplyStore(Engine& e, char op, int n, int32_t v) {
     case 'i': x = WrapAdd(x, 1); break;
     case 'd': x = WrapSub(x, 1); break;
   }
+}
+
+// Applies a numeric store to %n, then ApplyLimits. The cursor is after the
+// arguments (where a division by zero is reported).
+inline void ApplyStore(Engine& e, char op, int n, int32_t v) {
+  Combine(e, op, e.vars.num[n], v);
   e.vars.ApplyLimits();
 }
 

@@ -46,9 +46,6 @@ static void Run(Engine& e, CommandRef& c, bool definePhase) {
   }
 
   if (b && InPhase(b->group, definePhase)) {
-    if (!b->handler)
-      ErrorReport(e, "未実装の命令",
-                  Format("命令\"%s\"（%s）はこの版ではまだ使えません。", b->name, b->feature));
     b->handler(e);
     return;
   }

@@ -1,6 +1,5 @@
 // The dispatcher. Each subsystem registers the rows of its own command
-// table; a planned name without a handler reports itself as not yet
-// available.
+// table.
 #pragma once
 
 #include <string>
@@ -11,7 +10,7 @@ namespace mrv {
 
 struct Engine;
 
-// Registers every subsystem's rows and the planned names (command_list.cpp).
+// Registers every subsystem's rows (command_list.cpp).
 void RegisterAllCommands(CommandTable& table);
 
 // Runs the command `name` (lower case) with the cursor after it.

@@ -24,7 +24,7 @@ static void TimerDuties(Engine& e) {
 
 static constexpr Upcalls kUpcalls = {ResetGame,         persist::InFileLog, persist::InLabelLog,
                                      persist::LogLabel, host::TraceLine,    SavePersistentData,
-                                     SaveGame,          LoadGame};
+                                     SaveGame,          LoadGame,           ListFontMenu};
 
 GameEngine::GameEngine(Platform& p)
     : Engine(p, {textState, gfxState, soundState, resState, persistState, hostState, csvState}, kUpcalls) {

@@ -91,6 +91,9 @@ void RunMenuCommandAndPump(Engine& e, int id);
 void RequestClose(Engine& e);
 // Initialisation pass: the font menu's check mark and faces; the menu bar shown.
 void InitMenuBar(Engine& e);
+// The font families, and the font items InitMenuBar left for their first
+// use (host::ListFonts; Upcalls::listFonts).
+void ListFontMenu(Engine& e);
 // The `game` command after `resetmenu`: the customised menu shown with check
 // marks that agree with the settings.
 void SyncCustomMenu(Engine& e);

@@ -197,6 +197,7 @@ void MrvlGetFontType(char* face, int32_t* index) {
       std::memcpy(face, name.data(), n);
       face[n] = '\0';
     }
+    mrv::host::ListFonts(e);
     const std::vector<std::string>& list = e.host.fontList;
     for (size_t i = 0; i < list.size(); ++i) {
       if (list[i] != name) continue;

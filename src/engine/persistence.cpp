@@ -61,6 +61,7 @@ void ApplyEnvironment(Engine& e) {
     RunMenuCommand(e, 40004);
   } else {
     // A face of the font menu: its item, whose number is its index.
+    host::ListFonts(e);
     const std::vector<std::string>& fonts = e.host.fontList;
     for (size_t i = 0; i < fonts.size(); ++i) {
       if (!fonts[i].empty() && fonts[i] == env.fontFace) {

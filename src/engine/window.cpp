@@ -198,6 +198,7 @@ void RunMenuCommand(Engine& e, int id) {
     case kMenuAutoSpeed: AutoSpeedDialog(e); break;
     default: {
       // A font item: its id is its index in the font list.
+      ListFonts(e);
       const std::vector<std::string>& fonts = e.host.fontList;
       if (id < 0 || static_cast<size_t>(id) >= fonts.size() || fonts[static_cast<size_t>(id)].empty())
         return;
@@ -214,26 +215,48 @@ void RunMenuCommandAndPump(Engine& e, int id) {
   for (int i = 0; i < 50; ++i) input::PumpOne(e, 2);
 }
 
-void InitMenuBar(Engine& e) {
-  HostState& h = e.host;
-  if (h.families.empty()) {
-    for (const text::FontFamilyInfo& f : text::InstalledFontFamilies())
-      h.families.push_back({Utf8ToSjis(f.face), f.scalable && f.fixedPitch && f.face[0] != '@'});
-  }
-  SetCheck(e, kMenuDefaultFont, true);
-  for (MenuEntry& m : h.menuBar) {
+// The pop-up of the menu bar that takes the font items: the first with the
+// default-font item.
+static MenuEntry* FontPopup(Engine& e) {
+  for (MenuEntry& m : e.host.menuBar) {
     bool hasDefault = false;
     for (const MenuEntry& i : m.items) hasDefault |= !i.popup && i.id == kMenuDefaultFont;
-    if (m.popup && hasDefault) {
-      EnumerateFonts(e, &m);
-      break;
-    }
+    if (m.popup && hasDefault) return &m;
+  }
+  return nullptr;
+}
+
+static void ListFamilies(Engine& e) {
+  HostState& h = e.host;
+  if (!h.families.empty()) return;
+  for (const text::FontFamilyInfo& f : text::InstalledFontFamilies())
+    h.families.push_back({Utf8ToSjis(f.face), f.scalable && f.fixedPitch && f.face[0] != '@'});
+}
+
+void ListFontMenu(Engine& e) {
+  ListFamilies(e);
+  HostState& h = e.host;
+  if (!h.fontsPending) return;
+  h.fontsPending = false;
+  // Nothing has changed the bar's pop-ups since InitMenuBar: every change
+  // lists the fonts first.
+  if (MenuEntry* popup = FontPopup(e)) EnumerateFonts(e, popup);
+}
+
+void InitMenuBar(Engine& e) {
+  HostState& h = e.host;
+  SetCheck(e, kMenuDefaultFont, true);
+  if (FontPopup(e)) {
+    h.fontsPending = true;
+    // Once known, the families are put in at once.
+    if (!h.families.empty()) ListFontMenu(e);
   }
   PublishMenu(e);
 }
 
 void SyncCustomMenu(Engine& e) {
   if (!e.host.menuCustomised) return;
+  ListFonts(e);
   PublishMenu(e);
   const text::TextState& t = e.text;
   const snd::SoundState& s = e.sound;

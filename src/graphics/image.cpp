@@ -4,8 +4,6 @@
 
 #include <cstdio>
 
-#include <jpeglib.h>
-#include <png.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -15,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/lazylibs.h"
 #include "script/context.h"
 #include "graphics/graphics.h"
 #include "persist/persist.h"
@@ -241,6 +240,9 @@ TagError ParseImageTag(const std::string& tag, ImageTag* t) {
 
 namespace {
 
+const JpegCalls& Jpeg() { return *JpegLibrary(); }
+const PngCalls& Png() { return *PngLibrary(); }
+
 struct JpegError {
   jpeg_error_mgr mgr;
   std::jmp_buf jump;
@@ -253,31 +255,31 @@ void JpegQuiet(j_common_ptr) {}
 
 bool DecodeJpeg(const uint8_t* data, size_t size, Surface& out) {
   out.Release();
-  if (!data || size == 0) return false;
+  if (!data || size == 0 || !JpegLibrary()) return false;
   jpeg_decompress_struct info;
   JpegError err;
-  info.err = jpeg_std_error(&err.mgr);
+  info.err = Jpeg().jpeg_std_error(&err.mgr);
   err.mgr.error_exit = JpegFail;
   err.mgr.output_message = JpegQuiet;
   if (setjmp(err.jump)) {
-    jpeg_destroy_decompress(&info);
+    Jpeg().jpeg_destroy_decompress(&info);
     out.Release();
     return false;
   }
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-  jpeg_read_header(&info, TRUE);
+  Jpeg().jpeg_CreateDecompress(&info, JPEG_LIB_VERSION, sizeof info);
+  Jpeg().jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+  Jpeg().jpeg_read_header(&info, TRUE);
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
-  jpeg_calc_output_dimensions(&info);
+  Jpeg().jpeg_calc_output_dimensions(&info);
   if (info.output_width > static_cast<JDIMENSION>(kSurfaceMaxSide) ||
       info.output_height > static_cast<JDIMENSION>(kSurfaceMaxSide) ||
       !out.Create(static_cast<int>(info.output_width), static_cast<int>(info.output_height), 24)) {
-    jpeg_destroy_decompress(&info);
+    Jpeg().jpeg_destroy_decompress(&info);
     out.Release();
     return false;
   }
-  jpeg_start_decompress(&info);
+  Jpeg().jpeg_start_decompress(&info);
   JSAMPARRAY scratch =
       cmyk ? (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, 4 * info.output_width, 1)
            : nullptr;
@@ -285,10 +287,10 @@ bool DecodeJpeg(const uint8_t* data, size_t size, Surface& out) {
     const int y = static_cast<int>(info.output_scanline);
     if (!cmyk) {
       JSAMPROW row = out.Row(y);
-      jpeg_read_scanlines(&info, &row, 1);
+      Jpeg().jpeg_read_scanlines(&info, &row, 1);
       continue;
     }
-    jpeg_read_scanlines(&info, scratch, 1);
+    Jpeg().jpeg_read_scanlines(&info, scratch, 1);
     // Adobe CMYK is stored inverted: each channel times K.
     const uint8_t* p = scratch[0];
     uint8_t* d = out.Row(y);
@@ -298,28 +300,29 @@ bool DecodeJpeg(const uint8_t* data, size_t size, Surface& out) {
       d[2] = MulTable[p[0]][p[3]];
     }
   }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
+  Jpeg().jpeg_finish_decompress(&info);
+  Jpeg().jpeg_destroy_decompress(&info);
   return true;
 }
 
 bool DecodePng(const uint8_t* data, size_t size, Surface& out) {
   out.Release();
+  if (!PngLibrary()) return false;
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, data, size)) return false;
+  if (!Png().png_image_begin_read_from_memory(&image, data, size)) return false;
   image.format = PNG_FORMAT_BGR;
   if (image.width > static_cast<png_uint_32>(kSurfaceMaxSide) ||
       image.height > static_cast<png_uint_32>(kSurfaceMaxSide) ||
       !out.Create(static_cast<int>(image.width), static_cast<int>(image.height), 24)) {
-    png_image_free(&image);
+    Png().png_image_free(&image);
     out.Release();
     return false;
   }
   // Bottom-up rows: the first row in memory is the picture's last.
-  if (!png_image_finish_read(&image, nullptr, out.bitmap.bits, -out.Stride(), nullptr)) {
-    png_image_free(&image);
+  if (!Png().png_image_finish_read(&image, nullptr, out.bitmap.bits, -out.Stride(), nullptr)) {
+    Png().png_image_free(&image);
     out.Release();
     return false;
   }

@@ -14,6 +14,7 @@
 #include "script/args.h"
 #include "graphics/graphics.h"
 #include "graphics/scene_internal.h"
+#include "platform/memory.h"
 #include "platform/platform.h"
 
 namespace mrv::gfx {
@@ -23,7 +24,17 @@ namespace mrv::gfx {
 // ---------------------------------------------------------------------------
 
 void CopyToWindow(Engine& e, const Surface& from, int x, int y, int w, int h) {
-  e.gfx.effects.window.Blit(x, y, w, h, from, x, y);
+  Surface& window = e.gfx.effects.window;
+  // The whole of a picture of the window's shape without row padding: one
+  // block, which leaves the pages nobody has drawn on untouched.
+  if (x == 0 && y == 0 && w >= from.Width() && h >= from.Height() &&
+      !window.Empty() && !from.Empty() && from.BitCount() == 24 && window.BitCount() == 24 &&
+      from.Width() == window.Width() && from.Height() == window.Height() &&
+      from.Stride() == 3 * from.Width() && window.Stride() == from.Stride()) {
+    CopyBytes(window.bitmap.bits, from.bitmap.bits, static_cast<size_t>(from.bitmap.imageSize));
+    return;
+  }
+  window.Blit(x, y, w, h, from, x, y);
 }
 
 void ShowWindowPicture(Engine& e) {

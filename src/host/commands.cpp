@@ -15,6 +15,7 @@ static void CmdCreatedebugwindow(Engine& e) { OpenDebugWindow(e); }
 static void CmdResetmenu(Engine& e) {
   HostState& h = e.host;
   if (h.menuCustomised) ErrorReport(e, "エラー", "resetmenuは一度だけしか使えません。");
+  ListFonts(e);
   h.menuCustomised = true;
   h.menuBar.clear();
   PublishMenu(e);
@@ -33,6 +34,7 @@ static void CmdInsertmenu(Engine& e) {
   }
   if (!h.menuCustomised)
     ErrorReport(e, "エラー", "resetmenuを使わないとメニューをカスタムできません。");
+  ListFonts(e);
   // The target: the menu bar, or its first pop-up `depth` times over.
   std::vector<MenuEntry>* target = &h.menuBar;
   for (int i = 0; i < depth; ++i) {
@@ -71,6 +73,7 @@ static void CmdInsertmenu(Engine& e) {
 // killmenu n
 static void CmdKillmenu(Engine& e) {
   const int n = ReadNumberExpr(e);
+  ListFonts(e);
   std::vector<MenuEntry>& bar = e.host.menuBar;
   if (n < 0 || static_cast<size_t>(n) >= bar.size()) return;
   bar.erase(bar.begin() + n);

@@ -43,6 +43,7 @@ struct HostState {
   int checkedFontItem = kMenuDefaultFont;  // the font item with the check mark (-1: none)
   std::vector<FontFamily> families;   // the installed families, in enumeration order
   std::vector<std::string> fontList;  // faces by font item id (CP932; empty: not taken)
+  bool fontsPending = false;          // the font items and fontList wait for ListFonts
 };
 
 void RegisterCommands(CommandTable& table);
@@ -59,6 +60,13 @@ bool IsChecked(const Engine& e, int id);
 // filling the font list (at most limits::kFontMenuFaces indices).
 void EnumerateFonts(Engine& e, MenuEntry* popup);
 bool SpeedMenuReplaced(const Engine& e);
+// Lists the installed families (once) and puts the font items the
+// initialisation pass left out into the menu bar. Asking the system for its
+// fonts takes longer than the rest of a start, so InitMenuBar leaves them to
+// the first use of the menu bar, its commands or the font list: each of those
+// calls this first, and finds the menu bar as if they had been put in at
+// once. A window shows the menu bar from the start, so there it is then.
+void ListFonts(Engine& e);
 // Hands the menu bar to the platform (nothing once it is deleted).
 void PublishMenu(Engine& e);
 

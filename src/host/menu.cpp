@@ -87,6 +87,7 @@ void InitDefaults(Engine& e) {
   h.speedMenuReplaced = fresh.speedMenuReplaced;
   h.checkedFontItem = fresh.checkedFontItem;
   h.fontList.clear();
+  h.fontsPending = false;
   h.menuBar = h.menuDeleted ? std::vector<MenuEntry>{} : ResourceMenuBar();
 }
 
@@ -138,13 +139,23 @@ void EnumerateFonts(Engine& e, MenuEntry* popup) {
 
 bool SpeedMenuReplaced(const Engine& e) { return e.host.speedMenuReplaced; }
 
+void ListFonts(Engine& e) {
+  HostState& h = e.host;
+  if (!h.fontsPending && !h.families.empty()) return;
+  const bool pending = h.fontsPending;
+  e.upcalls.listFonts(e);
+  if (pending) PublishMenu(e);
+}
+
 void PublishMenu(Engine& e) {
   if (e.host.menuDeleted) return;
+  if (e.host.fontsPending && !e.platform.IsHeadless()) ListFonts(e);
   e.platform.SetMenuBar(e.host.menuBar);
 }
 
 void RemoveMenuForGame(Engine& e) {
   if (!e.host.menuDeleted) return;
+  ListFonts(e);
   e.host.menuBar.clear();
   e.platform.SetMenuBar({});
 }

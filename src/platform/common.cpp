@@ -1,5 +1,3 @@
-#include <libdeflate.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/lazylibs.h"
 #include "platform/platform.h"
 
 namespace mrv {
@@ -58,6 +57,9 @@ std::vector<uint8_t> BgrBottomUpToRgb(const uint8_t* pixels, int width, int heig
 
 namespace {
 
+// libdeflate's calls, once DeflateLibrary() has loaded them.
+const DeflateCalls& Deflate() { return *DeflateLibrary(); }
+
 void PutBe32(std::vector<uint8_t>* out, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<uint8_t>(v >> shift));
 }
@@ -68,11 +70,11 @@ void PutChunk(std::vector<uint8_t>* out, const char* type, const uint8_t* data, 
   size_t at = out->size();
   out->insert(out->end(), type, type + 4);
   out->insert(out->end(), data, data + size);
-  PutBe32(out, static_cast<uint32_t>(libdeflate_crc32(0, out->data() + at, size + 4)));
+  PutBe32(out, static_cast<uint32_t>(Deflate().libdeflate_crc32(0, out->data() + at, size + 4)));
 }
 
 struct CompressorFree {
-  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+  void operator()(libdeflate_compressor* c) const { Deflate().libdeflate_free_compressor(c); }
 };
 
 }  // namespace
@@ -80,8 +82,9 @@ struct CompressorFree {
 std::vector<uint8_t> EncodePng(const uint8_t* pixels, int width, int height, int stride, bool bgrBottomUp) {
   // Level 1 is several times faster than zlib's default and still packs the
   // flat areas of a game picture well.
+  if (!DeflateLibrary()) return {};
   static thread_local std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
-      libdeflate_alloc_compressor(1));
+      Deflate().libdeflate_alloc_compressor(1));
   if (width <= 0 || height <= 0 || !compressor) return {};
   size_t rowBytes = static_cast<size_t>(width) * 3 + 1;
   std::vector<uint8_t> raw(rowBytes * static_cast<size_t>(height));
@@ -100,8 +103,8 @@ std::vector<uint8_t> EncodePng(const uint8_t* pixels, int width, int height, int
       std::memcpy(dst, pixels + static_cast<size_t>(y) * stride, rowBytes - 1);
     }
   }
-  std::vector<uint8_t> packed(libdeflate_zlib_compress_bound(compressor.get(), raw.size()));
-  size_t packedSize = libdeflate_zlib_compress(compressor.get(), raw.data(), raw.size(), packed.data(),
+  std::vector<uint8_t> packed(Deflate().libdeflate_zlib_compress_bound(compressor.get(), raw.size()));
+  size_t packedSize = Deflate().libdeflate_zlib_compress(compressor.get(), raw.data(), raw.size(), packed.data(),
                                                packed.size());
   if (!packedSize) return {};
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

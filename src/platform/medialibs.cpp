@@ -1,11 +1,14 @@
 #include "platform/medialibs.h"
+#include "platform/lazylibs.h"
 
 #include <dlfcn.h>
 
 #include <cstdio>
 
-// The build passes each library's soname as found on the build machine
-// (MIRAVEL_<NAME>_SONAME); FluidSynth's soname does not follow its version.
+// The loaders of the libraries the program opens on first use (medialibs.h,
+// lazylibs.h). The build passes each library's soname as found on the build
+// machine (MIRAVEL_<NAME>_SONAME); FluidSynth's soname does not follow its
+// version.
 
 namespace mrv {
 
@@ -60,6 +63,41 @@ const FluidCalls* LoadFluid() {
   return ok ? &calls : nullptr;
 }
 
+const FontCalls* LoadFonts() {
+  static FontCalls calls;
+  Library fontconfig{MIRAVEL_FONTCONFIG_SONAME}, freetype{MIRAVEL_FREETYPE_SONAME};
+  bool ok = Open(fontconfig) && Open(freetype) && MRV_FONT_FUNCTIONS(MRV_BIND) true;
+  return ok ? &calls : nullptr;
+}
+
+const PngCalls* LoadPng() {
+  static PngCalls calls;
+  Library png{MIRAVEL_PNG_SONAME};
+  bool ok = Open(png) && MRV_PNG_FUNCTIONS(MRV_BIND) true;
+  return ok ? &calls : nullptr;
+}
+
+const JpegCalls* LoadJpeg() {
+  static JpegCalls calls;
+  Library jpeg{MIRAVEL_JPEG_SONAME};
+  bool ok = Open(jpeg) && MRV_JPEG_FUNCTIONS(MRV_BIND) true;
+  return ok ? &calls : nullptr;
+}
+
+const VorbisCalls* LoadVorbis() {
+  static VorbisCalls calls;
+  Library vorbisfile{MIRAVEL_VORBISFILE_SONAME};
+  bool ok = Open(vorbisfile) && MRV_VORBIS_FUNCTIONS(MRV_BIND) true;
+  return ok ? &calls : nullptr;
+}
+
+const DeflateCalls* LoadDeflate() {
+  static DeflateCalls calls;
+  Library deflate{MIRAVEL_DEFLATE_SONAME};
+  bool ok = Open(deflate) && MRV_DEFLATE_FUNCTIONS(MRV_BIND) true;
+  return ok ? &calls : nullptr;
+}
+
 #undef MRV_BIND
 
 }  // namespace
@@ -78,6 +116,31 @@ const FfmpegCalls* Ffmpeg() {
 
 const FluidCalls* Fluid() {
   static const FluidCalls* calls = LoadFluid();
+  return calls;
+}
+
+const FontCalls* FontLibraries() {
+  static const FontCalls* calls = LoadFonts();
+  return calls;
+}
+
+const PngCalls* PngLibrary() {
+  static const PngCalls* calls = LoadPng();
+  return calls;
+}
+
+const JpegCalls* JpegLibrary() {
+  static const JpegCalls* calls = LoadJpeg();
+  return calls;
+}
+
+const VorbisCalls* VorbisLibrary() {
+  static const VorbisCalls* calls = LoadVorbis();
+  return calls;
+}
+
+const DeflateCalls* DeflateLibrary() {
+  static const DeflateCalls* calls = LoadDeflate();
   return calls;
 }
 

@@ -18,27 +18,20 @@ void detail::BadCommandRow(const char* why) {
 
 void CommandTable::Add(const CommandEntry& entry) {
   auto [it, added] = index_.emplace(entry.name, entries_.size());
-  if (!added) {
-    const bool planned = !entry.handler != !entries_[it->second].handler;
-    TableError(entry.name, planned ? "is planned and also has a handler" : "is given twice");
-  }
+  if (!added) TableError(entry.name, "is given twice");
   entries_.push_back(entry);
 }
 
 void CommandTable::Register(std::span<const CommandRow> rows) {
   for (const CommandRow& r : rows) {
     if (!r.handler) TableError(r.name, "has no handler");
-    Add({r.name, r.handler, r.group, r.flags, nullptr, r.syntax, r.summary, section_});
+    Add({r.name, r.handler, r.group, r.flags, r.syntax, r.summary, section_});
   }
-}
-
-void CommandTable::Plan(std::span<const PlannedCommand> names) {
-  for (const PlannedCommand& p : names) Add({p.name, nullptr, p.group, 0, p.feature, nullptr, nullptr, section_});
 }
 
 void CommandTable::Replace(std::string_view name, CommandHandler handler) {
   auto it = index_.find(name);
-  if (it == index_.end() || !entries_[it->second].handler || !handler)
+  if (it == index_.end() || !handler)
     TableError(std::string(name).c_str(), "is not a row to replace");
   entries_[it->second].handler = handler;
 }

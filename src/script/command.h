@@ -9,9 +9,6 @@
 // The syntax line and the summary are the command reference for authors
 // (`miravel --list-commands`, docs/commands.md); see CommandRow for how to
 // write them.
-//
-// The names not built yet stand in one planned list (engine/command_list.cpp)
-// that shrinks as they are built.
 #pragma once
 
 #include <cstddef>
@@ -82,33 +79,22 @@ struct CommandRow {
   uint8_t flags;
 };
 
-// A command not built yet: it is recognised in its phase and reports itself
-// as not yet available, naming what it belongs to ("scene", "music" ...).
-struct PlannedCommand {
-  const char* name;
-  PhaseGroup group;
-  const char* feature;
-};
-
-// A name of the table: a row, or a planned name (no handler, a feature).
+// A name of the table, as its row gave it.
 struct CommandEntry {
   const char* name;
-  CommandHandler handler;     // null for a planned name
+  CommandHandler handler;
   PhaseGroup group;
   uint8_t flags;
-  const char* feature;        // planned names only
-  const char* syntax;         // rows only
-  const char* summary;        // rows only
+  const char* syntax;
+  const char* summary;
   const char* section;        // the subsystem that registered it (BeginSection)
 };
 
 class CommandTable {
  public:
-  // Enter a subsystem's rows, and the planned names. A name given twice, a
-  // row without a handler, or a planned name that also has a row is a
-  // programmer error: the program stops saying which name.
+  // Enter a subsystem's rows. A name given twice or a row without a handler
+  // is a programmer error: the program stops saying which name.
   void Register(std::span<const CommandRow> rows);
-  void Plan(std::span<const PlannedCommand> names);
   // Names the subsystem whose rows are registered next (for the reference).
   void BeginSection(const char* title) { section_ = title; }
   // Puts a stand-in handler on a row (tests); the name must be a row.

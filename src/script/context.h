@@ -83,6 +83,7 @@ struct Upcalls {
   void (*savePersistentData)(Engine& e);                         // the files that outlive the run
   bool (*saveGame)(Engine& e, int slot);   // SaveGame: true when written
   bool (*loadGame)(Engine& e, int slot);   // LoadGame: true when loaded
+  void (*listFonts)(Engine& e);            // the font menu's families, once they are needed
 };
 
 // The states of the subsystems, owned by the engine layer.

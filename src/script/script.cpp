@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <unordered_set>
 
 #include "script/context.h"
 #include "script/error.h"
@@ -30,9 +31,27 @@ static bool ReadGameFile(const Engine& e, const std::string& name, std::vector<u
   return ReadWholeFile(JoinPath(e.gameFolder, name), out);
 }
 
+// The names in the game folder, listed once so that only the script files
+// that are there are looked for (a game fills a few of the hundred slots).
+// When the folder cannot be listed every name may be there.
+class FolderNames {
+ public:
+  explicit FolderNames(const std::string& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+      names_.insert(it->path().filename().string());
+    listed_ = !ec;
+  }
+  bool MayHave(const std::string& name) const { return !listed_ || names_.count(name) != 0; }
+
+ private:
+  std::unordered_set<std::string> names_;
+  bool listed_ = false;
+};
+
 // The bytes of the script files together, to make room for them at once: a
 // big script is then never held twice while it grows.
-static size_t ScriptFilesSize(const Engine& e) {
+static size_t ScriptFilesSize(const Engine& e, const FolderNames& names) {
   size_t total = 0;
   std::error_code ec;
   for (const char* scrambled : {"mrscene.zat", "mrscene.dat"}) {
@@ -41,6 +60,7 @@ static size_t ScriptFilesSize(const Engine& e) {
   }
   for (int n = 0; n < limits::kScriptSlots; ++n)
     for (const std::string& name : {ScriptFileName(n, false), ScriptFileName(n, true)}) {
+      if (!names.MayHave(name)) continue;
       auto size = fs::file_size(JoinPath(e.gameFolder, name), ec);
       if (!ec) total += size;
     }
@@ -163,9 +183,10 @@ void LoadScript(Engine& e) {
   ScriptBuffer& s = e.script;
   s = ScriptBuffer{};
   bool plainPresent = GameFileExists(e, "0.txt") || GameFileExists(e, "00.txt");
+  const FolderNames names(e.gameFolder);
   std::string text;
   // The files, a line feed after each slot and the closing NULs.
-  text.reserve(ScriptFilesSize(e) + limits::kScriptSlots + 4);
+  text.reserve(ScriptFilesSize(e, names) + limits::kScriptSlots + 4);
   const char* scrambled = nullptr;
   uint8_t key = 0;
   // The first UTF-8 file with a character CP932 lacks.
@@ -186,8 +207,9 @@ void LoadScript(Engine& e) {
   } else {
     for (int n = 0; n < limits::kScriptSlots; ++n) {
       std::vector<uint8_t> raw;
-      bool got = ReadGameFile(e, ScriptFileName(n, false), &raw);
-      if (!got && n < 10 && ReadGameFile(e, ScriptFileName(n, true), &raw)) {
+      const std::string name = ScriptFileName(n, false), zeroName = ScriptFileName(n, true);
+      bool got = names.MayHave(name) && ReadGameFile(e, name, &raw);
+      if (!got && n < 10 && names.MayHave(zeroName) && ReadGameFile(e, zeroName, &raw)) {
         got = true;
         s.slotFromZeroName[n] = true;
       }

@@ -1,13 +1,12 @@
 #include "sound/decode.h"
 
-#include <vorbis/vorbisfile.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "script/limits.h"
+#include "platform/lazylibs.h"
 #include "platform/medialibs.h"
 
 namespace mrv::snd {
@@ -20,6 +19,9 @@ uint32_t U32(const Bytes& b, size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 uint16_t U16(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+
+// libvorbisfile's calls, once VorbisLibrary() has loaded them (an open file).
+const VorbisCalls& Vorbis() { return *VorbisLibrary(); }
 
 void QuietFfmpeg() {
   static bool done = false;
@@ -232,23 +234,24 @@ long OggDecoder::TellCallback(void* self) {
 bool OggDecoder::OggOpen(const Bytes& file, uint16_t* channels, uint32_t* rate,
                          uint32_t* pcmBytes) {
   OggClose();
+  if (!VorbisLibrary()) return false;
   file_ = &file;
   position_ = 0;
   vf_ = new OggVorbis_File;
   ov_callbacks cb{ReadCallback, SeekCallback, nullptr, TellCallback};
-  if (ov_open_callbacks(this, vf_, nullptr, 0, cb) != 0) {
+  if (Vorbis().ov_open_callbacks(this, vf_, nullptr, 0, cb) != 0) {
     delete vf_;
     vf_ = nullptr;
     return false;
   }
-  vorbis_info* info = ov_info(vf_, -1);
+  vorbis_info* info = Vorbis().ov_info(vf_, -1);
   if (!info || !PlayableFormat(info->channels, info->rate)) {
     OggClose();
     return false;
   }
   *channels = static_cast<uint16_t>(info->channels);
   *rate = static_cast<uint32_t>(info->rate);
-  ogg_int64_t total = ov_pcm_total(vf_, -1);
+  ogg_int64_t total = Vorbis().ov_pcm_total(vf_, -1);
   int64_t bytes = total > 0 ? total * info->channels * 2 : 0;
   *pcmBytes = static_cast<uint32_t>(std::min<int64_t>(bytes, 0xFFFFFFF0));
   link_ = -1;
@@ -257,18 +260,18 @@ bool OggDecoder::OggOpen(const Bytes& file, uint16_t* channels, uint32_t* rate,
 
 uint32_t OggDecoder::OggDecode(uint8_t* dst, uint32_t bytes) {
   if (!vf_) return 0;
-  vorbis_info* first = ov_info(vf_, 0);
+  vorbis_info* first = Vorbis().ov_info(vf_, 0);
   uint32_t done = 0;
   int holes = 0;
   while (done < bytes) {
     int link = 0;
-    long n = ov_read(vf_, reinterpret_cast<char*>(dst + done),
+    long n = Vorbis().ov_read(vf_, reinterpret_cast<char*>(dst + done),
                      static_cast<int>(std::min<uint32_t>(bytes - done, 65536)), 0, 2, 1, &link);
     if (n == OV_HOLE && ++holes < 64) continue;  // damaged pages: skip them
     if (n <= 0) break;
     if (link != link_) {
       // A chained stream must keep the format the output was opened with.
-      vorbis_info* info = ov_info(vf_, link);
+      vorbis_info* info = Vorbis().ov_info(vf_, link);
       if (link_ >= 0 && (!info || info->channels != first->channels || info->rate != first->rate))
         break;
       link_ = link;
@@ -280,7 +283,7 @@ uint32_t OggDecoder::OggDecode(uint8_t* dst, uint32_t bytes) {
 
 void OggDecoder::OggClose() {
   if (vf_) {
-    ov_clear(vf_);
+    Vorbis().ov_clear(vf_);
     delete vf_;
     vf_ = nullptr;
   }

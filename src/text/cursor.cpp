@@ -2,7 +2,6 @@
 
 #include "text/cursor.h"
 
-#include <png.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include "script/context.h"
 #include "text/text.h"
 #include "graphics/graphics.h"
+#include "platform/lazylibs.h"
 #include "platform/platform.h"
 
 namespace mrv::text {
@@ -31,21 +31,23 @@ uint32_t Le32(const uint8_t* p) {
 constexpr int kMaxPointerSide = 256;
 
 bool DecodePng(const uint8_t* data, size_t size, PointerImage* out) {
+  const PngCalls* png = PngLibrary();
+  if (!png) return false;
   png_image img;
   std::memset(&img, 0, sizeof img);
   img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&img, data, size)) return false;
+  if (!png->png_image_begin_read_from_memory(&img, data, size)) return false;
   if (img.width == 0 || img.height == 0 || img.width > kMaxPointerSide ||
       img.height > kMaxPointerSide) {
-    png_image_free(&img);
+    png->png_image_free(&img);
     return false;
   }
   img.format = PNG_FORMAT_RGBA;
   out->width = static_cast<int>(img.width);
   out->height = static_cast<int>(img.height);
   out->rgba.assign(PNG_IMAGE_SIZE(img), 0);
-  if (!png_image_finish_read(&img, nullptr, out->rgba.data(), 0, nullptr)) {
-    png_image_free(&img);
+  if (!png->png_image_finish_read(&img, nullptr, out->rgba.data(), 0, nullptr)) {
+    png->png_image_free(&img);
     return false;
   }
   return true;

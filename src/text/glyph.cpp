@@ -5,11 +5,7 @@
 #include "text/glyph.h"
 #include "text/text.h"
 
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_SYNTHESIS_H
-#include FT_TRUETYPE_TABLES_H
+#include "platform/lazylibs.h"
 #include FT_TRUETYPE_TAGS_H
 
 #include <algorithm>
@@ -25,6 +21,9 @@
 namespace mrv::text {
 
 namespace {
+
+// fontconfig's and FreeType's calls, once FontLibraries() has loaded them.
+const FontCalls& Fonts() { return *FontLibraries(); }
 
 // The face every unknown name falls back to.
 constexpr const char* kFallbackFamily = "IPAGothic";
@@ -74,9 +73,9 @@ void ReadSingleSubst(TableReader& r, size_t sub, std::unordered_map<uint32_t, ui
 std::unordered_map<uint32_t, uint32_t> ReadVerticalForms(FT_Face face) {
   std::unordered_map<uint32_t, uint32_t> out;
   FT_ULong length = 0;
-  if (FT_Load_Sfnt_Table(face, TTAG_GSUB, 0, nullptr, &length) != 0 || length == 0) return out;
+  if (Fonts().FT_Load_Sfnt_Table(face, TTAG_GSUB, 0, nullptr, &length) != 0 || length == 0) return out;
   std::vector<uint8_t> table(length);
-  if (FT_Load_Sfnt_Table(face, TTAG_GSUB, 0, table.data(), &length) != 0) return out;
+  if (Fonts().FT_Load_Sfnt_Table(face, TTAG_GSUB, 0, table.data(), &length) != 0) return out;
   TableReader r{table.data(), table.size()};
   size_t features = r.U16(6), lookups = r.U16(8);
   uint32_t featureCount = r.U16(features);
@@ -153,11 +152,14 @@ class FontEngine {
   }
 
  private:
-  FontEngine() { FT_Init_FreeType(&library_); }
+  FontEngine() {
+    if (FontLibraries()) Fonts().FT_Init_FreeType(&library_);
+  }
   ~FontEngine() {
+    if (!library_) return;
     for (auto& [file, face] : byFile_)
-      if (face->ft) FT_Done_Face(face->ft);
-    FT_Done_FreeType(library_);
+      if (face->ft) Fonts().FT_Done_Face(face->ft);
+    Fonts().FT_Done_FreeType(library_);
   }
 
   Face* Open(const std::string& file) {
@@ -165,7 +167,7 @@ class FontEngine {
     auto it = byFile_.find(file);
     if (it != byFile_.end()) return it->second.get();
     auto face = std::make_unique<Face>();
-    if (FT_New_Face(library_, file.c_str(), 0, &face->ft) != 0) {
+    if (Fonts().FT_New_Face(library_, file.c_str(), 0, &face->ft) != 0) {
       face->ft = nullptr;
       byFile_.emplace(file, nullptr);
       return nullptr;
@@ -180,7 +182,7 @@ class FontEngine {
     }
     face->winAscent = face->ascender;
     face->winDescent = face->descender;
-    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2))) {
+    if (auto* os2 = static_cast<TT_OS2*>(Fonts().FT_Get_Sfnt_Table(ft, FT_SFNT_OS2))) {
       if (os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
         face->winAscent = os2->usWinAscent;
         face->winDescent = os2->usWinDescent;
@@ -203,25 +205,25 @@ class FontEngine {
 // The file of a family fontconfig really has, or "". With `substitute`
 // fontconfig's nearest Japanese face will do.
 std::string MatchFamily(const std::string& utf8Family, bool substitute = false) {
-  if (utf8Family.empty()) return "";
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8Family.c_str()));
-  if (substitute) FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+  if (utf8Family.empty() || !FontLibraries()) return "";
+  FcPattern* pattern = Fonts().FcPatternCreate();
+  Fonts().FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8Family.c_str()));
+  if (substitute) Fonts().FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+  Fonts().FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  Fonts().FcDefaultSubstitute(pattern);
   FcResult result;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
+  FcPattern* match = Fonts().FcFontMatch(nullptr, pattern, &result);
+  Fonts().FcPatternDestroy(pattern);
   std::string file;
   if (match) {
     FcChar8* family = nullptr;
     bool same = false;
-    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
+    for (int i = 0; Fonts().FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
       same = same || substitute || SameAsciiCase(reinterpret_cast<const char*>(family), utf8Family);
     FcChar8* path = nullptr;
-    if (same && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
+    if (same && Fonts().FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
       file = reinterpret_cast<const char*>(path);
-    FcPatternDestroy(match);
+    Fonts().FcPatternDestroy(match);
   }
   return file;
 }
@@ -250,24 +252,25 @@ void AddBitmap(const FT_Bitmap& bm, int x, int y, uint8_t* scratch, int sw, int 
 
 std::vector<FontFamilyInfo> InstalledFontFamilies() {
   std::vector<FontFamilyInfo> out;
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
-  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_SPACING, FC_SCALABLE, FC_FONTFORMAT, nullptr);
-  FcFontSet* set = FcFontList(nullptr, pattern, objects);
-  FcObjectSetDestroy(objects);
-  FcPatternDestroy(pattern);
+  if (!FontLibraries()) return out;
+  FcPattern* pattern = Fonts().FcPatternCreate();
+  Fonts().FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+  FcObjectSet* objects = Fonts().FcObjectSetBuild(FC_FAMILY, FC_SPACING, FC_SCALABLE, FC_FONTFORMAT, nullptr);
+  FcFontSet* set = Fonts().FcFontList(nullptr, pattern, objects);
+  Fonts().FcObjectSetDestroy(objects);
+  Fonts().FcPatternDestroy(pattern);
   if (!set) return out;
   for (int i = 0; i < set->nfont; ++i) {
     FcPattern* f = set->fonts[i];
     FcChar8* family = nullptr;
-    if (FcPatternGetString(f, FC_FAMILY, 0, &family) != FcResultMatch || !family || !*family) continue;
+    if (Fonts().FcPatternGetString(f, FC_FAMILY, 0, &family) != FcResultMatch || !family || !*family) continue;
     const std::string face = reinterpret_cast<const char*>(family);
     int spacing = FC_PROPORTIONAL;
-    FcPatternGetInteger(f, FC_SPACING, 0, &spacing);
+    Fonts().FcPatternGetInteger(f, FC_SPACING, 0, &spacing);
     FcBool scalable = FcFalse;
-    FcPatternGetBool(f, FC_SCALABLE, 0, &scalable);
+    Fonts().FcPatternGetBool(f, FC_SCALABLE, 0, &scalable);
     FcChar8* format = nullptr;
-    FcPatternGetString(f, FC_FONTFORMAT, 0, &format);
+    Fonts().FcPatternGetString(f, FC_FONTFORMAT, 0, &format);
     const bool outline = scalable && format &&
                          (std::strcmp(reinterpret_cast<const char*>(format), "TrueType") == 0 ||
                           std::strcmp(reinterpret_cast<const char*>(format), "CFF") == 0);
@@ -277,7 +280,7 @@ std::vector<FontFamilyInfo> InstalledFontFamilies() {
     if (outline && spacing >= FC_DUAL) it->scalable = it->fixedPitch = true;
     else it->scalable = it->scalable || outline;
   }
-  FcFontSetDestroy(set);
+  Fonts().FcFontSetDestroy(set);
   std::sort(out.begin(), out.end(),
             [](const FontFamilyInfo& a, const FontFamilyInfo& b) { return a.face < b.face; });
   return out;
@@ -301,12 +304,12 @@ bool RenderChar(const FontRequest& font, uint16_t code, bool doubleDraw, uint8_t
   if (unicode == 0 || font.height <= 0) return false;
   FontEngine& fe = FontEngine::Get();
   Face* face = fe.ForName(font.face);
-  FT_UInt glyph = face ? FT_Get_Char_Index(face->ft, unicode) : 0;
+  FT_UInt glyph = face ? Fonts().FT_Get_Char_Index(face->ft, unicode) : 0;
   if (!glyph) {
     Face* named = face;
     face = fe.Fallback();
     if (!named && !face) fe.SayNoFont(font.face);
-    glyph = face ? FT_Get_Char_Index(face->ft, unicode) : 0;
+    glyph = face ? Fonts().FT_Get_Char_Index(face->ft, unicode) : 0;
     if (!glyph) return false;
   }
   // The platform cell of `height` holds winAscent + winDescent; full-width
@@ -328,16 +331,16 @@ bool RenderChar(const FontRequest& font, uint16_t code, bool doubleDraw, uint8_t
     baseline = static_cast<int>(static_cast<int64_t>(face->winAscent) * sizeY / face->upem);
   }
   if (sizeX != face->sizeX || sizeY != face->sizeY) {
-    if (FT_Set_Pixel_Sizes(face->ft, static_cast<FT_UInt>(std::max(1, sizeX)),
+    if (Fonts().FT_Set_Pixel_Sizes(face->ft, static_cast<FT_UInt>(std::max(1, sizeX)),
                            static_cast<FT_UInt>(std::max(1, sizeY))) != 0)
       return false;
     face->sizeX = sizeX;
     face->sizeY = sizeY;
   }
-  if (FT_Load_Glyph(face->ft, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0) return false;
+  if (Fonts().FT_Load_Glyph(face->ft, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0) return false;
   FT_GlyphSlot slot = face->ft->glyph;
-  if (font.bold) FT_GlyphSlot_Embolden(slot);
-  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return false;
+  if (font.bold) Fonts().FT_GlyphSlot_Embolden(slot);
+  if (Fonts().FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return false;
   int x = originX + slot->bitmap_left, y = baseline - slot->bitmap_top;
   AddBitmap(slot->bitmap, x, y, scratch, sw, sh);
   if (doubleDraw) AddBitmap(slot->bitmap, x + 1, y, scratch, sw, sh);

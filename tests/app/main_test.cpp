@@ -37,8 +37,6 @@ TEST(CommandReference, ListsRowsWithTheirSyntax) {
   EXPECT_NE(md.find("| `lsp` | `lsp n, tag, x, y [, alpha]` | game | "), std::string::npos);
   // "|" inside a cell is escaped, or the table would gain columns.
   EXPECT_NE(md.find("`bg picture \\| #rrggbb"), std::string::npos);
-  // Every command is built: none is left planned.
-  EXPECT_EQ(md.find("## Planned"), std::string::npos);
 }
 
 TEST(CommandLine, HelpVersionAndUnknownOptions) {

@@ -96,54 +96,10 @@ TEST(Dispatch, PhaseCommands) {
   EXPECT_EQ(ErrorText(*bad), "chkdbgの第一引数は数字変数です。");
 }
 
-TEST(Dispatch, NotYetAvailable) {
-  HeadlessPlatform platform;
-  GameEngine e(platform);
-  const CommandEntry* unbuilt = nullptr;
-  for (const CommandEntry& c : e.commands.Entries())
-    if (!c.handler && c.group == PhaseGroup::Game) unbuilt = &c;
-  if (!unbuilt) GTEST_SKIP() << "every game-phase command is built";
-  auto g = RunGame(std::string(unbuilt->name) + "\nend\n");
-  EXPECT_EQ(g->result.errorCaption, "未実装の命令");
-  EXPECT_NE(ErrorText(*g).find(std::string("\"") + unbuilt->name + "\""), std::string::npos)
-      << ErrorText(*g);
-}
-
 TEST(Dispatch, Testfunc) {
   auto g = RunGame("testfunc\n");
   EXPECT_EQ(g->result.errorCaption, "0 0");
   EXPECT_EQ(ErrorText(*g), "0 0");
-}
-
-// Every command name is a row with its handler or a planned name; until the
-// planned list is empty this lists the names still missing.
-constexpr bool kAllPartsBuilt = false;
-
-TEST(Dispatch, EveryListedNameHasAHandler) {
-  HeadlessPlatform platform;
-  GameEngine e(platform);
-  std::vector<std::string> missing;
-  for (const CommandEntry& c : e.commands.Entries()) {
-    EXPECT_EQ(c.handler == nullptr, c.feature != nullptr) << c.name;
-    if (!c.handler) missing.push_back(std::string(c.name) + " (" + c.feature + ")");
-  }
-  std::string list;
-  for (const auto& m : missing) list += "\n  " + m;
-  if (!kAllPartsBuilt) GTEST_SKIP() << missing.size() << " commands without a handler yet:" << list;
-  EXPECT_TRUE(missing.empty()) << missing.size() << " commands without a handler:" << list;
-}
-
-TEST(Dispatch, EngineCommandsAreAllBuilt) {
-  // The script engine's own groups are complete: none of them is planned.
-  HeadlessPlatform platform;
-  GameEngine e(platform);
-  for (const CommandEntry& c : e.commands.Entries()) {
-    if (c.handler) continue;
-    std::string feature = c.feature;
-    EXPECT_TRUE(feature != "conditions" && feature != "dispatch" && feature != "control flow" &&
-                feature != "data commands")
-        << c.name;
-  }
 }
 
 static void NoCommand(Engine&) {}
@@ -151,24 +107,8 @@ static void NoCommand(Engine&) {}
 TEST(DispatchDeathTest, RegistrationRefusesANameTwice) {
   const CommandRow rows[] = {{"lsp", NoCommand, PhaseGroup::Game, "lsp n", "shows a sprite"},
                              {"lsp", NoCommand, PhaseGroup::Game, "lsp n", "shows a sprite"}};
-  const CommandRow row[] = {{"lsp", NoCommand, PhaseGroup::Game, "lsp n", "shows a sprite"}};
-  const PlannedCommand planned[] = {{"lsp", PhaseGroup::Game, "scene"}};
   const CommandRow noHandler[] = {{"lsp", nullptr, PhaseGroup::Game, "lsp n", "shows a sprite"}};
   EXPECT_DEATH(CommandTable().Register(rows), "command \"lsp\" is given twice");
-  EXPECT_DEATH(
-      {
-        CommandTable t;
-        t.Register(row);
-        t.Plan(planned);
-      },
-      "command \"lsp\" is planned and also has a handler");
-  EXPECT_DEATH(
-      {
-        CommandTable t;
-        t.Plan(planned);
-        t.Register(row);
-      },
-      "command \"lsp\" is planned and also has a handler");
   EXPECT_DEATH(CommandTable().Register(noHandler), "command \"lsp\" has no handler");
 }
 

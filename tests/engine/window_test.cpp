@@ -51,6 +51,10 @@ int Shown(const Game& g, const std::string& caption, const std::string& text) {
 TEST(MenuBar, TheResourceMenuBarWithTheFontsInFrontOfTheDefault) {
   auto g = Waiting("");
   ASSERT_EQ(g->result.kind, RunResult::End) << Error(*g);
+  // Nothing used the menu bar or the font list: the system was not asked for its fonts.
+  EXPECT_EQ(g->platform->MenuBar()[1].items.size(), 1u);
+  EXPECT_TRUE(g->engine->host.fontList.empty());
+  host::ListFonts(*g->engine);
   const std::vector<MenuEntry>& bar = g->platform->MenuBar();
   ASSERT_EQ(bar.size(), 9u) << "without automode the auto-mode item leaves";
   EXPECT_EQ(Outline({bar[0], bar[2], bar[3], bar[4], bar[6]}),
@@ -194,6 +198,7 @@ TEST(MenuBar, VersionBoxOrTheDebugVariableDialog) {
 
 TEST(MenuBar, FontItemsChooseTheFaceAndMoveTheCheckMark) {
   auto probe = Waiting("");
+  host::ListFonts(*probe->engine);
   int gothic = -1;
   for (const MenuEntry& f : probe->platform->MenuBar()[1].items)
     if (f.label == "IPAGothic") gothic = f.id;
@@ -211,6 +216,7 @@ TEST(MenuBar, FontItemsChooseTheFaceAndMoveTheCheckMark) {
 
 TEST(MenuBar, TheSavedFontFaceChecksItsFontItem) {
   auto probe = Waiting("");
+  host::ListFonts(*probe->engine);
   int gothic = -1;
   for (const MenuEntry& f : probe->platform->MenuBar()[1].items)
     if (f.label == "IPAGothic") gothic = f.id;

@@ -70,4 +70,18 @@ TEST(MediaLibraries, LoadedWhenFirstNeededAndAMissingOneOnlySilencesItsFiles) {
   EXPECT_EQ(Peak(g.dir.Read("out.wav")), 0);
 }
 
+TEST(MediaLibraries, AGameThatPlaysNothingLoadsNoneOfThem) {
+  Game g;
+  g.Script("*define\ngame\n*start\nmov $0,\"text\"\nwait 100\nend\n");
+  std::string loaded;
+  // The dynamic loader names every object it loads, linked or opened later.
+  ASSERT_EQ(RunGame(g, "LD_DEBUG=files", g.dir.path() + "/out.wav", &loaded), 0) << loaded;
+  ASSERT_NE(loaded.find("libc.so"), std::string::npos) << "LD_DEBUG=files names the objects";
+  for (const char* library : {MIRAVEL_AVUTIL_SONAME, MIRAVEL_SWRESAMPLE_SONAME,
+                              MIRAVEL_AVFORMAT_SONAME, MIRAVEL_FLUIDSYNTH_SONAME, "libSDL2",
+                              "libX11", "miravel-sdl", "libfontconfig", "libfreetype", "libpng",
+                              "libjpeg", "libvorbisfile", "libdeflate"})
+    EXPECT_EQ(loaded.find(library), std::string::npos) << library;
+}
+
 }  // namespace mrv::test

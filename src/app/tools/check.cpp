@@ -510,9 +510,7 @@ int32_t Checker::Command(int32_t p, bool define) {
     }
     return ReadArguments(p, false, &args);
   }
-  if (!c->handler)
-    Report(start, Format("command %s is not available in this version (%s)", builtin.c_str(), c->feature));
-  else if (!phaseUnknown_ && !InPhase(c->group, define))
+  if (!phaseUnknown_ && !InPhase(c->group, define))
     Report(start, c->group == PhaseGroup::Define
                       ? Format("command %s belongs in the define block (between *define and game)",
                                builtin.c_str())

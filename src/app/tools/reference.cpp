@@ -47,18 +47,10 @@ std::string CommandReference() {
   for (const CommandEntry& c : table.Entries()) {
     if (section != c.section) {
       section = c.section;
-      if (c.handler) {
-        md << "\n## " << section << "\n\n| command | syntax | phase | what it does |\n|---|---|---|---|\n";
-      } else {
-        md << "\n## Planned\n\nRecognised but not built yet: using one is the error \"未実装の命令\".\n\n"
-              "| command | phase | belongs to |\n|---|---|---|\n";
-      }
+      md << "\n## " << section << "\n\n| command | syntax | phase | what it does |\n|---|---|---|---|\n";
     }
-    if (c.handler)
-      md << "| `" << c.name << "` | `" << Cell(c.syntax) << "` | " << PhaseName(c.group) << " | "
-         << Cell(c.summary) << " |\n";
-    else
-      md << "| `" << c.name << "` | " << PhaseName(c.group) << " | " << Cell(c.feature) << " |\n";
+    md << "| `" << c.name << "` | `" << Cell(c.syntax) << "` | " << PhaseName(c.group) << " | "
+       << Cell(c.summary) << " |\n";
   }
   return md.str();
 }

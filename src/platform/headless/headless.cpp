@@ -213,7 +213,7 @@ void HeadlessPlatform::SetPictureSize(int width, int height) {
   width_ = width;
   height_ = height;
   stride_ = ((24 * width + 31) / 32) * 4;
-  picture_.clear();
+  picture_.Reset(0);
 }
 
 void HeadlessPlatform::Present(const uint8_t* pixels, int width, int height, int stride) {
@@ -221,7 +221,9 @@ void HeadlessPlatform::Present(const uint8_t* pixels, int width, int height, int
   width_ = width;
   height_ = height;
   stride_ = stride;
-  picture_.assign(pixels, pixels + static_cast<size_t>(stride) * height);
+  const size_t size = static_cast<size_t>(stride) * height;
+  if (picture_.size() != size) picture_.Reset(size);
+  if (picture_.size() == size) CopyBytes(picture_.data(), pixels, size);
   if (frames_.On()) frames_.Write(now_, pixels, width, height, stride);
 }
 

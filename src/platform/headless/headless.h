@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory.h"
 #include "platform/posix.h"
 
 namespace mrv {
@@ -129,7 +130,7 @@ class HeadlessPlatform : public PosixPlatform {
   std::vector<bool> keys_ = std::vector<bool>(kKeyCount, false);
   int pointerX_ = 0, pointerY_ = 0;
   int width_ = 640, height_ = 480;
-  std::vector<uint8_t> picture_;   // last presented picture: bottom-up BGR rows (none yet: black)
+  ZeroedBlock picture_;            // last presented picture: bottom-up BGR rows (none yet: black)
   int stride_ = 640 * 3;           // bytes of one of its rows
   FrameWriter frames_;             // --frames
   std::string caption_;

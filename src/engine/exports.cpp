@@ -197,13 +197,8 @@ void MrvlGetFontType(char* face, int32_t* index) {
       std::memcpy(face, name.data(), n);
       face[n] = '\0';
     }
-    mrv::host::ListFonts(e);
-    const std::vector<std::string>& list = e.host.fontList;
-    for (size_t i = 0; i < list.size(); ++i) {
-      if (list[i] != name) continue;
-      if (index) *index = static_cast<int32_t>(i);
-      break;
-    }
+    const int item = mrv::host::FontItemOf(e, name);
+    if (index && item >= 0) *index = item;
   });
 }
 

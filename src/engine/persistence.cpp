@@ -59,16 +59,8 @@ void ApplyEnvironment(Engine& e) {
   if (env.speedChoice <= 2) RunMenuCommand(e, 40014 + static_cast<int>(env.speedChoice));
   if (env.fontFace == e.text.fallbackFontFace) {
     RunMenuCommand(e, 40004);
-  } else {
-    // A face of the font menu: its item, whose number is its index.
-    host::ListFonts(e);
-    const std::vector<std::string>& fonts = e.host.fontList;
-    for (size_t i = 0; i < fonts.size(); ++i) {
-      if (!fonts[i].empty() && fonts[i] == env.fontFace) {
-        RunMenuCommand(e, static_cast<int>(i));
-        break;
-      }
-    }
+  } else if (const int item = host::FontItemOf(e, env.fontFace); item >= 0) {
+    RunMenuCommand(e, item);
   }
   // Then the window handles what is pending, as the main loop does.
   for (int i = 0; i < 100; ++i) input::PumpOne(e, 2);

@@ -67,6 +67,9 @@ bool SpeedMenuReplaced(const Engine& e);
 // calls this first, and finds the menu bar as if they had been put in at
 // once. A window shows the menu bar from the start, so there it is then.
 void ListFonts(Engine& e);
+// The font item of a face of the font list (its index), or -1; lists the
+// fonts first.
+int FontItemOf(Engine& e, const std::string& face);
 // Hands the menu bar to the platform (nothing once it is deleted).
 void PublishMenu(Engine& e);
 

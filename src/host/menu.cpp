@@ -147,6 +147,14 @@ void ListFonts(Engine& e) {
   if (pending) PublishMenu(e);
 }
 
+int FontItemOf(Engine& e, const std::string& face) {
+  ListFonts(e);
+  const std::vector<std::string>& fonts = e.host.fontList;
+  for (size_t i = 0; i < fonts.size(); ++i)
+    if (!fonts[i].empty() && fonts[i] == face) return static_cast<int>(i);
+  return -1;
+}
+
 void PublishMenu(Engine& e) {
   if (e.host.menuDeleted) return;
   if (e.host.fontsPending && !e.platform.IsHeadless()) ListFonts(e);

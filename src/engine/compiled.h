@@ -63,7 +63,7 @@ template <char op, From from>
   int32_t& v = e.vars.num[f[0]];
   const int32_t x = WrapAdd(v, step);
   v = x;
-  if (step > 0 ? x > end : step < 0 && x < end) {
+  if (step > 0 ? x > end : step < 0 && x < end) [[unlikely]] {
     st.depth = depth - 4;
     e.cursor = c.end;
   } else {

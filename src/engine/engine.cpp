@@ -200,7 +200,17 @@ static const uint8_t* Marks(const text::TextState& t) {
 // finding the next command and jumping to its form's code through a table
 // of labels, the way threaded interpreters do: one jump from every form
 // instead of one shared jump, which the processor predicts far better.
-[[gnu::noinline]] static CommandRef* RunLinked(Engine& e, CommandRef* c, bool definePhase, bool* quiet) {
+//
+// GCC would merge the forms' identical endings into one shared jump again
+// (cross-jumping), and its global common subexpression pass slows such
+// loops down: both are off for this function.
+#if defined(__GNUC__) && !defined(__clang__)
+#define MRV_THREADED __attribute__((optimize("no-crossjumping", "no-gcse")))
+#else
+#define MRV_THREADED
+#endif
+[[gnu::noinline]] MRV_THREADED static CommandRef* RunLinked(Engine& e, CommandRef* c, bool definePhase,
+                                                            bool* quiet) {
   static const void* const kForms[] = {
       &&none,     &&call,   &&movConst, &&movVar,     &&movFast, &&addConst, &&addVar,  &&addFast,
       &&subConst, &&subVar, &&subFast,  &&arrayStore, &&next,    &&jump,     &&ifTrue,  &&ifFalse,
@@ -285,6 +295,7 @@ none: {
   MRV_FOLLOW();
 }
 #undef MRV_FOLLOW
+#undef MRV_THREADED
 linksEnd:
   e.busySteps = stop - left;
   *quiet = true;

@@ -247,7 +247,7 @@ template <bool wanted>
   for (;;) {
     const ConditionCode& cc = conditions[static_cast<size_t>(k)];
     bool holds;
-    if (!cc.strings && !e.trace) [[likely]] {
+    if (!cc.strings) [[likely]] {  // (compiled forms never run while accesses are traced)
       const int32_t l = RunFastNumberCopy(e, cc.sides[0]);
       const int32_t r = RunFastNumberCopy(e, cc.sides[1]);
       holds = (cc.want & (l < r ? 1 : l == r ? 2 : 4)) != 0;

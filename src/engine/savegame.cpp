@@ -3,6 +3,7 @@
 // save, and put back by a load.
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -16,6 +17,16 @@ namespace mrv {
 namespace {
 
 using persist::SlotRecord;
+
+// A slot record made on its first use and kept for the thread's later calls:
+// it is large (every variable and sprite), and most runs never need one.
+struct KeptRecord {
+  std::unique_ptr<SlotRecord> record;
+  SlotRecord& Get() {
+    if (!record) record = std::make_unique<SlotRecord>();
+    return *record;
+  }
+};
 
 // Copies one field between the running game and a slot record: into the
 // record when saving, out of it when loading.
@@ -171,7 +182,8 @@ bool StackFits(const Engine& e, const std::vector<int32_t>& stack) {
 // The state record into the snapshot, for the page start recorded.
 static void TakeState(Engine& e) {
   persist::PageSnapshot& s = e.persist.snapshot;
-  static thread_local SlotRecord record;  // large: kept between snapshots
+  static thread_local KeptRecord kept;
+  SlotRecord& record = kept.Get();
   Gather(e, record);
   s.bytes = persist::EncodeSlotRecord(record);
   s.background = record.background;
@@ -234,7 +246,8 @@ bool LoadGame(Engine& e, int slot) {
   const std::string path = persist::SlotPath(e, slot);
   std::vector<uint8_t> bytes;
   if (!FileExists(path)) return false;
-  static thread_local SlotRecord record;
+  static thread_local KeptRecord kept;
+  SlotRecord& record = kept.Get();
   persist::SlotTail tail;
   int32_t pageStart = 0;
   // The whole file is read and checked before the game is touched: a

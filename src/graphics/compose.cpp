@@ -69,6 +69,7 @@ void DrawBackground(Engine& e, const WorkArea& a) {
 
 void DrawSprite(Engine& e, int n, const WorkArea& a) {
   GraphicsState& g = e.gfx;
+  if (!g.sprites.Made()) return;  // all free
   SpriteSlot& s = g.sprites[n];
   if (s.name.empty() || s.visible != 1) return;
   if (s.name[0] == '*') {

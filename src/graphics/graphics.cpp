@@ -76,7 +76,7 @@ void InitAfterScript(Engine& e) {
 void ResetGame(Engine& e) {
   GraphicsState& g = e.gfx;
   g.filters = {};
-  for (SpriteSlot& s : g.sprites) s = {};
+  g.sprites.Clear();
   for (Surface* s : {&g.DestSurface, &g.SrcSurface, &g.BGSurface, &g.PrevSurface,
                      &g.TextLayerSurface})
     s->Clear();

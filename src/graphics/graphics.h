@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory.h"
 #include "script/limits.h"
 #include "graphics/movie.h"
 #include "graphics/scene.h"
@@ -26,6 +27,31 @@ struct SpriteSlot {
   std::string name;             // the tag given to `lsp`; empty = free
   int32_t visible = 0;          // 1 shown
   int32_t x = 0, y = 0;         // screen position of the cell's top-left corner
+};
+
+// The sprite slots of the scene. They are made on the first change of any
+// slot; until then every slot reads as free, and a game that never shows a
+// sprite never makes them. A slot, once made, stays where it is.
+class SpriteSlots {
+ public:
+  SpriteSlot& operator[](int n) {
+    if (!slots_) slots_ = std::make_unique<SpriteSlot[]>(limits::kSprites);
+    return slots_[n];
+  }
+  const SpriteSlot& operator[](int n) const { return slots_ ? slots_[n] : Free(); }
+  bool Made() const { return slots_ != nullptr; }
+  // Every slot free again.
+  void Clear() {
+    if (slots_)
+      for (int n = 0; n < limits::kSprites; ++n) slots_[n] = {};
+  }
+
+ private:
+  static const SpriteSlot& Free() {
+    static const SpriteSlot free;
+    return free;
+  }
+  std::unique_ptr<SpriteSlot[]> slots_;
 };
 
 // What a string sprite (":s" tag) asks for. The renderer sizes the surface
@@ -48,7 +74,7 @@ using StringImageRenderer = void (*)(Engine& e, Surface& target, const StringIma
 // the premultiplied colours are TextLayerSurface.
 struct TextLayer {
   int width = 0, height = 0;
-  std::vector<uint8_t> coverage;        // top-down rows; 0 = no text
+  ZeroedBlock coverage;                 // top-down rows; 0 = no text
 };
 
 // The text window as a layer of the scene. The text subsystem keeps this
@@ -124,7 +150,7 @@ struct GraphicsState {
   ScreenFilters filters;        // saved with the game
 
   // --- the scene ------------------------------------------------------------------
-  SpriteSlot sprites[limits::kSprites];
+  SpriteSlots sprites;
   Rect dirty;                   // inclusive; empty when all four are 0
   SceneState scene;             // standing pictures, bars, numbers, layers, scene settings
   EffectState effects;          // the effect definitions and settings, the window's picture

@@ -134,7 +134,8 @@ void AnimationTick(Engine& e) {
   GraphicsState& g = e.gfx;
   const uint32_t now = e.platform.Ticks();
   bool changed = false;
-  for (int n = 0; n < limits::kSprites; ++n) {
+  const int slots = g.sprites.Made() ? limits::kSprites : 0;  // none made: all free
+  for (int n = 0; n < slots; ++n) {
     SpriteSlot& s = g.sprites[n];
     if (s.name.empty() || s.visible != 1) continue;
     if (s.name[0] == '*') {

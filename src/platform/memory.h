@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 namespace mrv {
 
@@ -24,12 +25,27 @@ void ZeroBytes(void* p, size_t size);
 void CopyBytes(void* to, const void* from, size_t size);
 
 // A block of bytes from calloc: zero, its pages untouched until written.
+// A copy is made with CopyBytes (pages never written stay untouched) and
+// throws std::bad_alloc when there is no memory for it.
 class ZeroedBlock {
  public:
+  ZeroedBlock() = default;
+  ZeroedBlock(ZeroedBlock&&) noexcept = default;
+  ZeroedBlock& operator=(ZeroedBlock&&) noexcept = default;
+  ZeroedBlock(const ZeroedBlock& other) { *this = other; }
+  ZeroedBlock& operator=(const ZeroedBlock& other) {
+    if (this == &other) return *this;
+    if (!Reset(other.size_)) throw std::bad_alloc();
+    if (size_) CopyBytes(data(), other.data(), size_);
+    return *this;
+  }
+
   uint8_t* data() { return bytes_.get(); }
   const uint8_t* data() const { return bytes_.get(); }
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
+  uint8_t& operator[](size_t i) { return bytes_[i]; }
+  uint8_t operator[](size_t i) const { return bytes_[i]; }
   // A fresh zero block of `size` bytes (none for 0); false when there is no memory.
   bool Reset(size_t size) {
     bytes_.reset(size ? static_cast<uint8_t*>(std::calloc(size, 1)) : nullptr);

@@ -25,7 +25,8 @@ std::string ResolvePath(const Engine& e, const std::string& sjisName) {
   for (char& c : name)
     if (c == '\\') c = '/';
   std::error_code ec;
-  if (fs::exists(JoinPath(e.gameFolder, name), ec)) return JoinPath(e.gameFolder, name);
+  const std::string whole = JoinPath(e.gameFolder, name);
+  if (fs::exists(whole, ec)) return whole;
 
   std::string cur = name[0] == '/' ? "/" : e.gameFolder;
   size_t start = 0;
@@ -36,7 +37,8 @@ std::string ResolvePath(const Engine& e, const std::string& sjisName) {
     start = slash + 1;
     if (part.empty()) continue;
     const std::string exact = JoinPath(cur, part);
-    if (part == "." || part == ".." || fs::exists(exact, ec)) {
+    // (The whole name was just found missing.)
+    if (part == "." || part == ".." || (exact != whole && fs::exists(exact, ec))) {
       cur = exact;
       continue;
     }

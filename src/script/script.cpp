@@ -1,7 +1,6 @@
 #include "script/script.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <unordered_set>
 
@@ -253,11 +252,19 @@ void LoadScript(Engine& e) {
 }
 
 std::string ScriptFileName(int slot, bool leadingZero) {
-  // Formatted in place: GCC 12 warns about "0" + std::to_string(n) (a false
-  // -Wrestrict at -O3).
-  char name[16];
-  std::snprintf(name, sizeof name, leadingZero ? "0%d.txt" : "%d.txt", slot);
-  return name;
+  // Written digit by digit: every start asks for the names of all the slots.
+  char digits[12];
+  int count = 0;
+  unsigned value = slot < 0 ? 0u - static_cast<unsigned>(slot) : static_cast<unsigned>(slot);
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value);
+  std::string name;
+  if (leadingZero) name += '0';
+  if (slot < 0) name += '-';
+  while (count) name += digits[--count];
+  return name += ".txt";
 }
 
 void BuildLabelTable(Engine& e) {

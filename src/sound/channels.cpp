@@ -335,7 +335,7 @@ void ResetGame(Engine& e) {
     StopAllSounds(e, true);
     StopMusicNow(e);
   }
-  const SoundState fresh;
+  const SoundState fresh{SoundState::SettingsOnly{}};
   s.stopWaveOnClick = fresh.stopWaveOnClick;
   s.musicRestoredOnLoad = fresh.musicRestoredOnLoad;
   s.cdLoops = fresh.cdLoops;

@@ -59,8 +59,17 @@ int RingBuffer::Read(int16_t* out, int count) {
 // Producer side
 // ---------------------------------------------------------------------------
 
-Mixer::Mixer() {
-  for (int a = 0; a <= 100; ++a) gainTable_[a] = AttenuationGain(a);
+// The linear gain of every attenuation, computed once for all mixers.
+static const std::array<int, 101>& GainTable() {
+  static const std::array<int, 101> table = [] {
+    std::array<int, 101> t{};
+    for (int a = 0; a <= 100; ++a) t[static_cast<size_t>(a)] = AttenuationGain(a);
+    return t;
+  }();
+  return table;
+}
+
+Mixer::Mixer() : gainTable_(GainTable()) {
   for (auto& a : attenuation_) a.store(0);
   for (auto& g : endedGeneration_) g.store(0);
   for (auto& s : sounding_) s.store(false);
@@ -160,7 +169,8 @@ void Mixer::ApplyPending() {
 // Adds one voice's frames [startOffset, frames) of this block into `acc`.
 void Mixer::MixVoice(int index, int32_t* acc, int frames) {
   VoiceState& v = voices_[index];
-  int gain = gainTable_[std::clamp(attenuation_[index].load(std::memory_order_relaxed), 0, 100)];
+  int gain = gainTable_[static_cast<size_t>(
+      std::clamp(attenuation_[index].load(std::memory_order_relaxed), 0, 100))];
   int64_t total = v.pcm->Frames();
   int i = v.startOffset;
   v.startOffset = 0;
@@ -196,8 +206,20 @@ void Mixer::MixVoice(int index, int32_t* acc, int frames) {
   }
 }
 
+bool Mixer::Silent() const {
+  for (const VoiceState& v : voices_)
+    if (v.playing) return false;
+  for (const RingBuffer* s : streams_)
+    if (s) return false;
+  return true;
+}
+
 void Mixer::Render(int16_t* out, int frames) {
   ApplyPending();
+  if (Silent()) {
+    std::memset(out, 0, sizeof(int16_t) * 2 * static_cast<size_t>(frames));
+    return;
+  }
   constexpr int kBlock = 256;
   int32_t acc[2 * kBlock];
   int16_t streamFrames[2 * kBlock];

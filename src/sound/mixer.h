@@ -124,6 +124,7 @@ class Mixer {
   void Apply(const Command& c);
   void ApplyPending();                         // consumer side of the queue
   void MixVoice(int v, int32_t* acc, int frames);
+  bool Silent() const;                         // no voice playing and no stream: all frames 0
 
   Platform* platform_ = nullptr;
   std::mutex producerMutex_;                   // serialises producers; the callback never takes it
@@ -138,7 +139,7 @@ class Mixer {
   std::array<std::atomic<int>, kVoices> attenuation_{};
   std::array<std::atomic<uint32_t>, kVoices> endedGeneration_{};
   std::array<std::atomic<bool>, kVoices> sounding_{};
-  int gainTable_[101];
+  const std::array<int, 101>& gainTable_;     // by attenuation 0..100
 };
 
 }  // namespace mrv::snd

@@ -18,6 +18,8 @@ namespace mrv::snd {
 
 SoundState::SoundState() : device(std::make_unique<SoundDevice>()) {}
 
+SoundState::SoundState(SettingsOnly) {}
+
 SoundState::~SoundState() {
   if (device && device->thread.joinable()) {
     device->quit = true;
@@ -121,7 +123,7 @@ bool ExpandWithPlugin(Engine& e, const std::string& name, const Bytes& source,
 
 void InitDefaults(Engine& e) {
   SoundState& s = e.sound;
-  const SoundState d;
+  const SoundState d{SoundState::SettingsOnly{}};
   s.cdTrack = d.cdTrack;
   s.musicName.clear();
   s.midiName.clear();

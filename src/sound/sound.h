@@ -27,6 +27,9 @@ inline constexpr const char* kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
 struct SoundState {
   SoundState();
+  // The settings alone, with no device: the defaults a reset reads.
+  struct SettingsOnly {};
+  explicit SoundState(SettingsOnly);
   ~SoundState();
 
   // --- settings ------------------------------------------------------------------

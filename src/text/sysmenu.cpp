@@ -124,7 +124,7 @@ class MenuSession {
  private:
   Engine& e_;
   gfx::Surface screen_, colours_, backdrop_;
-  std::vector<uint8_t> coverage_;
+  ZeroedBlock coverage_;
   bool shown_ = false, visible_ = false;
 };
 

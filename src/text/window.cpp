@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/memory.h"
 #include "script/context.h"
@@ -22,7 +23,11 @@ void ClearTextLayer(Engine& e) {
   gfx::TextLayer& l = e.gfx.window.layer;
   l.width = e.screenWidth;
   l.height = e.screenHeight;
-  l.coverage.assign(static_cast<size_t>(l.width) * l.height, 0);
+  const size_t size = static_cast<size_t>(l.width) * l.height;
+  // A new layer is taken zeroed from the system: its pages cost nothing
+  // until text is drawn on them.
+  if (l.coverage.size() == size) std::memset(l.coverage.data(), 0, size);
+  else if (!l.coverage.Reset(size)) throw std::bad_alloc();
   gfx::Surface& s = e.gfx.TextLayerSurface;
   s.Fill(0, 0, s.Width(), s.Height(), 0);
 }

@@ -94,7 +94,7 @@ TEST(DrawCommands, SpritesKeepCellAndAlphaAsTheCommandSays) {
   EXPECT_EQ(Shown(*g->platform, 300, 105), Rgb(0));
   EXPECT_EQ(Shown(*g->platform, 391, 105), Rgb(0x0000FF)) << "twice as wide, centred";
   EXPECT_EQ(Shown(*g->platform, 389, 105), Rgb(0));
-  const gfx::SpriteSlot* s = g->engine->gfx.sprites;
+  const auto& s = g->engine->gfx.sprites;
   EXPECT_EQ(s[1].surface.cell, 1);
   EXPECT_EQ(s[1].surface.alpha, 0);
   EXPECT_EQ(s[2].surface.alpha, 77);

@@ -36,7 +36,7 @@ template <char op, From from>
                                        : RunNumberProgram(e, c.a);
   e.cursor = c.argsEnd;
   Combine(e, op, e.vars.num[c.var], v);
-  if (!e.vars.limited.empty()) [[unlikely]] return detail::LimitsAfterStore(e);
+  if (e.vars.anyLimited) [[unlikely]] return detail::LimitsAfterStore(e);
   return true;
 }
 
@@ -53,7 +53,7 @@ template <char op, From from>
   CallStack& st = e.stack;
   const int depth = st.depth;
   const int32_t* f = st.entries + (depth < 4 ? 0 : depth - 4);
-  if (!e.vars.limited.empty() || depth < 4 || f[3] >= 0 ||
+  if (e.vars.anyLimited || depth < 4 || f[3] >= 0 ||
       static_cast<uint32_t>(f[0]) >= static_cast<uint32_t>(limits::kVariables)) [[unlikely]] {
     e.cursor = c.end;
     detail::NextStep(e);

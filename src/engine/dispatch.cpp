@@ -71,6 +71,7 @@ CommandRef* detail::ReadNewCommandName(Engine& e) {
   std::string name = ReadToken(e);
   cache.commands.push_back(Resolve(e, std::move(name)));
   int32_t index = static_cast<int32_t>(cache.commands.size()) - 1;
+  cache.commands.back().start = start;
   cache.commands.back().end = e.cursor;
   cache.Put(start, &StatementCache::Node::command, index);
   e.cursor = start;

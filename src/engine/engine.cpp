@@ -220,12 +220,13 @@ static const uint8_t* Marks(const text::TextState& t) {
   // kBusyCommands, `stop`, where the platform hears of it.
   uint32_t stop = (e.busySteps | (kBusyCommands - 1)) + 1;
   uint32_t left = stop - e.busySteps;
-  Successor* s;
   // Goes on to the successor of c at the cursor, if it is known.
-#define MRV_FOLLOW()              \
-  s = c->Follow(e.cursor);        \
-  if (!s) goto linksEnd;          \
-  c = s->to;                      \
+#define MRV_FOLLOW()                          \
+  if (Successor* s = c->Follow(e.cursor)) {   \
+    c = s->to;                                \
+  } else {                                    \
+    goto linksEnd;                            \
+  }                                           \
   if (--left == 0) [[unlikely]] { \
     BusyAt(e, stop);              \
     stop += kBusyCommands;        \
@@ -286,7 +287,7 @@ call:
   MRV_FOLLOW();
 none: {
   e.busySteps = stop - left;
-  e.cursor = e.commandStart = s->at;
+  e.cursor = e.commandStart = c->start;
   const bool kept = RunCountedCommand(e, *c, definePhase, true);
   *quiet = kept;
   if (!kept || Marks(e.text) != e.cache.linkMarks) return c;
@@ -395,9 +396,7 @@ void RunStatements(Engine& e, bool definePhase) {
       CommandRef* c = CommandAtCursor(e);
       if (link && c) {
         if (Marks(textState) == e.cache.linkMarks) {
-          Successor& s = link->Link(linkFrom);
-          s.at = e.cursor;
-          s.to = c;
+          link->Link(linkFrom).to = c;
         } else {
           e.cache.ForgetLinks(Marks(textState));
         }

@@ -51,7 +51,7 @@ inline int32_t RunNumberProgram(Engine& e, int32_t program) {
 
 namespace detail {
 // An operator of an expression on its two values.
-inline int32_t Apply(Engine& e, char op, int32_t a, int32_t b) {
+[[gnu::always_inline]] inline int32_t Apply(Engine& e, char op, int32_t a, int32_t b) {
   switch (op) {
     case '+': return WrapAdd(a, b);
     case '-': return WrapSub(a, b);
@@ -112,17 +112,14 @@ void RunStringProgram(Engine& e, int32_t program, std::string* out);
 // constant and whose index a constant or a variable, when it is in range;
 // null otherwise (the full path then reads it and reports).
 inline int32_t* SimpleElement(Engine& e, ArrayCode& code) {
-  const FastNumber& i = code.fastIndex[0];
   if (!code.simple) return nullptr;
   VariableStore& v = e.vars;
-  if (static_cast<size_t>(code.entry) >= v.arrays.size()) return nullptr;
-  ArrayEntry& a = v.arrays[static_cast<size_t>(code.entry)];
+  if (code.version != v.arraysVersion && !detail::BindSimpleArray(e, code)) [[unlikely]] return nullptr;
+  const FastNumber& i = code.fastIndex[0];
   const int32_t index = i.fast == NumberProgram::Constant ? i.a : v.num[i.a];
-  if (a.number != code.fastNumber.a || a.dimensionCount != 1 ||
-      static_cast<uint32_t>(index) > static_cast<uint32_t>(a.maxIndex[0]))
-    return nullptr;
+  if (static_cast<uint32_t>(index) > code.maxIndex) return nullptr;
   e.cursor = code.end;
-  return &a.elements[static_cast<size_t>(index)];
+  return code.elements + index;
 }
 
 // The element a compiled reference names, with the reading's checks; the
@@ -248,7 +245,10 @@ template <bool wanted>
   for (;;) {
     const ConditionCode& cc = conditions[static_cast<size_t>(k)];
     bool holds;
-    if (!cc.strings) [[likely]] {  // (compiled forms never run while accesses are traced)
+    if (cc.variableToConstant) {
+      const int32_t l = e.vars.num[cc.sides[0].a], r = cc.sides[1].a;
+      holds = (cc.want & (l < r ? 1 : l == r ? 2 : 4)) != 0;
+    } else if (!cc.strings) [[likely]] {  // (compiled forms never run while accesses are traced)
       const int32_t l = RunFastNumberCopy(e, cc.sides[0]);
       const int32_t r = RunFastNumberCopy(e, cc.sides[1]);
       holds = (cc.want & (l < r ? 1 : l == r ? 2 : 4)) != 0;

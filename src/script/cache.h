@@ -103,8 +103,13 @@ struct ArrayCode {
   int32_t end = 0;          // the cursor after the reference and its blanks
   int32_t entry = -1;       // the array entry last found for it (checked before use)
   // One index, a constant or a variable, into an array whose number is a
-  // constant: SimpleElement finds it.
+  // constant: SimpleElement finds it, from the array's elements and largest
+  // index as they were at VariableStore::arraysVersion `version` (0: not
+  // found yet).
   bool simple = false;
+  uint32_t version = 0;
+  uint32_t maxIndex = 0;
+  int32_t* elements = nullptr;
   FastNumber fastNumber;    // the number and the first indices, copied
   FastNumber fastIndex[2];
 };
@@ -133,6 +138,9 @@ struct ConditionCode {
   // The number sides' fast forms, copied here (None: run the program).
   FastNumber sides[2];
   bool strings = false;   // the sides are string expressions
+  // A variable against a constant (sides[0].a, sides[1].a): nothing to
+  // run, nothing that can fail.
+  bool variableToConstant = false;
   uint8_t want = 0;       // outcomes that hold: 1 less, 2 equal, 4 greater
   int32_t left = -1;      // the sides' programs (NumberProgram or StringProgram)
   int32_t right = -1;
@@ -167,12 +175,11 @@ enum class Form : uint8_t {
 };
 
 // Where the statement loop goes after a command that left the cursor at
-// `from`: the bytes from .. at - 1 are steps with nothing to do (separators,
-// comments and labels) and `at` begins the command `to`. Those steps were
-// marked read in the read flags StatementCache::linkMarks names.
+// `from`: the command `to`, the steps before it having nothing to do
+// (separators, comments and labels; they were marked read in the read
+// flags StatementCache::linkMarks names).
 struct Successor {
   int32_t from = -1;
-  int32_t at = 0;
   CommandRef* to = nullptr;
 };
 
@@ -191,6 +198,7 @@ struct CommandRef {
   int32_t argsEnd = 0;                 // the cursor after the arguments
   FastNumber value;                    // a number argument's fast form
 
+  int32_t start = 0;                   // where the name begins
   std::string name;                    // lower case, as the token reader gives it
   const CommandEntry* entry = nullptr; // the built-in of that name (without a leading "_")
   bool underscore = false;             // the name begins with "_": built-ins only

@@ -562,6 +562,8 @@ static bool ReadCondition(Engine& e, ConditionCode* code, bool* kept) {
       const int32_t program = k ? code->right : code->left;
       code->sides[k] = FastNumber::Of(cache.programs[static_cast<size_t>(program)], program);
     }
+    code->variableToConstant = *kept && !strings && code->sides[0].fast == NumberProgram::Variable &&
+                               code->sides[1].fast == NumberProgram::Constant;
   }
   return (want & outcome) != 0;
 }

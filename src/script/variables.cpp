@@ -24,6 +24,7 @@ void VariableStore::ResetLimits() {
   std::fill(std::begin(lower), std::end(lower), -1);
   std::fill(std::begin(upper), std::end(upper), -1);
   limited.clear();
+  anyLimited = false;
 }
 
 void VariableStore::SetLimit(int n, int32_t lo, int32_t hi) {
@@ -32,6 +33,7 @@ void VariableStore::SetLimit(int n, int32_t lo, int32_t hi) {
   auto it = std::find(limited.begin(), limited.end(), n);
   if (hi != -1 && it == limited.end()) limited.push_back(n);
   if (hi == -1 && it != limited.end()) limited.erase(it);
+  anyLimited = !limited.empty();
 }
 
 void VariableStore::ClampLimited() {
@@ -45,6 +47,7 @@ void VariableStore::ClearArrays() {
   arrays.clear();
   arrayIndex.clear();
   arrayElements = 0;
+  ++arraysVersion;
 }
 
 void VariableStore::ClearAliases() {
@@ -150,6 +153,16 @@ ArrayRef ReadArrayRef(Engine& e, ArrayRefMode mode, ArrayCode* code) {
   return ref;
 }
 
+bool detail::BindSimpleArray(Engine& e, ArrayCode& code) {
+  VariableStore& v = e.vars;
+  ArrayEntry* a = v.FindArray(code.fastNumber.a);
+  if (!a || a->dimensionCount != 1) return false;
+  code.elements = a->elements.data();
+  code.maxIndex = static_cast<uint32_t>(a->maxIndex[0]);
+  code.version = v.arraysVersion;
+  return true;
+}
+
 int32_t* detail::ElementOfSlow(Engine& e, ArrayCode& code) {
   StatementCache& cache = e.cache;
   // Only compiled forms run this, and never while accesses are traced.
@@ -237,6 +250,7 @@ void DeclareArray(Engine& e, const ArrayRef& ref) {
   v.arrayElements += count;
   v.arrayIndex.emplace(a.number, static_cast<int>(v.arrays.size()));
   v.arrays.push_back(std::move(a));
+  ++v.arraysVersion;
 }
 
 }  // namespace mrv

@@ -34,9 +34,11 @@ struct VariableStore {
   int32_t lower[limits::kVariables];           // lower limit of each numeric variable
   int32_t upper[limits::kVariables];           // upper limit; -1: no limits
   std::vector<int> limited;                    // variables whose upper limit is not -1
+  bool anyLimited = false;                     // !limited.empty(), for the compiled stores
   std::vector<ArrayEntry> arrays;              // in declaration order
   std::unordered_map<int32_t, int> arrayIndex; // array number -> arrays entry
   int64_t arrayElements = 0;                   // elements of all declared arrays
+  uint32_t arraysVersion = 1;                  // changes whenever an array is declared or cleared
   std::vector<NumericAlias> numAliases;        // in definition order
   std::vector<StringAlias> strAliases;         // in definition order
   NameIndex numAliasIndex;                     // name -> numAliases entry
@@ -83,6 +85,9 @@ struct ArrayRef {
 ArrayRef ReadArrayRef(Engine& e, ArrayRefMode mode, ArrayCode* code = nullptr);
 namespace detail {
 int32_t* ElementOfSlow(Engine& e, ArrayCode& code);
+// Finds the array of a simple reference again; false when it is not one of
+// one dimension (the full path then reports).
+bool BindSimpleArray(Engine& e, ArrayCode& code);
 }  // namespace detail
 
 int32_t GetElement(Engine& e, const ArrayRef& ref);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/commands.h"
+#include "engine/compiled.h"
 #include "engine/dispatch.h"
 #include "engine/engine.h"
 #include "platform/platform.h"
@@ -43,7 +44,7 @@ template <bool wanted>
 static void Conditions(Engine& e) {
   CommandRef* c = e.cache.running;
   RunConditions(e, wanted, c);
-  if (c && c->a >= 0) c->run = wanted ? CompiledIf : CompiledNotif;
+  if (c && c->a >= 0) c->Compile(wanted ? CompiledIf : CompiledNotif, wanted ? Form::If : Form::Notif);
 }
 
 // if condition [&& condition]... statements
@@ -92,38 +93,24 @@ static int32_t DecimalValue(const std::string& s) {
 
 // ---- Numeric stores: mov, add, sub, mul, div, mod (with "%n"), inc, dec ----
 
-// A numeric store compiled: op on variable `var` with the value `From`
-// gives: the constant b, the variable b, the operator between two of them
-// (the fast form `value`), or the number program a. The arguments end at
-// argsEnd.
-enum class From { Constant, Variable, Fast, Program };
-
-// The value limits after a compiled statement's store (kept out of the
-// forms themselves, which then need no call).
-[[gnu::noinline]] static bool LimitsAfterStore(Engine& e) {
+bool detail::LimitsAfterStore(Engine& e) {
   e.vars.ApplyLimits();
   return true;
 }
 
 template <char op, From from>
 static bool CompiledStore(Engine& e, CommandRef& c) {
-  int32_t v = from == From::Constant   ? c.b
-              : from == From::Variable ? e.vars.num[c.b]
-              : from == From::Fast     ? RunFastNumberCopy(e, c.value)
-                                       : RunNumberProgram(e, c.a);
-  e.cursor = c.argsEnd;
-  Combine(e, op, e.vars.num[c.var], v);
-  if (!e.vars.limited.empty()) [[unlikely]] return LimitsAfterStore(e);
-  return true;
+  return RunStore<op, from>(e, c);
 }
 
+// The compiled store of op with the value program p (null: the constant
+// c.b), and the form the statement loop runs in line, if it has one.
 template <char op>
-static CompiledRun StoreForm(const NumberProgram* p) {
-  if (!p) return CompiledStore<op, From::Constant>;
-  if (p->fast == NumberProgram::Constant) return CompiledStore<op, From::Constant>;
-  if (p->fast == NumberProgram::Variable) return CompiledStore<op, From::Variable>;
-  if (p->fast == NumberProgram::Binary) return CompiledStore<op, From::Fast>;
-  return CompiledStore<op, From::Program>;
+static void CompileStoreAs(CommandRef& c, const NumberProgram* p, Form constant, Form variable, Form fast) {
+  if (!p || p->fast == NumberProgram::Constant) c.Compile(CompiledStore<op, From::Constant>, constant);
+  else if (p->fast == NumberProgram::Variable) c.Compile(CompiledStore<op, From::Variable>, variable);
+  else if (p->fast == NumberProgram::Binary || p->elementPair) c.Compile(CompiledStore<op, From::Fast>, fast);
+  else c.Compile(CompiledStore<op, From::Program>);
 }
 
 // The compiled store of `op` ('i' and 'd' are + 1 and - 1) with the value
@@ -131,13 +118,14 @@ static CompiledRun StoreForm(const NumberProgram* p) {
 static void CompileStore(CommandRef& c, char op, const NumberProgram* p) {
   c.b = p ? p->fastValue : 1;
   if (p) c.value = FastNumber::Of(*p, c.a);
+  constexpr Form kCall = Form::Call;
   switch (op) {
-    case '=': c.run = StoreForm<'='>(p); break;
-    case '+': case 'i': c.run = StoreForm<'+'>(p); break;
-    case '-': case 'd': c.run = StoreForm<'-'>(p); break;
-    case '*': c.run = StoreForm<'*'>(p); break;
-    case '/': c.run = StoreForm<'/'>(p); break;
-    default: c.run = StoreForm<'m'>(p); break;
+    case '=': CompileStoreAs<'='>(c, p, Form::MovConst, Form::MovVar, Form::MovFast); break;
+    case '+': case 'i': CompileStoreAs<'+'>(c, p, Form::AddConst, Form::AddVar, Form::AddFast); break;
+    case '-': case 'd': CompileStoreAs<'-'>(c, p, Form::SubConst, Form::SubVar, Form::SubFast); break;
+    case '*': CompileStoreAs<'*'>(c, p, kCall, kCall, kCall); break;
+    case '/': CompileStoreAs<'/'>(c, p, kCall, kCall, kCall); break;
+    default: CompileStoreAs<'m'>(c, p, kCall, kCall, kCall); break;
   }
 }
 
@@ -203,19 +191,13 @@ static void StringStore(Engine& e, char op) {
     c.var = n;
     c.a = cache.StringAt(valueAt);
     c.argsEnd = e.cursor;
-    c.run = CompiledStringStore;
+    c.Compile(CompiledStringStore);
   }
   if (op == '=') e.vars.str[n] = std::move(s);
   else AppendStringLimited(e, &e.vars.str[n], s);
 }
 
-// mov ?a[...] compiled: the array reference a, the number program b.
-static bool CompiledArrayStore(Engine& e, CommandRef& c) {
-  int32_t* element = ElementOf(e, e.cache.arrays[static_cast<size_t>(c.a)]);
-  int32_t v = RunNumberProgram(e, c.b);
-  *element = v;
-  return true;
-}
+static bool CompiledArrayStore(Engine& e, CommandRef& c) { return RunArrayStore(e, c); }
 
 // A numeric store command with "%n" as its only target kind.
 static void NumericCommand(Engine& e, char op, const char* message) {
@@ -245,7 +227,8 @@ static void CmdMov(Engine& e) {
       cache.arrays.push_back(code);
       r.a = static_cast<int32_t>(cache.arrays.size()) - 1;
       r.b = cache.ExprAt(valueAt);
-      r.run = CompiledArrayStore;
+      r.value = FastNumber::Of(cache.programs[static_cast<size_t>(r.b)], r.b);
+      r.Compile(CompiledArrayStore, Form::ArrayStore);
     }
   } else if (c == '$') {
     ++e.cursor;
@@ -406,7 +389,7 @@ static void CmdLen(Engine& e) {
     CommandRef& c = *cache.running;
     c.var = n;
     c.a = cache.StringAt(valueAt);
-    c.run = CompiledLen;
+    c.Compile(CompiledLen);
   }
 }
 
@@ -452,7 +435,7 @@ static void CmdMid(Engine& e) {
     c.a = cache.StringAt(valueAt);
     c.b = cache.ExprAt(startAt);
     c.c = cache.ExprAt(lengthAt);
-    c.run = CompiledMid;
+    c.Compile(CompiledMid);
   }
   StoreMid(e, &e.vars.str[n], s, start, length);
 }
@@ -836,7 +819,7 @@ static void CmdGoto(Engine& e) {
   GotoLabel(e, label);
   if (literal) {
     e.cache.running->a = e.cursor;
-    e.cache.running->run = CompiledGoto;
+    e.cache.running->Compile(CompiledGoto, Form::Goto);
   }
 }
 
@@ -859,7 +842,7 @@ static void CmdGosub(Engine& e) {
   if (literal) {
     e.cache.running->argsEnd = back;
     e.cache.running->a = e.cursor;
-    e.cache.running->run = CompiledGosub;
+    e.cache.running->Compile(CompiledGosub);
   }
 }
 
@@ -894,7 +877,7 @@ static void CmdReturn(Engine& e) {
     GotoLabel(e, label);
     return;
   }
-  if (e.cache.running && e.cursor == e.cache.running->end) e.cache.running->run = CompiledReturn;
+  if (e.cache.running && e.cursor == e.cache.running->end) e.cache.running->Compile(CompiledReturn);
   ReturnThroughFrame(e);
 }
 
@@ -1046,8 +1029,7 @@ static void CmdFor(Engine& e) {
   }
 }
 
-// One step of the loop on top.
-static void NextStep(Engine& e) {
+void detail::NextStep(Engine& e) {
   if (!ForOnTop(e)) StackError(e, "next文とfor文が正しく対応していません。");
   CallStack& st = e.stack;
   const int32_t* f = st.entries + st.depth - 4;
@@ -1063,35 +1045,12 @@ static void NextStep(Engine& e) {
     e.cursor = -f[3];
 }
 
-// next compiled: it reads nothing. Without value limits (the common case)
-// the step is made here without a call.
-static bool CompiledNext(Engine& e, CommandRef&) {
-  CallStack& st = e.stack;
-  const int depth = st.depth;
-  if (!e.vars.limited.empty() || depth < 4 || st.entries[depth - 1] >= 0) [[unlikely]] {
-    NextStep(e);
-    return true;
-  }
-  const int32_t* f = st.entries + depth - 4;
-  const uint32_t n = static_cast<uint32_t>(f[0]);
-  if (n >= static_cast<uint32_t>(limits::kVariables)) [[unlikely]] {
-    NextStep(e);
-    return true;
-  }
-  const int32_t end = f[1], step = f[2];
-  const int32_t x = WrapAdd(e.vars.num[n], step);
-  e.vars.num[n] = x;
-  if (LoopDone(x, end, step))
-    st.depth = depth - 4;
-  else
-    e.cursor = -f[3];
-  return true;
-}
+static bool CompiledNext(Engine& e, CommandRef& c) { return RunNext(e, c); }
 
 // next
 static void CmdNext(Engine& e) {
-  if (e.cache.running) e.cache.running->run = CompiledNext;
-  NextStep(e);
+  if (e.cache.running) e.cache.running->Compile(CompiledNext, Form::Next);
+  detail::NextStep(e);
 }
 
 // break [label]

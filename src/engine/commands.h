@@ -87,11 +87,9 @@ inline void BusyCheck(Engine& e, uint32_t ms) {
 // else is pending. True when it left the step checks alone. `afterQuiet`:
 // the last command left the step checks alone, so no reset can be pending
 // and the debug window cannot have opened since.
-[[gnu::always_inline]] inline bool RunCommand(Engine& e, CommandRef& c, bool definePhase,
-                                              bool afterQuiet = false) {
-  // Every kBusyCommands commands; 65536 of them are 1 ms.
-  if ((++e.busySteps & (kBusyCommands - 1)) == 0) [[unlikely]]
-    BusyCheck(e, (e.busySteps & 0xFFFF) == 0 ? 1 : 0);
+// RunCommand once the command is counted.
+[[gnu::always_inline]] inline bool RunCountedCommand(Engine& e, CommandRef& c, bool definePhase,
+                                                     bool afterQuiet) {
   e.cursor = c.end;
   if (!afterQuiet && (e.systemResetRequested || e.trace)) {
     detail::RunCommandRef(e, c, definePhase);
@@ -109,6 +107,19 @@ inline void BusyCheck(Engine& e, uint32_t ms) {
   direct(e);
   cache.running = nullptr;
   return keeps;
+}
+
+// Counts a command run: every kBusyCommands commands the platform hears
+// that the engine is busy; 65536 of them are 1 ms.
+inline void CountCommand(Engine& e) {
+  if ((++e.busySteps & (kBusyCommands - 1)) == 0) [[unlikely]]
+    BusyCheck(e, (e.busySteps & 0xFFFF) == 0 ? 1 : 0);
+}
+
+[[gnu::always_inline]] inline bool RunCommand(Engine& e, CommandRef& c, bool definePhase,
+                                              bool afterQuiet = false) {
+  CountCommand(e);
+  return RunCountedCommand(e, c, definePhase, afterQuiet);
 }
 
 }  // namespace mrv

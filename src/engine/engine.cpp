@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/commands.h"
+#include "engine/compiled.h"
 #include "script/error.h"
 #include "script/args.h"
 #include "script/sjis.h"
@@ -178,42 +179,125 @@ static inline bool TrapArmed(const text::TextState& ts) {
   return t.kind == text::TrapState::Timer ? !t.timerLabel.empty() : !t.clickLabel.empty();
 }
 
+// The read flags the steps are marked in, or null.
+static const uint8_t* Marks(const text::TextState& t) {
+  return t.kidokuOn && !t.readFlags.empty() ? t.readFlags.data() : nullptr;
+}
+
+// The platform hears that the engine is busy: `steps` commands have run
+// (a multiple of kBusyCommands).
+[[gnu::noinline]] static void BusyAt(Engine& e, uint32_t steps) {
+  e.busySteps = steps;
+  BusyCheck(e, (steps & 0xFFFF) == 0 ? 1 : 0);
+}
+
 // Runs the known successors of the quiet command c (which has just run)
-// while they stay quiet; the read flags `m` are those the steps between are
-// marked in. Returns the last command run: *quiet is true when it was quiet
-// and its successor is not known yet (the cursor is where it left it).
-[[gnu::noinline]] static CommandRef* RunLinked(Engine& e, CommandRef* c, bool definePhase,
-                                               const uint8_t* m, bool* quiet) {
-  uint32_t steps = e.busySteps;  // (held here while compiled forms run)
-  for (;;) {
-    Successor* s = c->Follow(e.cursor);
-    if (s && s->marked != m) [[unlikely]] {
-      // Marked in other read flags (or none): mark the steps again.
-      if (!s->plain) break;
-      for (int32_t p = s->from; p <= s->at; ++p) MarkRead(e, e.text, p);
-      s->marked = m;
-    }
-    if (!s) break;
-    c = s->to;
-    if (c->run) {
-      if ((++steps & (kBusyCommands - 1)) == 0) [[unlikely]] {
-        e.busySteps = steps;
-        BusyCheck(e, (steps & 0xFFFF) == 0 ? 1 : 0);
-      }
-      e.cursor = c->end;
-      if (c->run(e, *c)) continue;
-    } else {
-      e.busySteps = steps;
-      e.cursor = e.commandStart = s->at;
-      bool kept = RunCommand(e, *c, definePhase, true);
-      steps = e.busySteps;
-      if (kept) continue;
-    }
-    e.busySteps = steps;
+// while they stay quiet. Returns the last command run: *quiet is true when
+// it was quiet and its successor is not known yet (the cursor is where it
+// left it).
+//
+// The commonest compiled forms run in line here. Each form's code ends by
+// finding the next command and jumping to its form's code through a table
+// of labels, the way threaded interpreters do: one jump from every form
+// instead of one shared jump, which the processor predicts far better.
+//
+// GCC would merge the forms' identical endings into one shared jump again
+// (cross-jumping), and its global common subexpression pass slows such
+// loops down: both are off for this function.
+#if defined(__GNUC__) && !defined(__clang__)
+#define MRV_THREADED __attribute__((optimize("no-crossjumping", "no-gcse")))
+#else
+#define MRV_THREADED
+#endif
+[[gnu::noinline]] MRV_THREADED static CommandRef* RunLinked(Engine& e, CommandRef* c, bool definePhase,
+                                                            bool* quiet) {
+  static const void* const kForms[] = {
+      &&none,     &&call,   &&movConst, &&movVar,     &&movFast, &&addConst, &&addVar,  &&addFast,
+      &&subConst, &&subVar, &&subFast,  &&arrayStore, &&next,    &&jump,     &&ifTrue,  &&ifFalse,
+  };
+  static_assert(std::size(kForms) == static_cast<size_t>(Form::Notif) + 1);
+  // The command count: `left` more commands to the next multiple of
+  // kBusyCommands, `stop`, where the platform hears of it.
+  uint32_t stop = (e.busySteps | (kBusyCommands - 1)) + 1;
+  uint32_t left = stop - e.busySteps;
+  Successor* s;
+  // Goes on to the successor of c at the cursor, if it is known.
+#define MRV_FOLLOW()              \
+  s = c->Follow(e.cursor);        \
+  if (!s) goto linksEnd;          \
+  c = s->to;                      \
+  if (--left == 0) [[unlikely]] { \
+    BusyAt(e, stop);              \
+    stop += kBusyCommands;        \
+    left = kBusyCommands;         \
+  }                               \
+  goto* kForms[static_cast<uint8_t>(c->form)]
+
+  MRV_FOLLOW();
+movConst:
+  RunStore<'=', From::Constant>(e, *c);
+  MRV_FOLLOW();
+movVar:
+  RunStore<'=', From::Variable>(e, *c);
+  MRV_FOLLOW();
+movFast:
+  RunStore<'=', From::Fast>(e, *c);
+  MRV_FOLLOW();
+addConst:
+  RunStore<'+', From::Constant>(e, *c);
+  MRV_FOLLOW();
+addVar:
+  RunStore<'+', From::Variable>(e, *c);
+  MRV_FOLLOW();
+addFast:
+  RunStore<'+', From::Fast>(e, *c);
+  MRV_FOLLOW();
+subConst:
+  RunStore<'-', From::Constant>(e, *c);
+  MRV_FOLLOW();
+subVar:
+  RunStore<'-', From::Variable>(e, *c);
+  MRV_FOLLOW();
+subFast:
+  RunStore<'-', From::Fast>(e, *c);
+  MRV_FOLLOW();
+arrayStore:
+  RunArrayStore(e, *c);
+  MRV_FOLLOW();
+next:
+  RunNext(e, *c);
+  MRV_FOLLOW();
+jump:
+  e.cursor = c->a;
+  MRV_FOLLOW();
+ifTrue:
+  RunCompiledConditions<true>(e, *c);
+  MRV_FOLLOW();
+ifFalse:
+  RunCompiledConditions<false>(e, *c);
+  MRV_FOLLOW();
+call:
+  e.cursor = c->end;
+  if (!c->run(e, *c)) {
+    e.busySteps = stop - left;
     *quiet = false;
     return c;
   }
-  e.busySteps = steps;
+  MRV_FOLLOW();
+none: {
+  e.busySteps = stop - left;
+  e.cursor = e.commandStart = s->at;
+  const bool kept = RunCountedCommand(e, *c, definePhase, true);
+  *quiet = kept;
+  if (!kept || Marks(e.text) != e.cache.linkMarks) return c;
+  stop = (e.busySteps | (kBusyCommands - 1)) + 1;
+  left = stop - e.busySteps;
+  MRV_FOLLOW();
+}
+#undef MRV_FOLLOW
+#undef MRV_THREADED
+linksEnd:
+  e.busySteps = stop - left;
   *quiet = true;
   return c;
 }
@@ -241,15 +325,10 @@ void RunStatements(Engine& e, bool definePhase) {
   // look at has changed since: the next step need not run them.
   bool quiet = false;
   // A command after which only quiet steps with nothing left to do once run
-  // (separators; comments and labels unless `linkPlain`) have run, and where
-  // its cursor was: the next command met becomes its known successor.
+  // (separators, comments and labels) have run, and where its cursor was:
+  // the next command met becomes its known successor.
   CommandRef* link = nullptr;
   int32_t linkFrom = 0;
-  bool linkPlain = true;
-  // The read flags the steps are marked in, or null.
-  auto marks = [&]() -> const uint8_t* {
-    return textState.kidokuOn && !textState.readFlags.empty() ? textState.readFlags.data() : nullptr;
-  };
   // The page start, a step of its own: while the page is empty every step
   // is its start. Only the last one before the page fills counts: a text
   // line's state is taken now (true), the others' when the page stops being
@@ -315,11 +394,13 @@ void RunStatements(Engine& e, bool definePhase) {
       e.commandStart = e.cursor;
       CommandRef* c = CommandAtCursor(e);
       if (link && c) {
-        Successor& s = link->Link(linkFrom);
-        s.at = e.cursor;
-        s.to = c;
-        s.marked = marks();
-        s.plain = linkPlain;
+        if (Marks(textState) == e.cache.linkMarks) {
+          Successor& s = link->Link(linkFrom);
+          s.at = e.cursor;
+          s.to = c;
+        } else {
+          e.cache.ForgetLinks(Marks(textState));
+        }
       }
       link = nullptr;
       // Commands run one after another here while every step stays quiet:
@@ -333,11 +414,11 @@ void RunStatements(Engine& e, bool definePhase) {
       quiet = keeps && !acted;
       // Step execution shows its box after every command: one at a time.
       if (quiet && !hostState.stepExecution) {
-        c = RunLinked(e, c, definePhase, marks(), &quiet);
+        if (Marks(textState) != e.cache.linkMarks) e.cache.ForgetLinks(Marks(textState));
+        c = RunLinked(e, c, definePhase, &quiet);
         if (quiet) {
           link = c;
           linkFrom = e.cursor;
-          linkPlain = true;
         }
       }
       if (hostState.stepExecution) {
@@ -347,8 +428,7 @@ void RunStatements(Engine& e, bool definePhase) {
       if (!quiet && ((definePhase && e.definePhaseDone) || e.quitting || e.defineResetRequested)) return;
       continue;
     }
-    if (kind == kLabel || kind == kComment) linkPlain = false;
-    else link = nullptr;
+    if (kind != kLabel && kind != kComment) link = nullptr;
     if (kind == kEnd) {
       ErrorReport(e, "スクリプトエラー", "ファイルの終端に達しました。");
     } else if (kind == kLabel) {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "script/arith.h"
 #include "script/context.h"
@@ -65,21 +66,41 @@ inline int32_t Apply(Engine& e, char op, int32_t a, int32_t b) {
 }
 }  // namespace detail
 
+inline int32_t* ElementOf(Engine& e, ArrayCode& code);
+
+namespace detail {
+// An operand of a fast pair.
+[[gnu::always_inline]] inline int32_t FastOperand(Engine& e, Operand kind, int32_t v) {
+  if (kind == Operand::Const) return v;
+  if (kind == Operand::Var) return e.vars.num[v];
+  return *ElementOf(e, e.cache.arrays[static_cast<size_t>(v)]);
+}
+}  // namespace detail
+
 // Runs a number reading from its fast form copied in place (the cursor ends
 // after it). For compiled forms, which run only while no access is traced.
-inline int32_t RunFastNumberCopy(Engine& e, const FastNumber& f) {
-  switch (f.fast) {
-    case NumberProgram::Constant:
-      e.cursor = f.end;
-      return f.a;
-    case NumberProgram::Variable:
-      e.cursor = f.end;
-      return e.vars.num[f.a];
-    case NumberProgram::Binary:
-      e.cursor = f.end;
-      return detail::Apply(e, f.op, f.leftVar ? e.vars.num[f.a] : f.a, f.rightVar ? e.vars.num[f.b] : f.b);
-    case NumberProgram::None:
-      break;
+[[gnu::always_inline]] inline int32_t RunFastNumberCopy(Engine& e, const FastNumber& f) {
+  // (Tests in the order of how common the kinds are: cheaper than a jump
+  // through a table for the two commonest.)
+  if (f.fast == NumberProgram::Constant) {
+    e.cursor = f.end;
+    return f.a;
+  }
+  if (f.fast == NumberProgram::Variable) {
+    e.cursor = f.end;
+    return e.vars.num[f.a];
+  }
+  if (f.fast == NumberProgram::Binary) {
+    e.cursor = f.end;
+    return detail::Apply(e, f.op, f.left == Operand::Var ? e.vars.num[f.a] : f.a,
+                         f.right == Operand::Var ? e.vars.num[f.b] : f.b);
+  }
+  if (f.fast == NumberProgram::Pair) {
+    // The operands in reading order, then the operator at the end.
+    const int32_t l = detail::FastOperand(e, f.left, f.a);
+    const int32_t r = detail::FastOperand(e, f.right, f.b);
+    e.cursor = f.end;
+    return detail::Apply(e, f.op, l, r);
   }
   return RunNumberProgram(e, f.program);
 }
@@ -92,9 +113,7 @@ void RunStringProgram(Engine& e, int32_t program, std::string* out);
 // null otherwise (the full path then reads it and reports).
 inline int32_t* SimpleElement(Engine& e, ArrayCode& code) {
   const FastNumber& i = code.fastIndex[0];
-  if (code.count != 1 || code.fastNumber.fast != NumberProgram::Constant ||
-      (i.fast != NumberProgram::Constant && i.fast != NumberProgram::Variable))
-    return nullptr;
+  if (!code.simple) return nullptr;
   VariableStore& v = e.vars;
   if (static_cast<size_t>(code.entry) >= v.arrays.size()) return nullptr;
   ArrayEntry& a = v.arrays[static_cast<size_t>(code.entry)];
@@ -212,6 +231,44 @@ void RunConditions(Engine& e, bool wanted, CommandRef* c = nullptr);
 // compiled.
 bool CompiledIf(Engine& e, CommandRef& c);
 bool CompiledNotif(Engine& e, CommandRef& c);
+
+namespace detail {
+// A compiled condition run through its programs (strings, or traced).
+bool RunCondition(Engine& e, const ConditionCode& c);
+// Goes on with the conditions of c after the compiled condition k, which
+// has just given `wanted`, where the rest is not compiled yet.
+void ContinueConditions(Engine& e, bool wanted, CommandRef& c, int32_t k);
+}  // namespace detail
+
+// The conditions of a compiled `if` (wanted) or `notif` (!wanted).
+template <bool wanted>
+[[gnu::always_inline]] inline void RunCompiledConditions(Engine& e, CommandRef& c) {
+  const std::vector<ConditionCode>& conditions = e.cache.conditions;
+  int32_t k = c.a;
+  for (;;) {
+    const ConditionCode& cc = conditions[static_cast<size_t>(k)];
+    bool holds;
+    if (!cc.strings) [[likely]] {  // (compiled forms never run while accesses are traced)
+      const int32_t l = RunFastNumberCopy(e, cc.sides[0]);
+      const int32_t r = RunFastNumberCopy(e, cc.sides[1]);
+      holds = (cc.want & (l < r ? 1 : l == r ? 2 : 4)) != 0;
+    } else {
+      holds = detail::RunCondition(e, cc);
+    }
+    if (holds != wanted) {
+      e.cursor = cc.lineEnd;
+      return;
+    }
+    e.cursor = cc.end;
+    if (cc.nextAt == -1) return;
+    if (cc.nextAt < 0 || cc.next < 0) [[unlikely]] {
+      detail::ContinueConditions(e, wanted, c, k);  // the rest is not compiled yet
+      return;
+    }
+    e.cursor = cc.nextAt;
+    k = cc.next;
+  }
+}
 
 // Where the arguments stand. True when a "," follows (blanks skipped).
 inline bool CommaFollows(Engine& e) {

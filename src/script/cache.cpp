@@ -55,14 +55,20 @@ void StatementCache::Forget() {
   literals = {};
   conditions = {};
   running = nullptr;
+  linkMarks = nullptr;
 }
 
 void StatementCache::ForgetCompiled() {
   for (CommandRef& c : commands) {
-    c.run = nullptr;
+    c.Compile(nullptr, Form::None);
     c.userVersion = ~0u;  // looked up again at its next run
     c.direct[0] = c.direct[1] = nullptr;
   }
+}
+
+void StatementCache::ForgetLinks(const uint8_t* marks) {
+  for (CommandRef& c : commands) c.next[0] = c.next[1] = Successor{};
+  linkMarks = marks;
 }
 
 void StatementCache::Put(int32_t offset, int32_t Node::*field, int32_t index) {

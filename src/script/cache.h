@@ -48,18 +48,27 @@ struct PostfixItem {
   int32_t operand = 0;  // op 0: index of the operand in reading order; -1: the 0 of a unary minus
 };
 
+// What an operand of a fast pair is: a constant, a variable, or a
+// compiled one-index array element (its ArrayCode).
+enum class Operand : uint8_t { Const, Var, Element };
+
 // A number term (ReadNumberTerm) or expression (ReadNumberExpr).
 struct NumberProgram {
   // Constant: fastValue. Variable: variable fastValue. Binary: the operator
   // `binaryOp` between two operands, each a constant or a variable (left:
-  // fastValue, a variable when leftVar; right: fastRight, likewise).
-  enum Fast : uint8_t { None, Constant, Variable, Binary };
+  // fastValue, of kind `left`; right: fastRight, of kind `right`). Pair is
+  // never a program's own kind: a program that is `elementPair` has it in
+  // its FastNumber copies.
+  enum Fast : uint8_t { None, Constant, Variable, Binary, Pair };
   int32_t end = 0;            // the cursor after the reading
   Fast fast = None;
   char binaryOp = 0;
-  bool leftVar = false, rightVar = false;
+  Operand left = Operand::Const, right = Operand::Const;
   bool plain = false;         // every operand is a constant, a variable or an alias
   bool pair = false;          // two operands and the operator between them
+  // A pair whose operands are constants, variables or compiled one-index
+  // elements, one at least an element (fastValue, fastRight as for Binary).
+  bool elementPair = false;
   int32_t fastValue = 0;
   int32_t fastRight = 0;
   int32_t root = -1;          // a term: its term code
@@ -74,13 +83,14 @@ struct NumberProgram {
 struct FastNumber {
   NumberProgram::Fast fast = NumberProgram::None;
   char op = 0;
-  bool leftVar = false, rightVar = false;
+  Operand left = Operand::Const, right = Operand::Const;
   int32_t a = 0, b = 0;
   int32_t end = 0;  // the cursor after the reading
   int32_t program = -1;
 
   static FastNumber Of(const NumberProgram& p, int32_t program) {
-    return {p.fast, p.binaryOp, p.leftVar, p.rightVar, p.fastValue, p.fastRight, p.end, program};
+    return {p.elementPair ? NumberProgram::Pair : p.fast, p.binaryOp, p.left, p.right, p.fastValue, p.fastRight,
+            p.end, program};
   }
 };
 
@@ -92,6 +102,9 @@ struct ArrayCode {
   int32_t count = 0;
   int32_t end = 0;          // the cursor after the reference and its blanks
   int32_t entry = -1;       // the array entry last found for it (checked before use)
+  // One index, a constant or a variable, into an array whose number is a
+  // constant: SimpleElement finds it.
+  bool simple = false;
   FastNumber fastNumber;    // the number and the first indices, copied
   FastNumber fastIndex[2];
 };
@@ -138,15 +151,29 @@ struct CommandRef;
 // checks alone (see kQuiet, script/command.h).
 using CompiledRun = bool (*)(Engine& e, CommandRef& c);
 
+// Which compiled form a CommandRef has: the statement loop runs the
+// commonest ones in line (engine/compiled.h), the others through `run`.
+enum class Form : uint8_t {
+  None,   // no compiled form
+  Call,   // only `run`
+  MovConst, MovVar, MovFast,  // numeric stores of a constant, a variable, a fast pair
+  AddConst, AddVar, AddFast,
+  SubConst, SubVar, SubFast,
+  ArrayStore,  // mov ?a[...], number
+  Next,   // next
+  Goto,   // goto to a kept position
+  If,     // if / notif whose conditions are all numeric and compiled
+  Notif,
+};
+
 // Where the statement loop goes after a command that left the cursor at
 // `from`: the bytes from .. at - 1 are steps with nothing to do (separators,
-// and comments and labels when not `plain`) and `at` begins the command `to`.
+// comments and labels) and `at` begins the command `to`. Those steps were
+// marked read in the read flags StatementCache::linkMarks names.
 struct Successor {
   int32_t from = -1;
   int32_t at = 0;
   CommandRef* to = nullptr;
-  const uint8_t* marked = nullptr;  // the read flags its steps were marked in (null: none)
-  bool plain = true;                // separators only: the marks can be made again here
 };
 
 // A command name read by the statement loop, and its compiled form.
@@ -154,6 +181,7 @@ struct CommandRef {
   // The compiled form: null while there is none, or while the name's
   // meaning may have changed (StatementCache::ForgetCompiled).
   CompiledRun run = nullptr;
+  Form form = Form::None;
   int32_t end = 0;                     // the cursor after the name and its blanks
   Successor next[2];                   // the statements that followed it
   // The compiled form's operands (each form says what they hold).
@@ -173,8 +201,12 @@ struct CommandRef {
   // userVersion holds and nothing else is pending; null: the full dispatch.
   CommandHandler direct[2] = {nullptr, nullptr};
 
+  void Compile(CompiledRun r, Form f = Form::Call) {
+    run = r;
+    form = f;
+  }
   Successor* Follow(int32_t from) {
-    if (next[0].from == from) return &next[0];
+    if (next[0].from == from) [[likely]] return &next[0];
     if (next[1].from == from) return &next[1];
     return nullptr;
   }
@@ -244,6 +276,8 @@ struct StatementCache {
   std::vector<ConditionCode> conditions;
   std::string scratch, scratch2;       // scratch: string expressions' values
   CommandRef* running = nullptr;       // the CommandRef whose handler runs, or null
+  // The read flags every successor's steps were marked in (null: none).
+  const uint8_t* linkMarks = nullptr;
   // Readings are kept: a script was loaded (Reset), and no statement runs
   // for its first time. Text given by other means keeps nothing.
   bool recording = false;
@@ -255,6 +289,9 @@ struct StatementCache {
   void Forget();
   // The user commands changed: every command name is looked up again.
   void ForgetCompiled();
+  // Steps are marked in other read flags (`marks`, null: none) from now on:
+  // every successor is found again, its steps marked.
+  void ForgetLinks(const uint8_t* marks);
 
   int32_t CommandAt(int32_t offset) const { return Get(offset, &Node::command); }
   int32_t TermAt(int32_t offset) const { return Get(offset, &Node::term); }

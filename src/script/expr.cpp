@@ -306,11 +306,11 @@ static int32_t Evaluate(Engine& e, const PostfixItem* items, int32_t count, cons
 
 int32_t detail::RunBinary(Engine& e, const NumberProgram& p) {
   int32_t a = p.fastValue, b = p.fastRight;
-  if (p.leftVar) {
+  if (p.left == Operand::Var) {
     a = e.vars.num[a];
     if (e.trace) [[unlikely]] TraceVariable(e, p.fastValue, a);
   }
-  if (p.rightVar) {
+  if (p.right == Operand::Var) {
     b = e.vars.num[b];
     if (e.trace) [[unlikely]] TraceVariable(e, p.fastRight, b);
   }
@@ -396,13 +396,20 @@ static int32_t ReadExprRecorded(Engine& e, NumberProgram* p) {
     p->binaryOp = order[2].op;
     const TermCode& l = cache.terms[static_cast<size_t>(roots[0])];
     const TermCode& r = cache.terms[static_cast<size_t>(roots[1])];
-    if (FastKind(l) != NumberProgram::None && FastKind(r) != NumberProgram::None) {
-      p->fast = NumberProgram::Binary;
-      p->binaryOp = order[2].op;
-      p->leftVar = l.kind == TermCode::Var;
-      p->rightVar = r.kind == TermCode::Var;
-      p->fastValue = l.value;
-      p->fastRight = r.value;
+    // Each side: a constant, a variable, or a compiled one-index element.
+    auto side = [&](const TermCode& t, Operand* kind, int32_t* value) {
+      *kind = t.kind == TermCode::Var ? Operand::Var : Operand::Const;
+      *value = t.value;
+      if (t.kind == TermCode::Array && t.sub >= 0 && cache.arrays[static_cast<size_t>(t.sub)].simple) {
+        *kind = Operand::Element;
+        *value = t.sub;
+        return true;
+      }
+      return FastKind(t) != NumberProgram::None;
+    };
+    if (side(l, &p->left, &p->fastValue) && side(r, &p->right, &p->fastRight)) {
+      if (p->left == Operand::Element || p->right == Operand::Element) p->elementPair = true;
+      else p->fast = NumberProgram::Binary;
     }
   }
   p->plain = true;
@@ -560,7 +567,7 @@ static bool ReadCondition(Engine& e, ConditionCode* code, bool* kept) {
 }
 
 // A compiled condition: the same reads and checks, without the text.
-static bool RunCondition(Engine& e, const ConditionCode& c) {
+bool detail::RunCondition(Engine& e, const ConditionCode& c) {
   int outcome;
   if (c.strings) {
     StatementCache& cache = e.cache;
@@ -604,7 +611,7 @@ static void Conditions(Engine& e, bool wanted, CommandRef* c, int32_t held) {
       holds = wanted;
       held = -1;
     } else if (k >= 0) {
-      holds = RunCondition(e, cache.conditions[static_cast<size_t>(k)]);
+      holds = detail::RunCondition(e, cache.conditions[static_cast<size_t>(k)]);
     } else {
       ConditionCode code;
       bool kept;
@@ -648,44 +655,17 @@ static void Conditions(Engine& e, bool wanted, CommandRef* c, int32_t held) {
 
 void RunConditions(Engine& e, bool wanted, CommandRef* c) { Conditions(e, wanted, c, -1); }
 
-template <bool wanted>
-static inline void CompiledConditions(Engine& e, CommandRef& c) {
-  StatementCache& cache = e.cache;
-  int32_t k = c.a;
-  for (;;) {
-    const ConditionCode& cc = cache.conditions[static_cast<size_t>(k)];
-    bool holds;
-    if (e.trace) [[unlikely]] {
-      holds = RunCondition(e, cc);
-    } else if (!cc.strings) {
-      const int32_t l = RunFastNumberCopy(e, cc.sides[0]);
-      const int32_t r = RunFastNumberCopy(e, cc.sides[1]);
-      holds = (cc.want & (l < r ? 1 : l == r ? 2 : 4)) != 0;
-    } else {
-      holds = RunCondition(e, cc);
-    }
-    if (holds != wanted) {
-      e.cursor = cc.lineEnd;
-      return;
-    }
-    e.cursor = cc.end;
-    if (cc.nextAt == -1) return;
-    if (cc.nextAt < 0 || cc.next < 0) {
-      Conditions(e, wanted, &c, k);  // the rest is not compiled yet
-      return;
-    }
-    e.cursor = cc.nextAt;
-    k = cc.next;
-  }
+void detail::ContinueConditions(Engine& e, bool wanted, CommandRef& c, int32_t k) {
+  Conditions(e, wanted, &c, k);
 }
 
 bool CompiledIf(Engine& e, CommandRef& c) {
-  CompiledConditions<true>(e, c);
+  RunCompiledConditions<true>(e, c);
   return true;
 }
 
 bool CompiledNotif(Engine& e, CommandRef& c) {
-  CompiledConditions<false>(e, c);
+  RunCompiledConditions<false>(e, c);
   return true;
 }
 

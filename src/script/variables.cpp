@@ -140,6 +140,9 @@ ArrayRef ReadArrayRef(Engine& e, ArrayRefMode mode, ArrayCode* code) {
     code->indexBegin = static_cast<int32_t>(cache.indices.size());
     code->count = ref.count;
     code->end = e.cursor;
+    const NumberProgram::Fast index = code->fastIndex[0].fast;
+    code->simple = ref.count == 1 && code->fastNumber.fast == NumberProgram::Constant &&
+                   (index == NumberProgram::Constant || index == NumberProgram::Variable);
     cache.indices.insert(cache.indices.end(), indexPrograms.begin(), indexPrograms.end());
   } else if (code) {
     code->number = -1;

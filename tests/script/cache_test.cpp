@@ -49,6 +49,15 @@ TEST(StatementCache, ErrorsAreTheSameAsOnTheFirstReading) {
       "if %0 >= 2 && ?1[%0]==0 mov %5,1",
       "notif %0 == 9 && 10/(%0-3) == 1 mov %5,1",
       "mov %6,%0*2000:notif %%6 == 0 && %0 == 0 mov %5,1",
+      // Operator pairs with array elements, on either side, in stores,
+      // element stores and conditions.
+      "mov %5,?1[%0]+%0",
+      "mov %5,%0-?1[%0]",
+      "mov %6,3-%0:mov %5,?1[1]/%6",
+      "mov ?1[%0],?1[1]+1",
+      "mov ?1[1],?1[%0]*2",
+      "add %5,?1[0]+?1[%0]",
+      "if ?1[%0]+1 == 1 mov %5,1",
   };
   for (const char* s : statements) {
     std::string once = ErrorOnPass(s, 1);
@@ -102,6 +111,8 @@ TEST(StatementCache, CompiledStatementsLeaveWhatTheirReadingsLeave) {
       "if %1 > 10 && %1 < 100 add %9,1", "if %0 >= 2 && %0 < 3 add %9,1",
       "notif %1 == 9 && $1 == \"qq\" add %10,1:add %11,2", "if $1 >= \"qx\" add %11,1",
       "if %0 == 1 mov %13,5:add %13,1", "gosub *s:add %14,%12", "for %15=1 to 2:add %14,%15:next",
+      "mov %3,%1-?1[%0]", "sub %2,?1[1]*%1", "mov ?1[%0+1],?1[%0]+?1[%0]", "if ?1[%0]+%1 > 3 add %9,1",
+      "for %15=3 to 1 step -1:add %14,%15:next",
   };
   for (const char* s : statements) {
     const std::string read = StateAfterFourRuns(s, false);
@@ -157,6 +168,27 @@ TEST(StatementCache, ReadMarksOfEveryStep) {
   for (size_t p = 0; p < script.size(); ++p)
     if (e.text.readFlags[p / 8] & (1u << (p % 8))) marked.insert(p);
   EXPECT_EQ(marked, want);
+}
+
+TEST(StatementCache, StepsAreMarkedAgainWhenMarkingStarts) {
+  // A loop runs linked while nothing is marked; run again once marking is
+  // on, its steps are marked as a first reading marks them.
+  const std::string script =
+      "*define\ngame\n*start\nkidokumode 0\n*l\nadd %1,1 :add %2,1\nif %1 < 3 goto *l\n"
+      "if %3 == 1 goto *done\nmov %3,1\nkidokumode 1\nmov %1,0\ngoto *l\n*done\nend\n";
+  TempDir dir;
+  dir.Write("0.txt", script);
+  HeadlessPlatform platform;
+  GameEngine e(platform);
+  e.text.readFlags.assign(script.size() / 8 + 64, 0);
+  RunResult r = RunEngine(e, dir.path());
+  ASSERT_EQ(r.kind, RunResult::End) << r.errorMessage;
+  EXPECT_EQ(e.vars.num[2], 6);
+  auto marked = [&](size_t p) { return (e.text.readFlags[p / 8] & (1u << (p % 8))) != 0; };
+  const size_t add = script.find("add"), ifLine = script.find("if");
+  for (size_t p : {add, script.find(":", add), script.find("add", add + 1), script.find("\n", add), ifLine,
+                   script.find("goto", ifLine)})
+    EXPECT_TRUE(marked(p)) << "position " << p << " (" << script.substr(p, 6) << ")";
 }
 
 TEST(StatementCache, WideBracketRewrite) {

@@ -21,13 +21,17 @@ namespace mrv::text {
 
 void ClearTextLayer(Engine& e) {
   gfx::TextLayer& l = e.gfx.window.layer;
+  const size_t size = static_cast<size_t>(e.screenWidth) * e.screenHeight;
+  // A new layer is taken zeroed from the system: its pages cost nothing
+  // until text is drawn on them. Without memory there is no layer (0 x 0).
+  if (l.coverage.size() == size) {
+    std::memset(l.coverage.data(), 0, size);
+  } else if (!l.coverage.Reset(size)) {
+    l.width = l.height = 0;
+    throw std::bad_alloc();
+  }
   l.width = e.screenWidth;
   l.height = e.screenHeight;
-  const size_t size = static_cast<size_t>(l.width) * l.height;
-  // A new layer is taken zeroed from the system: its pages cost nothing
-  // until text is drawn on them.
-  if (l.coverage.size() == size) std::memset(l.coverage.data(), 0, size);
-  else if (!l.coverage.Reset(size)) throw std::bad_alloc();
   gfx::Surface& s = e.gfx.TextLayerSurface;
   s.Fill(0, 0, s.Width(), s.Height(), 0);
 }

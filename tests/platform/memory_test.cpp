@@ -53,6 +53,18 @@ TEST(Memory, CopyBytesGivesWhatMemcpyGives) {
   }
 }
 
+TEST(Memory, ACopiedBlockHoldsTheSameBytesApart) {
+  const ZeroedBlock from = Block(kBig, {5, 4096 * 30, kBig - 1});
+  ZeroedBlock copy = from;
+  ASSERT_EQ(copy.size(), kBig);
+  EXPECT_EQ(std::memcmp(copy.data(), from.data(), kBig), 0);
+  copy[5] = 0;
+  EXPECT_EQ(from[5], 6) << "the copy has storage of its own";
+  const ZeroedBlock empty;
+  copy = empty;
+  EXPECT_TRUE(copy.empty());
+}
+
 TEST(Memory, ZeroBytesClearsEveryByteAndOnlyThose) {
   for (size_t start : {size_t{0}, size_t{1}, size_t{4095}}) {
     ZeroedBlock b = Block(kBig, {0, 1, 4095, 4096, 250000, kBig - 2, kBig - 1});

@@ -1,6 +1,9 @@
 // The WAV scan, the mixer's queue and the decoders' failure paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "sound/decode.h"
 #include "sound/mixer.h"
 #include "sound/harness.h"
@@ -66,6 +69,36 @@ TEST(Mixer, GainsAndAFullQueue) {
   int16_t out[2 * 10];
   m.Render(out, 10);
   EXPECT_EQ(out[0], 51 * 100) << "every voice but the stopped one";
+  m.Collect();
+}
+
+// Whatever the buffer held, the frames with nothing to play come out zero:
+// before any sound, after the last one ends, and in the block where it ends.
+TEST(Mixer, SilenceIsWrittenOverTheBuffer) {
+  Mixer m;
+  int16_t out[2 * 300];
+  auto allZeroFrom = [&](int frame) {
+    for (int k = 2 * frame; k < 2 * 300; ++k)
+      if (out[k]) return false;
+    return true;
+  };
+  std::fill(std::begin(out), std::end(out), int16_t{0x5555});
+  m.Render(out, 300);
+  EXPECT_TRUE(allZeroFrom(0)) << "nothing playing";
+
+  Pcm pcm;
+  pcm.samples.assign(2 * 100, 700);  // 100 frames
+  m.SetSound(3, &pcm);
+  m.Play(3, false, 1);
+  std::fill(std::begin(out), std::end(out), int16_t{0x5555});
+  m.Render(out, 300);
+  EXPECT_EQ(out[0], 700);
+  EXPECT_EQ(out[2 * 99 + 1], 700);
+  EXPECT_TRUE(allZeroFrom(100)) << "after the sound's end";
+
+  std::fill(std::begin(out), std::end(out), int16_t{0x5555});
+  m.Render(out, 300);
+  EXPECT_TRUE(allZeroFrom(0)) << "once it has ended";
   m.Collect();
 }
 

@@ -842,7 +842,7 @@ static void CmdGosub(Engine& e) {
   if (literal) {
     e.cache.running->argsEnd = back;
     e.cache.running->a = e.cursor;
-    e.cache.running->Compile(CompiledGosub);
+    e.cache.running->Compile(CompiledGosub, Form::Gosub);
   }
 }
 
@@ -877,7 +877,7 @@ static void CmdReturn(Engine& e) {
     GotoLabel(e, label);
     return;
   }
-  if (e.cache.running && e.cursor == e.cache.running->end) e.cache.running->Compile(CompiledReturn);
+  if (e.cache.running && e.cursor == e.cache.running->end) e.cache.running->Compile(CompiledReturn, Form::Return);
   ReturnThroughFrame(e);
 }
 

@@ -213,7 +213,8 @@ static const uint8_t* Marks(const text::TextState& t) {
                                                             bool* quiet) {
   static const void* const kForms[] = {
       &&none,     &&call,   &&movConst, &&movVar,     &&movFast, &&addConst, &&addVar,  &&addFast,
-      &&subConst, &&subVar, &&subFast,  &&arrayStore, &&next,    &&jump,     &&ifTrue,  &&ifFalse,
+      &&subConst, &&subVar, &&subFast,  &&arrayStore, &&next,    &&jump,     &&gosub,   &&back,
+      &&ifTrue,   &&ifFalse,
   };
   static_assert(std::size(kForms) == static_cast<size_t>(Form::Notif) + 1);
   // The command count: `left` more commands to the next multiple of
@@ -271,6 +272,24 @@ next:
 jump:
   e.cursor = c->a;
   MRV_FOLLOW();
+gosub: {
+  // (The full form reports a stack that is full.)
+  CallStack& st = e.stack;
+  if (st.depth >= limits::kCallStack) [[unlikely]] goto call;
+  st.entries[st.depth++] = c->argsEnd;
+  e.cursor = c->a;
+  MRV_FOLLOW();
+}
+back: {
+  // Through a gosub frame that no right click made; the full form checks
+  // and reports the others.
+  CallStack& st = e.stack;
+  const int depth = st.depth - 1;
+  if (depth < 0 || st.entries[depth] < 0 || e.hooks.rclickFrame == depth) [[unlikely]] goto call;
+  st.depth = depth;
+  e.cursor = st.entries[depth];
+  MRV_FOLLOW();
+}
 ifTrue:
   RunCompiledConditions<true>(e, *c);
   MRV_FOLLOW();

@@ -28,6 +28,8 @@ int32_t RunBinary(Engine& e, const NumberProgram& p);
 // program is looked up again after each operand: a term read afresh may keep
 // new readings).
 int32_t RunPair(Engine& e, int32_t program);
+// A kept flat expression (not traced).
+int32_t RunFlat(Engine& e, const NumberProgram& p);
 
 // A number program that is a constant, one checked variable, or one
 // operator between two of them.
@@ -46,6 +48,7 @@ inline int32_t RunNumberProgram(Engine& e, int32_t program) {
   const NumberProgram& p = e.cache.programs[static_cast<size_t>(program)];
   if (p.fast != NumberProgram::None) return detail::RunFastNumber(e, p);
   if (p.pair) return detail::RunPair(e, program);
+  if (p.flatCount && !e.trace) return detail::RunFlat(e, p);
   return p.root >= 0 ? detail::ReadNumberTermSlow(e, program) : detail::ReadNumberExprSlow(e, program);
 }
 

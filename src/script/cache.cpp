@@ -48,6 +48,7 @@ void StatementCache::Forget() {
   terms = {};
   operands = {};
   postfix = {};
+  flat = {};
   arrays = {};
   indices = {};
   strings = {};

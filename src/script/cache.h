@@ -76,6 +76,19 @@ struct NumberProgram {
   int32_t operandCount = 0;
   int32_t postfixBegin = 0;   // and its postfix order
   int32_t postfixCount = 0;
+  // A plain expression of at most kFlatItems items: its postfix order with
+  // the operands in place (cache.flat), run without its term codes.
+  static constexpr int32_t kFlatItems = 16;
+  int32_t flatBegin = 0;
+  int32_t flatCount = 0;
+};
+
+// One item of a flat expression: an operator (op), or an operand: the
+// variable `value` (var), or the constant `value`.
+struct FlatItem {
+  char op = 0;
+  bool var = false;
+  int32_t value = 0;
 };
 
 // A NumberProgram's fast form, copied to where it runs (None: run the
@@ -170,6 +183,8 @@ enum class Form : uint8_t {
   ArrayStore,  // mov ?a[...], number
   Next,   // next
   Goto,   // goto to a kept position
+  Gosub,  // gosub to a kept position
+  Return, // return without a label
   If,     // if / notif whose conditions are all numeric and compiled
   Notif,
 };
@@ -276,6 +291,7 @@ struct StatementCache {
   std::vector<TermCode> terms;
   std::vector<int32_t> operands;
   std::vector<PostfixItem> postfix;
+  std::vector<FlatItem> flat;
   std::vector<ArrayCode> arrays;
   std::vector<int32_t> indices;        // NumberPrograms of array indices
   std::vector<StringProgram> strings;

@@ -423,7 +423,38 @@ static int32_t ReadExprRecorded(Engine& e, NumberProgram* p) {
   p->postfixBegin = static_cast<int32_t>(cache.postfix.size());
   p->postfixCount = static_cast<int32_t>(order.size());
   cache.postfix.insert(cache.postfix.end(), order.begin(), order.end());
+  if (p->plain && p->postfixCount <= NumberProgram::kFlatItems) {
+    // (An alias's value never changes while the script runs.)
+    p->flatBegin = static_cast<int32_t>(cache.flat.size());
+    p->flatCount = p->postfixCount;
+    for (const PostfixItem& item : order) {
+      FlatItem f{item.op, false, 0};
+      if (item.op == 0 && item.operand >= 0) {
+        const TermCode& t = cache.terms[static_cast<size_t>(roots[static_cast<size_t>(item.operand)])];
+        f.var = t.kind == TermCode::Var;
+        f.value = t.value;
+      }
+      cache.flat.push_back(f);
+    }
+  }
   return v;
+}
+
+int32_t detail::RunFlat(Engine& e, const NumberProgram& p) {
+  e.cursor = p.end;
+  // A kept expression was read without an error: its order is sound.
+  const FlatItem* item = e.cache.flat.data() + p.flatBegin;
+  int32_t stack[NumberProgram::kFlatItems];
+  int32_t depth = 0;
+  for (int32_t k = 0; k < p.flatCount; ++k, ++item) {
+    if (item->op == 0) {
+      stack[depth++] = item->var ? e.vars.num[item->value] : item->value;
+    } else {
+      --depth;
+      stack[depth - 1] = Apply(e, item->op, stack[depth - 1], stack[depth]);
+    }
+  }
+  return stack[0];
 }
 
 // A term of a pair: the common kinds at once, the others as RunTerm runs
@@ -454,6 +485,7 @@ int32_t detail::ReadNumberExprSlow(Engine& e, int32_t known) {
   if (known >= 0 && !e.trace && cache.programs[static_cast<size_t>(known)].plain) {
     // Operands that cannot fail, each read when the walk needs it.
     const NumberProgram& p = cache.programs[static_cast<size_t>(known)];
+    if (p.flatCount) return RunFlat(e, p);
     e.cursor = p.end;
     const int32_t* operands = cache.operands.data() + p.operandBegin;
     return EvaluateWith(e, cache.postfix.data() + p.postfixBegin, p.postfixCount,

@@ -58,6 +58,9 @@ TEST(StatementCache, ErrorsAreTheSameAsOnTheFirstReading) {
       "mov ?1[1],?1[%0]*2",
       "add %5,?1[0]+?1[%0]",
       "if ?1[%0]+1 == 1 mov %5,1",
+      // Longer expressions of constants and variables.
+      "mov %6,3-%0:mov %5,1+10/%6*2",
+      "mov %6,3-%0:if %0*2 mod %6 > 1 mov %5,1",
   };
   for (const char* s : statements) {
     std::string once = ErrorOnPass(s, 1);
@@ -113,6 +116,7 @@ TEST(StatementCache, CompiledStatementsLeaveWhatTheirReadingsLeave) {
       "if %0 == 1 mov %13,5:add %13,1", "gosub *s:add %14,%12", "for %15=1 to 2:add %14,%15:next",
       "mov %3,%1-?1[%0]", "sub %2,?1[1]*%1", "mov ?1[%0+1],?1[%0]+?1[%0]", "if ?1[%0]+%1 > 3 add %9,1",
       "for %15=3 to 1 step -1:add %14,%15:next",
+      "mov %3,%1*%1 mod 7+%0", "mov %3,-%1+2*(%0-1)", "add %4,%0*%0*%0-1",
   };
   for (const char* s : statements) {
     const std::string read = StateAfterFourRuns(s, false);

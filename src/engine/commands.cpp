@@ -168,8 +168,7 @@ static void NumericStore(Engine& e, char op) {
 // mov $n / add $n compiled: op '=' or '+' on string variable `var` with the
 // string program a.
 static bool CompiledStringStore(Engine& e, CommandRef& c) {
-  std::string& v = e.cache.scratch;
-  RunStringProgram(e, c.a, &v);
+  const std::string& v = StringValue(e, c.a, &e.cache.scratch);  // (may be the variable itself)
   e.cursor = c.argsEnd;
   if (c.op == '=') e.vars.str[c.var] = v;
   else AppendStringLimited(e, &e.vars.str[c.var], v);
@@ -370,9 +369,7 @@ static int32_t CompiledTarget(Engine& e, int32_t sigilAt) { return LiteralTarget
 
 // len compiled: numeric variable `var`, the string program a.
 static bool CompiledLen(Engine& e, CommandRef& c) {
-  std::string& s = e.cache.scratch;
-  RunStringProgram(e, c.a, &s);
-  e.vars.num[c.var] = static_cast<int32_t>(s.size());
+  e.vars.num[c.var] = static_cast<int32_t>(StringValue(e, c.a, &e.cache.scratch).size());
   return true;
 }
 

@@ -36,10 +36,17 @@ void TraceAccess(Engine& e, const std::string& line) {
 
 // A string argument longer than the limit, whether joined or held by a
 // variable, is refused: the readers' callers keep no longer strings.
-static void RefuseOverlong(Engine& e, const std::string& head, const std::string& tail) {
-  if (head.size() + tail.size() <= static_cast<size_t>(limits::kStringMax)) return;
+[[noreturn, gnu::noinline]] static void OverlongError(Engine& e, const std::string& head, const std::string& tail) {
   const std::string start = (head + tail.substr(0, 200)).substr(0, 200);
   ErrorReport(e, "構文エラー", Format("文字列が長すぎます。:%s", SjisToUtf8(start).c_str()));
+}
+
+static inline void RefuseOverlong(Engine& e, const std::string& head, const std::string& tail) {
+  if (head.size() + tail.size() > static_cast<size_t>(limits::kStringMax)) [[unlikely]] OverlongError(e, head, tail);
+}
+
+static inline void RefuseOverlong(Engine& e, const std::string& head) {
+  if (head.size() > static_cast<size_t>(limits::kStringMax)) [[unlikely]] OverlongError(e, head, {});
 }
 
 void AppendStringLimited(Engine& e, std::string* out, const std::string& add) {
@@ -101,7 +108,7 @@ static void ReadStringTerm(Engine& e, std::string* out, StringTermCode* code, bo
       }
     }
     SkipBlanks(e);
-    RefuseOverlong(e, e.vars.str[n], {});
+    RefuseOverlong(e, e.vars.str[n]);
     *out = e.vars.str[n];
     if (e.trace) TraceString(e, n, *out);
     return;
@@ -162,9 +169,17 @@ static const std::string& RunStringTerm(Engine& e, const StringTermCode& t) {
   if (t.kind == StringTermCode::VarOf) n = CheckVariableNumber(e, RunNumberProgram(e, t.value));
   e.cursor = t.end;
   const std::string& v = e.vars.str[n];
-  RefuseOverlong(e, v, {});
+  RefuseOverlong(e, v);
   if (e.trace) TraceString(e, n, v);
   return v;
+}
+
+const std::string& StringValue(Engine& e, int32_t program, std::string* scratch) {
+  const StatementCache& cache = e.cache;
+  const StringProgram& p = cache.strings[static_cast<size_t>(program)];
+  if (p.termCount == 1) return RunStringTerm(e, cache.stringTerms[static_cast<size_t>(p.termBegin)]);
+  RunStringProgram(e, program, scratch);
+  return *scratch;
 }
 
 void RunStringProgram(Engine& e, int32_t program, std::string* out) {

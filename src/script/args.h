@@ -110,6 +110,9 @@ namespace detail {
 
 // Runs a kept StringProgram into *out (the cursor ends after it).
 void RunStringProgram(Engine& e, int32_t program, std::string* out);
+// The value of a kept StringProgram: its one term itself, or its terms
+// joined in *scratch. Valid until a string variable or *scratch changes.
+const std::string& StringValue(Engine& e, int32_t program, std::string* scratch);
 
 // The element of a compiled one-index reference whose number is a
 // constant and whose index a constant or a variable, when it is in range;

@@ -605,10 +605,8 @@ bool detail::RunCondition(Engine& e, const ConditionCode& c) {
   int outcome;
   if (c.strings) {
     StatementCache& cache = e.cache;
-    std::string& ls = cache.scratch;
-    RunStringProgram(e, c.left, &ls);
-    std::string& rs = cache.scratch2;
-    RunStringProgram(e, c.right, &rs);
+    const std::string& ls = StringValue(e, c.left, &cache.scratch);
+    const std::string& rs = StringValue(e, c.right, &cache.scratch2);
     int r = ls.compare(rs);
     outcome = r < 0 ? 1 : r == 0 ? 2 : 4;
   } else {

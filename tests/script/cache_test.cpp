@@ -117,6 +117,7 @@ TEST(StatementCache, CompiledStatementsLeaveWhatTheirReadingsLeave) {
       "mov %3,%1-?1[%0]", "sub %2,?1[1]*%1", "mov ?1[%0+1],?1[%0]+?1[%0]", "if ?1[%0]+%1 > 3 add %9,1",
       "for %15=3 to 1 step -1:add %14,%15:next",
       "mov %3,%1*%1 mod 7+%0", "mov %3,-%1+2*(%0-1)", "add %4,%0*%0*%0-1",
+      "add $1,$1", "mov $1,$1:add $2,$1", "len %7,$1:if $1 == $1 add %8,%7",
   };
   for (const char* s : statements) {
     const std::string read = StateAfterFourRuns(s, false);

@@ -69,7 +69,7 @@ namespace detail {
 }
 }  // namespace detail
 
-inline int32_t* ElementOf(Engine& e, ArrayCode& code);
+[[gnu::always_inline]] inline int32_t* ElementOf(Engine& e, ArrayCode& code);
 
 namespace detail {
 // An operand of a fast pair.
@@ -114,23 +114,39 @@ void RunStringProgram(Engine& e, int32_t program, std::string* out);
 // joined in *scratch. Valid until a string variable or *scratch changes.
 const std::string& StringValue(Engine& e, int32_t program, std::string* scratch);
 
-// The element of a compiled one-index reference whose number is a
-// constant and whose index a constant or a variable, when it is in range;
-// null otherwise (the full path then reads it and reports).
-inline int32_t* SimpleElement(Engine& e, ArrayCode& code) {
+// The element of a compiled simple reference (ArrayCode::simple) when its
+// indices are in range; null otherwise (the full path then reads it again
+// and reports).
+namespace detail {
+// An index of a simple reference: a constant, a variable, or an operator
+// between two of them (whose division by zero is reported after it).
+[[gnu::always_inline]] inline uint32_t SimpleIndex(Engine& e, const FastNumber& f) {
+  if (f.fast == NumberProgram::Constant) return static_cast<uint32_t>(f.a);
+  if (f.fast == NumberProgram::Variable) return static_cast<uint32_t>(e.vars.num[f.a]);
+  e.cursor = f.end;
+  return static_cast<uint32_t>(Apply(e, f.op, f.left == Operand::Var ? e.vars.num[f.a] : f.a,
+                                     f.right == Operand::Var ? e.vars.num[f.b] : f.b));
+}
+}  // namespace detail
+
+[[gnu::always_inline]] inline int32_t* SimpleElement(Engine& e, ArrayCode& code) {
   if (!code.simple) return nullptr;
-  VariableStore& v = e.vars;
-  if (code.version != v.arraysVersion && !detail::BindSimpleArray(e, code)) [[unlikely]] return nullptr;
-  const FastNumber& i = code.fastIndex[0];
-  const int32_t index = i.fast == NumberProgram::Constant ? i.a : v.num[i.a];
-  if (static_cast<uint32_t>(index) > code.maxIndex) return nullptr;
+  if (code.version != e.vars.arraysVersion && !detail::BindSimpleArray(e, code)) [[unlikely]] return nullptr;
+  const uint32_t i = detail::SimpleIndex(e, code.fastIndex[0]);
+  if (i > code.maxIndex[0]) return nullptr;
+  if (code.count == 1) {
+    e.cursor = code.end;
+    return code.elements + i;
+  }
+  const uint32_t j = detail::SimpleIndex(e, code.fastIndex[1]);
+  if (j > code.maxIndex[1]) return nullptr;
   e.cursor = code.end;
-  return code.elements + index;
+  return code.elements + static_cast<size_t>(i) * (code.maxIndex[1] + 1) + j;
 }
 
 // The element a compiled reference names, with the reading's checks; the
 // cursor ends after the reference. Accesses are not traced.
-inline int32_t* ElementOf(Engine& e, ArrayCode& code) {
+[[gnu::always_inline]] inline int32_t* ElementOf(Engine& e, ArrayCode& code) {
   if (int32_t* element = SimpleElement(e, code)) return element;
   return detail::ElementOfSlow(e, code);
 }

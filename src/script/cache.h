@@ -115,13 +115,13 @@ struct ArrayCode {
   int32_t count = 0;
   int32_t end = 0;          // the cursor after the reference and its blanks
   int32_t entry = -1;       // the array entry last found for it (checked before use)
-  // One index, a constant or a variable, into an array whose number is a
-  // constant: SimpleElement finds it, from the array's elements and largest
-  // index as they were at VariableStore::arraysVersion `version` (0: not
-  // found yet).
+  // One or two indices of fast forms (constants, variables, an operator
+  // between them) into an array whose number is a constant: SimpleElement
+  // finds it, from the array's elements and largest indices as they were
+  // at VariableStore::arraysVersion `version` (0: not found yet).
   bool simple = false;
   uint32_t version = 0;
-  uint32_t maxIndex = 0;
+  uint32_t maxIndex[2] = {};
   int32_t* elements = nullptr;
   FastNumber fastNumber;    // the number and the first indices, copied
   FastNumber fastIndex[2];

@@ -143,9 +143,12 @@ ArrayRef ReadArrayRef(Engine& e, ArrayRefMode mode, ArrayCode* code) {
     code->indexBegin = static_cast<int32_t>(cache.indices.size());
     code->count = ref.count;
     code->end = e.cursor;
-    const NumberProgram::Fast index = code->fastIndex[0].fast;
-    code->simple = ref.count == 1 && code->fastNumber.fast == NumberProgram::Constant &&
-                   (index == NumberProgram::Constant || index == NumberProgram::Variable);
+    auto fast = [&](int d) {
+      const NumberProgram::Fast f = code->fastIndex[d].fast;
+      return f == NumberProgram::Constant || f == NumberProgram::Variable || f == NumberProgram::Binary;
+    };
+    code->simple = (ref.count == 1 || ref.count == 2) && code->fastNumber.fast == NumberProgram::Constant &&
+                   fast(0) && (ref.count == 1 || fast(1));
     cache.indices.insert(cache.indices.end(), indexPrograms.begin(), indexPrograms.end());
   } else if (code) {
     code->number = -1;
@@ -156,9 +159,10 @@ ArrayRef ReadArrayRef(Engine& e, ArrayRefMode mode, ArrayCode* code) {
 bool detail::BindSimpleArray(Engine& e, ArrayCode& code) {
   VariableStore& v = e.vars;
   ArrayEntry* a = v.FindArray(code.fastNumber.a);
-  if (!a || a->dimensionCount != 1) return false;
+  if (!a || a->dimensionCount != code.count) return false;
   code.elements = a->elements.data();
-  code.maxIndex = static_cast<uint32_t>(a->maxIndex[0]);
+  code.maxIndex[0] = static_cast<uint32_t>(a->maxIndex[0]);
+  code.maxIndex[1] = static_cast<uint32_t>(a->maxIndex[1]);
   code.version = v.arraysVersion;
   return true;
 }

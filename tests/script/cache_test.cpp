@@ -14,7 +14,7 @@ namespace mrv::test {
 // that %0 = 3 is reached on that pass (a statement's first run keeps
 // nothing, its second keeps its readings, later ones run from them).
 static std::string ErrorOnPass(const std::string& statement, int pass) {
-  auto g = RunScript("*define\ndim ?1[2]\ngame\n*start\nmov %0," + std::to_string(4 - pass) +
+  auto g = RunScript("*define\ndim ?1[2]:dim ?2[2][2]\ngame\n*start\nmov %0," + std::to_string(4 - pass) +
                      "\n;\n*loop\n" + statement + "\nadd %0,1:goto *loop\n");
   return g->result.errorCaption + "|" + g->result.errorMessage;
 }
@@ -58,6 +58,11 @@ TEST(StatementCache, ErrorsAreTheSameAsOnTheFirstReading) {
       "mov ?1[1],?1[%0]*2",
       "add %5,?1[0]+?1[%0]",
       "if ?1[%0]+1 == 1 mov %5,1",
+      "mov %6,3-%0:mov %5,?1[1/%6]",
+      "mov %6,3-%0:mov ?1[%0 mod %6],1",
+      "mov %5,?2[1][%0]",
+      "mov ?2[%0][1],5",
+      "mov %6,3-%0:mov %5,?2[1][%0 mod %6]",
       // Longer expressions of constants and variables.
       "mov %6,3-%0:mov %5,1+10/%6*2",
       "mov %6,3-%0:if %0*2 mod %6 > 1 mov %5,1",
@@ -97,11 +102,12 @@ static std::string StateAfterFourRuns(const std::string& statement, bool loop) {
   } else {
     for (int i = 0; i < 4; ++i) body += statement + "\nadd %0,1\n";
   }
-  auto g = RunGame(body + "end\n*s\nadd %12,%0:return\n", "dim ?1[10]\n");
+  auto g = RunGame(body + "end\n*s\nadd %12,%0:return\n", "dim ?1[10]\ndim ?2[3][4]\n");
   std::string state = g->result.errorCaption + g->result.errorMessage + "|";
   for (int n = 0; n < 16; ++n) state += std::to_string(g->Num(n)) + ",";
   for (int n = 0; n < 6; ++n) state += g->Str(n) + ",";
-  for (int32_t v : g->engine->vars.arrays.at(0).elements) state += std::to_string(v) + " ";
+  for (const ArrayEntry& a : g->engine->vars.arrays)
+    for (int32_t v : a.elements) state += std::to_string(v) + " ";
   return state;
 }
 
@@ -118,6 +124,8 @@ TEST(StatementCache, CompiledStatementsLeaveWhatTheirReadingsLeave) {
       "for %15=3 to 1 step -1:add %14,%15:next",
       "mov %3,%1*%1 mod 7+%0", "mov %3,-%1+2*(%0-1)", "add %4,%0*%0*%0-1",
       "add $1,$1", "mov $1,$1:add $2,$1", "len %7,$1:if $1 == $1 add %8,%7",
+      "mov ?1[%0 mod 3],?1[(%0+1) mod 3]+%6", "mov ?2[%0 mod 3][(%0+%1) mod 4],?2[2][%0]+%0",
+      "mov %8,?2[%0 mod 3][1]*2+?2[1][1]",
   };
   for (const char* s : statements) {
     const std::string read = StateAfterFourRuns(s, false);

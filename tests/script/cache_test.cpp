@@ -161,26 +161,37 @@ TEST(StatementCache, LabelsAndCommentsBetweenCommands) {
   EXPECT_TRUE(persist::ContainsName(g->engine->persist.labelLog, "mid"));
 }
 
-TEST(StatementCache, ReadMarksOfEveryStep) {
-  // Each step marks its position: separators and statement starts, never
-  // the bytes of arguments.
-  const std::string script = "*define\ngame\n*start\nfor %0=1 to 3\nadd %1,1 :add %2,1\nnext\nend\n";
+// Runs a game with read marking on from the start; the positions it
+// marked read and %2.
+struct MarkedRun {
+  std::set<size_t> marked;
+  int32_t num2 = 0;
+};
+static MarkedRun RunMarked(const std::string& script) {
   TempDir dir;
   dir.Write("0.txt", script);
   HeadlessPlatform platform;
   GameEngine e(platform);
   e.text.readFlags.assign(script.size() / 8 + 64, 0);
   RunResult r = RunEngine(e, dir.path());
-  ASSERT_EQ(r.kind, RunResult::End) << r.errorMessage;
+  EXPECT_EQ(r.kind, RunResult::End) << r.errorMessage;
+  MarkedRun run;
+  for (size_t p = 0; p < script.size(); ++p)
+    if (e.text.readFlags[p / 8] & (1u << (p % 8))) run.marked.insert(p);
+  run.num2 = e.vars.num[2];
+  return run;
+}
+
+TEST(StatementCache, ReadMarksOfEveryStep) {
+  // Each step marks its position: separators and statement starts, never
+  // the bytes of arguments.
+  const std::string script = "*define\ngame\n*start\nfor %0=1 to 3\nadd %1,1 :add %2,1\nnext\nend\n";
   auto at = [&](const std::string& s, size_t from = 0) { return script.find(s, from); };
   size_t forLine = at("for"), addLine = at("add");
   std::set<size_t> want = {at("game"), forLine, at("\n", forLine), addLine, at(":", addLine),
                            at("add", addLine + 1), at("\n", addLine), at("next"), at("\n", at("next")),
                            at("end")};
-  std::set<size_t> marked;
-  for (size_t p = 0; p < script.size(); ++p)
-    if (e.text.readFlags[p / 8] & (1u << (p % 8))) marked.insert(p);
-  EXPECT_EQ(marked, want);
+  EXPECT_EQ(RunMarked(script).marked, want);
 }
 
 TEST(StatementCache, StepsAreMarkedAgainWhenMarkingStarts) {
@@ -189,19 +200,12 @@ TEST(StatementCache, StepsAreMarkedAgainWhenMarkingStarts) {
   const std::string script =
       "*define\ngame\n*start\nkidokumode 0\n*l\nadd %1,1 :add %2,1\nif %1 < 3 goto *l\n"
       "if %3 == 1 goto *done\nmov %3,1\nkidokumode 1\nmov %1,0\ngoto *l\n*done\nend\n";
-  TempDir dir;
-  dir.Write("0.txt", script);
-  HeadlessPlatform platform;
-  GameEngine e(platform);
-  e.text.readFlags.assign(script.size() / 8 + 64, 0);
-  RunResult r = RunEngine(e, dir.path());
-  ASSERT_EQ(r.kind, RunResult::End) << r.errorMessage;
-  EXPECT_EQ(e.vars.num[2], 6);
-  auto marked = [&](size_t p) { return (e.text.readFlags[p / 8] & (1u << (p % 8))) != 0; };
+  const MarkedRun run = RunMarked(script);
+  EXPECT_EQ(run.num2, 6);
   const size_t add = script.find("add"), ifLine = script.find("if");
   for (size_t p : {add, script.find(":", add), script.find("add", add + 1), script.find("\n", add), ifLine,
                    script.find("goto", ifLine)})
-    EXPECT_TRUE(marked(p)) << "position " << p << " (" << script.substr(p, 6) << ")";
+    EXPECT_TRUE(run.marked.count(p)) << "position " << p << " (" << script.substr(p, 6) << ")";
 }
 
 TEST(StatementCache, WideBracketRewrite) {

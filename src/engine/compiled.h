@@ -27,12 +27,12 @@ void NextStep(Engine& e);
 }  // namespace detail
 
 // A numeric store compiled: op on variable `var` with the value `From`
-// gives; the arguments end at argsEnd.
+// gives (Fast: an operator pair); the arguments end at argsEnd.
 template <char op, From from>
 [[gnu::always_inline]] inline bool RunStore(Engine& e, const CommandRef& c) {
   int32_t v = from == From::Constant   ? c.b
               : from == From::Variable ? e.vars.num[c.b]
-              : from == From::Fast     ? RunFastNumberCopy(e, c.value)
+              : from == From::Fast     ? RunFastPairCopy(e, c.value)
                                        : RunNumberProgram(e, c.a);
   e.cursor = c.argsEnd;
   Combine(e, op, e.vars.num[c.var], v);

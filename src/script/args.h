@@ -82,6 +82,20 @@ namespace detail {
 
 // Runs a number reading from its fast form copied in place (the cursor ends
 // after it). For compiled forms, which run only while no access is traced.
+// RunFastNumberCopy of a Binary or Pair form.
+[[gnu::always_inline]] inline int32_t RunFastPairCopy(Engine& e, const FastNumber& f) {
+  if (f.fast == NumberProgram::Binary) {
+    e.cursor = f.end;
+    return detail::Apply(e, f.op, f.left == Operand::Var ? e.vars.num[f.a] : f.a,
+                         f.right == Operand::Var ? e.vars.num[f.b] : f.b);
+  }
+  // The operands in reading order, then the operator at the end.
+  const int32_t l = detail::FastOperand(e, f.left, f.a);
+  const int32_t r = detail::FastOperand(e, f.right, f.b);
+  e.cursor = f.end;
+  return detail::Apply(e, f.op, l, r);
+}
+
 [[gnu::always_inline]] inline int32_t RunFastNumberCopy(Engine& e, const FastNumber& f) {
   // (Tests in the order of how common the kinds are: cheaper than a jump
   // through a table for the two commonest.)
@@ -93,19 +107,8 @@ namespace detail {
     e.cursor = f.end;
     return e.vars.num[f.a];
   }
-  if (f.fast == NumberProgram::Binary) {
-    e.cursor = f.end;
-    return detail::Apply(e, f.op, f.left == Operand::Var ? e.vars.num[f.a] : f.a,
-                         f.right == Operand::Var ? e.vars.num[f.b] : f.b);
-  }
-  if (f.fast == NumberProgram::Pair) {
-    // The operands in reading order, then the operator at the end.
-    const int32_t l = detail::FastOperand(e, f.left, f.a);
-    const int32_t r = detail::FastOperand(e, f.right, f.b);
-    e.cursor = f.end;
-    return detail::Apply(e, f.op, l, r);
-  }
-  return RunNumberProgram(e, f.program);
+  if (f.fast == NumberProgram::None) return RunNumberProgram(e, f.program);
+  return RunFastPairCopy(e, f);
 }
 
 // Runs a kept StringProgram into *out (the cursor ends after it).

@@ -67,6 +67,22 @@ namespace detail {
       return WrapMod(a, b);
   }
 }
+// Apply for a fast form's operator, which is always one of the five.
+[[gnu::always_inline]] inline int32_t ApplyFast(Engine& e, char op, int32_t a, int32_t b) {
+  switch (op) {
+    case '+': return WrapAdd(a, b);
+    case '-': return WrapSub(a, b);
+    case '*': return WrapMul(a, b);
+    case '/':
+      if (b == 0) DivisionByZeroError(e, false);
+      return WrapDiv(a, b);
+    case 'm':
+      if (b == 0) DivisionByZeroError(e, true);
+      return WrapMod(a, b);
+    default:
+      __builtin_unreachable();
+  }
+}
 }  // namespace detail
 
 [[gnu::always_inline]] inline int32_t* ElementOf(Engine& e, ArrayCode& code);
@@ -86,14 +102,14 @@ namespace detail {
 [[gnu::always_inline]] inline int32_t RunFastPairCopy(Engine& e, const FastNumber& f) {
   if (f.fast == NumberProgram::Binary) {
     e.cursor = f.end;
-    return detail::Apply(e, f.op, f.left == Operand::Var ? e.vars.num[f.a] : f.a,
+    return detail::ApplyFast(e, f.op, f.left == Operand::Var ? e.vars.num[f.a] : f.a,
                          f.right == Operand::Var ? e.vars.num[f.b] : f.b);
   }
   // The operands in reading order, then the operator at the end.
   const int32_t l = detail::FastOperand(e, f.left, f.a);
   const int32_t r = detail::FastOperand(e, f.right, f.b);
   e.cursor = f.end;
-  return detail::Apply(e, f.op, l, r);
+  return detail::ApplyFast(e, f.op, l, r);
 }
 
 [[gnu::always_inline]] inline int32_t RunFastNumberCopy(Engine& e, const FastNumber& f) {
@@ -127,7 +143,7 @@ namespace detail {
   if (f.fast == NumberProgram::Constant) return static_cast<uint32_t>(f.a);
   if (f.fast == NumberProgram::Variable) return static_cast<uint32_t>(e.vars.num[f.a]);
   e.cursor = f.end;
-  return static_cast<uint32_t>(Apply(e, f.op, f.left == Operand::Var ? e.vars.num[f.a] : f.a,
+  return static_cast<uint32_t>(ApplyFast(e, f.op, f.left == Operand::Var ? e.vars.num[f.a] : f.a,
                                      f.right == Operand::Var ? e.vars.num[f.b] : f.b));
 }
 }  // namespace detail

@@ -89,9 +89,8 @@ namespace detail {
 
 namespace detail {
 // An operand of a fast pair.
-[[gnu::always_inline]] inline int32_t FastOperand(Engine& e, Operand kind, int32_t v) {
-  if (kind == Operand::Const) return v;
-  if (kind == Operand::Var) return e.vars.num[v];
+[[gnu::always_inline]] inline int32_t FastOperand(Engine& e, Operand kind, int32_t v, const int32_t* at) {
+  if (kind != Operand::Element) return *at;
   return *ElementOf(e, e.cache.arrays[static_cast<size_t>(v)]);
 }
 }  // namespace detail
@@ -102,12 +101,11 @@ namespace detail {
 [[gnu::always_inline]] inline int32_t RunFastPairCopy(Engine& e, const FastNumber& f) {
   if (f.fast == NumberProgram::Binary) {
     e.cursor = f.end;
-    return detail::ApplyFast(e, f.op, f.left == Operand::Var ? e.vars.num[f.a] : f.a,
-                         f.right == Operand::Var ? e.vars.num[f.b] : f.b);
+    return detail::ApplyFast(e, f.op, *f.leftAt, *f.rightAt);
   }
   // The operands in reading order, then the operator at the end.
-  const int32_t l = detail::FastOperand(e, f.left, f.a);
-  const int32_t r = detail::FastOperand(e, f.right, f.b);
+  const int32_t l = detail::FastOperand(e, f.left, f.a, f.leftAt);
+  const int32_t r = detail::FastOperand(e, f.right, f.b, f.rightAt);
   e.cursor = f.end;
   return detail::ApplyFast(e, f.op, l, r);
 }
@@ -143,8 +141,7 @@ namespace detail {
   if (f.fast == NumberProgram::Constant) return static_cast<uint32_t>(f.a);
   if (f.fast == NumberProgram::Variable) return static_cast<uint32_t>(e.vars.num[f.a]);
   e.cursor = f.end;
-  return static_cast<uint32_t>(ApplyFast(e, f.op, f.left == Operand::Var ? e.vars.num[f.a] : f.a,
-                                     f.right == Operand::Var ? e.vars.num[f.b] : f.b));
+  return static_cast<uint32_t>(ApplyFast(e, f.op, *f.leftAt, *f.rightAt));
 }
 }  // namespace detail
 

@@ -49,6 +49,7 @@ void StatementCache::Forget() {
   operands = {};
   postfix = {};
   flat = {};
+  constants = {};
   arrays = {};
   indices = {};
   strings = {};

@@ -71,6 +71,10 @@ struct NumberProgram {
   bool elementPair = false;
   int32_t fastValue = 0;
   int32_t fastRight = 0;
+  // Binary and elementPair: where each operand that is a constant or a
+  // variable is read (the variable, or the constant kept in cache.constants).
+  const int32_t* leftAt = nullptr;
+  const int32_t* rightAt = nullptr;
   int32_t root = -1;          // a term: its term code
   int32_t operandBegin = 0;   // an expression: its operands' term codes, in reading order
   int32_t operandCount = 0;
@@ -100,10 +104,20 @@ struct FastNumber {
   int32_t a = 0, b = 0;
   int32_t end = 0;  // the cursor after the reading
   int32_t program = -1;
+  const int32_t* leftAt = nullptr;   // NumberProgram::leftAt, rightAt
+  const int32_t* rightAt = nullptr;
 
   static FastNumber Of(const NumberProgram& p, int32_t program) {
-    return {p.elementPair ? NumberProgram::Pair : p.fast, p.binaryOp, p.left, p.right, p.fastValue, p.fastRight,
-            p.end, program};
+    return {p.elementPair ? NumberProgram::Pair : p.fast,
+            p.binaryOp,
+            p.left,
+            p.right,
+            p.fastValue,
+            p.fastRight,
+            p.end,
+            program,
+            p.leftAt,
+            p.rightAt};
   }
 };
 
@@ -292,6 +306,7 @@ struct StatementCache {
   std::vector<int32_t> operands;
   std::vector<PostfixItem> postfix;
   std::vector<FlatItem> flat;
+  std::deque<int32_t> constants;       // the constant operands of fast pairs (they stay in place)
   std::vector<ArrayCode> arrays;
   std::vector<int32_t> indices;        // NumberPrograms of array indices
   std::vector<StringProgram> strings;

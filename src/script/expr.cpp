@@ -396,8 +396,9 @@ static int32_t ReadExprRecorded(Engine& e, NumberProgram* p) {
     p->binaryOp = order[2].op;
     const TermCode& l = cache.terms[static_cast<size_t>(roots[0])];
     const TermCode& r = cache.terms[static_cast<size_t>(roots[1])];
-    // Each side: a constant, a variable, or a compiled one-index element.
-    auto side = [&](const TermCode& t, Operand* kind, int32_t* value) {
+    // Each side: a constant, a variable, or a compiled simple element;
+    // a constant or a variable is read through where it is kept.
+    auto side = [&](const TermCode& t, Operand* kind, int32_t* value, const int32_t** at) {
       *kind = t.kind == TermCode::Var ? Operand::Var : Operand::Const;
       *value = t.value;
       if (t.kind == TermCode::Array && t.sub >= 0 && cache.arrays[static_cast<size_t>(t.sub)].simple) {
@@ -405,9 +406,16 @@ static int32_t ReadExprRecorded(Engine& e, NumberProgram* p) {
         *value = t.sub;
         return true;
       }
-      return FastKind(t) != NumberProgram::None;
+      if (FastKind(t) == NumberProgram::None) return false;
+      if (t.kind == TermCode::Var) {
+        *at = &e.vars.num[t.value];
+      } else if (cache.recording) {  // (a reading not kept keeps no constant either)
+        cache.constants.push_back(t.value);
+        *at = &cache.constants.back();
+      }
+      return true;
     };
-    if (side(l, &p->left, &p->fastValue) && side(r, &p->right, &p->fastRight)) {
+    if (side(l, &p->left, &p->fastValue, &p->leftAt) && side(r, &p->right, &p->fastRight, &p->rightAt)) {
       if (p->left == Operand::Element || p->right == Operand::Element) p->elementPair = true;
       else p->fast = NumberProgram::Binary;
     }

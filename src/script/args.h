@@ -99,7 +99,7 @@ namespace detail {
 // after it). For compiled forms, which run only while no access is traced.
 // RunFastNumberCopy of a Binary or Pair form.
 [[gnu::always_inline]] inline int32_t RunFastPairCopy(Engine& e, const FastNumber& f) {
-  if (f.fast == NumberProgram::Binary) {
+  if (f.fast == NumberProgram::Binary) [[likely]] {
     e.cursor = f.end;
     return detail::ApplyFast(e, f.op, *f.leftAt, *f.rightAt);
   }

@@ -43,7 +43,9 @@ template <char op, From from>
 // mov ?a[...] compiled: the array reference a, the number `value`.
 [[gnu::always_inline]] inline bool RunArrayStore(Engine& e, const CommandRef& c) {
   int32_t* element = ElementOf(e, e.cache.arrays[static_cast<size_t>(c.a)]);
-  *element = RunFastNumberCopy(e, c.value);
+  // (An element changed by a pair with an element, ?a[i] = ?a[i] + n, is
+  // the common case here.)
+  *element = c.value.fast == NumberProgram::Pair ? RunElementPairCopy(e, c.value) : RunFastNumberCopy(e, c.value);
   return true;
 }
 

@@ -95,21 +95,26 @@ namespace detail {
 }
 }  // namespace detail
 
-// Runs a number reading from its fast form copied in place (the cursor ends
-// after it). For compiled forms, which run only while no access is traced.
-// RunFastNumberCopy of a Binary or Pair form.
-[[gnu::always_inline]] inline int32_t RunFastPairCopy(Engine& e, const FastNumber& f) {
-  if (f.fast == NumberProgram::Binary) [[likely]] {
-    e.cursor = f.end;
-    return detail::ApplyFast(e, f.op, *f.leftAt, *f.rightAt);
-  }
-  // The operands in reading order, then the operator at the end.
+// RunFastNumberCopy of a Pair form: the operands in reading order, then
+// the operator at the end.
+[[gnu::always_inline]] inline int32_t RunElementPairCopy(Engine& e, const FastNumber& f) {
   const int32_t l = detail::FastOperand(e, f.left, f.a, f.leftAt);
   const int32_t r = detail::FastOperand(e, f.right, f.b, f.rightAt);
   e.cursor = f.end;
   return detail::ApplyFast(e, f.op, l, r);
 }
 
+// RunFastNumberCopy of a Binary or Pair form.
+[[gnu::always_inline]] inline int32_t RunFastPairCopy(Engine& e, const FastNumber& f) {
+  if (f.fast == NumberProgram::Binary) [[likely]] {
+    e.cursor = f.end;
+    return detail::ApplyFast(e, f.op, *f.leftAt, *f.rightAt);
+  }
+  return RunElementPairCopy(e, f);
+}
+
+// Runs a number reading from its fast form copied in place (the cursor ends
+// after it). For compiled forms, which run only while no access is traced.
 [[gnu::always_inline]] inline int32_t RunFastNumberCopy(Engine& e, const FastNumber& f) {
   // (Tests in the order of how common the kinds are: cheaper than a jump
   // through a table for the two commonest.)

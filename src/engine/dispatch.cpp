@@ -69,13 +69,12 @@ CommandRef* detail::ReadNewCommandName(Engine& e) {
   StatementCache& cache = e.cache;
   int32_t start = e.cursor;
   std::string name = ReadToken(e);
-  cache.commands.push_back(Resolve(e, std::move(name)));
-  int32_t index = static_cast<int32_t>(cache.commands.size()) - 1;
-  cache.commands.back().start = start;
-  cache.commands.back().end = e.cursor;
-  cache.Put(start, &StatementCache::Node::command, index);
+  CommandRef& c = cache.commands.Add(Resolve(e, std::move(name)));
+  c.start = start;
+  c.end = e.cursor;
+  cache.Put(start, &StatementCache::Node::command, static_cast<int32_t>(cache.commands.size()) - 1);
   e.cursor = start;
-  return &cache.commands.back();
+  return &c;
 }
 
 void detail::RunCommandRef(Engine& e, CommandRef& c, bool definePhase) {

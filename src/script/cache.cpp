@@ -61,15 +61,15 @@ void StatementCache::Forget() {
 }
 
 void StatementCache::ForgetCompiled() {
-  for (CommandRef& c : commands) {
+  commands.ForEach([](CommandRef& c) {
     c.Compile(nullptr, Form::None);
     c.userVersion = ~0u;  // looked up again at its next run
     c.direct[0] = c.direct[1] = nullptr;
-  }
+  });
 }
 
 void StatementCache::ForgetLinks(const uint8_t* marks) {
-  for (CommandRef& c : commands) c.next[0] = c.next[1] = Successor{};
+  commands.ForEach([](CommandRef& c) { c.next[0] = c.next[1] = Successor{}; });
   linkMarks = marks;
 }
 

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,30 @@ struct CommandRef {
   }
 };
 
+// The CommandRefs, in blocks that stay in place as the list grows: commands
+// made one after another lie side by side, so the statement loop can guess
+// that a command's successor is the one made next to it.
+class CommandList {
+ public:
+  static constexpr size_t kBlock = 64;
+  CommandRef& operator[](size_t i) { return blocks_[i / kBlock][i % kBlock]; }
+  size_t size() const { return size_; }
+  CommandRef& Add(CommandRef&& c) {
+    if (size_ % kBlock == 0) blocks_.push_back(std::make_unique<CommandRef[]>(kBlock));
+    CommandRef& slot = blocks_.back()[size_++ % kBlock];
+    slot = std::move(c);
+    return slot;
+  }
+  template <typename F>
+  void ForEach(F f) {
+    for (size_t i = 0; i < size_; ++i) f((*this)[i]);
+  }
+
+ private:
+  std::vector<std::unique_ptr<CommandRef[]>> blocks_;
+  size_t size_ = 0;
+};
+
 // Script offsets mapped to numbers, in a table that grows with the offsets
 // entered, not with the script (open addressing, linear probing).
 class OffsetMap {
@@ -300,7 +325,7 @@ struct StatementCache {
   };
   OffsetMap at;                        // offset -> node index, or kSeen
   std::vector<Node> nodes;
-  std::deque<CommandRef> commands;     // stays in place as it grows
+  CommandList commands;
   std::vector<NumberProgram> programs;
   std::vector<TermCode> terms;
   std::vector<int32_t> operands;

@@ -99,7 +99,8 @@ static void ReadStringTerm(Engine& e, std::string* out, StringTermCode* code, bo
       const int32_t program = e.cache.TermAt(numberAt);
       if (program < 0) {
         *kept = false;
-      } else if (e.cache.programs[static_cast<size_t>(program)].fast == NumberProgram::Constant) {
+      } else if (const NumberProgram& p = e.cache.programs[static_cast<size_t>(program)];
+                 p.fast == NumberProgram::Constant && !p.viaAlias) {  // (an alias is traced)
         code->kind = StringTermCode::Var;
         code->value = n;
       } else {

@@ -46,7 +46,7 @@ inline int32_t RunFastNumber(Engine& e, const NumberProgram& p) {
 // Runs a kept NumberProgram (the cursor ends after it).
 inline int32_t RunNumberProgram(Engine& e, int32_t program) {
   const NumberProgram& p = e.cache.programs[static_cast<size_t>(program)];
-  if (p.fast != NumberProgram::None) return detail::RunFastNumber(e, p);
+  if (p.fast != NumberProgram::None && !(p.viaAlias && e.trace)) return detail::RunFastNumber(e, p);
   if (p.pair) return detail::RunPair(e, program);
   if (p.flatCount && !e.trace) return detail::RunFlat(e, p);
   return p.root >= 0 ? detail::ReadNumberTermSlow(e, program) : detail::ReadNumberExprSlow(e, program);
@@ -191,7 +191,7 @@ inline int32_t ReadNumberTerm(Engine& e) {
   int32_t known = e.cache.TermAt(e.cursor);
   if (known >= 0) {
     const NumberProgram& p = e.cache.programs[static_cast<size_t>(known)];
-    if (p.fast != NumberProgram::None) return detail::RunFastNumber(e, p);
+    if (p.fast != NumberProgram::None && !(p.viaAlias && e.trace)) return detail::RunFastNumber(e, p);
   }
   return detail::ReadNumberTermSlow(e, known);
 }
@@ -201,7 +201,7 @@ inline int32_t ReadNumberExpr(Engine& e) {
   int32_t known = e.cache.ExprAt(e.cursor);
   if (known >= 0) {
     const NumberProgram& p = e.cache.programs[static_cast<size_t>(known)];
-    if (p.fast != NumberProgram::None) return detail::RunFastNumber(e, p);
+    if (p.fast != NumberProgram::None && !(p.viaAlias && e.trace)) return detail::RunFastNumber(e, p);
   }
   return detail::ReadNumberExprSlow(e, known);
 }

@@ -65,7 +65,10 @@ struct NumberProgram {
   Fast fast = None;
   char binaryOp = 0;
   Operand left = Operand::Const, right = Operand::Const;
-  bool plain = false;         // every operand is a constant, a variable or an alias
+  bool plain = false;         // every operand is a constant or a variable (FastKind)
+  // An operand is an alias, or a variable named by one: a traced reading
+  // runs the term codes, which report it.
+  bool viaAlias = false;
   bool pair = false;          // two operands and the operator between them
   // A pair whose operands are constants, variables or compiled one-index
   // elements, one at least an element (fastValue, fastRight as for Binary).

@@ -184,10 +184,27 @@ static int32_t RunTerm(Engine& e, int32_t code) {
   return 0;
 }
 
-static NumberProgram::Fast FastKind(const TermCode& t) {
-  return t.kind == TermCode::Const ? NumberProgram::Constant
-         : t.kind == TermCode::Var ? NumberProgram::Variable
-                                   : NumberProgram::None;
+// A term whose value is a constant or one variable: a literal, "%" and a
+// literal, an alias, or "%" and an alias (an alias's value never changes
+// while the script runs). Gives the constant or the variable number in
+// *value, and whether an alias is read (*viaAlias), which a traced reading
+// reports.
+static NumberProgram::Fast FastKind(const StatementCache& cache, const TermCode& t, int32_t* value,
+                                    bool* viaAlias) {
+  *value = t.value;
+  switch (t.kind) {
+    case TermCode::Const: return NumberProgram::Constant;
+    case TermCode::Var: return NumberProgram::Variable;
+    case TermCode::Alias: *viaAlias = true; return NumberProgram::Constant;
+    case TermCode::VarOf: {
+      const TermCode& inner = cache.terms[static_cast<size_t>(t.sub)];
+      if (inner.kind != TermCode::Alias) return NumberProgram::None;
+      *value = inner.value;  // (checked when it was read)
+      *viaAlias = true;
+      return NumberProgram::Variable;
+    }
+    default: return NumberProgram::None;
+  }
 }
 
 // A term not seen at this offset before, or one that is not fast.
@@ -208,9 +225,7 @@ int32_t detail::ReadNumberTermSlow(Engine& e, int32_t known) {
   NumberProgram p;
   int32_t v = ReadTermRecorded(e, &p.root);
   p.end = e.cursor;
-  const TermCode& root = cache.terms[static_cast<size_t>(p.root)];
-  p.fast = FastKind(root);
-  p.fastValue = root.value;
+  p.fast = FastKind(cache, cache.terms[static_cast<size_t>(p.root)], &p.fastValue, &p.viaAlias);
   cache.programs.push_back(p);
   cache.Put(start, &StatementCache::Node::term, static_cast<int32_t>(cache.programs.size()) - 1);
   return v;
@@ -387,9 +402,7 @@ static int32_t ReadExprRecorded(Engine& e, NumberProgram* p) {
     p->fast = NumberProgram::Constant;  // literals and operators only: the value never changes
     p->fastValue = v;
   } else if (roots.size() == 1 && order.size() == 1) {
-    const TermCode& t = cache.terms[static_cast<size_t>(roots[0])];
-    p->fast = FastKind(t);
-    p->fastValue = t.value;
+    p->fast = FastKind(cache, cache.terms[static_cast<size_t>(roots[0])], &p->fastValue, &p->viaAlias);
   } else if (roots.size() == 2 && order.size() == 3 && order[0].op == 0 && order[0].operand == 0 &&
              order[1].op == 0 && order[1].operand == 1 && order[2].op != 0) {
     p->pair = true;
@@ -399,18 +412,18 @@ static int32_t ReadExprRecorded(Engine& e, NumberProgram* p) {
     // Each side: a constant, a variable, or a compiled simple element;
     // a constant or a variable is read through where it is kept.
     auto side = [&](const TermCode& t, Operand* kind, int32_t* value, const int32_t** at) {
-      *kind = t.kind == TermCode::Var ? Operand::Var : Operand::Const;
-      *value = t.value;
       if (t.kind == TermCode::Array && t.sub >= 0 && cache.arrays[static_cast<size_t>(t.sub)].simple) {
         *kind = Operand::Element;
         *value = t.sub;
         return true;
       }
-      if (FastKind(t) == NumberProgram::None) return false;
-      if (t.kind == TermCode::Var) {
-        *at = &e.vars.num[t.value];
+      const NumberProgram::Fast fast = FastKind(cache, t, value, &p->viaAlias);
+      if (fast == NumberProgram::None) return false;
+      *kind = fast == NumberProgram::Variable ? Operand::Var : Operand::Const;
+      if (*kind == Operand::Var) {
+        *at = &e.vars.num[*value];
       } else if (cache.recording) {  // (a reading not kept keeps no constant either)
-        cache.constants.push_back(t.value);
+        cache.constants.push_back(*value);
         *at = &cache.constants.back();
       }
       return true;
@@ -422,8 +435,9 @@ static int32_t ReadExprRecorded(Engine& e, NumberProgram* p) {
   }
   p->plain = true;
   for (int32_t r : roots) {
-    TermCode::Kind k = cache.terms[static_cast<size_t>(r)].kind;
-    p->plain = p->plain && (k == TermCode::Const || k == TermCode::Var || k == TermCode::Alias);
+    int32_t value;
+    p->plain = p->plain && FastKind(cache, cache.terms[static_cast<size_t>(r)], &value, &p->viaAlias) !=
+                               NumberProgram::None;
   }
   p->operandBegin = static_cast<int32_t>(cache.operands.size());
   p->operandCount = static_cast<int32_t>(roots.size());
@@ -432,15 +446,14 @@ static int32_t ReadExprRecorded(Engine& e, NumberProgram* p) {
   p->postfixCount = static_cast<int32_t>(order.size());
   cache.postfix.insert(cache.postfix.end(), order.begin(), order.end());
   if (p->plain && p->postfixCount <= NumberProgram::kFlatItems) {
-    // (An alias's value never changes while the script runs.)
     p->flatBegin = static_cast<int32_t>(cache.flat.size());
     p->flatCount = p->postfixCount;
     for (const PostfixItem& item : order) {
       FlatItem f{item.op, false, 0};
       if (item.op == 0 && item.operand >= 0) {
         const TermCode& t = cache.terms[static_cast<size_t>(roots[static_cast<size_t>(item.operand)])];
-        f.var = t.kind == TermCode::Var;
-        f.value = t.value;
+        bool alias = false;
+        f.var = FastKind(cache, t, &f.value, &alias) == NumberProgram::Variable;
       }
       cache.flat.push_back(f);
     }

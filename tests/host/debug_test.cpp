@@ -45,6 +45,29 @@ TEST(DebugWindow, LogsEachStatementAsTwoLinesWithItsAccesses) {
   EXPECT_EQ(StepBoxes(*g), 0);
 }
 
+TEST(DebugWindow, AStatementRunAgainReportsTheSameAccesses) {
+  // Readings kept from the first pass report every alias and variable read,
+  // as the first reading does.
+  auto g = std::make_unique<Game>();
+  g->Script("*define\ncreatedebugwindow\ndebuglog 1\nnumalias na,3\ngame\n*start\n*l\n"
+            "mov %1,%na:mov %2,na:mov %4,%na+na:mov $1,$na\nadd %0,1:if %0 < 3 goto *l\nend\n");
+  g->Run();
+  ASSERT_EQ(g->result.kind, RunResult::End) << Error(*g);
+  const std::string log = Log(*g);
+  // The first pass up to the if, whose access differs from pass to pass.
+  const size_t begin = log.find("0.txt line:8");
+  const std::string pass = log.substr(begin, log.find("0.txt line:9 命令:if") - begin);
+  auto count = [](const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(pass, "エイリアスnaへアクセス：値3\r\n"), 5u) << pass;
+  EXPECT_EQ(count(pass, "数字変数%3へアクセス：値0\r\n"), 2u) << pass;
+  EXPECT_EQ(count(pass, "文字列変数$3へアクセス：値\"\"\r\n"), 1u) << pass;
+  EXPECT_EQ(count(log, pass), 3u) << log;
+}
+
 TEST(DebugWindow, FirstLineOfTheFirstFileAndNoLogWithoutTheWindow) {
   auto g = std::make_unique<Game>();
   g->Script("*define:createdebugwindow:debuglog 1:mov %1,1\ngame\n*start\nend\n");

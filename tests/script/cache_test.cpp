@@ -102,7 +102,7 @@ static std::string StateAfterFourRuns(const std::string& statement, bool loop) {
   } else {
     for (int i = 0; i < 4; ++i) body += statement + "\nadd %0,1\n";
   }
-  auto g = RunGame(body + "end\n*s\nadd %12,%0:return\n", "dim ?1[10]\ndim ?2[3][4]\n");
+  auto g = RunGame(body + "end\n*s\nadd %12,%0:return\n", "dim ?1[10]\ndim ?2[3][4]\nnumalias na,5\n");
   std::string state = g->result.errorCaption + g->result.errorMessage + "|";
   for (int n = 0; n < 16; ++n) state += std::to_string(g->Num(n)) + ",";
   for (int n = 0; n < 6; ++n) state += g->Str(n) + ",";
@@ -126,6 +126,8 @@ TEST(StatementCache, CompiledStatementsLeaveWhatTheirReadingsLeave) {
       "add $1,$1", "mov $1,$1:add $2,$1", "len %7,$1:if $1 == $1 add %8,%7",
       "mov ?1[%0 mod 3],?1[(%0+1) mod 3]+%6", "mov ?2[%0 mod 3][(%0+%1) mod 4],?2[2][%0]+%0",
       "mov %8,?2[%0 mod 3][1]*2+?2[1][1]",
+      "add %na,%0+na", "mov %9,%na*na:sub %na,1", "mov ?1[na],%na+?1[na]", "if %na > na add %9,1",
+      "mov $na,\"w\"+$1:len %7,$na", "mov %3,-na+2*(%na-%0)",
   };
   for (const char* s : statements) {
     const std::string read = StateAfterFourRuns(s, false);

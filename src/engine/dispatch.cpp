@@ -21,6 +21,21 @@ namespace mrv {
 // Dispatch
 // ---------------------------------------------------------------------------
 
+[[noreturn]] static void UserCallOverflow(Engine& e) {
+  ErrorReport(e, "スタックエラー", "defsub文のせいでスタックが溢れました。");
+}
+
+// A user command compiled: a gosub to its label's position a, returning to
+// argsEnd (where its arguments begin, for getparam). The label was logged
+// by the reading; the log only grows until the cache is forgotten, and a
+// change of the user commands drops this form.
+static bool CompiledUserCall(Engine& e, CommandRef& c) {
+  if (e.stack.depth >= limits::kCallStack) UserCallOverflow(e);
+  e.stack.entries[e.stack.depth++] = c.argsEnd;
+  e.cursor = c.a;
+  return true;
+}
+
 // Runs a command whose name has been resolved. `c` may be a cache entry:
 // it is not used once the handler runs.
 static void Run(Engine& e, CommandRef& c, bool definePhase) {
@@ -38,10 +53,15 @@ static void Run(Engine& e, CommandRef& c, bool definePhase) {
       c.direct[phase] = !c.isUser && b && InPhase(b->group, phase == 1) ? b->handler : nullptr;
   }
   if (c.isUser) {
-    if (e.stack.depth >= limits::kCallStack)
-      ErrorReport(e, "スタックエラー", "defsub文のせいでスタックが溢れました。");
-    e.stack.entries[e.stack.depth++] = e.cursor;
+    if (e.stack.depth >= limits::kCallStack) UserCallOverflow(e);
+    const int32_t back = e.cursor;
+    e.stack.entries[e.stack.depth++] = back;
     GotoLabel(e, c.name);
+    if (e.cache.running == &c) {
+      c.argsEnd = back;
+      c.a = e.cursor;
+      c.Compile(CompiledUserCall, Form::Gosub);
+    }
     return;
   }
 

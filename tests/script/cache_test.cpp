@@ -80,10 +80,13 @@ TEST(StatementCache, StackErrorsOfCompiledJumpsAreTheSameAsOnTheFirstReading) {
   const char* scripts[] = {
       "add %0,1\nfor %1=1 to 1\nif %0==4 gosub *s\n*n\nnext\nif %0<5 goto *loop\nend\n*s\ngoto *n\n",
       "add %0,1\ngosub *r\nif %0<5 goto *loop\nend\n*r\nif %0==4 for %3=1 to 1\nreturn\n",
+      // A user command called with the stack full (999 frames deep).
+      "add %0,1\nmov %20,0:mov %21,10:if %0==4 mov %21,999\ngosub *r\nif %0<5 goto *loop\nend\n"
+      "*r\nif %20 < %21 add %20,1:gosub *r\nu\nreturn\n*u\nreturn\n",
   };
   for (const char* script : scripts) {
     auto run = [&](int start) {
-      auto g = RunGame("mov %0," + std::to_string(start) + "\n*loop\n" + script);
+      auto g = RunGame("mov %0," + std::to_string(start) + "\n*loop\n" + script, "defsub u\n");
       return g->result.errorCaption + "|" + g->result.errorMessage;
     };
     const std::string first = run(3);
@@ -102,7 +105,7 @@ static std::string StateAfterFourRuns(const std::string& statement, bool loop) {
   } else {
     for (int i = 0; i < 4; ++i) body += statement + "\nadd %0,1\n";
   }
-  auto g = RunGame(body + "end\n*s\nadd %12,%0:return\n", "dim ?1[10]\ndim ?2[3][4]\nnumalias na,5\n");
+  auto g = RunGame(body + "end\n*s\nadd %12,%0:return\n*twice\ngetparam %13:add %12,%13*2:return\n", "dim ?1[10]\ndim ?2[3][4]\nnumalias na,5\ndefsub twice\n");
   std::string state = g->result.errorCaption + g->result.errorMessage + "|";
   for (int n = 0; n < 16; ++n) state += std::to_string(g->Num(n)) + ",";
   for (int n = 0; n < 6; ++n) state += g->Str(n) + ",";
@@ -127,7 +130,7 @@ TEST(StatementCache, CompiledStatementsLeaveWhatTheirReadingsLeave) {
       "mov ?1[%0 mod 3],?1[(%0+1) mod 3]+%6", "mov ?2[%0 mod 3][(%0+%1) mod 4],?2[2][%0]+%0",
       "mov %8,?2[%0 mod 3][1]*2+?2[1][1]",
       "add %na,%0+na", "mov %9,%na*na:sub %na,1", "mov ?1[na],%na+?1[na]", "if %na > na add %9,1",
-      "mov $na,\"w\"+$1:len %7,$na", "mov %3,-na+2*(%na-%0)",
+      "mov $na,\"w\"+$1:len %7,$na", "mov %3,-na+2*(%na-%0)", "twice %0+1:add %14,%12",
   };
   for (const char* s : statements) {
     const std::string read = StateAfterFourRuns(s, false);

@@ -36,17 +36,17 @@ void TraceAccess(Engine& e, const std::string& line) {
 
 // A string argument longer than the limit, whether joined or held by a
 // variable, is refused: the readers' callers keep no longer strings.
-[[noreturn, gnu::noinline]] static void OverlongError(Engine& e, const std::string& head, const std::string& tail) {
+[[noreturn, gnu::noinline]] void detail::OverlongError(Engine& e, const std::string& head, const std::string& tail) {
   const std::string start = (head + tail.substr(0, 200)).substr(0, 200);
   ErrorReport(e, "構文エラー", Format("文字列が長すぎます。:%s", SjisToUtf8(start).c_str()));
 }
 
 static inline void RefuseOverlong(Engine& e, const std::string& head, const std::string& tail) {
-  if (head.size() + tail.size() > static_cast<size_t>(limits::kStringMax)) [[unlikely]] OverlongError(e, head, tail);
+  if (head.size() + tail.size() > static_cast<size_t>(limits::kStringMax)) [[unlikely]] detail::OverlongError(e, head, tail);
 }
 
 static inline void RefuseOverlong(Engine& e, const std::string& head) {
-  if (head.size() > static_cast<size_t>(limits::kStringMax)) [[unlikely]] OverlongError(e, head, {});
+  if (head.size() > static_cast<size_t>(limits::kStringMax)) [[unlikely]] detail::OverlongError(e, head, {});
 }
 
 void AppendStringLimited(Engine& e, std::string* out, const std::string& add) {
@@ -175,7 +175,7 @@ static const std::string& RunStringTerm(Engine& e, const StringTermCode& t) {
   return v;
 }
 
-const std::string& StringValue(Engine& e, int32_t program, std::string* scratch) {
+const std::string& detail::StringValueSlow(Engine& e, int32_t program, std::string* scratch) {
   const StatementCache& cache = e.cache;
   const StringProgram& p = cache.strings[static_cast<size_t>(program)];
   if (p.termCount == 1) return RunStringTerm(e, cache.stringTerms[static_cast<size_t>(p.termBegin)]);

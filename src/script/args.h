@@ -132,9 +132,70 @@ namespace detail {
 
 // Runs a kept StringProgram into *out (the cursor ends after it).
 void RunStringProgram(Engine& e, int32_t program, std::string* out);
+namespace detail {
+// A string longer than the limit, made of head and tail, is refused.
+[[noreturn]] void OverlongError(Engine& e, const std::string& head, const std::string& tail);
+const std::string& StringValueSlow(Engine& e, int32_t program, std::string* scratch);
+}  // namespace detail
+
 // The value of a kept StringProgram: its one term itself, or its terms
 // joined in *scratch. Valid until a string variable or *scratch changes.
-const std::string& StringValue(Engine& e, int32_t program, std::string* scratch);
+// A literal or a variable not traced is found here.
+inline const std::string& StringValue(Engine& e, int32_t program, std::string* scratch) {
+  const StatementCache& cache = e.cache;
+  const StringProgram& p = cache.strings[static_cast<size_t>(program)];
+  if (p.termCount == 1 && !e.trace) {
+    const StringTermCode& t = cache.stringTerms[static_cast<size_t>(p.termBegin)];
+    if (t.kind == StringTermCode::Literal) {
+      e.cursor = t.end;
+      return cache.literals[static_cast<size_t>(t.value)];
+    }
+    if (t.kind == StringTermCode::Var) {
+      const std::string& v = e.vars.str[t.value];
+      e.cursor = t.end;
+      if (v.size() > static_cast<size_t>(limits::kStringMax)) [[unlikely]] detail::OverlongError(e, v, {});
+      return v;
+    }
+  }
+  return detail::StringValueSlow(e, program, scratch);
+}
+
+namespace detail {
+// The order of two strings, their bytes compared as unsigned values (as
+// std::string::compare orders them): -1, 0 or 1. The short strings
+// conditions mostly compare take no library call.
+[[gnu::always_inline]] inline int CompareStrings(const std::string& a, const std::string& b) {
+  const size_t n = a.size() < b.size() ? a.size() : b.size();
+  if (n > 16) {
+    const int r = a.compare(b);
+    return (r > 0) - (r < 0);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t x = static_cast<uint8_t>(a[i]), y = static_cast<uint8_t>(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return (a.size() > b.size()) - (a.size() < b.size());
+}
+
+// A compiled comparison of strings (the cursor ends after it).
+[[gnu::always_inline]] inline bool RunStringCondition(Engine& e, const ConditionCode& c) {
+  StatementCache& cache = e.cache;
+  int order;
+  if (c.variableToLiteral) {
+    const std::string& l = e.vars.str[c.sides[0].a];
+    if (l.size() > static_cast<size_t>(limits::kStringMax)) [[unlikely]] {
+      e.cursor = c.sides[0].end;
+      OverlongError(e, l, {});
+    }
+    order = CompareStrings(l, cache.literals[static_cast<size_t>(c.sides[1].a)]);
+  } else {
+    const std::string& l = StringValue(e, c.left, &cache.scratch);
+    order = CompareStrings(l, StringValue(e, c.right, &cache.scratch2));
+  }
+  e.cursor = c.end;
+  return (c.want & (order < 0 ? 1 : order == 0 ? 2 : 4)) != 0;
+}
+}  // namespace detail
 
 // The element of a compiled simple reference (ArrayCode::simple) when its
 // indices are in range; null otherwise (the full path then reads it again
@@ -296,7 +357,7 @@ template <bool wanted>
       const int32_t r = RunFastNumberCopy(e, cc.sides[1]);
       holds = (cc.want & (l < r ? 1 : l == r ? 2 : 4)) != 0;
     } else {
-      holds = detail::RunCondition(e, cc);
+      holds = detail::RunStringCondition(e, cc);
     }
     if (holds != wanted) {
       e.cursor = cc.lineEnd;

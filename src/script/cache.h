@@ -172,6 +172,9 @@ struct ConditionCode {
   // A variable against a constant (sides[0].a, sides[1].a): nothing to
   // run, nothing that can fail.
   bool variableToConstant = false;
+  // A string variable against a literal: the variable sides[0].a (its term
+  // ending at sides[0].end), the literal sides[1].a (in cache.literals).
+  bool variableToLiteral = false;
   uint8_t want = 0;       // outcomes that hold: 1 less, 2 equal, 4 greater
   int32_t left = -1;      // the sides' programs (NumberProgram or StringProgram)
   int32_t right = -1;

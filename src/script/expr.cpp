@@ -599,7 +599,7 @@ static bool ReadCondition(Engine& e, ConditionCode* code, bool* kept) {
   int outcome;
   if (strings) {
     ReadStringExpr(e, &rs);
-    int r = ls.compare(rs);  // bytes compared as unsigned values
+    const int r = detail::CompareStrings(ls, rs);
     outcome = r < 0 ? kLess : r == 0 ? kEqual : kGreater;
   } else {
     rn = ReadNumberExpr(e);
@@ -617,6 +617,17 @@ static bool ReadCondition(Engine& e, ConditionCode* code, bool* kept) {
     }
     code->variableToConstant = *kept && !strings && code->sides[0].fast == NumberProgram::Variable &&
                                code->sides[1].fast == NumberProgram::Constant;
+    if (*kept && strings) {
+      const StringProgram& l = cache.strings[static_cast<size_t>(code->left)];
+      const StringProgram& r = cache.strings[static_cast<size_t>(code->right)];
+      const StringTermCode& lt = cache.stringTerms[static_cast<size_t>(l.termBegin)];
+      const StringTermCode& rt = cache.stringTerms[static_cast<size_t>(r.termBegin)];
+      code->variableToLiteral = l.termCount == 1 && r.termCount == 1 && lt.kind == StringTermCode::Var &&
+                                rt.kind == StringTermCode::Literal;
+      code->sides[0].a = lt.value;
+      code->sides[0].end = lt.end;
+      code->sides[1].a = rt.value;
+    }
   }
   return (want & outcome) != 0;
 }
@@ -625,11 +636,7 @@ static bool ReadCondition(Engine& e, ConditionCode* code, bool* kept) {
 bool detail::RunCondition(Engine& e, const ConditionCode& c) {
   int outcome;
   if (c.strings) {
-    StatementCache& cache = e.cache;
-    const std::string& ls = StringValue(e, c.left, &cache.scratch);
-    const std::string& rs = StringValue(e, c.right, &cache.scratch2);
-    int r = ls.compare(rs);
-    outcome = r < 0 ? 1 : r == 0 ? 2 : 4;
+    return RunStringCondition(e, c);
   } else {
     int32_t l = RunNumberProgram(e, c.left);
     int32_t r = RunNumberProgram(e, c.right);

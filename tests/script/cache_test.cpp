@@ -95,6 +95,23 @@ TEST(StatementCache, StackErrorsOfCompiledJumpsAreTheSameAsOnTheFirstReading) {
   }
 }
 
+TEST(StatementCache, AnOverlongVariableComparedWithALiteralIsTheSameError) {
+  // csvread stores a field longer than a string argument may be, on the
+  // loop's fourth pass, or on its first when it starts there.
+  auto run = [](int start) {
+    auto g = std::make_unique<Game>();
+    g->dir.Write("long.csv", std::string(3000, 'w') + "\r\n");
+    g->Script("*define\ngame\n*start\nmov %0," + std::to_string(start) +
+              "\n*loop\nif %0==3 csvopen \"long.csv\",\"r\":csvread $1:csvclose\n"
+              "if $1 == \"a\" mov %5,1\nadd %0,1:goto *loop\n");
+    g->Run();
+    return g->result.errorCaption + "|" + g->result.errorMessage;
+  };
+  const std::string first = run(3);
+  EXPECT_NE(first.find("文字列が長すぎます。"), std::string::npos) << first;
+  EXPECT_EQ(run(0), first);
+}
+
 // Runs `statement` four times, in a loop (read the first time, compiled
 // the second, run compiled after) or written out four times (read each
 // time); the variables and the array it leaves.

@@ -109,7 +109,8 @@ template <char op>
 static void CompileStoreAs(CommandRef& c, const NumberProgram* p, Form constant, Form variable, Form fast) {
   if (!p || p->fast == NumberProgram::Constant) c.Compile(CompiledStore<op, From::Constant>, constant);
   else if (p->fast == NumberProgram::Variable) c.Compile(CompiledStore<op, From::Variable>, variable);
-  else if (p->fast == NumberProgram::Binary || p->elementPair) c.Compile(CompiledStore<op, From::Fast>, fast);
+  else if (p->fast == NumberProgram::Binary || p->elementPair || p->element)
+    c.Compile(CompiledStore<op, From::Fast>, fast);
   else c.Compile(CompiledStore<op, From::Program>);
 }
 

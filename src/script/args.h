@@ -104,11 +104,16 @@ namespace detail {
   return detail::ApplyFast(e, f.op, l, r);
 }
 
-// RunFastNumberCopy of a Binary or Pair form.
+// RunFastNumberCopy of a Binary, Pair or Element form.
 [[gnu::always_inline]] inline int32_t RunFastPairCopy(Engine& e, const FastNumber& f) {
   if (f.fast == NumberProgram::Binary) [[likely]] {
     e.cursor = f.end;
     return detail::ApplyFast(e, f.op, *f.leftAt, *f.rightAt);
+  }
+  if (f.fast == NumberProgram::Element) {
+    const int32_t v = *ElementOf(e, e.cache.arrays[static_cast<size_t>(f.a)]);
+    e.cursor = f.end;
+    return v;
   }
   return RunElementPairCopy(e, f);
 }

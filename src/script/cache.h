@@ -57,10 +57,10 @@ enum class Operand : uint8_t { Const, Var, Element };
 struct NumberProgram {
   // Constant: fastValue. Variable: variable fastValue. Binary: the operator
   // `binaryOp` between two operands, each a constant or a variable (left:
-  // fastValue, of kind `left`; right: fastRight, of kind `right`). Pair is
-  // never a program's own kind: a program that is `elementPair` has it in
-  // its FastNumber copies.
-  enum Fast : uint8_t { None, Constant, Variable, Binary, Pair };
+  // fastValue, of kind `left`; right: fastRight, of kind `right`). Pair and
+  // Element are never a program's own kind: a program that is `elementPair`
+  // or `element` has it in its FastNumber copies.
+  enum Fast : uint8_t { None, Constant, Variable, Binary, Pair, Element };
   int32_t end = 0;            // the cursor after the reading
   Fast fast = None;
   char binaryOp = 0;
@@ -73,6 +73,7 @@ struct NumberProgram {
   // A pair whose operands are constants, variables or compiled one-index
   // elements, one at least an element (fastValue, fastRight as for Binary).
   bool elementPair = false;
+  bool element = false;       // one compiled simple element (fastValue: its ArrayCode)
   int32_t fastValue = 0;
   int32_t fastRight = 0;
   // Binary and elementPair: where each operand that is a constant or a
@@ -112,7 +113,7 @@ struct FastNumber {
   const int32_t* rightAt = nullptr;
 
   static FastNumber Of(const NumberProgram& p, int32_t program) {
-    return {p.elementPair ? NumberProgram::Pair : p.fast,
+    return {p.elementPair ? NumberProgram::Pair : p.element ? NumberProgram::Element : p.fast,
             p.binaryOp,
             p.left,
             p.right,

@@ -402,7 +402,12 @@ static int32_t ReadExprRecorded(Engine& e, NumberProgram* p) {
     p->fast = NumberProgram::Constant;  // literals and operators only: the value never changes
     p->fastValue = v;
   } else if (roots.size() == 1 && order.size() == 1) {
-    p->fast = FastKind(cache, cache.terms[static_cast<size_t>(roots[0])], &p->fastValue, &p->viaAlias);
+    const TermCode& t = cache.terms[static_cast<size_t>(roots[0])];
+    p->fast = FastKind(cache, t, &p->fastValue, &p->viaAlias);
+    if (t.kind == TermCode::Array && t.sub >= 0 && cache.arrays[static_cast<size_t>(t.sub)].simple) {
+      p->element = true;
+      p->fastValue = t.sub;
+    }
   } else if (roots.size() == 2 && order.size() == 3 && order[0].op == 0 && order[0].operand == 0 &&
              order[1].op == 0 && order[1].operand == 1 && order[2].op != 0) {
     p->pair = true;

@@ -86,14 +86,18 @@ struct NumberProgram {
   int32_t postfixBegin = 0;   // and its postfix order
   int32_t postfixCount = 0;
   // A plain expression of at most kFlatItems items: its postfix order with
-  // the operands in place (cache.flat), run without its term codes.
+  // the operands in place (cache.flat), run without its term codes. A
+  // chain, operators applied left to right ("a * b / c + d"), keeps each
+  // operator with the operand after it, the first item holding the first
+  // operand alone.
   static constexpr int32_t kFlatItems = 16;
   int32_t flatBegin = 0;
   int32_t flatCount = 0;
+  bool chain = false;
 };
 
 // One item of a flat expression: an operator (op), or an operand: the
-// variable `value` (var), or the constant `value`.
+// variable `value` (var), or the constant `value`; in a chain, both.
 struct FlatItem {
   char op = 0;
   bool var = false;

@@ -452,15 +452,30 @@ static int32_t ReadExprRecorded(Engine& e, NumberProgram* p) {
   cache.postfix.insert(cache.postfix.end(), order.begin(), order.end());
   if (p->plain && p->postfixCount <= NumberProgram::kFlatItems) {
     p->flatBegin = static_cast<int32_t>(cache.flat.size());
-    p->flatCount = p->postfixCount;
-    for (const PostfixItem& item : order) {
-      FlatItem f{item.op, false, 0};
-      if (item.op == 0 && item.operand >= 0) {
-        const TermCode& t = cache.terms[static_cast<size_t>(roots[static_cast<size_t>(item.operand)])];
-        bool alias = false;
-        f.var = FastKind(cache, t, &f.value, &alias) == NumberProgram::Variable;
+    auto operand = [&](const PostfixItem& item, FlatItem* f) {
+      if (item.operand < 0) return;  // the 0 of a unary minus
+      const TermCode& t = cache.terms[static_cast<size_t>(roots[static_cast<size_t>(item.operand)])];
+      bool alias = false;
+      f->var = FastKind(cache, t, &f->value, &alias) == NumberProgram::Variable;
+    };
+    // A chain: an operand, then each operand followed by its operator.
+    p->chain = order.size() % 2 == 1 && order[0].op == 0;
+    for (size_t k = 1; p->chain && k < order.size(); k += 2)
+      p->chain = order[k].op == 0 && order[k + 1].op != 0;
+    if (p->chain) {
+      p->flatCount = static_cast<int32_t>(order.size() / 2 + 1);
+      for (size_t k = 0; k < order.size(); k += 2) {
+        FlatItem f{k ? order[k].op : '\0', false, 0};
+        operand(order[k ? k - 1 : 0], &f);
+        cache.flat.push_back(f);
       }
-      cache.flat.push_back(f);
+    } else {
+      p->flatCount = p->postfixCount;
+      for (const PostfixItem& item : order) {
+        FlatItem f{item.op, false, 0};
+        if (item.op == 0) operand(item, &f);
+        cache.flat.push_back(f);
+      }
     }
   }
   return v;
@@ -470,11 +485,20 @@ int32_t detail::RunFlat(Engine& e, const NumberProgram& p) {
   e.cursor = p.end;
   // A kept expression was read without an error: its order is sound.
   const FlatItem* item = e.cache.flat.data() + p.flatBegin;
+  auto value = [&e](const FlatItem* f) { return f->var ? e.vars.num[f->value] : f->value; };
+  if (p.chain) {
+    int32_t v = value(item);
+    for (int32_t k = 1; k < p.flatCount; ++k) {
+      ++item;
+      v = ApplyFast(e, item->op, v, value(item));
+    }
+    return v;
+  }
   int32_t stack[NumberProgram::kFlatItems];
   int32_t depth = 0;
   for (int32_t k = 0; k < p.flatCount; ++k, ++item) {
     if (item->op == 0) {
-      stack[depth++] = item->var ? e.vars.num[item->value] : item->value;
+      stack[depth++] = value(item);
     } else {
       --depth;
       stack[depth - 1] = Apply(e, item->op, stack[depth - 1], stack[depth]);

@@ -66,6 +66,7 @@ TEST(StatementCache, ErrorsAreTheSameAsOnTheFirstReading) {
       // Longer expressions of constants and variables.
       "mov %6,3-%0:mov %5,1+10/%6*2",
       "mov %6,3-%0:if %0*2 mod %6 > 1 mov %5,1",
+      "mov %6,3-%0:mov %5,10/%6*2+1", "mov %6,3-%0:mov %5,-%0*7 mod %6-1",
   };
   for (const char* s : statements) {
     std::string once = ErrorOnPass(s, 1);

@@ -204,18 +204,6 @@ static const uint8_t* Marks(const text::TextState& t) {
 // GCC would merge the forms' identical endings into one shared jump again
 // (cross-jumping), and its global common subexpression pass slows such
 // loops down: both are off for this function.
-// The successor `to` of c. Most often it is the command made after c, which
-// lies next to it: going there by adding to c, on a guess the processor
-// checks later, spares the next command the wait for its own address.
-[[gnu::always_inline]] inline CommandRef* NextCommand(CommandRef* c, CommandRef* to) {
-  CommandRef* beside = c + 1;
-  if (to == beside) [[likely]] {
-    asm("" : "+r"(beside));  // keeps the guess: to is not read for it
-    return beside;
-  }
-  return to;
-}
-
 #if defined(__GNUC__) && !defined(__clang__)
 #define MRV_THREADED __attribute__((optimize("no-crossjumping", "no-gcse")))
 #else
@@ -233,10 +221,11 @@ static const uint8_t* Marks(const text::TextState& t) {
   // kBusyCommands, `stop`, where the platform hears of it.
   uint32_t stop = (e.busySteps | (kBusyCommands - 1)) + 1;
   uint32_t left = stop - e.busySteps;
-  // Goes on to the successor of c at the cursor, if it is known.
+  // Goes on to the successor of c at the cursor, if it is known: most often
+  // the command made after c, which lies next to it.
 #define MRV_FOLLOW()                          \
   if (Successor* s = c->Follow(e.cursor)) {   \
-    c = NextCommand(c, s->to);                \
+    c = Guessed(s->to, c + 1);                \
   } else {                                    \
     goto linksEnd;                            \
   }                                           \

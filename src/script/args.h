@@ -375,7 +375,8 @@ template <bool wanted>
       return;
     }
     e.cursor = cc.nextAt;
-    k = cc.next;
+    // (The comparisons of a line are most often kept one after another.)
+    k = Guessed(cc.next, k + 1);
   }
 }
 

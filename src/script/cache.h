@@ -32,6 +32,19 @@ namespace mrv {
 
 struct CommandEntry;
 struct Engine;
+
+// `actual`, most often equal to `guess`, which needs no memory read to be
+// known: taken on that guess, which the processor checks later, the work
+// that needs the value goes on without waiting for the read of `actual`.
+// (The empty asm keeps the compiler from using `actual` for `guess`.)
+template <typename T>
+[[gnu::always_inline]] inline T Guessed(T actual, T guess) {
+  if (actual == guess) [[likely]] {
+    asm("" : "+r"(guess));
+    return guess;
+  }
+  return actual;
+}
 using CommandHandler = void (*)(Engine& e);
 
 // One operand of a number reading, as a tree (VarOf names an inner term).

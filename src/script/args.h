@@ -375,8 +375,7 @@ template <bool wanted>
       return;
     }
     e.cursor = cc.nextAt;
-    // (The comparisons of a line are most often kept one after another.)
-    k = Guessed(cc.next, k + 1);
+    k = cc.next;
   }
 }
 

@@ -1104,14 +1104,82 @@ static void CmdDefsub(Engine& e) {
   e.cache.ForgetCompiled();
 }
 
-// getparam target [, target]...  (targets %n, $n, i%n, s%n)
-static void CmdGetparam(Engine& e) {
-  CallStack& st = e.stack;
-  // The caller's position is the top gosub frame; a loop frame on top would
-  // send the reads to no place in the text.
+// The argument of a getparam target of `kind` ('%', '$', 'i' for i%n,
+// 's' for s%n) for variable n: read at the caller's position *caller (which
+// moves past it) and stored.
+static void TakeParam(Engine& e, char kind, int n, int32_t* caller) {
+  const int32_t here = e.cursor;
+  e.cursor = *caller;
+  SkipBlanks(e);
+  int32_t number = 0;
+  std::string text;
+  if (kind == '%') {
+    number = ReadNumberExpr(e);
+  } else if (kind == '$') {
+    if (e.Cur() == '*') {
+      std::string label = ReadLabel(e);
+      AsciiLower(&label);
+      text = "*" + label;
+    } else {
+      text = ReadStringExpr(e);
+    }
+  } else {
+    char mark = kind == 'i' ? '%' : '$';
+    if (e.Cur() != mark)
+      ErrorReport(e, "エラー",
+                  kind == 'i' ? "数字変数があるべきところで数字変数がありません"
+                              : "文字変数があるべきところで数字変数がありません");
+    ++e.cursor;
+    number = ReadNumberTerm(e);  // the variable's number, not its value
+  }
+  *caller = e.cursor;
+  e.cursor = here;
+  if (kind == '$') {
+    e.vars.str[n] = std::move(text);
+  } else {
+    StoreNumber(e, n, number);
+  }
+}
+
+// The index of the top gosub frame, which holds the caller's position (a
+// loop frame on top would send the reads to no place in the text).
+static int CallerFrame(Engine& e) {
+  const CallStack& st = e.stack;
   if (st.depth == 0 || st.entries[st.depth - 1] < 0)
     ErrorReport(e, "スタックエラー", "getparamとdefsub文が正しく対応していません。");
-  int32_t caller = st.entries[st.depth - 1];
+  return st.depth - 1;
+}
+
+// The "," between two arguments at the caller's position *caller.
+static void CallerComma(Engine& e, int32_t* caller) {
+  const int32_t here = e.cursor;
+  e.cursor = *caller;
+  ExpectComma(e);
+  *caller = e.cursor;
+  e.cursor = here;
+}
+
+// getparam compiled: its b targets, each a kind and a literal variable
+// (cache.params from a); the arguments end at argsEnd.
+static bool CompiledGetparam(Engine& e, CommandRef& c) {
+  const int frame = CallerFrame(e);
+  int32_t caller = e.stack.entries[frame];
+  for (int32_t k = 0; k < c.b; ++k) {
+    if (k) CallerComma(e, &caller);
+    const int32_t t = e.cache.params[static_cast<size_t>(c.a + k)];
+    TakeParam(e, static_cast<char>(t & 0xFF), t >> 8, &caller);
+  }
+  e.stack.entries[frame] = caller;
+  e.cursor = c.argsEnd;
+  return true;
+}
+
+// getparam target [, target]...  (targets %n, $n, i%n, s%n)
+static void CmdGetparam(Engine& e) {
+  const int frame = CallerFrame(e);
+  int32_t caller = e.stack.entries[frame];
+  std::vector<int32_t> targets;  // kept when every variable is a literal number
+  bool literal = e.cache.running != nullptr;
   for (;;) {
     SkipBlanks(e);
     char kind = e.Cur();
@@ -1122,50 +1190,25 @@ static void CmdGetparam(Engine& e) {
     } else {
       ErrorReport(e, "エラー", "getparam指定が間違っています。");
     }
+    const int32_t at = e.cursor;
     int n = CheckVariableNumber(e, ReadNumberTerm(e));
-
-    // The argument, read at the caller's position.
-    int32_t here = e.cursor;
-    e.cursor = caller;
-    SkipBlanks(e);
-    int32_t number = 0;
-    std::string text;
-    if (kind == '%') {
-      number = ReadNumberExpr(e);
-    } else if (kind == '$') {
-      if (e.Cur() == '*') {
-        std::string label = ReadLabel(e);
-        AsciiLower(&label);
-        text = "*" + label;
-      } else {
-        text = ReadStringExpr(e);
-      }
-    } else {
-      char mark = kind == 'i' ? '%' : '$';
-      if (e.Cur() != mark)
-        ErrorReport(e, "エラー",
-                    kind == 'i' ? "数字変数があるべきところで数字変数がありません"
-                                : "文字変数があるべきところで数字変数がありません");
-      ++e.cursor;
-      number = ReadNumberTerm(e);  // the variable's number, not its value
-    }
-    caller = e.cursor;
-    e.cursor = here;
-    if (kind == '$') {
-      e.vars.str[n] = text;
-    } else {
-      StoreNumber(e, n, number);
-    }
-
+    literal = literal && LiteralTarget(e, at) >= 0;
+    if (literal) targets.push_back(n << 8 | static_cast<uint8_t>(kind));
+    TakeParam(e, kind, n, &caller);
     if (!CommaFollows(e)) break;
     ExpectComma(e);
-    here = e.cursor;
-    e.cursor = caller;
-    ExpectComma(e);
-    caller = e.cursor;
-    e.cursor = here;
+    CallerComma(e, &caller);
   }
-  st.entries[st.depth - 1] = caller;
+  e.stack.entries[frame] = caller;
+  if (literal) {
+    StatementCache& cache = e.cache;
+    CommandRef& c = *cache.running;
+    c.a = static_cast<int32_t>(cache.params.size());
+    c.b = static_cast<int32_t>(targets.size());
+    c.argsEnd = e.cursor;
+    cache.params.insert(cache.params.end(), targets.begin(), targets.end());
+    c.Compile(CompiledGetparam);
+  }
 }
 
 // game

@@ -56,6 +56,7 @@ void StatementCache::Forget() {
   stringTerms = {};
   literals = {};
   conditions = {};
+  params = {};
   running = nullptr;
   linkMarks = nullptr;
 }

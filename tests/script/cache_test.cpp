@@ -14,8 +14,9 @@ namespace mrv::test {
 // that %0 = 3 is reached on that pass (a statement's first run keeps
 // nothing, its second keeps its readings, later ones run from them).
 static std::string ErrorOnPass(const std::string& statement, int pass) {
-  auto g = RunScript("*define\ndim ?1[2]:dim ?2[2][2]\ngame\n*start\nmov %0," + std::to_string(4 - pass) +
-                     "\n;\n*loop\n" + statement + "\nadd %0,1:goto *loop\n");
+  auto g = RunScript("*define\ndim ?1[2]:dim ?2[2][2]:defsub u2\ngame\n*start\nmov %0," +
+                     std::to_string(4 - pass) + "\n;\n*loop\n" + statement +
+                     "\nadd %0,1:goto *loop\n*u2\ngetparam %9,i%10\nreturn\n");
   return g->result.errorCaption + "|" + g->result.errorMessage;
 }
 
@@ -67,6 +68,8 @@ TEST(StatementCache, ErrorsAreTheSameAsOnTheFirstReading) {
       "mov %6,3-%0:mov %5,1+10/%6*2",
       "mov %6,3-%0:if %0*2 mod %6 > 1 mov %5,1",
       "mov %6,3-%0:mov %5,10/%6*2+1", "mov %6,3-%0:mov %5,-%0*7 mod %6-1",
+      // A user command's arguments read by getparam.
+      "mov %6,3-%0:u2 10/%6,%1", "u2 %0,?1[%0]",
   };
   for (const char* s : statements) {
     std::string once = ErrorOnPass(s, 1);
@@ -123,7 +126,9 @@ static std::string StateAfterFourRuns(const std::string& statement, bool loop) {
   } else {
     for (int i = 0; i < 4; ++i) body += statement + "\nadd %0,1\n";
   }
-  auto g = RunGame(body + "end\n*s\nadd %12,%0:return\n*twice\ngetparam %13:add %12,%13*2:return\n", "dim ?1[10]\ndim ?2[3][4]\nnumalias na,5\ndefsub twice\n");
+  auto g = RunGame(body + "end\n*s\nadd %12,%0:return\n*twice\ngetparam %13:add %12,%13*2:return\n"
+                   "*many\ngetparam %13,$4,i%15:add %12,%13+%15:add $5,$4:return\n",
+                   "dim ?1[10]\ndim ?2[3][4]\nnumalias na,5\ndefsub twice\ndefsub many\n");
   std::string state = g->result.errorCaption + g->result.errorMessage + "|";
   for (int n = 0; n < 16; ++n) state += std::to_string(g->Num(n)) + ",";
   for (int n = 0; n < 6; ++n) state += g->Str(n) + ",";
@@ -148,7 +153,7 @@ TEST(StatementCache, CompiledStatementsLeaveWhatTheirReadingsLeave) {
       "mov ?1[%0 mod 3],?1[(%0+1) mod 3]+%6", "mov ?2[%0 mod 3][(%0+%1) mod 4],?2[2][%0]+%0",
       "mov %8,?2[%0 mod 3][1]*2+?2[1][1]",
       "add %na,%0+na", "mov %9,%na*na:sub %na,1", "mov ?1[na],%na+?1[na]", "if %na > na add %9,1",
-      "mov $na,\"w\"+$1:len %7,$na", "mov %3,-na+2*(%na-%0)", "twice %0+1:add %14,%12",
+      "mov $na,\"w\"+$1:len %7,$na", "mov %3,-na+2*(%na-%0)", "twice %0+1:add %14,%12", "many %0*2 , \"p\"+$1 ,%7:add %14,%12",
       "add %4,?2[%0 mod 3][(%0+1) mod 4]:mov ?1[%0],%0", "if ?1[%0] == 0 add %9,?1[1]",
   };
   for (const char* s : statements) {

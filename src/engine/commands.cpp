@@ -1111,11 +1111,16 @@ static void TakeParam(Engine& e, char kind, int n, int32_t* caller) {
   const int32_t here = e.cursor;
   e.cursor = *caller;
   SkipBlanks(e);
+  if (kind == '%') {
+    const int32_t number = ReadNumberExpr(e);
+    *caller = e.cursor;
+    e.cursor = here;
+    StoreNumber(e, n, number);
+    return;
+  }
   int32_t number = 0;
   std::string text;
-  if (kind == '%') {
-    number = ReadNumberExpr(e);
-  } else if (kind == '$') {
+  if (kind == '$') {
     if (e.Cur() == '*') {
       std::string label = ReadLabel(e);
       AsciiLower(&label);
@@ -1143,10 +1148,12 @@ static void TakeParam(Engine& e, char kind, int n, int32_t* caller) {
 
 // The index of the top gosub frame, which holds the caller's position (a
 // loop frame on top would send the reads to no place in the text).
+[[noreturn, gnu::noinline]] static void NoCallerError(Engine& e) {
+  ErrorReport(e, "スタックエラー", "getparamとdefsub文が正しく対応していません。");
+}
 static int CallerFrame(Engine& e) {
   const CallStack& st = e.stack;
-  if (st.depth == 0 || st.entries[st.depth - 1] < 0)
-    ErrorReport(e, "スタックエラー", "getparamとdefsub文が正しく対応していません。");
+  if (st.depth == 0 || st.entries[st.depth - 1] < 0) [[unlikely]] NoCallerError(e);
   return st.depth - 1;
 }
 

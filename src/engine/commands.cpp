@@ -888,7 +888,32 @@ static void CmdNoreturn(Engine& e) {
 }
 
 // tablegoto n, label0, label1, ...
+static void CmdTablegoto(Engine& e);
+
+// tablegoto compiled: the number's program a (its fast form in value), the
+// target positions of the entries taken so far in cache.tables[b] (-1: an
+// entry not taken yet). An entry not known is read from the text, which
+// keeps its position.
+static bool CompiledTablegoto(Engine& e, CommandRef& c) {
+  StatementCache& cache = e.cache;
+  const int32_t n = RunFastNumberCopy(e, c.value);
+  const std::vector<int32_t>& table = cache.tables[static_cast<size_t>(c.b)];
+  if (n >= 0 && static_cast<size_t>(n) < table.size() && table[static_cast<size_t>(n)] >= 0) {
+    e.cursor = table[static_cast<size_t>(n)];
+    return true;
+  }
+  e.cursor = c.end;
+  CommandRef* const running = cache.running;
+  cache.running = &c;
+  CmdTablegoto(e);
+  cache.running = running;
+  return true;
+}
+
+// tablegoto number, label0, label1, ...: to the label of that entry.
 static void CmdTablegoto(Engine& e) {
+  StatementCache& cache = e.cache;
+  const int32_t numberAt = e.cursor;
   int32_t n = ReadNumberExpr(e);
   std::string label;
   for (int32_t i = 0; i < n; ++i) {
@@ -896,8 +921,22 @@ static void CmdTablegoto(Engine& e) {
     label = ReadLabel(e);
   }
   ExpectComma(e);
+  const bool literal = LiteralLabel(e);
   label = ReadLabel(e);
   GotoLabel(e, label);
+  if (!literal || n < 0) return;
+  CommandRef& c = *cache.running;
+  if (c.run != CompiledTablegoto) {
+    c.a = cache.ExprAt(numberAt);
+    if (c.a < 0) return;
+    c.value = FastNumber::Of(cache.programs[static_cast<size_t>(c.a)], c.a);
+    c.b = static_cast<int32_t>(cache.tables.size());
+    cache.tables.emplace_back();
+    c.Compile(CompiledTablegoto);
+  }
+  std::vector<int32_t>& table = cache.tables[static_cast<size_t>(c.b)];
+  if (table.size() <= static_cast<size_t>(n)) table.resize(static_cast<size_t>(n) + 1, -1);
+  table[static_cast<size_t>(n)] = e.cursor;
 }
 
 // jumpf

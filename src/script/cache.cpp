@@ -57,6 +57,7 @@ void StatementCache::Forget() {
   literals = {};
   conditions = {};
   params = {};
+  tables = {};
   running = nullptr;
   linkMarks = nullptr;
 }

@@ -363,6 +363,7 @@ struct StatementCache {
   std::vector<std::string> literals;
   std::vector<ConditionCode> conditions;
   std::vector<int32_t> params;         // getparam's targets: variable << 8 | kind ('%', '$', 'i', 's')
+  std::vector<std::vector<int32_t>> tables;  // tablegoto's target positions by entry (-1: not taken yet)
   std::string scratch, scratch2;       // scratch: string expressions' values
   CommandRef* running = nullptr;       // the CommandRef whose handler runs, or null
   // The read flags every successor's steps were marked in (null: none).

@@ -70,6 +70,8 @@ TEST(StatementCache, ErrorsAreTheSameAsOnTheFirstReading) {
       "mov %6,3-%0:mov %5,10/%6*2+1", "mov %6,3-%0:mov %5,-%0*7 mod %6-1",
       // A user command's arguments read by getparam.
       "mov %6,3-%0:u2 10/%6,%1", "u2 %0,?1[%0]",
+      // tablegoto's number, and an entry first taken (or missing) on a later pass.
+      "tablegoto 3/(3-%0),*z,*z,*z,*z\n*z", "tablegoto %0,*z,*z,*z\n*z",
   };
   for (const char* s : statements) {
     std::string once = ErrorOnPass(s, 1);
@@ -97,6 +99,14 @@ TEST(StatementCache, StackErrorsOfCompiledJumpsAreTheSameAsOnTheFirstReading) {
     EXPECT_NE(first.find("スタックエラー"), std::string::npos) << first;
     EXPECT_EQ(run(0), first) << script;
   }
+}
+
+TEST(StatementCache, TablegotoTakesEachEntryAsRead) {
+  // Entries are first taken on different passes, after the command is kept.
+  auto g = RunGame("*loop\ntablegoto %0 mod 3,*a,*b,*c\n*a\nadd %1,1:goto *n\n*b\nadd %1,10:goto *n\n"
+                   "*c\nadd %1,100\n*n\nadd %0,1:if %0<7 goto *loop\nend\n");
+  EXPECT_EQ(g->result.kind, RunResult::End) << g->result.errorMessage;
+  EXPECT_EQ(g->Num(1), 1 + 10 + 100 + 1 + 10 + 100 + 1);
 }
 
 TEST(StatementCache, AnOverlongVariableComparedWithALiteralIsTheSameError) {

@@ -357,16 +357,32 @@ static void CmdItoa2(Engine& e) {
   e.vars.str[n] = s;
 }
 
-// atoi %n, string
-static void CmdAtoi(Engine& e) {
-  int n = ReadNumVar(e, "atoiの第一引数は数字変数です。");
-  ExpectComma(e);
-  e.vars.num[n] = DecimalValue(ReadStringExpr(e));
-}
-
 // The variable a target "%n" or "$n" names (the cursor after its sigil)
 // when the running command is compiled: a literal number, or -1.
 static int32_t CompiledTarget(Engine& e, int32_t sigilAt) { return LiteralTarget(e, sigilAt + 1); }
+
+// atoi compiled: numeric variable `var`, the string program a.
+static bool CompiledAtoi(Engine& e, CommandRef& c) {
+  e.vars.num[c.var] = DecimalValue(StringValue(e, c.a, &e.cache.scratch));
+  return true;
+}
+
+// atoi %n, string
+static void CmdAtoi(Engine& e) {
+  SkipBlanks(e);
+  const int32_t targetAt = e.cursor;
+  int n = ReadNumVar(e, "atoiの第一引数は数字変数です。");
+  ExpectComma(e);
+  const int32_t valueAt = e.cursor;
+  e.vars.num[n] = DecimalValue(ReadStringExpr(e));
+  StatementCache& cache = e.cache;
+  if (CompiledTarget(e, targetAt) >= 0 && cache.StringAt(valueAt) >= 0) {
+    CommandRef& c = *cache.running;
+    c.var = n;
+    c.a = cache.StringAt(valueAt);
+    c.Compile(CompiledAtoi);
+  }
+}
 
 // len compiled: numeric variable `var`, the string program a.
 static bool CompiledLen(Engine& e, CommandRef& c) {
@@ -438,15 +454,36 @@ static void CmdMid(Engine& e) {
   StoreMid(e, &e.vars.str[n], s, start, length);
 }
 
+// cmp compiled: numeric variable `var`, the string programs a and b
+// (between them a comma, which the reading found).
+static bool CompiledCmp(Engine& e, CommandRef& c) {
+  StatementCache& cache = e.cache;
+  const std::string& a = StringValue(e, c.a, &cache.scratch);
+  e.vars.num[c.var] = detail::CompareStrings(a, StringValue(e, c.b, &cache.scratch2));
+  return true;
+}
+
 // cmp %n, string1, string2: -1, 0 or 1
+
 static void CmdCmp(Engine& e) {
+  SkipBlanks(e);
+  const int32_t targetAt = e.cursor;
   int n = ReadNumVar(e, "cmpの第一引数は数字変数です。");
   ExpectComma(e);
+  const int32_t leftAt = e.cursor;
   std::string a = ReadStringExpr(e);
   ExpectComma(e);
+  const int32_t rightAt = e.cursor;
   std::string b = ReadStringExpr(e);
-  int r = a.compare(b);  // bytes compared as unsigned values
-  e.vars.num[n] = r < 0 ? -1 : r > 0 ? 1 : 0;
+  e.vars.num[n] = detail::CompareStrings(a, b);
+  StatementCache& cache = e.cache;
+  if (CompiledTarget(e, targetAt) >= 0 && cache.StringAt(leftAt) >= 0 && cache.StringAt(rightAt) >= 0) {
+    CommandRef& c = *cache.running;
+    c.var = n;
+    c.a = cache.StringAt(leftAt);
+    c.b = cache.StringAt(rightAt);
+    c.Compile(CompiledCmp);
+  }
 }
 
 // split string, delimiter, target, target, ...

@@ -45,6 +45,7 @@ TEST(StatementCache, ErrorsAreTheSameAsOnTheFirstReading) {
       "mov %6,%0*2000:mov $5,$%6",
       "mov %6,%0*2000:add $5,\"a\"+$%6",
       "mov %6,%0*2000:len %5,$%6",
+      "mov %6,%0*2000:cmp %5,\"a\",$%6", "mov %6,%0*2000:atoi %5,$%6",
       "mov %6,2-%0:mid $5,\"abc\",%6,1",
       "mov %6,%0*2000:if $%6==\"a\" mov %5,1",
       "if %0 >= 2 && ?1[%0]==0 mov %5,1",
@@ -163,7 +164,7 @@ TEST(StatementCache, CompiledStatementsLeaveWhatTheirReadingsLeave) {
       "mov ?1[%0 mod 3],?1[(%0+1) mod 3]+%6", "mov ?2[%0 mod 3][(%0+%1) mod 4],?2[2][%0]+%0",
       "mov %8,?2[%0 mod 3][1]*2+?2[1][1]",
       "add %na,%0+na", "mov %9,%na*na:sub %na,1", "mov ?1[na],%na+?1[na]", "if %na > na add %9,1",
-      "mov $na,\"w\"+$1:len %7,$na", "mov %3,-na+2*(%na-%0)", "twice %0+1:add %14,%12", "many %0*2 , \"p\"+$1 ,%7:add %14,%12",
+      "mov $na,\"w\"+$1:len %7,$na", "mov %3,-na+2*(%na-%0)", "twice %0+1:add %14,%12", "cmp %8,$1,\"q\"+$2:add %9,%8:atoi %10,\"12\"+$1", "many %0*2 , \"p\"+$1 ,%7:add %14,%12",
       "add %4,?2[%0 mod 3][(%0+1) mod 4]:mov ?1[%0],%0", "if ?1[%0] == 0 add %9,?1[1]",
   };
   for (const char* s : statements) {

@@ -119,15 +119,16 @@ static void CompileStoreAs(CommandRef& c, const NumberProgram* p, Form constant,
 static void CompileStore(CommandRef& c, char op, const NumberProgram* p) {
   c.b = p ? p->fastValue : 1;
   if (p) c.value = FastNumber::Of(*p, c.a);
-  constexpr Form kCall = Form::Call;
   switch (op) {
     case '=': CompileStoreAs<'='>(c, p, Form::MovConst, Form::MovVar, Form::MovFast); break;
     case '+': case 'i': CompileStoreAs<'+'>(c, p, Form::AddConst, Form::AddVar, Form::AddFast); break;
     case '-': case 'd': CompileStoreAs<'-'>(c, p, Form::SubConst, Form::SubVar, Form::SubFast); break;
-    case '*': CompileStoreAs<'*'>(c, p, kCall, kCall, kCall); break;
-    case '/': CompileStoreAs<'/'>(c, p, kCall, kCall, kCall); break;
-    default: CompileStoreAs<'m'>(c, p, kCall, kCall, kCall); break;
+    // (The statement loop runs these from the value's fast form, with op.)
+    case '*': CompileStoreAs<'*'>(c, p, Form::Store, Form::Store, Form::Store); break;
+    case '/': CompileStoreAs<'/'>(c, p, Form::Store, Form::Store, Form::Store); break;
+    default: CompileStoreAs<'m'>(c, p, Form::Store, Form::Store, Form::Store); break;
   }
+  c.op = op;
 }
 
 // The running command's compiled variable number: a literal number term at

@@ -40,6 +40,16 @@ template <char op, From from>
   return true;
 }
 
+// A store of another operator (`op`: '*', '/' or 'm') with the fast form
+// `value` of its number, as the statement loop runs it.
+[[gnu::always_inline]] inline bool RunOtherStore(Engine& e, const CommandRef& c) {
+  const int32_t v = RunFastNumberCopy(e, c.value);
+  e.cursor = c.argsEnd;
+  Combine(e, c.op, e.vars.num[c.var], v);
+  if (e.vars.anyLimited) [[unlikely]] return detail::LimitsAfterStore(e);
+  return true;
+}
+
 // mov ?a[...] compiled: the array reference a, the number `value`.
 [[gnu::always_inline]] inline bool RunArrayStore(Engine& e, const CommandRef& c) {
   int32_t* element = ElementOf(e, e.cache.arrays[static_cast<size_t>(c.a)]);

@@ -213,8 +213,8 @@ static const uint8_t* Marks(const text::TextState& t) {
                                                             bool* quiet) {
   static const void* const kForms[] = {
       &&none,     &&call,   &&movConst, &&movVar,     &&movFast, &&addConst, &&addVar,  &&addFast,
-      &&subConst, &&subVar, &&subFast,  &&arrayStore, &&next,    &&jump,     &&gosub,   &&back,
-      &&ifTrue,   &&ifFalse,
+      &&subConst, &&subVar, &&subFast,  &&store,      &&arrayStore, &&next,  &&jump,    &&gosub,
+      &&back,     &&ifTrue, &&ifFalse,
   };
   static_assert(std::size(kForms) == static_cast<size_t>(Form::Notif) + 1);
   // The command count: `left` more commands to the next multiple of
@@ -263,6 +263,9 @@ subVar:
   MRV_FOLLOW();
 subFast:
   RunStore<'-', From::Fast>(e, *c);
+  MRV_FOLLOW();
+store:
+  RunOtherStore(e, *c);
   MRV_FOLLOW();
 arrayStore:
   RunArrayStore(e, *c);

@@ -219,6 +219,7 @@ enum class Form : uint8_t {
   MovConst, MovVar, MovFast,  // numeric stores of a constant, a variable, a fast pair
   AddConst, AddVar, AddFast,
   SubConst, SubVar, SubFast,
+  Store,  // mul, div, mod: op with the value's fast form (FastNumber)
   ArrayStore,  // mov ?a[...], number
   Next,   // next
   Goto,   // goto to a kept position

@@ -1129,8 +1129,20 @@ static void CmdNext(Engine& e) {
 }
 
 // break [label]
+[[noreturn, gnu::noinline]] static void BreakError(Engine& e) {
+  StackError(e, "break文とfor文が正しく対応していません。");
+}
+
+// break compiled (without a label): the position after its `next`, a.
+static bool CompiledBreak(Engine& e, CommandRef& c) {
+  if (!ForOnTop(e)) BreakError(e);
+  e.stack.depth -= 4;
+  e.cursor = c.a;
+  return true;
+}
+
 static void CmdBreak(Engine& e) {
-  if (!ForOnTop(e)) StackError(e, "break文とfor文が正しく対応していません。");
+  if (!ForOnTop(e)) BreakError(e);
   SkipBlanks(e);
   if (e.Cur() == '*') {
     std::string label = ReadLabel(e);
@@ -1140,6 +1152,10 @@ static void CmdBreak(Engine& e) {
   }
   e.stack.depth -= 4;
   SkipPastNext(e);
+  if (e.cache.running) {
+    e.cache.running->a = e.cursor;
+    e.cache.running->Compile(CompiledBreak);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -87,6 +87,7 @@ TEST(StatementCache, StackErrorsOfCompiledJumpsAreTheSameAsOnTheFirstReading) {
   const char* scripts[] = {
       "add %0,1\nfor %1=1 to 1\nif %0==4 gosub *s\n*n\nnext\nif %0<5 goto *loop\nend\n*s\ngoto *n\n",
       "add %0,1\ngosub *r\nif %0<5 goto *loop\nend\n*r\nif %0==4 for %3=1 to 1\nreturn\n",
+      "add %0,1\nif %0<4 for %3=1 to 1\nbreak\nnext\nif %0<5 goto *loop\nend\n",
       // A user command called with the stack full (999 frames deep).
       "add %0,1\nmov %20,0:mov %21,10:if %0==4 mov %21,999\ngosub *r\nif %0<5 goto *loop\nend\n"
       "*r\nif %20 < %21 add %20,1:gosub *r\nu\nreturn\n*u\nreturn\n",
@@ -164,7 +165,7 @@ TEST(StatementCache, CompiledStatementsLeaveWhatTheirReadingsLeave) {
       "mov ?1[%0 mod 3],?1[(%0+1) mod 3]+%6", "mov ?2[%0 mod 3][(%0+%1) mod 4],?2[2][%0]+%0",
       "mov %8,?2[%0 mod 3][1]*2+?2[1][1]",
       "add %na,%0+na", "mov %9,%na*na:sub %na,1", "mov ?1[na],%na+?1[na]", "if %na > na add %9,1",
-      "mov $na,\"w\"+$1:len %7,$na", "mov %3,-na+2*(%na-%0)", "twice %0+1:add %14,%12", "cmp %8,$1,\"q\"+$2:add %9,%8:atoi %10,\"12\"+$1", "many %0*2 , \"p\"+$1 ,%7:add %14,%12",
+      "mov $na,\"w\"+$1:len %7,$na", "mov %3,-na+2*(%na-%0)", "twice %0+1:add %14,%12", "for %15=1 to 3:if %15==2 break\nadd %14,%15:next", "cmp %8,$1,\"q\"+$2:add %9,%8:atoi %10,\"12\"+$1", "many %0*2 , \"p\"+$1 ,%7:add %14,%12",
       "add %4,?2[%0 mod 3][(%0+1) mod 4]:mov ?1[%0],%0", "if ?1[%0] == 0 add %9,?1[1]",
   };
   for (const char* s : statements) {

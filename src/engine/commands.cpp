@@ -362,51 +362,38 @@ static void CmdItoa2(Engine& e) {
 // when the running command is compiled: a literal number, or -1.
 static int32_t CompiledTarget(Engine& e, int32_t sigilAt) { return LiteralTarget(e, sigilAt + 1); }
 
-// atoi compiled: numeric variable `var`, the string program a.
-static bool CompiledAtoi(Engine& e, CommandRef& c) {
-  e.vars.num[c.var] = DecimalValue(StringValue(e, c.a, &e.cache.scratch));
+// A command "%n, string" that stores a number made of the string by `of`,
+// compiled when the variable is a literal number: numeric variable `var`,
+// the string program a.
+template <int32_t (*of)(const std::string&)>
+static bool CompiledStringToNumber(Engine& e, CommandRef& c) {
+  e.vars.num[c.var] = of(StringValue(e, c.a, &e.cache.scratch));
   return true;
 }
+template <int32_t (*of)(const std::string&)>
+static void StringToNumber(Engine& e, const char* message) {
+  SkipBlanks(e);
+  const int32_t targetAt = e.cursor;
+  int n = ReadNumVar(e, message);
+  ExpectComma(e);
+  const int32_t valueAt = e.cursor;
+  e.vars.num[n] = of(ReadStringExpr(e));
+  StatementCache& cache = e.cache;
+  if (CompiledTarget(e, targetAt) >= 0 && cache.StringAt(valueAt) >= 0) {
+    CommandRef& c = *cache.running;
+    c.var = n;
+    c.a = cache.StringAt(valueAt);
+    c.Compile(CompiledStringToNumber<of>);
+  }
+}
+
+static int32_t ByteLength(const std::string& s) { return static_cast<int32_t>(s.size()); }
 
 // atoi %n, string
-static void CmdAtoi(Engine& e) {
-  SkipBlanks(e);
-  const int32_t targetAt = e.cursor;
-  int n = ReadNumVar(e, "atoiの第一引数は数字変数です。");
-  ExpectComma(e);
-  const int32_t valueAt = e.cursor;
-  e.vars.num[n] = DecimalValue(ReadStringExpr(e));
-  StatementCache& cache = e.cache;
-  if (CompiledTarget(e, targetAt) >= 0 && cache.StringAt(valueAt) >= 0) {
-    CommandRef& c = *cache.running;
-    c.var = n;
-    c.a = cache.StringAt(valueAt);
-    c.Compile(CompiledAtoi);
-  }
-}
-
-// len compiled: numeric variable `var`, the string program a.
-static bool CompiledLen(Engine& e, CommandRef& c) {
-  e.vars.num[c.var] = static_cast<int32_t>(StringValue(e, c.a, &e.cache.scratch).size());
-  return true;
-}
+static void CmdAtoi(Engine& e) { StringToNumber<DecimalValue>(e, "atoiの第一引数は数字変数です。"); }
 
 // len %n, string: bytes
-static void CmdLen(Engine& e) {
-  SkipBlanks(e);
-  const int32_t targetAt = e.cursor;
-  int n = ReadNumVar(e, "lenの第一引数は数字変数です。");
-  ExpectComma(e);
-  const int32_t valueAt = e.cursor;
-  e.vars.num[n] = static_cast<int32_t>(ReadStringExpr(e).size());
-  StatementCache& cache = e.cache;
-  if (CompiledTarget(e, targetAt) >= 0 && cache.StringAt(valueAt) >= 0) {
-    CommandRef& c = *cache.running;
-    c.var = n;
-    c.a = cache.StringAt(valueAt);
-    c.Compile(CompiledLen);
-  }
-}
+static void CmdLen(Engine& e) { StringToNumber<ByteLength>(e, "lenの第一引数は数字変数です。"); }
 
 // The substring mid stores.
 static void StoreMid(Engine& e, std::string* out, const std::string& s, int32_t start, int32_t length) {

@@ -71,7 +71,9 @@ void StatementCache::ForgetCompiled() {
 }
 
 void StatementCache::ForgetLinks(const uint8_t* marks) {
-  commands.ForEach([](CommandRef& c) { c.next[0] = c.next[1] = Successor{}; });
+  commands.ForEach([](CommandRef& c) {
+    for (Successor& s : c.next) s = Successor{};
+  });
   linkMarks = marks;
 }
 

@@ -245,7 +245,8 @@ struct CommandRef {
   CompiledRun run = nullptr;
   Form form = Form::None;
   int32_t end = 0;                     // the cursor after the name and its blanks
-  Successor next[2];                   // the statements that followed it
+  static constexpr int kSuccessors = 4;
+  Successor next[kSuccessors];         // the statements that followed it
   // The compiled form's operands (each form says what they hold).
   char op = 0;
   int32_t var = 0;
@@ -270,13 +271,19 @@ struct CommandRef {
   }
   Successor* Follow(int32_t from) {
     if (next[0].from == from) [[likely]] return &next[0];
-    if (next[1].from == from) return &next[1];
+    return FollowOther(from);
+  }
+  Successor* FollowOther(int32_t from) {
+    for (int k = 1; k < kSuccessors; ++k)
+      if (next[k].from == from) return &next[k];
     return nullptr;
   }
-  // Remembers a successor (the first two stay; a third replaces the second).
+  // Remembers a successor (the first ones stay; one more replaces the last).
   Successor& Link(int32_t from) {
     if (Successor* s = Follow(from)) return *s;
-    Successor& s = next[0].to ? next[1] : next[0];
+    int k = 0;
+    while (k < kSuccessors - 1 && next[k].to) ++k;
+    Successor& s = next[k];
     s = Successor{};
     s.from = from;
     return s;

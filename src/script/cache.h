@@ -45,6 +45,7 @@ template <typename T>
   }
   return actual;
 }
+
 using CommandHandler = void (*)(Engine& e);
 
 // One operand of a number reading, as a tree (VarOf names an inner term).

@@ -103,6 +103,22 @@ TEST(StatementCache, StackErrorsOfCompiledJumpsAreTheSameAsOnTheFirstReading) {
   }
 }
 
+TEST(StatementCache, ALoopOfMoreCommandsThanABlockHolds) {
+  // Kept commands lie in blocks of CommandList::kBlock: the loop's body
+  // crosses from one to the next, and its last command goes back to the first.
+  std::string body = "*loop\n";
+  const int commands = static_cast<int>(CommandList::kBlock) * 3 + 5;
+  for (int k = 0; k < commands; ++k) body += "add %" + std::to_string(1 + k % 7) + "," + std::to_string(k) + "\n";
+  // (Commands are kept on the second pass, linked on the third, run linked after.)
+  auto g = RunGame(body + "add %0,1:if %0<5 goto *loop\nend\n");
+  ASSERT_EQ(g->result.kind, RunResult::End) << g->result.errorMessage;
+  for (int v = 1; v <= 7; ++v) {
+    int32_t sum = 0;
+    for (int k = v - 1; k < commands; k += 7) sum += 5 * k;
+    EXPECT_EQ(g->Num(v), sum) << v;
+  }
+}
+
 TEST(StatementCache, TablegotoTakesEachEntryAsRead) {
   // Entries are first taken on different passes, after the command is kept.
   auto g = RunGame("*loop\ntablegoto %0 mod 3,*a,*b,*c\n*a\nadd %1,1:goto *n\n*b\nadd %1,10:goto *n\n"

@@ -52,8 +52,9 @@ inline void ApplyStore(Engine& e, char op, int n, int32_t v) {
 namespace detail {
 // Reads a command name not met at this offset before; its CommandRef.
 CommandRef* ReadNewCommandName(Engine& e);
-// The full dispatch of a CommandRef.
-void RunCommandRef(Engine& e, CommandRef& c, bool definePhase);
+// The full dispatch of a CommandRef. True when the command left the step
+// checks alone.
+bool RunCommandRef(Engine& e, CommandRef& c, bool definePhase);
 
 // Runs the command at the cursor, met there for the first time, keeping
 // none of its readings.
@@ -97,10 +98,7 @@ inline void BusyCheck(Engine& e, uint32_t ms) {
   }
   if (c.run) return c.run(e, c);
   CommandHandler direct = c.direct[definePhase];
-  if (!direct || c.userVersion != e.userCommandsVersion) {
-    detail::RunCommandRef(e, c, definePhase);
-    return false;
-  }
+  if (!direct || c.userVersion != e.userCommandsVersion) return detail::RunCommandRef(e, c, definePhase);
   StatementCache& cache = e.cache;
   const bool keeps = c.keepsStepChecks;  // (a handler may forget the cache)
   cache.running = &c;

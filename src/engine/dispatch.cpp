@@ -37,11 +37,12 @@ static bool CompiledUserCall(Engine& e, CommandRef& c) {
 }
 
 // Runs a command whose name has been resolved. `c` may be a cache entry:
-// it is not used once the handler runs.
-static void Run(Engine& e, CommandRef& c, bool definePhase) {
+// it is not used once the handler runs. True when it left the step checks
+// alone (a user command's call, as a gosub, or a built-in that does).
+static bool Run(Engine& e, CommandRef& c, bool definePhase) {
   if (e.systemResetRequested) {
     ResetGame(e);
-    return;
+    return false;
   }
   if (e.trace) host::ShowStatement(e, c.name);
 
@@ -62,16 +63,16 @@ static void Run(Engine& e, CommandRef& c, bool definePhase) {
       c.a = e.cursor;
       c.Compile(CompiledUserCall, Form::Gosub);
     }
-    return;
+    return true;
   }
 
   if (b && InPhase(b->group, definePhase)) {
     b->handler(e);
-    return;
+    return (b->flags & kQuiet) != 0;
   }
 
   std::string builtin = c.underscore ? c.name.substr(1) : c.name;
-  if (!definePhase && snd::PlayVoiceShortcut(e, builtin)) return;
+  if (!definePhase && snd::PlayVoiceShortcut(e, builtin)) return false;
   ErrorReport(e, "構文エラー", Format("不正な命令\"%s\"です。", SjisToUtf8(builtin).c_str()));
 }
 
@@ -97,11 +98,12 @@ CommandRef* detail::ReadNewCommandName(Engine& e) {
   return &c;
 }
 
-void detail::RunCommandRef(Engine& e, CommandRef& c, bool definePhase) {
+bool detail::RunCommandRef(Engine& e, CommandRef& c, bool definePhase) {
   StatementCache& cache = e.cache;
   cache.running = &c;
-  Run(e, c, definePhase);
+  const bool quiet = Run(e, c, definePhase);
   cache.running = nullptr;
+  return quiet;
 }
 
 void detail::RunFirstReading(Engine& e, bool definePhase) {

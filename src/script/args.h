@@ -182,11 +182,12 @@ namespace detail {
   return (a.size() > b.size()) - (a.size() < b.size());
 }
 
-// A compiled comparison of strings (the cursor ends after it).
+// A kept comparison of strings (the cursor ends after it). Traced, it
+// reads its sides through their programs, which report the accesses.
 [[gnu::always_inline]] inline bool RunStringCondition(Engine& e, const ConditionCode& c) {
   StatementCache& cache = e.cache;
   int order;
-  if (c.variableToLiteral) {
+  if (c.variableToLiteral && !e.trace) {
     const std::string& l = e.vars.str[c.sides[0].a];
     if (l.size() > static_cast<size_t>(limits::kStringMax)) [[unlikely]] {
       e.cursor = c.sides[0].end;

@@ -50,7 +50,8 @@ TEST(DebugWindow, AStatementRunAgainReportsTheSameAccesses) {
   // as the first reading does.
   auto g = std::make_unique<Game>();
   g->Script("*define\ncreatedebugwindow\ndebuglog 1\nnumalias na,3\ngame\n*start\n*l\n"
-            "mov %1,%na:mov %2,na:mov %4,%na+na:mov $1,$na\nadd %0,1:if %0 < 3 goto *l\nend\n");
+            "mov %1,%na:mov %2,na:mov %4,%na+na:mov $1,$na:if $1 == \"z\" mov %5,1\n"
+            "add %0,1:if %0 < 3 goto *l\nend\n");
   g->Run();
   ASSERT_EQ(g->result.kind, RunResult::End) << Error(*g);
   const std::string log = Log(*g);
@@ -65,6 +66,7 @@ TEST(DebugWindow, AStatementRunAgainReportsTheSameAccesses) {
   EXPECT_EQ(count(pass, "エイリアスnaへアクセス：値3\r\n"), 5u) << pass;
   EXPECT_EQ(count(pass, "数字変数%3へアクセス：値0\r\n"), 2u) << pass;
   EXPECT_EQ(count(pass, "文字列変数$3へアクセス：値\"\"\r\n"), 1u) << pass;
+  EXPECT_EQ(count(pass, "文字列変数$1へアクセス：値\"\"\r\n"), 1u) << pass;
   EXPECT_EQ(count(log, pass), 3u) << log;
 }
 

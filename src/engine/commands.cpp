@@ -452,7 +452,6 @@ static bool CompiledCmp(Engine& e, CommandRef& c) {
 }
 
 // cmp %n, string1, string2: -1, 0 or 1
-
 static void CmdCmp(Engine& e) {
   SkipBlanks(e);
   const int32_t targetAt = e.cursor;
@@ -912,7 +911,6 @@ static void CmdNoreturn(Engine& e) {
   DropGosub(e);
 }
 
-// tablegoto n, label0, label1, ...
 static void CmdTablegoto(Engine& e);
 
 // tablegoto compiled: the number's program a (its fast form in value), the
@@ -935,7 +933,7 @@ static bool CompiledTablegoto(Engine& e, CommandRef& c) {
   return true;
 }
 
-// tablegoto number, label0, label1, ...: to the label of that entry.
+// tablegoto n, label0, label1, ...
 static void CmdTablegoto(Engine& e) {
   StatementCache& cache = e.cache;
   const int32_t numberAt = e.cursor;
@@ -1115,7 +1113,6 @@ static void CmdNext(Engine& e) {
   detail::NextStep(e);
 }
 
-// break [label]
 [[noreturn, gnu::noinline]] static void BreakError(Engine& e) {
   StackError(e, "break文とfor文が正しく対応していません。");
 }
@@ -1128,6 +1125,7 @@ static bool CompiledBreak(Engine& e, CommandRef& c) {
   return true;
 }
 
+// break [label]
 static void CmdBreak(Engine& e) {
   if (!ForOnTop(e)) BreakError(e);
   SkipBlanks(e);

@@ -45,10 +45,6 @@ static inline void RefuseOverlong(Engine& e, const std::string& head, const std:
   if (head.size() + tail.size() > static_cast<size_t>(limits::kStringMax)) [[unlikely]] detail::OverlongError(e, head, tail);
 }
 
-static inline void RefuseOverlong(Engine& e, const std::string& head) {
-  if (head.size() > static_cast<size_t>(limits::kStringMax)) [[unlikely]] detail::OverlongError(e, head, {});
-}
-
 void AppendStringLimited(Engine& e, std::string* out, const std::string& add) {
   RefuseOverlong(e, *out, add);
   *out += add;
@@ -109,7 +105,7 @@ static void ReadStringTerm(Engine& e, std::string* out, StringTermCode* code, bo
       }
     }
     SkipBlanks(e);
-    RefuseOverlong(e, e.vars.str[n]);
+    detail::RefuseOverlong(e, e.vars.str[n]);
     *out = e.vars.str[n];
     if (e.trace) TraceString(e, n, *out);
     return;
@@ -170,7 +166,7 @@ static const std::string& RunStringTerm(Engine& e, const StringTermCode& t) {
   if (t.kind == StringTermCode::VarOf) n = CheckVariableNumber(e, RunNumberProgram(e, t.value));
   e.cursor = t.end;
   const std::string& v = e.vars.str[n];
-  RefuseOverlong(e, v);
+  detail::RefuseOverlong(e, v);
   if (e.trace) TraceString(e, n, v);
   return v;
 }

@@ -140,6 +140,9 @@ void RunStringProgram(Engine& e, int32_t program, std::string* out);
 namespace detail {
 // A string longer than the limit, made of head and tail, is refused.
 [[noreturn]] void OverlongError(Engine& e, const std::string& head, const std::string& tail);
+inline void RefuseOverlong(Engine& e, const std::string& s) {
+  if (s.size() > static_cast<size_t>(limits::kStringMax)) [[unlikely]] OverlongError(e, s, {});
+}
 const std::string& StringValueSlow(Engine& e, int32_t program, std::string* scratch);
 }  // namespace detail
 
@@ -158,7 +161,7 @@ inline const std::string& StringValue(Engine& e, int32_t program, std::string* s
     if (t.kind == StringTermCode::Var) {
       const std::string& v = e.vars.str[t.value];
       e.cursor = t.end;
-      if (v.size() > static_cast<size_t>(limits::kStringMax)) [[unlikely]] detail::OverlongError(e, v, {});
+      detail::RefuseOverlong(e, v);
       return v;
     }
   }

@@ -653,9 +653,11 @@ static bool ReadCondition(Engine& e, ConditionCode* code, bool* kept) {
       const StringTermCode& rt = cache.stringTerms[static_cast<size_t>(r.termBegin)];
       code->variableToLiteral = l.termCount == 1 && r.termCount == 1 && lt.kind == StringTermCode::Var &&
                                 rt.kind == StringTermCode::Literal;
-      code->sides[0].a = lt.value;
-      code->sides[0].end = lt.end;
-      code->sides[1].a = rt.value;
+      if (code->variableToLiteral) {
+        code->sides[0].a = lt.value;
+        code->sides[0].end = lt.end;
+        code->sides[1].a = rt.value;
+      }
     }
   }
   return (want & outcome) != 0;

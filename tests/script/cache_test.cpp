@@ -109,7 +109,7 @@ TEST(StatementCache, ALoopOfMoreCommandsThanABlockHolds) {
   std::string body = "*loop\n";
   const int commands = static_cast<int>(CommandList::kBlock) * 3 + 5;
   for (int k = 0; k < commands; ++k) body += "add %" + std::to_string(1 + k % 7) + "," + std::to_string(k) + "\n";
-  // (Commands are kept on the second pass, linked on the third, run linked after.)
+  // (Commands are kept on the second pass and run linked from the third.)
   auto g = RunGame(body + "add %0,1:if %0<5 goto *loop\nend\n");
   ASSERT_EQ(g->result.kind, RunResult::End) << g->result.errorMessage;
   for (int v = 1; v <= 7; ++v) {
@@ -181,7 +181,9 @@ TEST(StatementCache, CompiledStatementsLeaveWhatTheirReadingsLeave) {
       "mov ?1[%0 mod 3],?1[(%0+1) mod 3]+%6", "mov ?2[%0 mod 3][(%0+%1) mod 4],?2[2][%0]+%0",
       "mov %8,?2[%0 mod 3][1]*2+?2[1][1]",
       "add %na,%0+na", "mov %9,%na*na:sub %na,1", "mov ?1[na],%na+?1[na]", "if %na > na add %9,1",
-      "mov $na,\"w\"+$1:len %7,$na", "mov %3,-na+2*(%na-%0)", "twice %0+1:add %14,%12", "for %15=1 to 3:if %15==2 break\nadd %14,%15:next", "cmp %8,$1,\"q\"+$2:add %9,%8:atoi %10,\"12\"+$1", "many %0*2 , \"p\"+$1 ,%7:add %14,%12",
+      "mov $na,\"w\"+$1:len %7,$na", "mov %3,-na+2*(%na-%0)", "twice %0+1:add %14,%12",
+      "for %15=1 to 3:if %15==2 break\nadd %14,%15:next", "cmp %8,$1,\"q\"+$2:add %9,%8:atoi %10,\"12\"+$1",
+      "many %0*2 , \"p\"+$1 ,%7:add %14,%12",
       "add %4,?2[%0 mod 3][(%0+1) mod 4]:mov ?1[%0],%0", "if ?1[%0] == 0 add %9,?1[1]",
   };
   for (const char* s : statements) {

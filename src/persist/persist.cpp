@@ -475,7 +475,7 @@ std::string FilePath(const Engine& e, const std::string& sjisName, bool inSaveDi
 
 static bool ReadFile(const Engine& e, const std::string& sjisName, bool inSaveDir,
                      std::vector<uint8_t>* out) {
-  return ReadWholeFile(FilePath(e, sjisName, inSaveDir), out);
+  return ReadWholeFile(FilePath(e, sjisName, inSaveDir), out, limits::kFileBytes);
 }
 
 static void WriteFile(const Engine& e, const std::string& sjisName, bool inSaveDir,
@@ -508,7 +508,7 @@ void DecodeReadFlags(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& fl
 
 void LoadReadFlags(const Engine& e, std::vector<uint8_t>& flags) {
   std::vector<uint8_t> bytes;
-  if (ReadWholeFile(FilePath(e, "kidoku.dat", true), &bytes, flags.size())) DecodeReadFlags(bytes, flags);
+  if (ReadWholeFile(FilePath(e, "kidoku.dat", true), &bytes, limits::kFileBytes)) DecodeReadFlags(bytes, flags);
 }
 
 void WriteReadFlags(const Engine& e, const std::vector<uint8_t>& readFlags) {

@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "script/context.h"
+#include "glyph/glyph.h"
 #include "graphics/graphics.h"
 #include "text/text.h"
 #include "script/sjis.h"
 #include "text/draw.h"
-#include "text/glyph.h"
 #include "text/internal.h"
 #include "platform/files.h"
 #include "script/args.h"
@@ -22,23 +22,6 @@ namespace mrv::text {
 // ---------------------------------------------------------------------------
 
 namespace {
-
-// A cw x ch coverage cell of one character: smoothed (type 0), or drawn at
-// its own size (types 1 and 2: font height ch, width cw / 2).
-const uint8_t* TypedGlyph(const std::string& face, int cw, int ch, bool bold, int type,
-                          uint16_t code) {
-  if (type == 0) return SmoothedGlyph(face, cw, ch, bold, false, code);
-  if (cw <= 0 || ch <= 0 || cw > limits::kGlyphCellMax || ch > limits::kGlyphCellMax) return nullptr;
-  static std::vector<uint8_t> cell;
-  cell.assign(static_cast<size_t>(cw) * ch, 0);
-  FontRequest font;
-  font.face = face;
-  font.height = ch;
-  font.width = cw / 2;
-  font.bold = bold;
-  RenderChar(font, code, false, cell.data(), cw, ch);
-  return cell.data();
-}
 
 // The four black neighbours of an outlined (type 2) character.
 constexpr int kOutline[4][2] = {{1, 0}, {0, 1}, {2, 1}, {1, 2}};
@@ -129,7 +112,7 @@ void DrawStringImage(Engine& e, gfx::Surface& target, const gfx::StringImageRequ
       }
       uint16_t code = SjisCode(req.text.c_str() + q);
       q += code > 0xFF && q + 1 < req.text.size() ? 2 : 1;
-      const uint8_t* cov = TypedGlyph(face, W, H, bold, type, code);
+      const uint8_t* cov = glyph::TypedGlyph(face, W, H, bold, type, code);
       BlendTyped(px, x0 + x, 0, cov, W, H, colour, type, form, w.shadeDx, w.shadeDy, x0, 0,
                  x0 + cw - 1, chh - 1);
       BlendTyped(px, m0 + x, 0, cov, W, H, 0, type, form, w.shadeDx, w.shadeDy, m0, 0,
@@ -195,7 +178,7 @@ void TextSpriteGlyphs(Engine& e, const std::string& text, const gfx::TextSpriteL
       for (int i = 0, g = 0; i < len; ++g) {
         uint16_t code = SjisCode(ruby.c_str() + i);
         i += code > 0xFF ? 2 : 1;
-        put(rubyX + g * step + inset, row * l.pitchY - rh, SmoothedGlyph(l.face, rw, rh, true, false, code),
+        put(rubyX + g * step + inset, row * l.pitchY - rh, glyph::SmoothedGlyph(l.face, rw, rh, true, false, code),
             rw, rh);
       }
       inRuby = inRubyText = false;
@@ -214,7 +197,7 @@ void TextSpriteGlyphs(Engine& e, const std::string& text, const gfx::TextSpriteL
     }
     wrapped = false;
     put(col * l.pitchX, row * l.pitchY,
-        SmoothedGlyph(l.face, l.charWidth, l.charHeight, l.bold, false, code), l.charWidth,
+        glyph::SmoothedGlyph(l.face, l.charWidth, l.charHeight, l.bold, false, code), l.charWidth,
         l.charHeight);
     if (inRuby) ++rubyBase;
     ++col;
@@ -244,10 +227,6 @@ void TextSpriteGlyphs(Engine& e, const std::string& text, const gfx::TextSpriteL
   }
 }
 
-const uint8_t* GlyphCell(Engine&, const std::string& face, int cw, int ch, bool bold, uint16_t code) {
-  return SmoothedGlyph(face, cw, ch, bold, false, code);
-}
-
 // ---------------------------------------------------------------------------
 // Menu text
 // ---------------------------------------------------------------------------
@@ -270,7 +249,7 @@ void DrawMenuText(Engine& e, int x, int y, const std::string& text, int32_t colo
     }
     uint16_t code = SjisCode(text.c_str() + q);
     q += code > 0xFF && q + 1 < text.size() ? 2 : 1;
-    const uint8_t* cov = TypedGlyph(w.fontFace, cw, ch, bold, t.drawType, code);
+    const uint8_t* cov = glyph::TypedGlyph(w.fontFace, cw, ch, bold, t.drawType, code);
     if (t.drawType == 2) {
       for (const auto& o : kOutline) LayerCell(e, x + o[0], y + o[1], cov, cw, ch, 0);
       LayerCell(e, x + 1, y + 1, cov, cw, ch, colour);
@@ -347,12 +326,12 @@ static void CmdFont2bmp(Engine& e) {
   if (!strip.Create(kCount * w, h, 24)) return;
   Pixels px = PixelsOf(strip);
   std::vector<uint8_t> cell(static_cast<size_t>(w) * h);
-  FontRequest font;
+  glyph::FontRequest font;
   font.face = face;
   font.height = h;
   font.width = w;
   for (int i = 0; i < kCount; ++i) {
-    RenderChar(font, static_cast<uint8_t>(kStrip[i]), false, cell.data(), w, h);
+    glyph::RenderChar(font, static_cast<uint8_t>(kStrip[i]), false, cell.data(), w, h);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) std::fill(px.At(i * w + x, y), px.At(i * w + x, y) + 3, cell[y * w + x]);
   }

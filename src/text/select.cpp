@@ -12,7 +12,6 @@
 #include "input/input.h"
 #include "script/sjis.h"
 #include "platform/platform.h"
-#include "text/glyph.h"
 #include "text/internal.h"
 #include "script/args.h"
 #include "script/error.h"

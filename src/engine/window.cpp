@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/engine.h"
+#include "glyph/glyph.h"
 #include "platform/platform.h"
 #include "script/args.h"
 #include "script/error.h"
@@ -229,7 +230,7 @@ static MenuEntry* FontPopup(Engine& e) {
 static void ListFamilies(Engine& e) {
   HostState& h = e.host;
   if (!h.families.empty()) return;
-  for (const text::FontFamilyInfo& f : text::InstalledFontFamilies())
+  for (const glyph::FontFamilyInfo& f : glyph::InstalledFontFamilies())
     h.families.push_back({Utf8ToSjis(f.face), f.scalable && f.fixedPitch && f.face[0] != '@'});
 }
 

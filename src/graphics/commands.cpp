@@ -19,6 +19,7 @@
 #include "script/error.h"
 #include "script/args.h"
 #include "script/sjis.h"
+#include "glyph/glyph.h"
 #include "graphics/graphics.h"
 #include "input/input.h"
 #include "graphics/image.h"
@@ -1029,9 +1030,7 @@ static void CmdCreatedummy(Engine& e) {
                                                        static_cast<uint8_t>(name[i + 1]))
                                : static_cast<uint8_t>(name[i]);
     const int advance = wide ? 2 * kHalfWidth : kHalfWidth;
-    const uint8_t* cell = e.gfx.scene.glyphCell
-                              ? e.gfx.scene.glyphCell(e, kFace, 2 * kHalfWidth, kCharHeight, true, code)
-                              : nullptr;
+    const uint8_t* cell = glyph::SmoothedGlyph(kFace, 2 * kHalfWidth, kCharHeight, true, false, code);
     for (int y = 0; cell && y < kCharHeight; ++y) {
       uint8_t* row = s.Row(kTop + y);
       for (int c = 0; c < advance && x + c < kWidth; ++c) {

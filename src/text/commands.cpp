@@ -16,7 +16,7 @@
 #include "sound/sound.h"
 #include "text/cursor.h"
 #include "text/draw.h"
-#include "text/glyph.h"
+#include "glyph/glyph.h"
 #include "text/internal.h"
 
 namespace mrv::text {
@@ -794,12 +794,12 @@ static void CmdFont2bmp(Engine& e) {
   if (!strip.Create(kCount * w, h, 24)) return;
   Pixels px = PixelsOf(strip);
   std::vector<uint8_t> cell(static_cast<size_t>(w) * h);
-  FontRequest font;
+  glyph::FontRequest font;
   font.face = face;
   font.height = h;
   font.width = w;
   for (int i = 0; i < kCount; ++i) {
-    RenderChar(font, static_cast<uint8_t>(kStrip[i]), false, cell.data(), w, h);
+    glyph::RenderChar(font, static_cast<uint8_t>(kStrip[i]), false, cell.data(), w, h);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) std::fill(px.At(i * w + x, y), px.At(i * w + x, y) + 3, cell[y * w + x]);
   }

@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include "script/context.h"
+#include "glyph/glyph.h"
 #include "graphics/graphics.h"
 #include "text/text.h"
 #include "script/sjis.h"
 #include "text/draw.h"
-#include "text/glyph.h"
 #include "text/internal.h"
 
 namespace mrv::text {
@@ -18,23 +18,6 @@ namespace mrv::text {
 // ---------------------------------------------------------------------------
 
 namespace {
-
-// A cw x ch coverage cell of one character: smoothed (type 0), or drawn at
-// its own size (types 1 and 2: font height ch, width cw / 2).
-const uint8_t* TypedGlyph(const std::string& face, int cw, int ch, bool bold, int type,
-                          uint16_t code) {
-  if (type == 0) return SmoothedGlyph(face, cw, ch, bold, false, code);
-  if (cw <= 0 || ch <= 0 || cw > limits::kGlyphCellMax || ch > limits::kGlyphCellMax) return nullptr;
-  static std::vector<uint8_t> cell;
-  cell.assign(static_cast<size_t>(cw) * ch, 0);
-  FontRequest font;
-  font.face = face;
-  font.height = ch;
-  font.width = cw / 2;
-  font.bold = bold;
-  RenderChar(font, code, false, cell.data(), cw, ch);
-  return cell.data();
-}
 
 // The four black neighbours of an outlined (type 2) character.
 constexpr int kOutline[4][2] = {{1, 0}, {0, 1}, {2, 1}, {1, 2}};
@@ -125,7 +108,7 @@ void DrawStringImage(Engine& e, gfx::Surface& target, const gfx::StringImageRequ
       }
       uint16_t code = SjisCode(req.text.c_str() + q);
       q += code > 0xFF && q + 1 < req.text.size() ? 2 : 1;
-      const uint8_t* cov = TypedGlyph(face, W, H, bold, type, code);
+      const uint8_t* cov = glyph::TypedGlyph(face, W, H, bold, type, code);
       BlendTyped(px, x0 + x, 0, cov, W, H, colour, type, form, w.shadeDx, w.shadeDy, x0, 0,
                  x0 + cw - 1, chh - 1);
       BlendTyped(px, m0 + x, 0, cov, W, H, 0, type, form, w.shadeDx, w.shadeDy, m0, 0,
@@ -191,7 +174,7 @@ void TextSpriteGlyphs(Engine& e, const std::string& text, const gfx::TextSpriteL
       for (int i = 0, g = 0; i < len; ++g) {
         uint16_t code = SjisCode(ruby.c_str() + i);
         i += code > 0xFF ? 2 : 1;
-        put(rubyX + g * step + inset, row * l.pitchY - rh, SmoothedGlyph(l.face, rw, rh, true, false, code),
+        put(rubyX + g * step + inset, row * l.pitchY - rh, glyph::SmoothedGlyph(l.face, rw, rh, true, false, code),
             rw, rh);
       }
       inRuby = inRubyText = false;
@@ -210,7 +193,7 @@ void TextSpriteGlyphs(Engine& e, const std::string& text, const gfx::TextSpriteL
     }
     wrapped = false;
     put(col * l.pitchX, row * l.pitchY,
-        SmoothedGlyph(l.face, l.charWidth, l.charHeight, l.bold, false, code), l.charWidth,
+        glyph::SmoothedGlyph(l.face, l.charWidth, l.charHeight, l.bold, false, code), l.charWidth,
         l.charHeight);
     if (inRuby) ++rubyBase;
     ++col;
@@ -240,10 +223,6 @@ void TextSpriteGlyphs(Engine& e, const std::string& text, const gfx::TextSpriteL
   }
 }
 
-const uint8_t* GlyphCell(Engine&, const std::string& face, int cw, int ch, bool bold, uint16_t code) {
-  return SmoothedGlyph(face, cw, ch, bold, false, code);
-}
-
 // ---------------------------------------------------------------------------
 // Menu text
 // ---------------------------------------------------------------------------
@@ -266,7 +245,7 @@ void DrawMenuText(Engine& e, int x, int y, const std::string& text, int32_t colo
     }
     uint16_t code = SjisCode(text.c_str() + q);
     q += code > 0xFF && q + 1 < text.size() ? 2 : 1;
-    const uint8_t* cov = TypedGlyph(w.fontFace, cw, ch, bold, t.drawType, code);
+    const uint8_t* cov = glyph::TypedGlyph(w.fontFace, cw, ch, bold, t.drawType, code);
     if (t.drawType == 2) {
       for (const auto& o : kOutline) LayerCell(e, x + o[0], y + o[1], cov, cw, ch, 0);
       LayerCell(e, x + 1, y + 1, cov, cw, ch, colour);

@@ -16,8 +16,6 @@ namespace mrv::text {
 // The glyph pass of a text sprite (the scene's TextSpriteGlyphPass).
 void TextSpriteGlyphs(Engine& e, const std::string& text, const gfx::TextSpriteLayout& layout,
                       uint8_t* coverage, int w, int h);
-// The smoothed cell of a character (the scene's GlyphCellFn).
-const uint8_t* GlyphCell(Engine& e, const std::string& face, int cw, int ch, bool bold, uint16_t code);
 
 // --- input ----------------------------------------------------------------------------
 

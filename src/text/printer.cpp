@@ -16,7 +16,7 @@
 #include "script/sjis.h"
 #include "platform/platform.h"
 #include "text/draw.h"
-#include "text/glyph.h"
+#include "glyph/glyph.h"
 #include "text/internal.h"
 
 namespace mrv::text {
@@ -611,7 +611,7 @@ void RedrawLayerText(Engine& e, int x, int y, int right, const std::string& text
     uint16_t code = SjisCode(text.c_str() + q);
     q += code > 0xFF ? 2 : 1;
     const uint8_t* cov =
-        SmoothedGlyph(w.fontFace, w.charWidth, w.charHeight, w.bold != 0, w.vertical != 0, code);
+        glyph::SmoothedGlyph(w.fontFace, w.charWidth, w.charHeight, w.bold != 0, w.vertical != 0, code);
     LayerCell(e, px, y, cov, w.charWidth, w.charHeight, colour);
     px += w.pitchX;
   }

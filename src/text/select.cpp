@@ -11,7 +11,6 @@
 #include "input/input.h"
 #include "script/sjis.h"
 #include "platform/platform.h"
-#include "text/glyph.h"
 #include "text/internal.h"
 
 namespace mrv::text {

@@ -46,7 +46,6 @@ void InitDefaults(Engine& e) {
   e.gfx.hideTextWindow = HideForScene;
   e.gfx.buttonPicture = ButtonPicture;
   e.gfx.scene.textSpriteGlyphs = TextSpriteGlyphs;
-  e.gfx.scene.glyphCell = GlyphCell;
   t.kinsokuStart = fresh.kinsokuStart;
   t.kinsokuEnd = fresh.kinsokuEnd;
   t.spriteFont = {};

@@ -12,6 +12,14 @@ namespace mrv {
 // True for the first byte of a two-byte character (0x81-0x9F, 0xE0-0xFC).
 inline bool IsSjisLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
+// The CP932 code of the character at `p`: lead << 8 | trail for a two-byte
+// character, else the single byte.
+inline uint16_t SjisCode(const char* p) {
+  auto b0 = static_cast<uint8_t>(p[0]);
+  if (IsSjisLead(b0)) return static_cast<uint16_t>(b0 << 8 | static_cast<uint8_t>(p[1]));
+  return b0;
+}
+
 // The Unicode code point of one CP932 character (a single byte, or lead << 8 | trail).
 // 0 when the code has no character.
 uint32_t SjisCharToUnicode(uint16_t code);

@@ -329,7 +329,7 @@ int main(int argc, char** argv) {
   bool written = true;
   if (headless) {
     std::string error;
-    if (!headless->FinishVideo(&error)) {
+    if (!headless->FinishOutputs(&error)) {
       std::fprintf(stderr, "miravel: %s\n", error.c_str());
       written = false;
     }

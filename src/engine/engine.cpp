@@ -26,7 +26,8 @@ static void TimerDuties(Engine& e) {
 
 static constexpr Upcalls kUpcalls = {ResetGame,         persist::InFileLog, persist::InLabelLog,
                                      persist::LogLabel, host::TraceLine,    SavePersistentData,
-                                     SaveGame,          LoadGame,           ListFontMenu};
+                                     SaveGame,          LoadGame,           Rollback,
+                                     ListFontMenu};
 
 GameEngine::GameEngine(Platform& p)
     : Engine(p, {textState, gfxState, soundState, resState, persistState, hostState, csvState}, kUpcalls) {
@@ -51,6 +52,7 @@ void ResetGame(Engine& e) {
   text::ResetGame(e);
   gfx::ResetGame(e);
   e.tag.clear();
+  ForgetRollback(e);
   persist::ResetGame(e);
   e.text.savePointsOn = true;
   e.persist.savePointPending = true;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "script/sjis.h"
+
 namespace mrv::text {
 
 // A font as the drawing code asks for it, in the terms of a platform text
@@ -29,12 +31,15 @@ struct FontRequest {
 // at all can be found.
 std::string FaceFile(const std::string& sjisFace);
 
-// Renders the two-byte (or single-byte) CP932 character `code` in white
-// (255) on black (0) into `scratch`, `sw` x `sh` bytes, top-down rows, with
-// the text cell's top-left corner at (0, 0). `scratch` is cleared first.
-// With `doubleDraw` the character is drawn a second time one pixel to the
-// right. False when the code has no character or no face has its glyph
-// (the scratch then stays black).
+// Renders the cell `code` (see CellCode: a two-byte CP932 character, a
+// pair of single-byte characters, or one single byte) in white (255) on
+// black (0) into `scratch`, `sw` x `sh` bytes, top-down rows, with the text
+// cell's top-left corner at (0, 0). `scratch` is cleared first. A pair is
+// drawn as its two half-width glyphs, the second at the face's half-width
+// advance (`width`; across the column in vertical writing, at half the
+// glyph's size); a single byte alone takes the left half. With `doubleDraw`
+// the cell is drawn a second time one pixel to the right. False when
+// nothing of it has a glyph (the scratch then stays black).
 bool RenderChar(const FontRequest& font, uint16_t code, bool doubleDraw, uint8_t* scratch, int sw,
                 int sh);
 
@@ -62,9 +67,29 @@ void ClearGlyphCache();
 // single byte.
 inline uint16_t SjisCode(const char* p) {
   auto b0 = static_cast<uint8_t>(p[0]);
-  if ((b0 >= 0x81 && b0 <= 0x9F) || (b0 >= 0xE0 && b0 <= 0xFC))
-    return static_cast<uint16_t>(b0 << 8 | static_cast<uint8_t>(p[1]));
+  if (IsSjisLead(b0)) return static_cast<uint16_t>(b0 << 8 | static_cast<uint8_t>(p[1]));
   return b0;
+}
+
+// The text of a line is taken two bytes to a cell, whatever the first byte
+// is: a single-byte character pairs with the byte after it. The cell at `p`
+// of the `n` bytes left takes one byte only when the text (or its line)
+// ends after it.
+inline size_t CellBytes(const char* p, size_t n) {
+  return n >= 2 && p[1] != '\0' && p[1] != '\n' ? 2 : 1;
+}
+
+// The code of the cell at `p`: lead << 8 | trail for a two-byte character,
+// first << 8 | second for a pair of single-byte characters (the first is no
+// lead byte), the byte alone for a one-byte cell.
+inline uint16_t CellCode(const char* p, size_t n) {
+  auto b0 = static_cast<uint8_t>(p[0]);
+  return CellBytes(p, n) == 2 ? static_cast<uint16_t>(b0 << 8 | static_cast<uint8_t>(p[1])) : b0;
+}
+
+// True for the code of a pair of single-byte characters.
+inline bool IsHalfPair(uint16_t code) {
+  return code > 0xFF && !IsSjisLead(static_cast<uint8_t>(code >> 8));
 }
 
 }  // namespace mrv::text

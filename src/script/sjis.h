@@ -30,8 +30,24 @@ std::string Utf8ToSjis(std::string_view utf8);
 // U+301C and others) are written as CP932's own.
 bool Utf8ToSjisExact(std::string_view utf8, std::string* out, size_t* bad);
 
-// True for text that reads as UTF-8 throughout and holds Japanese (kana,
-// kanji, full-width forms): a script saved in UTF-8 by mistake.
-bool LooksLikeUtf8Japanese(std::string_view bytes);
+// How the bytes of a text file without the UTF-8 mark read.
+enum class TextEncoding {
+  Ascii,     // no byte above 0x7F: the same text either way
+  ShiftJis,  // not UTF-8, and Shift-JIS up to where UTF-8 fails
+  Utf8,      // UTF-8 with multi-byte characters, and no plausible Shift-JIS
+  Neither,   // a byte sequence that is neither
+};
+struct EncodingGuess {
+  TextEncoding encoding;
+  size_t at;  // the byte offset where it was decided (Neither: the first byte neither reads)
+};
+// Decides at the first decisive evidence, reading the text both ways at
+// once: a malformed UTF-8 sequence makes it Shift-JIS when that reading has
+// held up to there, neither otherwise; a multi-byte UTF-8 character that
+// breaks the Shift-JIS reading makes it UTF-8 (the converter checks the
+// rest). When both readings hold to the end, Shift-JIS wins if it holds
+// common two-byte characters (kana, level-1 kanji, full-width symbols) and
+// the UTF-8 reading has no kana, CJK punctuation or full-width forms.
+EncodingGuess GuessEncoding(std::string_view bytes);
 
 }  // namespace mrv

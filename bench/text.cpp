@@ -16,7 +16,7 @@
 #include "engine/engine.h"
 #include "platform/headless/headless.h"
 #include "text/draw.h"
-#include "text/glyph.h"
+#include "glyph/glyph.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ const std::string& Sample() {
 
 std::vector<uint16_t> Codes() {
   std::vector<uint16_t> codes;
-  for (size_t i = 0; i + 1 < Sample().size(); i += 2) codes.push_back(text::SjisCode(Sample().c_str() + i));
+  for (size_t i = 0; i + 1 < Sample().size(); i += 2) codes.push_back(SjisCode(Sample().c_str() + i));
   return codes;
 }
 
@@ -50,14 +50,14 @@ void PerGlyph(benchmark::State& state) {
 void BM_Rasterise(benchmark::State& state) {
   auto codes = Codes();
   std::vector<uint8_t> scratch(9 * kCell * kCell);
-  text::FontRequest font;
+  glyph::FontRequest font;
   font.face = kFace;
   font.height = 3 * kCell;
   font.width = 3 * kCell / 2;
   font.bold = true;
   size_t i = 0;
   for (auto _ : state) {
-    text::RenderChar(font, codes[i++ % codes.size()], true, scratch.data(), 3 * kCell, 3 * kCell);
+    glyph::RenderChar(font, codes[i++ % codes.size()], true, scratch.data(), 3 * kCell, 3 * kCell);
     benchmark::DoNotOptimize(scratch.data());
   }
   PerGlyph(state);
@@ -67,13 +67,13 @@ BENCHMARK(BM_Rasterise);
 // Our 1-2-1 reduction of one triple-size rendering.
 void BM_Reduce(benchmark::State& state) {
   std::vector<uint8_t> scratch(9 * kCell * kCell), cell(kCell * kCell);
-  text::FontRequest font;
+  glyph::FontRequest font;
   font.face = kFace;
   font.height = 3 * kCell;
   font.width = 3 * kCell / 2;
-  text::RenderChar(font, Codes()[0], true, scratch.data(), 3 * kCell, 3 * kCell);
+  glyph::RenderChar(font, Codes()[0], true, scratch.data(), 3 * kCell, 3 * kCell);
   for (auto _ : state) {
-    text::ReduceGlyph(scratch.data(), 3 * kCell, kCell, kCell, cell.data());
+    glyph::ReduceGlyph(scratch.data(), 3 * kCell, kCell, kCell, cell.data());
     benchmark::DoNotOptimize(cell.data());
   }
   PerGlyph(state);
@@ -87,7 +87,7 @@ void BM_Blend(benchmark::State& state) {
   s.Create(640, 480, 24);
   s.Fill(0, 0, 640, 480, 0x604020);
   text::Pixels px = text::PixelsOf(s);
-  const uint8_t* cov = text::SmoothedGlyph(kFace, kCell, kCell, true, false, Codes()[0]);
+  const uint8_t* cov = glyph::SmoothedGlyph(kFace, kCell, kCell, true, false, Codes()[0]);
   int x = 0;
   for (auto _ : state) {
     text::BlendCell(px, 21 + (x++ % 20) * kCell, 16, cov, kCell, kCell, 0xFFFFFF,
@@ -107,8 +107,8 @@ void Glyph(benchmark::State& state, bool cold) {
   auto codes = Codes();
   size_t i = 0;
   for (auto _ : state) {
-    if (cold) text::ClearGlyphCache();
-    const uint8_t* cov = text::SmoothedGlyph(kFace, kCell, kCell, true, false, codes[i++ % codes.size()]);
+    if (cold) glyph::ClearGlyphCache();
+    const uint8_t* cov = glyph::SmoothedGlyph(kFace, kCell, kCell, true, false, codes[i++ % codes.size()]);
     text::BlendCell(px, 21, 16, cov, kCell, kCell, 0xFFFFFF, text::Shadow::Right, 0, 0, 0, 0, 639, 479);
     benchmark::ClobberMemory();
   }

@@ -86,13 +86,6 @@ using TextSpriteGlyphPass = void (*)(Engine& e, const std::string& text,
                                      const TextSpriteLayout& layout, uint8_t* coverage, int w,
                                      int h);
 
-// The smoothed coverage of one character for a cell of cw x ch pixels
-// (rendered at three times the size with a font of height 3 ch and
-// half-width character width 3 cw / 2, then reduced): cw x ch bytes, top-down
-// rows; null when no glyph can be made. Installed by the text subsystem.
-using GlyphCellFn = const uint8_t* (*)(Engine& e, const std::string& face, int cw, int ch,
-                                       bool bold, uint16_t code);
-
 // The background tag of a background copied from the screen (`bgcopy`): it
 // has no file, so a save keeps the picture itself.
 inline constexpr const char* kCopiedBackground = "*bgcpy";
@@ -115,7 +108,6 @@ struct SceneState {
   LayerSlot layers[limits::kLayers];
   // Work the text subsystem does for the scene (null until installed).
   TextSpriteGlyphPass textSpriteGlyphs = nullptr;
-  GlyphCellFn glyphCell = nullptr;
 };
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,35 @@ namespace mrv {
 // True for the first byte of a two-byte character (0x81-0x9F, 0xE0-0xFC).
 inline bool IsSjisLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
+// The CP932 code of the character at `p`: lead << 8 | trail for a two-byte
+// character, else the single byte.
+inline uint16_t SjisCode(const char* p) {
+  auto b0 = static_cast<uint8_t>(p[0]);
+  if (IsSjisLead(b0)) return static_cast<uint16_t>(b0 << 8 | static_cast<uint8_t>(p[1]));
+  return b0;
+}
+
+// The text of a line is taken two bytes to a cell, whatever the first byte
+// is: a single-byte character pairs with the byte after it. The cell at `p`
+// of the `n` bytes left takes one byte only when the text (or its line)
+// ends after it.
+inline size_t CellBytes(const char* p, size_t n) {
+  return n >= 2 && p[1] != '\0' && p[1] != '\n' ? 2 : 1;
+}
+
+// The code of the cell at `p`: lead << 8 | trail for a two-byte character,
+// first << 8 | second for a pair of single-byte characters (the first is no
+// lead byte), the byte alone for a one-byte cell.
+inline uint16_t CellCode(const char* p, size_t n) {
+  auto b0 = static_cast<uint8_t>(p[0]);
+  return CellBytes(p, n) == 2 ? static_cast<uint16_t>(b0 << 8 | static_cast<uint8_t>(p[1])) : b0;
+}
+
+// True for the code of a pair of single-byte characters.
+inline bool IsHalfPair(uint16_t code) {
+  return code > 0xFF && !IsSjisLead(static_cast<uint8_t>(code >> 8));
+}
+
 // The Unicode code point of one CP932 character (a single byte, or lead << 8 | trail).
 // 0 when the code has no character.
 uint32_t SjisCharToUnicode(uint16_t code);

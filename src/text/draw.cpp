@@ -8,7 +8,7 @@
 #include "script/context.h"
 #include "graphics/graphics.h"
 #include "text/text.h"
-#include "text/glyph.h"
+#include "glyph/glyph.h"
 
 namespace mrv::text {
 
@@ -105,7 +105,7 @@ void LayerCell(Engine& e, int x, int y, const uint8_t* cov, int cw, int ch, int3
 void DrawGlyph(Engine& e, int x, int y, uint16_t code) {
   const TextWindow& w = e.text.window;
   const uint8_t* cov =
-      SmoothedGlyph(w.fontFace, w.charWidth, w.charHeight, w.bold != 0, w.vertical != 0, code);
+      glyph::SmoothedGlyph(w.fontFace, w.charWidth, w.charHeight, w.bold != 0, w.vertical != 0, code);
   if (!cov) return;
   int32_t colour = TextColour(w);
   LayerCell(e, x, y, cov, w.charWidth, w.charHeight, colour);
@@ -138,7 +138,7 @@ void DrawRuby(Engine& e, int x, int y, const std::string& ruby, int span, int32_
   for (int i = 0, k = 0; i < len; ++k) {
     uint16_t code = CellCode(ruby.c_str() + i, ruby.size() - i);
     i += static_cast<int>(CellBytes(ruby.c_str() + i, ruby.size() - i));
-    const uint8_t* cov = SmoothedGlyph(face, rw, rh, true, vertical, code);
+    const uint8_t* cov = glyph::SmoothedGlyph(face, rw, rh, true, vertical, code);
     if (!cov) continue;
     int gx = vertical ? x + w.charWidth : x + k * step + inset;
     int gy = vertical ? y + k * step + inset : y - rh;

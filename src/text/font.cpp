@@ -1,15 +1,19 @@
 // Text pictures: the drawing types of `mojitype`, string images for ":s"
-// tags, text sprites and menu text.
+// tags, text sprites and menu text; and the font commands, their rows at the
+// end.
 
 #include <algorithm>
 
 #include "script/context.h"
+#include "glyph/glyph.h"
 #include "graphics/graphics.h"
 #include "text/text.h"
 #include "script/sjis.h"
 #include "text/draw.h"
-#include "text/glyph.h"
 #include "text/internal.h"
+#include "platform/files.h"
+#include "script/args.h"
+#include "script/error.h"
 
 namespace mrv::text {
 
@@ -18,23 +22,6 @@ namespace mrv::text {
 // ---------------------------------------------------------------------------
 
 namespace {
-
-// A cw x ch coverage cell of one character: smoothed (type 0), or drawn at
-// its own size (types 1 and 2: font height ch, width cw / 2).
-const uint8_t* TypedGlyph(const std::string& face, int cw, int ch, bool bold, int type,
-                          uint16_t code) {
-  if (type == 0) return SmoothedGlyph(face, cw, ch, bold, false, code);
-  if (cw <= 0 || ch <= 0 || cw > limits::kGlyphCellMax || ch > limits::kGlyphCellMax) return nullptr;
-  static std::vector<uint8_t> cell;
-  cell.assign(static_cast<size_t>(cw) * ch, 0);
-  FontRequest font;
-  font.face = face;
-  font.height = ch;
-  font.width = cw / 2;
-  font.bold = bold;
-  RenderChar(font, code, false, cell.data(), cw, ch);
-  return cell.data();
-}
 
 // The four black neighbours of an outlined (type 2) character.
 constexpr int kOutline[4][2] = {{1, 0}, {0, 1}, {2, 1}, {1, 2}};
@@ -125,7 +112,7 @@ void DrawStringImage(Engine& e, gfx::Surface& target, const gfx::StringImageRequ
       }
       uint16_t code = CellCode(req.text.c_str() + q, req.text.size() - q);
       q += CellBytes(req.text.c_str() + q, req.text.size() - q);
-      const uint8_t* cov = TypedGlyph(face, W, H, bold, type, code);
+      const uint8_t* cov = glyph::TypedGlyph(face, W, H, bold, type, code);
       BlendTyped(px, x0 + x, 0, cov, W, H, colour, type, form, w.shadeDx, w.shadeDy, x0, 0,
                  x0 + cw - 1, chh - 1);
       BlendTyped(px, m0 + x, 0, cov, W, H, 0, type, form, w.shadeDx, w.shadeDy, m0, 0,
@@ -191,7 +178,7 @@ void TextSpriteGlyphs(Engine& e, const std::string& text, const gfx::TextSpriteL
       for (int i = 0, g = 0; i < len; ++g) {
         uint16_t code = CellCode(ruby.c_str() + i, ruby.size() - i);
         i += static_cast<int>(CellBytes(ruby.c_str() + i, ruby.size() - i));
-        put(rubyX + g * step + inset, row * l.pitchY - rh, SmoothedGlyph(l.face, rw, rh, true, false, code),
+        put(rubyX + g * step + inset, row * l.pitchY - rh, glyph::SmoothedGlyph(l.face, rw, rh, true, false, code),
             rw, rh);
       }
       inRuby = inRubyText = false;
@@ -213,7 +200,7 @@ void TextSpriteGlyphs(Engine& e, const std::string& text, const gfx::TextSpriteL
     }
     wrapped = false;
     put(col * l.pitchX, row * l.pitchY,
-        SmoothedGlyph(l.face, l.charWidth, l.charHeight, l.bold, false, code), l.charWidth,
+        glyph::SmoothedGlyph(l.face, l.charWidth, l.charHeight, l.bold, false, code), l.charWidth,
         l.charHeight);
     if (inRuby) ++rubyBase;
     ++col;
@@ -243,10 +230,6 @@ void TextSpriteGlyphs(Engine& e, const std::string& text, const gfx::TextSpriteL
   }
 }
 
-const uint8_t* GlyphCell(Engine&, const std::string& face, int cw, int ch, bool bold, uint16_t code) {
-  return SmoothedGlyph(face, cw, ch, bold, false, code);
-}
-
 // ---------------------------------------------------------------------------
 // Menu text
 // ---------------------------------------------------------------------------
@@ -269,7 +252,7 @@ void DrawMenuText(Engine& e, int x, int y, const std::string& text, int32_t colo
     }
     uint16_t code = CellCode(text.c_str() + q, text.size() - q);
     q += CellBytes(text.c_str() + q, text.size() - q);
-    const uint8_t* cov = TypedGlyph(w.fontFace, cw, ch, bold, t.drawType, code);
+    const uint8_t* cov = glyph::TypedGlyph(w.fontFace, cw, ch, bold, t.drawType, code);
     if (t.drawType == 2) {
       for (const auto& o : kOutline) LayerCell(e, x + o[0], y + o[1], cov, cw, ch, 0);
       LayerCell(e, x + 1, y + 1, cov, cw, ch, colour);
@@ -281,5 +264,97 @@ void DrawMenuText(Engine& e, int x, int y, const std::string& text, int32_t colo
     x += pitch;
   }
 }
+
+// ---------------------------------------------------------------------------
+// Fonts
+// ---------------------------------------------------------------------------
+
+// Reads a face name argument, cut to the longest face name.
+static std::string ReadFace(Engine& e) {
+  std::string s = ReadStringExpr(e);
+  if (s.size() > static_cast<size_t>(limits::kFaceNameBytes)) s.resize(limits::kFaceNameBytes);
+  return s;
+}
+
+// setfont s  /  font s
+static void CmdSetfont(Engine& e) { e.text.window.defaultFontFace = ReadFace(e); }
+
+// defaultfont s
+static void CmdDefaultfont(Engine& e) { e.text.fallbackFontFace = ReadFace(e); }
+
+// spfont s [, w, h, spacingX, spacingY, bold, shadow]  /  spfont clear
+static void CmdSpfont(Engine& e) {
+  SpriteFont& f = e.text.spriteFont;
+  SkipBlanks(e);
+  char c = e.Cur();
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') {
+    int32_t start = e.cursor;
+    std::string word = ReadToken(e);
+    if (word == "clear") {
+      f = SpriteFont{};
+      return;
+    }
+    if (!e.vars.FindStringAlias(word))
+      ErrorReport(e, "構文エラー", "spfontの引数は、文字列もしくはclearです。");
+    e.cursor = start;
+  }
+  f.face = ReadFace(e);
+  if (!CommaFollows(e)) {
+    const TextWindow& w = e.text.window;
+    f.charWidth = w.charWidth;
+    f.charHeight = w.charHeight;
+    f.pitchX = w.pitchX;
+    f.pitchY = w.pitchY;
+    f.bold = w.bold;
+    f.shadow = w.shadow;
+    return;
+  }
+  ExpectComma(e);
+  SetGlyphMetrics(f, ReadGlyphMetrics(e, false));
+}
+
+// mojitype n
+static void CmdMojitype(Engine& e) { e.text.drawType = ReadNumberExpr(e); }
+
+// font2bmp face, w, h
+static void CmdFont2bmp(Engine& e) {
+  std::string face = ReadFace(e);
+  int32_t w = ReadNextNumber(e);
+  int32_t h = ReadNextNumber(e);
+  static const char kStrip[] = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ'.?!+-=*/<>[]^\\%&$\":";
+  constexpr int kCount = sizeof kStrip - 1;
+  static_assert(kCount == 57);
+  if (w <= 0 || h <= 0 || w > limits::kGlyphCellMax || h > limits::kGlyphCellMax) return;
+  gfx::Surface strip;
+  if (!strip.Create(kCount * w, h, 24)) return;
+  Pixels px = PixelsOf(strip);
+  std::vector<uint8_t> cell(static_cast<size_t>(w) * h);
+  glyph::FontRequest font;
+  font.face = face;
+  font.height = h;
+  font.width = w;
+  for (int i = 0; i < kCount; ++i) {
+    glyph::RenderChar(font, static_cast<uint8_t>(kStrip[i]), false, cell.data(), w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) std::fill(px.At(i * w + x, y), px.At(i * w + x, y) + 3, cell[y * w + x]);
+  }
+  strip.SaveBmp(JoinPath(e.gameFolder, "testfont.bmp"));
+}
+
+static const CommandRow kFontCommands[] = {
+    // fonts
+    {"setfont", CmdSetfont, PhaseGroup::Game, "setfont face", "sets the text window's font"},
+    {"font", CmdSetfont, PhaseGroup::Game, "font face", "sets the text window's font"},
+    {"defaultfont", CmdDefaultfont, PhaseGroup::Define, "defaultfont face",
+     "sets the font used at start"},
+    {"spfont", CmdSpfont, PhaseGroup::Both, "spfont face [, w, h, spaceX, spaceY, bold, shadow] | clear",
+     "sets the font of text sprites"},
+    {"mojitype", CmdMojitype, PhaseGroup::Both, "mojitype n",
+     "draws sprite and menu text smoothed (0), plain (1) or outlined (2)"},
+    {"font2bmp", CmdFont2bmp, PhaseGroup::Both, "font2bmp face, w, h",
+     "writes a test strip of a font as testfont.bmp"},
+};
+
+void RegisterFontCommands(CommandTable& table) { table.Register(kFontCommands); }
 
 }  // namespace mrv::text

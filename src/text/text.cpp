@@ -46,7 +46,6 @@ void InitDefaults(Engine& e) {
   e.gfx.hideTextWindow = HideForScene;
   e.gfx.buttonPicture = ButtonPicture;
   e.gfx.scene.textSpriteGlyphs = TextSpriteGlyphs;
-  e.gfx.scene.glyphCell = GlyphCell;
   t.kinsokuStart = fresh.kinsokuStart;
   t.kinsokuEnd = fresh.kinsokuEnd;
   t.spriteFont = {};
@@ -102,6 +101,17 @@ void ResetGame(Engine& e) {
 
 void BeginGame(Engine& e) {
   e.text.window.defaultFontFace = e.text.window.fontFace = e.text.fallbackFontFace;
+}
+
+void RegisterCommands(CommandTable& table) {
+  RegisterWaitCommands(table);
+  RegisterWindowCommands(table);
+  RegisterPrintCommands(table);
+  RegisterButtonCommands(table);
+  RegisterFontCommands(table);
+  RegisterChoiceCommands(table);
+  RegisterBacklogCommands(table);
+  RegisterMenuCommands(table);
 }
 
 }  // namespace mrv::text

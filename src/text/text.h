@@ -424,13 +424,4 @@ void RequestSkipMode(Engine& e);
 // commands hand them here).
 void MenuCommand(Engine& e, int id);
 
-// An installed font family with Japanese coverage (the font menu's list).
-struct FontFamilyInfo {
-  std::string face;         // its first family name, UTF-8
-  bool scalable = false;    // an outline (TrueType or OpenType) face
-  bool fixedPitch = false;  // fixed pitch (dual-width counts: the CJK fixed faces)
-};
-// The families in a stable order (by name).
-std::vector<FontFamilyInfo> InstalledFontFamilies();
-
 }  // namespace mrv::text

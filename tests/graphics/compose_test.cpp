@@ -2,10 +2,13 @@
 // numbers, on scenes built in the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "glyph/glyph.h"
 #include "graphics/scene_internal.h"
+#include "script/sjis.h"
 #include "graphics/scene_support.h"
 
 namespace mrv::test {
@@ -348,30 +351,27 @@ TEST_F(Compose, TextSpriteCellsMaskAndShade) {
 
 // --- numbers -----------------------------------------------------------------------------------
 
-// A glyph cell fully covered in its left quarter (only the digit 7 has one).
-const uint8_t* QuarterGlyph(Engine&, const std::string&, int cw, int ch, bool, uint16_t code) {
-  static std::vector<uint8_t> cell;
-  if (code != '7') return nullptr;
-  cell.assign(static_cast<size_t>(cw) * ch, 0);
-  for (int y = 0; y < ch; ++y)
-    for (int x = 0; x < cw / 4; ++x) cell[static_cast<size_t>(y) * cw + x] = x == 0 ? 255 : 100;
-  return cell.data();
-}
-
+// The digits are the glyph service's smoothed half-width cells, mixed over
+// the picture by their coverage; blanks and the right half of each cell
+// leave it as it was.
 TEST_F(Compose, NumbersMixTheirColourByCoverage) {
-  sc.glyphCell = QuarterGlyph;
   Background(0x102030);
   sc.numbers[4] = {100, 100, 8, 10, 77, 0xFF8000};
   gfx::Compose(e, nullptr);
-  // "%3d" of 77 is " 77": cells 1 and 2 hold a 7.
-  EXPECT_EQ(Src(100, 100), Rgb(0x102030));
-  EXPECT_EQ(Src(108, 100), Rgb(0xFF8000));
-  const int c = 100;
-  auto mix = [&](int d, int s) { return std::min(255, d * (255 - c) / 255 + s * c / 255); };
-  EXPECT_EQ(Src(109, 109), (Px{mix(0x10, 0xFF), mix(0x20, 0x80), mix(0x30, 0)}));
-  EXPECT_EQ(Src(116, 105), Rgb(0xFF8000));
-  EXPECT_EQ(Src(112, 105), Rgb(0x102030));
-  EXPECT_EQ(Src(108, 110), Rgb(0x102030));
+  const uint8_t* seven = glyph::SmoothedGlyph(Utf8ToSjis("ＭＳ ゴシック"), 16, 10, false, false, '7');
+  ASSERT_NE(seven, nullptr);
+  auto mix = [](int d, int s, int c) { return std::min(255, d * (255 - c) / 255 + s * c / 255); };
+  int covered = 0;
+  // "%3d" of 77 is " 77": cells 1 and 2 hold a 7, cell 0 nothing.
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 24; ++x) {
+      const int c = x < 8 ? 0 : seven[y * 16 + (x - 8) % 8];
+      covered += c > 0;
+      EXPECT_EQ(Src(100 + x, 100 + y), (Px{mix(0x10, 0xFF, c), mix(0x20, 0x80, c), mix(0x30, 0, c)}))
+          << x << "," << y;
+    }
+  EXPECT_GT(covered, 10) << "the digits were drawn";
+  EXPECT_EQ(Src(124, 105), Rgb(0x102030));
 }
 
 }  // namespace

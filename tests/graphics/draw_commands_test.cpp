@@ -6,7 +6,7 @@
 
 #include "graphics/scene_support.h"
 #include "script/sjis.h"
-#include "text/glyph.h"
+#include "glyph/glyph.h"
 
 namespace mrv::test {
 namespace {
@@ -264,11 +264,11 @@ TEST(AuthoringTools, CreatedummyWritesItsNameInTheFixedPitchFace) {
   const std::string face = Utf8ToSjis("ＭＳ ゴシック"), name = Utf8ToSjis("ab字.bmp");
   int x = 0;
   int inked = 0;
-  for (size_t i = 0; i < name.size(); x += text::SjisCode(&name[i]) > 0xFF ? 100 : 50,
-              i += text::SjisCode(&name[i]) > 0xFF ? 2 : 1) {
-    const uint16_t code = text::SjisCode(&name[i]);
+  for (size_t i = 0; i < name.size(); x += SjisCode(&name[i]) > 0xFF ? 100 : 50,
+              i += SjisCode(&name[i]) > 0xFF ? 2 : 1) {
+    const uint16_t code = SjisCode(&name[i]);
     const int advance = code > 0xFF ? 100 : 50;
-    const uint8_t* cell = text::SmoothedGlyph(face, 100, 100, true, false, code);
+    const uint8_t* cell = glyph::SmoothedGlyph(face, 100, 100, true, false, code);
     ASSERT_NE(cell, nullptr);
     for (int y = 0; y < 100; ++y)
       for (int c = 0; c < advance && x + c < 640; ++c) {

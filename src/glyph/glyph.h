@@ -1,6 +1,8 @@
 // Glyphs: the font engine (FreeType faces found through fontconfig), the
 // rendering of one Shift-JIS character in white on black, the 3 x 3
-// reduction to a coverage cell, and the cache of reduced cells.
+// reduction to a coverage cell, and the cache of reduced cells. A service
+// below everything that shows text: the text window, text sprites, string
+// images and the scene's numbers all take their cells from here.
 //
 // A character is drawn as the smoothed-glyph technique asks: rendered at
 // three times the cell size, then every 3 x 3 block becomes one coverage
@@ -11,9 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "script/sjis.h"
-
-namespace mrv::text {
+namespace mrv::glyph {
 
 // A font as the drawing code asks for it, in the terms of a platform text
 // font: the cell height and the average (half-width) character width.
@@ -24,6 +24,15 @@ struct FontRequest {
   bool bold = false;      // weight 700
   bool vertical = false;  // vertical writing: upright glyphs with their vertical forms
 };
+
+// An installed font family with Japanese coverage (the font menu's list).
+struct FontFamilyInfo {
+  std::string face;         // its first family name, UTF-8
+  bool scalable = false;    // an outline (TrueType or OpenType) face
+  bool fixedPitch = false;  // fixed pitch (dual-width counts: the CJK fixed faces)
+};
+// The families in a stable order (by name).
+std::vector<FontFamilyInfo> InstalledFontFamilies();
 
 // The file of the face a name maps to: fontconfig's face of that family, or
 // IPAGothic for "ＭＳ ゴシック", "ＭＳ 明朝" and names it does not know, or
@@ -55,6 +64,14 @@ void ReduceGlyph(const uint8_t* scratch, int stride, int cw, int ch, uint8_t* ou
 const uint8_t* SmoothedGlyph(const std::string& face, int cw, int ch, bool bold, bool vertical,
                              uint16_t code);
 
+// The cw x ch coverage cell of a character in drawing type `type` (the
+// `mojitype` types): 0 the smoothed cell above; 1 and 2 the character drawn
+// at its own size (font height ch, width cw / 2), which type 2 outlines
+// where it is blended. The pointer stays valid until the next call; null
+// for a cell size outside 1 .. kGlyphCellMax.
+const uint8_t* TypedGlyph(const std::string& face, int cw, int ch, bool bold, int type,
+                          uint16_t code);
+
 // What the glyph cache holds and has done (for the benchmarks).
 struct GlyphCacheStats {
   uint64_t hits = 0, misses = 0;
@@ -63,33 +80,4 @@ struct GlyphCacheStats {
 GlyphCacheStats GlyphCacheInfo();
 void ClearGlyphCache();
 
-// Two-byte CP932 code of the bytes at `p` (lead << 8 | trail), or the
-// single byte.
-inline uint16_t SjisCode(const char* p) {
-  auto b0 = static_cast<uint8_t>(p[0]);
-  if (IsSjisLead(b0)) return static_cast<uint16_t>(b0 << 8 | static_cast<uint8_t>(p[1]));
-  return b0;
-}
-
-// The text of a line is taken two bytes to a cell, whatever the first byte
-// is: a single-byte character pairs with the byte after it. The cell at `p`
-// of the `n` bytes left takes one byte only when the text (or its line)
-// ends after it.
-inline size_t CellBytes(const char* p, size_t n) {
-  return n >= 2 && p[1] != '\0' && p[1] != '\n' ? 2 : 1;
-}
-
-// The code of the cell at `p`: lead << 8 | trail for a two-byte character,
-// first << 8 | second for a pair of single-byte characters (the first is no
-// lead byte), the byte alone for a one-byte cell.
-inline uint16_t CellCode(const char* p, size_t n) {
-  auto b0 = static_cast<uint8_t>(p[0]);
-  return CellBytes(p, n) == 2 ? static_cast<uint16_t>(b0 << 8 | static_cast<uint8_t>(p[1])) : b0;
-}
-
-// True for the code of a pair of single-byte characters.
-inline bool IsHalfPair(uint16_t code) {
-  return code > 0xFF && !IsSjisLead(static_cast<uint8_t>(code >> 8));
-}
-
-}  // namespace mrv::text
+}  // namespace mrv::glyph

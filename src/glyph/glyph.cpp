@@ -2,8 +2,7 @@
 // character, and the 3 x 3 reduction turns the triple-size rendering into a
 // coverage cell.
 
-#include "text/glyph.h"
-#include "text/text.h"
+#include "glyph/glyph.h"
 
 #include "platform/lazylibs.h"
 #include FT_TRUETYPE_TAGS_H
@@ -18,7 +17,7 @@
 #include "script/limits.h"
 #include "script/sjis.h"
 
-namespace mrv::text {
+namespace mrv::glyph {
 
 namespace {
 
@@ -416,6 +415,7 @@ struct GlyphKeyHash {
 struct GlyphCache {
   std::unordered_map<GlyphKey, std::vector<uint8_t>, GlyphKeyHash> cells;
   std::vector<uint8_t> scratch;
+  std::vector<uint8_t> typed;   // the last cell of drawing type 1 or 2 (not cached)
   GlyphCacheStats stats;
 };
 
@@ -453,6 +453,21 @@ const uint8_t* SmoothedGlyph(const std::string& face, int cw, int ch, bool bold,
   return placed.first->second.data();
 }
 
+const uint8_t* TypedGlyph(const std::string& face, int cw, int ch, bool bold, int type,
+                          uint16_t code) {
+  if (type == 0) return SmoothedGlyph(face, cw, ch, bold, false, code);
+  if (cw <= 0 || ch <= 0 || cw > limits::kGlyphCellMax || ch > limits::kGlyphCellMax) return nullptr;
+  std::vector<uint8_t>& cell = Cache().typed;
+  cell.assign(static_cast<size_t>(cw) * ch, 0);
+  FontRequest font;
+  font.face = face;
+  font.height = ch;
+  font.width = cw / 2;
+  font.bold = bold;
+  RenderChar(font, code, false, cell.data(), cw, ch);
+  return cell.data();
+}
+
 GlyphCacheStats GlyphCacheInfo() {
   GlyphCacheStats s = Cache().stats;
   s.entries = Cache().cells.size();
@@ -464,4 +479,4 @@ void ClearGlyphCache() {
   Cache().stats = GlyphCacheStats{};
 }
 
-}  // namespace mrv::text
+}  // namespace mrv::glyph

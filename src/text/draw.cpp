@@ -136,8 +136,8 @@ void DrawRuby(Engine& e, int x, int y, const std::string& ruby, int span, int32_
   int inset = step > size ? (step - size) / 2 : 0;
   Pixels screen = ScreenPixels(e);
   for (int i = 0, k = 0; i < len; ++k) {
-    uint16_t code = SjisCode(ruby.c_str() + i);
-    i += code > 0xFF ? 2 : 1;
+    uint16_t code = CellCode(ruby.c_str() + i, ruby.size() - i);
+    i += static_cast<int>(CellBytes(ruby.c_str() + i, ruby.size() - i));
     const uint8_t* cov = glyph::SmoothedGlyph(face, rw, rh, true, vertical, code);
     if (!cov) continue;
     int gx = vertical ? x + w.charWidth : x + k * step + inset;

@@ -204,6 +204,14 @@ static void KeepForRollback(Engine& e) {
     page.screenshot = e.tempFolder + "rollback" + std::to_string(++p.rollbackShots) + ".ss";
     e.gfx.BGSurface.SaveBmp(page.screenshot);
   }
+  page.pageStart = p.snapshot.pageStart;
+  // The same page start taken again (after a load the statement loop takes
+  // it once more; a page read again at once) stays one page back.
+  if (!p.rollback.empty() && p.rollback.back().pageStart == page.pageStart) {
+    if (!p.rollback.back().screenshot.empty()) RemoveFile(p.rollback.back().screenshot);
+    p.rollback.back() = std::move(page);
+    return;
+  }
   p.rollback.push_back(std::move(page));
   while (p.rollback.size() > static_cast<size_t>(limits::kRollbackPages)) {
     if (!p.rollback.front().screenshot.empty()) RemoveFile(p.rollback.front().screenshot);

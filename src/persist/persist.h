@@ -48,6 +48,7 @@ struct PageSnapshot {
 // A page start kept for rollback: what a save made at that page would hold.
 struct RollbackPage {
   std::vector<uint8_t> bytes;        // the record and its tail, as a slot file holds them
+  int32_t pageStart = 0;             // script offset of the page start
   std::string screenshot;            // the copied background's picture (a file in the temp
                                      // folder), for a record whose background is "*bgcpy"
 };

@@ -54,7 +54,7 @@ static SpriteSlot* Slot(Engine& e, int32_t n) {
 // Scene commands hide the text window first; `erasetextwindow` 2 keeps it
 // for the standing-picture commands.
 static void HideWindow(Engine& e, bool standingCommand) {
-  if (e.gfx.hideTextWindow) e.gfx.hideTextWindow(e, standingCommand);
+  e.upcalls.hideTextWindow(e, standingCommand);
 }
 
 // ---------------------------------------------------------------------------
@@ -415,7 +415,9 @@ static void TextSprite(Engine& e, TextSpriteKind kind, bool show) {
   const int32_t y = ReadNextNumber(e);
   TextSpriteLayout& L = req.layout;
   // The window's metrics; a sprite of its own metrics takes the `spfont` face.
-  if (e.gfx.textSpriteMetrics) L = e.gfx.textSpriteMetrics(e, kind == TextSpriteKind::Own);
+  const TextLook look = e.upcalls.textLook(e);
+  L = look.window;
+  if (kind == TextSpriteKind::Own && !look.spriteFont.face.empty()) L.face = look.spriteFont.face;
   if (kind == TextSpriteKind::Own) {
     L.columns = ReadNextNumber(e);
     L.rows = ReadNextNumber(e);
@@ -839,9 +841,9 @@ static void CmdBlt(Engine& e) {
     sw = ReadNextNumber(e);
     sh = ReadNextNumber(e);
   }
-  const Surface* picture = e.gfx.buttonPicture ? e.gfx.buttonPicture(e) : nullptr;
-  if (!picture || picture->Empty()) return;
-  e.gfx.effects.window.StretchBlit(d[0], d[1], d[2], d[3], *picture, d[4], d[5], sw, sh, false);
+  const Surface& picture = e.gfx.buttonPicture;
+  if (picture.Empty()) return;
+  e.gfx.effects.window.StretchBlit(d[0], d[1], d[2], d[3], picture, d[4], d[5], sw, sh, false);
   ShowWindowPicture(e);
 }
 

@@ -20,6 +20,9 @@ inline uint16_t SjisCode(const char* p) {
   return b0;
 }
 
+// Is `code` one of the characters of `set` (CP932 text)?
+bool InSjisSet(std::string_view set, uint16_t code);
+
 // The Unicode code point of one CP932 character (a single byte, or lead << 8 | trail).
 // 0 when the code has no character.
 uint32_t SjisCharToUnicode(uint16_t code);

@@ -63,7 +63,7 @@ static void CmdDelay(Engine& e) { TimedWait(e, ReadNumberExpr(e), true); }
 static void CmdSpwait(Engine& e) {
   int32_t n = ReadNumberExpr(e);
   if (n < 0 || n >= limits::kSprites) return;
-  const gfx::SpriteSlot& slot = e.gfx.sprites[n];
+  const gfx::SpriteSlot& slot = gfx::Sprite(e, n);
   const gfx::Surface& s = slot.surface;
   // Only a shown sprite with cells is animated.
   auto animating = [&] { return !slot.name.empty() && slot.visible && s.cellCount > 1; };
@@ -337,10 +337,9 @@ static void CmdTimertrap(Engine& e) {
 static void ShowChipSprites(Engine& e, bool visible) {
   for (int32_t n : e.text.window.chipSprites) {
     if (n < 0 || n >= limits::kSprites) continue;
-    gfx::SpriteSlot& s = e.gfx.sprites[n];
+    const gfx::SpriteSlot& s = gfx::Sprite(e, n);
     if (s.name.empty() || (s.visible != 0) == visible) continue;
-    s.visible = visible ? 1 : 0;
-    gfx::MarkSprite(e, n);
+    gfx::ShowSprite(e, n, visible ? 1 : 0);
   }
 }
 
@@ -451,7 +450,7 @@ static void CmdWindowback(Engine& e) {
 }
 
 // noteraseman
-static void CmdNoteraseman(Engine& e) { e.gfx.scene.keepStanding = 1; }
+static void CmdNoteraseman(Engine& e) { gfx::SetKeepStanding(e); }
 
 // texton
 static void CmdTexton(Engine& e) {
@@ -990,9 +989,7 @@ static void CmdBtndef(Engine& e) {
   e.cursor = start;
   std::string file;
   ReadStringExpr(e, &file);
-  gfx::Surface& pic = e.text.buttonPicture;
-  if (file.empty()) pic.Reset();
-  else gfx::LoadImage(e, pic, file);
+  gfx::SetButtonPicture(e, file);
 }
 
 // btn n, x, y, w, h, ox, oy
@@ -1022,7 +1019,7 @@ static void SpriteButton(Engine& e, ButtonKind kind, int minCells, bool replace)
     gfx::CheckSpriteActions(e, action);
   }
   if (sprite < 0 || sprite >= limits::kSprites) return;
-  if (e.gfx.sprites[sprite].surface.cellCount < minCells) return;
+  if (gfx::Sprite(e, sprite).surface.cellCount < minCells) return;
   AddSpriteButton(e, sprite, number, kind, action, replace);
 }
 // spbtn sprite, n
@@ -1113,7 +1110,7 @@ static void CmdBtnwait(Engine& e) {
   ResultTarget r = ReadResultTarget(e, "btnwaitの第一引数は数字変数です。");
   int32_t result = ButtonWait(e, false, false);
   if (result > 0) {
-    e.text.buttonPicture.Reset();
+    gfx::SetButtonPicture(e, "");
     e.text.buttonTable.entries.clear();
   }
   StoreResult(e, r, result);
@@ -1310,7 +1307,7 @@ static void CmdSystemcall(Engine& e) {
   const int32_t action = ActionOf(ReadToken(e), true);
   if (action == kNoAction) ErrorReport(e, "構文エラー", "systemcall命令へのパラメータが間違っています。");
   if (action == kAutoModeAction) {
-    e.eventHooks.menuCommand(e, 40019);
+    e.upcalls.menuCommand(e, 40019);
     return;
   }
   // The dialogs' text argument: the slot screens have their own titles.

@@ -81,15 +81,6 @@ int32_t DefaultSpeed(const Engine& e) {
   return host::SpeedMenuReplaced(e) ? e.text.speedTable[0] : -1;
 }
 
-bool InSet(const std::string& set, uint16_t code) {
-  for (size_t i = 0; i + 1 < set.size();) {
-    uint16_t c = SjisCode(set.c_str() + i);
-    if (c == code) return true;
-    i += c > 0xFF ? 2 : 1;
-  }
-  return false;
-}
-
 // ---------------------------------------------------------------------------
 // The printer
 // ---------------------------------------------------------------------------
@@ -436,8 +427,8 @@ bool Printer::Character() {
 
   // The automatic wait after a `clickstr` character, unless the next one is
   // one too or a wait follows anyway.
-  bool autoWait = !noAutoWait_ && InSet(t_.clickChars, code) && !ahead.waitFirst &&
-                  !(!ahead.chars.empty() && InSet(t_.clickChars, ahead.chars[0]));
+  bool autoWait = !noAutoWait_ && InSjisSet(t_.clickChars, code) && !ahead.waitFirst &&
+                  !(!ahead.chars.empty() && InSjisSet(t_.clickChars, ahead.chars[0]));
   noAutoWait_ = false;
   pageJustCleared_ = false;
   if (autoWait) {

@@ -32,7 +32,7 @@ void ClearTextLayer(Engine& e) {
   }
   l.width = e.screenWidth;
   l.height = e.screenHeight;
-  gfx::Surface& s = e.gfx.TextLayerSurface;
+  gfx::Surface& s = e.gfx.window.layer.colours;
   s.Fill(0, 0, s.Width(), s.Height(), 0);
 }
 
@@ -44,12 +44,12 @@ static void ClearTextLayerForReset(Engine& e) {
   if (l.width != e.screenWidth || l.height != e.screenHeight || l.coverage.size() != size)
     return ClearTextLayer(e);
   ZeroBytes(l.coverage.data(), size);
-  e.gfx.TextLayerSurface.Clear();
+  e.gfx.window.layer.colours.Clear();
 }
 
 void ClearLayerArea(Engine& e, int l, int t, int r, int b) {
   gfx::TextLayer& layer = e.gfx.window.layer;
-  Pixels colours = PixelsOf(e.gfx.TextLayerSurface);
+  Pixels colours = PixelsOf(e.gfx.window.layer.colours);
   if (colours.width != layer.width || colours.height != layer.height) return;
   l = std::max(l, 0);
   t = std::max(t, 0);

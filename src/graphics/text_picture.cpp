@@ -1,26 +1,79 @@
-// Text pictures: the drawing types of `mojitype`, string images for ":s"
-// tags, text sprites and menu text.
+// Text as pictures: the blend of a coverage cell into a 24-bit picture with
+// its shadows (the one blend of every smoothed drawing), the drawing types
+// of `mojitype`, string images for ":s" tags and the glyph pass of text
+// sprites. The cells come from the glyph service below.
+
+#include "graphics/text_picture.h"
 
 #include <algorithm>
 
-#include "script/context.h"
 #include "glyph/glyph.h"
 #include "graphics/graphics.h"
-#include "text/text.h"
 #include "script/sjis.h"
-#include "text/draw.h"
-#include "text/internal.h"
 
-namespace mrv::text {
+namespace mrv::gfx {
+
+// ---------------------------------------------------------------------------
+// The blend of a coverage cell
+// ---------------------------------------------------------------------------
+
+Pixels PixelsOf(Surface& s) {
+  if (s.Empty() || s.BitCount() != 24) return Pixels{};
+  return Pixels{s.bitmap.bits, s.Width(), s.Height(), s.Stride()};
+}
+
+// Darkens the pixel at (x, y) by coverage a: p = T[p][255 - a].
+static inline void Darken(const Pixels& t, int x, int y, int a) {
+  uint8_t* p = t.At(x, y);
+  p[0] = Mul(p[0], 255 - a);
+  p[1] = Mul(p[1], 255 - a);
+  p[2] = Mul(p[2], 255 - a);
+}
+
+void BlendCell(const Pixels& target, int x, int y, const uint8_t* cov, int cw, int ch,
+               int32_t colour, Shadow shadow, int dx, int dy, int l, int t, int r, int b) {
+  if (target.Empty() || !cov) return;
+  l = std::max(l, 0);
+  t = std::max(t, 0);
+  r = std::min(r, target.width - 1);
+  b = std::min(b, target.height - 1);
+  if (shadow == Shadow::Offset) {
+    for (int j = std::max(0, t - y - dy); j < ch && y + j + dy <= b; ++j)
+      for (int i = std::max(0, l - x - dx); i < cw && x + i + dx <= r; ++i)
+        if (int a = cov[j * cw + i]) Darken(target, x + i + dx, y + j + dy, a);
+  }
+  const auto& T = MulTable;
+  const int cb = colour & 0xFF, cg = colour >> 8 & 0xFF, cr = colour >> 16 & 0xFF;
+  // The pixels of the cell inside the clip; with the right-hand shadow, one
+  // column to the left of the clip still darkens its neighbour inside.
+  const int i0 = std::max({0, -x, l - x - (shadow == Shadow::Right ? 1 : 0)});
+  const int i1 = std::min(cw - 1, r - x);
+  for (int j = std::max(0, t - y); j < ch && y + j <= b; ++j) {
+    const uint8_t* row = cov + j * cw;
+    uint8_t* p = target.At(x + i0, y + j);
+    for (int i = i0; i <= i1; ++i, p += 3) {
+      const int a = row[i];
+      if (!a) continue;
+      const int px = x + i;
+      if (px >= l) {
+        const auto& keep = T[255 - a];
+        p[0] = static_cast<uint8_t>(std::min(255, keep[p[0]] + T[cb][a]));
+        p[1] = static_cast<uint8_t>(std::min(255, keep[p[1]] + T[cg][a]));
+        p[2] = static_cast<uint8_t>(std::min(255, keep[p[2]] + T[cr][a]));
+      }
+      if (shadow == Shadow::Right && px + 1 <= r) {
+        const auto& keep = T[255 - a];
+        p[3] = keep[p[3]];
+        p[4] = keep[p[4]];
+        p[5] = keep[p[5]];
+      }
+    }
+  }
+}
 
 // ---------------------------------------------------------------------------
 // Glyph cells of the three drawing types
 // ---------------------------------------------------------------------------
-
-namespace {
-
-// The four black neighbours of an outlined (type 2) character.
-constexpr int kOutline[4][2] = {{1, 0}, {0, 1}, {2, 1}, {1, 2}};
 
 // Blends a character of drawing type `type` at (x, y): the outline first
 // for type 2, whose colour lies at (x + 1, y + 1).
@@ -35,30 +88,23 @@ void BlendTyped(const Pixels& target, int x, int y, const uint8_t* cov, int cw, 
   BlendCell(target, x, y, cov, cw, ch, colour, shadow, dx, dy, l, t, r, b);
 }
 
-// The shadow form of text of drawing type `type` with `shadow` on or off:
-// the smoothed glyphs have their shadows, the platform's plain text none.
-Shadow ShadowOf(const TextWindow& w, bool shadow, int type) {
+Shadow ShadowOf(bool shadow, bool shadeSet, int type) {
   if (!shadow || type != 0) return Shadow::None;
-  return w.shadeSet ? Shadow::Offset : Shadow::Right;
+  return shadeSet ? Shadow::Offset : Shadow::Right;
 }
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // String images (":s" tags)
 // ---------------------------------------------------------------------------
 
-void DrawStringImage(Engine& e, gfx::Surface& target, const gfx::StringImageRequest& req) {
-  const TextState& t = e.text;
-  const TextWindow& w = t.window;
-  const SpriteFont& sf = t.spriteFont;
+void DrawStringImage(const TextLook& look, Surface& target, const StringImageRequest& req) {
+  const TextSpriteLayout& w = look.window;
+  const SpriteFont& sf = look.spriteFont;
   const bool sprite = sf.charWidth != -1;
-  std::string face = sprite ? sf.face : w.fontFace;
-  bool bold = (sprite ? sf.bold : w.bold) != 0;
-  bool shadow = (sprite ? sf.shadow : w.shadow) != 0;
-  int W, H, pitch, type = t.drawType;
+  std::string face = sprite ? sf.face : w.face;
+  bool bold = sprite ? sf.bold != 0 : w.bold;
+  bool shadow = sprite ? sf.shadow != 0 : w.shadow;
+  int W, H, pitch, type = look.drawType;
   if (req.metricsGiven) {
     W = req.glyphWidth;
     H = req.glyphHeight;
@@ -76,9 +122,9 @@ void DrawStringImage(Engine& e, gfx::Surface& target, const gfx::StringImageRequ
   int64_t cellW = static_cast<int64_t>(req.text.size()) * pitch / 2 + (pitch < W ? W - pitch : 0);
   int64_t cellH = H;
   if (shadow) {
-    if (w.shadeSet) {
-      cellW += std::max(0, w.shadeDx);
-      cellH += std::max(0, w.shadeDy);
+    if (look.shadeSet) {
+      cellW += std::max(0, look.shadeDx);
+      cellH += std::max(0, look.shadeDy);
     } else {
       cellW += 1;
     }
@@ -90,12 +136,12 @@ void DrawStringImage(Engine& e, gfx::Surface& target, const gfx::StringImageRequ
   size_t n = std::clamp<size_t>(req.colours.size(), 1, limits::kStringImageColours);
   cellW = std::max<int64_t>(cellW, 1);
   cellH = std::max<int64_t>(cellH, 1);
-  if (cellW * 2 * static_cast<int64_t>(n) > gfx::kSurfaceMaxSide || cellH > gfx::kSurfaceMaxSide ||
+  if (cellW * 2 * static_cast<int64_t>(n) > kSurfaceMaxSide || cellH > kSurfaceMaxSide ||
       !target.Create(static_cast<int>(cellW * 2 * static_cast<int64_t>(n)), static_cast<int>(cellH), 24))
     return;
   Pixels px = PixelsOf(target);
   const int cw = static_cast<int>(cellW), chh = static_cast<int>(cellH);
-  Shadow form = ShadowOf(w, shadow, type);
+  Shadow form = ShadowOf(shadow, look.shadeSet, type);
   for (size_t k = 0; k < n; ++k) {
     int32_t colour = req.colours.empty() ? 0xFFFFFF : static_cast<int32_t>(req.colours[k] & 0xFFFFFF);
     int x0 = static_cast<int>(2 * k) * cw, m0 = x0 + cw;
@@ -109,9 +155,9 @@ void DrawStringImage(Engine& e, gfx::Surface& target, const gfx::StringImageRequ
       uint16_t code = SjisCode(req.text.c_str() + q);
       q += code > 0xFF && q + 1 < req.text.size() ? 2 : 1;
       const uint8_t* cov = glyph::TypedGlyph(face, W, H, bold, type, code);
-      BlendTyped(px, x0 + x, 0, cov, W, H, colour, type, form, w.shadeDx, w.shadeDy, x0, 0,
+      BlendTyped(px, x0 + x, 0, cov, W, H, colour, type, form, look.shadeDx, look.shadeDy, x0, 0,
                  x0 + cw - 1, chh - 1);
-      BlendTyped(px, m0 + x, 0, cov, W, H, 0, type, form, w.shadeDx, w.shadeDy, m0, 0,
+      BlendTyped(px, m0 + x, 0, cov, W, H, 0, type, form, look.shadeDx, look.shadeDy, m0, 0,
                  m0 + cw - 1, chh - 1);
       x += pitch;
     }
@@ -122,9 +168,8 @@ void DrawStringImage(Engine& e, gfx::Surface& target, const gfx::StringImageRequ
 // Text sprites (`strsp`, `logsp` and their variants)
 // ---------------------------------------------------------------------------
 
-void TextSpriteGlyphs(Engine& e, const std::string& text, const gfx::TextSpriteLayout& l,
-                      uint8_t* coverage, int w, int h) {
-  const TextState& t = e.text;
+void TextSpriteCoverage(const std::string& text, const TextSpriteLayout& l, uint8_t* coverage, int w,
+                        int h) {
   // Keeps the larger coverage where glyphs overlap; nothing outside w x h.
   auto put = [&](int x, int y, const uint8_t* cov, int cw, int ch) {
     if (!cov) return;
@@ -134,8 +179,8 @@ void TextSpriteGlyphs(Engine& e, const std::string& text, const gfx::TextSpriteL
         c = std::max(c, cov[j * cw + i]);
       }
   };
-  const int rw = t.rubyWidth > 0 ? t.rubyWidth : l.charWidth / 2;
-  const int rh = t.rubyHeight > 0 ? t.rubyHeight : l.charHeight / 2;
+  const int rw = l.rubyWidth > 0 ? l.rubyWidth : l.charWidth / 2;
+  const int rh = l.rubyHeight > 0 ? l.rubyHeight : l.charHeight / 2;
   int col = 0, row = 0;
   bool wrapped = false;            // the line break right after a wrap is swallowed
   bool inRuby = false, inRubyText = false;
@@ -174,8 +219,8 @@ void TextSpriteGlyphs(Engine& e, const std::string& text, const gfx::TextSpriteL
       for (int i = 0, g = 0; i < len; ++g) {
         uint16_t code = SjisCode(ruby.c_str() + i);
         i += code > 0xFF ? 2 : 1;
-        put(rubyX + g * step + inset, row * l.pitchY - rh, glyph::SmoothedGlyph(l.face, rw, rh, true, false, code),
-            rw, rh);
+        put(rubyX + g * step + inset, row * l.pitchY - rh,
+            glyph::SmoothedGlyph(l.face, rw, rh, true, false, code), rw, rh);
       }
       inRuby = inRubyText = false;
       ++q;
@@ -211,9 +256,9 @@ void TextSpriteGlyphs(Engine& e, const std::string& text, const gfx::TextSpriteL
       }
     }
     int extra = 0;
-    if (!t.kinsokuOff)
+    if (!l.kinsokuOff)
       while (ahead.size() >= static_cast<size_t>(extra) + 2 &&
-             (KinsokuEnd(t, ahead[extra]) || KinsokuStart(t, ahead[extra + 1])))
+             (InSjisSet(l.kinsokuEnd, ahead[extra]) || InSjisSet(l.kinsokuStart, ahead[extra + 1])))
         ++extra;
     if (col + extra >= l.columns) {
       ++row;
@@ -223,39 +268,4 @@ void TextSpriteGlyphs(Engine& e, const std::string& text, const gfx::TextSpriteL
   }
 }
 
-// ---------------------------------------------------------------------------
-// Menu text
-// ---------------------------------------------------------------------------
-
-void DrawMenuText(Engine& e, int x, int y, const std::string& text, int32_t colour) {
-  const TextState& t = e.text;
-  const TextWindow& w = t.window;
-  const MenuWindowSettings& m = t.menuWindow;
-  int cw = t.menuMetrics ? m.charWidth : w.charWidth;
-  int ch = t.menuMetrics ? m.charHeight : w.charHeight;
-  int pitch = t.menuMetrics ? m.pitchX : w.pitchX;
-  bool bold = (t.menuMetrics ? m.bold : w.bold) != 0;
-  bool shadow = (t.menuMetrics ? m.shadow : w.shadow) != 0;
-  Pixels screen = ScreenPixels(e);
-  Shadow form = ShadowOf(w, shadow, t.drawType);
-  for (size_t q = 0; q < text.size();) {
-    if (IsBlank(text[q])) {
-      ++q;
-      continue;
-    }
-    uint16_t code = SjisCode(text.c_str() + q);
-    q += code > 0xFF && q + 1 < text.size() ? 2 : 1;
-    const uint8_t* cov = glyph::TypedGlyph(w.fontFace, cw, ch, bold, t.drawType, code);
-    if (t.drawType == 2) {
-      for (const auto& o : kOutline) LayerCell(e, x + o[0], y + o[1], cov, cw, ch, 0);
-      LayerCell(e, x + 1, y + 1, cov, cw, ch, colour);
-    } else {
-      LayerCell(e, x, y, cov, cw, ch, colour);
-    }
-    BlendTyped(screen, x, y, cov, cw, ch, colour, t.drawType, form, w.shadeDx, w.shadeDy, 0, 0,
-               e.screenWidth - 1, e.screenHeight - 1);
-    x += pitch;
-  }
-}
-
-}  // namespace mrv::text
+}  // namespace mrv::gfx

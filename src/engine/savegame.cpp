@@ -1,6 +1,7 @@
 // Save slots as the engine sees them: the state of every subsystem taken at
 // the start of each page into the page snapshot, written to a slot by a
-// save, and put back by a load.
+// save, and put back by a load; and the save-slot commands, their rows at
+// the end.
 
 #include <atomic>
 #include <memory>
@@ -11,6 +12,8 @@
 #include "persist/persist.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "script/args.h"
+#include "script/command.h"
 
 namespace mrv {
 
@@ -317,5 +320,96 @@ bool LoadGame(Engine& e, int slot) {
   if (e.hooks.load) CallLoadGosub(e, e.cursor);
   return true;
 }
+
+// ---------------------------------------------------------------------------
+// Save slots
+// ---------------------------------------------------------------------------
+
+// savegame slot
+static void CmdSavegame(Engine& e) { SaveGame(e, ReadNumberExpr(e)); }
+
+// savegame2 slot, text
+static void CmdSavegame2(Engine& e) {
+  const int32_t slot = ReadNumberExpr(e);
+  SaveGameWithText(e, slot, ReadNextString(e));
+}
+
+// loadgame slot
+static void CmdLoadgame(Engine& e) { LoadGame(e, ReadNumberExpr(e)); }
+
+// savefileexist %var, slot
+static void CmdSavefileexist(Engine& e) {
+  const int n = ReadNumVar(e, "savefileexistの第一引数は数字変数です。", "エラー");
+  StoreNumber(e, n, persist::SlotExists(e, ReadNextNumber(e)) ? 1 : 0);
+}
+
+// getsavestr $var, slot
+static void CmdGetsavestr(Engine& e) {
+  const int n = ReadStrVar(e, "getsavestrの第一引数は文字列変数です。");
+  const int32_t slot = ReadNextNumber(e);
+  e.ret.number = 0;
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(persist::SlotPath(e, slot), &bytes)) {
+    e.vars.str[n].clear();
+    e.ret.number = 1;
+    return;
+  }
+  e.vars.str[n] = persist::SlotSaveText(bytes);
+}
+
+// The slot and the variables of savetime and savetime2; a missing slot
+// sets only the first variable (to 0).
+static void SaveTime(Engine& e, const char* const* messages, int count) {
+  const int32_t slot = ReadNumberExpr(e);
+  int targets[5];
+  for (int i = 0; i < count; ++i) {
+    ExpectComma(e);
+    targets[i] = ReadNumVar(e, messages[i]);
+  }
+  DateTime t;
+  if (!persist::SlotModified(e, slot, &t)) {
+    StoreNumber(e, targets[0], 0);
+    return;
+  }
+  const int32_t fields[5] = {t.year - 1900, t.month, t.day, t.hour, t.minute};
+  for (int i = 0; i < count; ++i) StoreNumber(e, targets[i], fields[5 - count + i]);
+}
+
+// savetime slot, %month, %day, %hour, %minute
+static void CmdSavetime(Engine& e) {
+  static const char* const kMessages[] = {
+      "savedateの第二引数は数字変数です。", "savedateの第三引数は数字変数です。",
+      "savedateの第四引数は数字変数です。", "savedateの第五引数は数字変数です。"};
+  SaveTime(e, kMessages, 4);
+}
+
+// savetime2 slot, %year, %month, %day, %hour, %minute
+static void CmdSavetime2(Engine& e) {
+  static const char* const kMessages[] = {
+      "savedate2の第二引数は数字変数です。", "savedate2の第三引数は数字変数です。",
+      "savedate2の第四引数は数字変数です。", "savedate2の第五引数は数字変数です。",
+      "savedate2の第六引数は数字変数です。"};
+  SaveTime(e, kMessages, 5);
+}
+
+static const CommandRow kSaveCommands[] = {
+    {"getsavestr", CmdGetsavestr, PhaseGroup::Both, "getsavestr $n, slot",
+     "reads the text savegame2 stored with a save slot"},
+    {"savetime", CmdSavetime, PhaseGroup::Both, "savetime slot, %month, %day, %hour, %minute",
+     "reads when a save slot was written (%month 0: no such slot)"},
+    {"savetime2", CmdSavetime2, PhaseGroup::Both,
+     "savetime2 slot, %year, %month, %day, %hour, %minute",
+     "reads when a save slot was written, the year since 1900 first (%year 0: no such slot)"},
+    {"loadgame", CmdLoadgame, PhaseGroup::Game, "loadgame slot",
+     "goes back to the page a save slot holds"},
+    {"savefileexist", CmdSavefileexist, PhaseGroup::Game, "savefileexist %n, slot",
+     "sets %n to 1 when the save slot exists, else 0"},
+    {"savegame", CmdSavegame, PhaseGroup::Game, "savegame slot",
+     "saves the game as it was at the start of the current page"},
+    {"savegame2", CmdSavegame2, PhaseGroup::Game, "savegame2 slot, text",
+     "saves the game and stores a text with it (getsavestr reads it)"},
+};
+
+void RegisterSaveCommands(CommandTable& table) { table.Register(kSaveCommands); }
 
 }  // namespace mrv

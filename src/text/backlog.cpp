@@ -1,5 +1,6 @@
 // The backlog: every byte printed on the page, the pages committed at each
-// page end, and the viewer that shows earlier pages in the text window.
+// page end, and the viewer that shows earlier pages in the text window; and the backlog commands,
+// their rows at the end.
 
 #include <algorithm>
 
@@ -12,6 +13,8 @@
 #include "text/draw.h"
 #include "text/text.h"
 #include "text/internal.h"
+#include "script/args.h"
+#include "script/error.h"
 
 namespace mrv::text {
 
@@ -299,5 +302,110 @@ bool ViewBacklog(Engine& e) {
   BacklogViewer viewer(e);
   return viewer.Run();
 }
+
+// ---------------------------------------------------------------------------
+// The backlog
+// ---------------------------------------------------------------------------
+
+// maxkaisoupage n
+static void CmdMaxkaisoupage(Engine& e) { e.text.backlog.maxPages = ReadNumberExpr(e); }
+// lookbackon
+static void CmdLookbackon(Engine& e) { e.text.backlog.logOn = true; }
+// lookbackoff
+static void CmdLookbackoff(Engine& e) { e.text.backlog.logOn = false; }
+// lookbackflush
+static void CmdLookbackflush(Engine& e) { ClearBacklog(e); }
+// rlookback
+static void CmdRlookback(Engine& e) { e.rightClickMode = kRightClickBacklog; }
+
+// lookbackbutton upOn, upOff, downOn, downOff
+static void CmdLookbackbutton(Engine& e) {
+  std::string* tags = e.text.backlog.buttonTags;
+  for (int i = 0; i < 4; ++i) {
+    if (i) ExpectComma(e);
+    ReadStringExpr(e, &tags[i]);
+  }
+}
+
+// lookbackcolor #rrggbb
+static void CmdLookbackcolor(Engine& e) {
+  e.text.backlog.textColor = ReadColourLiteral(e, "lookbackcolorのパラメータは#rrggbbの色指定です。");
+}
+
+// lookbackvoice s
+static void CmdLookbackvoice(Engine& e) { ReadStringExpr(e, &e.text.backlog.voice); }
+
+// lookbacksp up, down
+static void CmdLookbacksp(Engine& e) {
+  Backlog& b = e.text.backlog;
+  b.upSprite = ReadNumberExpr(e);
+  ExpectComma(e);
+  b.downSprite = ReadNumberExpr(e);
+}
+
+// gettext $v
+static void CmdGettext(Engine& e) {
+  int v = ReadStrVar(e, "gettextの引数は文字変数です。");
+  e.vars.str[v] = e.text.backlog.currentPage;
+}
+
+// getlog $v, n  /  getlogtext $v, n
+static void GetLog(Engine& e, const char* message, bool readable) {
+  int v = ReadStrVar(e, message);
+  ExpectComma(e);
+  const std::string* page = GetPage(e, ReadNumberExpr(e));
+  e.vars.str[v] = !page ? "" : readable ? WithoutRuby(*page) : *page;
+}
+static void CmdGetlog(Engine& e) { GetLog(e, "getlogの引数は文字変数です。", false); }
+static void CmdGetlogtext(Engine& e) { GetLog(e, "getlogtextの引数は文字変数です。", true); }
+
+// gettaglog $v, n
+static void CmdGettaglog(Engine& e) {
+  int v = ReadStrVar(e, "gettaglogの引数は文字変数です。");
+  ExpectComma(e);
+  int32_t n = ReadNumberExpr(e);
+  const std::vector<std::string>& names = e.text.backlog.names;
+  e.vars.str[v] = n >= 0 && n < static_cast<int32_t>(names.size())
+                      ? names[names.size() - 1 - static_cast<size_t>(n)]
+                      : "";
+}
+
+// checkpage %v, n
+static void CmdCheckpage(Engine& e) {
+  int v = ReadNumVar(e, "checkpageの第一引数は数字変数です。");
+  ExpectComma(e);
+  StoreNumber(e, v, GetPage(e, ReadNumberExpr(e)) ? 1 : 0);
+}
+
+static const CommandRow kBacklogCommands[] = {
+    // the backlog
+    {"maxkaisoupage", CmdMaxkaisoupage, PhaseGroup::Define, "maxkaisoupage n",
+     "keeps the last n pages in the backlog"},
+    {"lookbackon", CmdLookbackon, PhaseGroup::Game, "lookbackon",
+     "lets the player open the backlog"},
+    {"lookbackoff", CmdLookbackoff, PhaseGroup::Game, "lookbackoff",
+     "keeps the player from opening the backlog"},
+    {"lookbackflush", CmdLookbackflush, PhaseGroup::Game, "lookbackflush", "empties the backlog"},
+    {"rlookback", CmdRlookback, PhaseGroup::Define, "rlookback",
+     "opens the backlog on a right click"},
+    {"lookbackbutton", CmdLookbackbutton, PhaseGroup::Define, "lookbackbutton upOn, upOff, downOn, downOff",
+     "sets the backlog's scroll button pictures"},
+    {"lookbackcolor", CmdLookbackcolor, PhaseGroup::Define, "lookbackcolor #rrggbb",
+     "sets the colour of text in the backlog"},
+    {"lookbackvoice", CmdLookbackvoice, PhaseGroup::Define, "lookbackvoice sound",
+     "sets the sound played when the backlog opens"},
+    {"lookbacksp", CmdLookbacksp, PhaseGroup::Define, "lookbacksp up, down",
+     "uses two sprites as the backlog's scroll buttons"},
+    {"gettext", CmdGettext, PhaseGroup::Game, "gettext $v", "reads the text of the current page"},
+    {"getlog", CmdGetlog, PhaseGroup::Game, "getlog $v, n", "reads the backlog page n back"},
+    {"getlogtext", CmdGetlogtext, PhaseGroup::Game, "getlogtext $v, n",
+     "reads the text of the backlog page n back"},
+    {"gettaglog", CmdGettaglog, PhaseGroup::Game, "gettaglog $v, n",
+     "reads the speaker name n lines back"},
+    {"checkpage", CmdCheckpage, PhaseGroup::Game, "checkpage %v, n",
+     "sets %v to 1 when backlog page n exists"},
+};
+
+void RegisterBacklogCommands(CommandTable& table) { table.Register(kBacklogCommands); }
 
 }  // namespace mrv::text

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "graphics/graphics.h"
+#include "script/args.h"
+#include "script/command.h"
 #include "text/text.h"
 
 namespace mrv::text {
@@ -105,5 +107,32 @@ std::string WithoutRuby(const std::string& page);
 void LoadBacklogButtons(Engine& e);
 // The viewer, from the newest committed page. False when there is no page.
 bool ViewBacklog(Engine& e);
+
+// Puts glyph metrics into a record that keeps them under the same names (the
+// text window, the menu window, the sprite font).
+template <typename Record>
+void SetGlyphMetrics(Record& r, const GlyphMetrics& m) {
+  r.charWidth = m.charWidth;
+  r.charHeight = m.charHeight;
+  r.pitchX = m.pitchX;
+  r.pitchY = m.pitchY;
+  r.bold = m.bold;
+  r.shadow = m.shadow;
+}
+
+// After an item of a list (select, rmenu): a comma continues the list, also
+// across line ends, and so does a line that begins with a comma. False at
+// the end of the list (select.cpp).
+bool MoreItems(Engine& e);
+
+// The rows of each concern's commands, in the file of the code they drive.
+void RegisterWaitCommands(CommandTable& table);     // wait.cpp
+void RegisterWindowCommands(CommandTable& table);   // window.cpp
+void RegisterPrintCommands(CommandTable& table);    // printer.cpp
+void RegisterButtonCommands(CommandTable& table);   // buttons.cpp
+void RegisterFontCommands(CommandTable& table);     // font.cpp
+void RegisterChoiceCommands(CommandTable& table);   // select.cpp
+void RegisterBacklogCommands(CommandTable& table);  // backlog.cpp
+void RegisterMenuCommands(CommandTable& table);     // sysmenu.cpp
 
 }  // namespace mrv::text

@@ -1,6 +1,8 @@
 // Printing text: the line interpreter with its inline controls, line
 // breaking with the kinsoku rule, automatic waits, the text-gosub handshake
-// and redrawing text buttons.
+// and redrawing text buttons; and the printing commands, their rows at the
+// end. (Over 800 lines: the line interpreter and the commands that set its
+// speed, breaking and waits are one concern.)
 
 #include <algorithm>
 #include <cstring>
@@ -615,5 +617,193 @@ void RedrawTextButton(Engine& e, int index, int32_t colour) {
   const TextButton& b = t.buttons[static_cast<size_t>(index)];
   RedrawLayerText(e, b.x, b.y, b.lastX, b.text, colour);
 }
+
+// ---------------------------------------------------------------------------
+// Printing
+// ---------------------------------------------------------------------------
+
+// puttext s
+static void CmdPuttext(Engine& e) {
+  std::string s = ReadStringExpr(e);
+  e.text.lineStart = -1;
+  PrintLine(e, s);
+  if (e.systemResetRequested) e.upcalls.resetGame(e);
+}
+
+// br
+static void CmdBr(Engine& e) { NewLine(e); }
+
+// textclear
+static void CmdTextclear(Engine& e) {
+  CommitPage(e);
+  ClearTextPage(e);
+}
+
+// textcommit
+static void CmdTextcommit(Engine& e) { CommitPage(e); }
+
+// textspeed n
+static void CmdTextspeed(Engine& e) { e.text.window.speed = ReadNumberExpr(e); }
+
+// textspeeddefault
+static void CmdTextspeeddefault(Engine& e) { e.text.window.speed = DefaultSpeed(e); }
+
+// defaultspeed slow, normal, fast
+static void CmdDefaultspeed(Engine& e) { e.text.speedTable = ReadNumberList<3>(e); }
+
+// settextspeed min, max
+static void CmdSettextspeed(Engine& e) {
+  e.text.speedDialogMin = ReadNumberExpr(e);
+  e.text.speedDialogMax = ReadNextNumber(e);
+}
+
+// clickstr s, n
+static void CmdClickstr(Engine& e) {
+  std::string s = ReadStringExpr(e);
+  if (s.size() > static_cast<size_t>(limits::kClickChars)) s.resize(limits::kClickChars);
+  ExpectComma(e);
+  e.text.clickChars = s;
+  e.text.linePage2Lines = ReadNumberExpr(e);
+}
+
+// clickskippage
+static void CmdClickskippage(Engine& e) { e.text.skipPageOnClick = true; }
+
+// linepage
+static void CmdLinepage(Engine& e) { e.text.linePage = true; }
+
+// linepage2 n
+static void CmdLinepage2(Engine& e) {
+  e.text.linePage2 = true;
+  e.text.linePage2Lines = ReadNumberExpr(e);
+}
+
+// kinsoku on | off
+static void CmdKinsoku(Engine& e) {
+  std::string word = ReadToken(e);
+  if (word == "on") e.text.kinsokuOff = false;
+  else if (word == "off") e.text.kinsokuOff = true;
+  else ErrorReport(e, "構文エラー", "kinsoku命令にはonかoffを指定してください。");
+}
+
+// setkinsoku start, end  /  addkinsoku start, end
+static void Kinsoku(Engine& e, bool add) {
+  std::string start, end;
+  start = ReadStringExpr(e);
+  ExpectComma(e);
+  end = ReadStringExpr(e);
+  if (!add) {
+    e.text.kinsokuStart.clear();
+    e.text.kinsokuEnd.clear();
+  }
+  e.text.kinsokuStart += start;
+  e.text.kinsokuEnd += end;
+}
+static void CmdSetkinsoku(Engine& e) { Kinsoku(e, false); }
+static void CmdAddkinsoku(Engine& e) { Kinsoku(e, true); }
+
+// getnextline %x, %y
+static void CmdGetnextline(Engine& e) {
+  const char* message = "getnextlineの第１，２引数は数字変数です。";
+  int a = ReadNumVar(e, message);
+  ExpectComma(e);
+  int b = ReadNumVar(e, message);
+  const TextWindow& w = e.text.window;
+  StoreNumber(e, a, w.left);
+  StoreNumber(e, b, (w.row + 1) * w.pitchY + w.top);
+}
+
+// ispage %v
+static void CmdIspage(Engine& e) {
+  int n = ReadNumVar(e, "ispageの引数は数字変数です。");
+  StoreNumber(e, n, e.text.pendingWaitIsPage ? 1 : 0);
+}
+
+// texec
+static void CmdTexec(Engine& e) {
+  TextState& t = e.text;
+  if (!t.pendingTextWait) return;
+  t.pendingTextWait = false;
+  if (!t.pendingWaitIsPage) {
+    if (t.waitAtLineEnd && t.window.column != 0) NewLine(e);
+    return;
+  }
+  t.window.column = t.window.row = 0;
+  CommitPage(e);
+  ClearTextPage(e);
+}
+
+
+// rubyon [w, h [, face]]
+static void CmdRubyon(Engine& e) {
+  TextState& t = e.text;
+  t.rubyOn = true;
+  t.rubyWidth = t.rubyHeight = -1;
+  t.rubyFace.clear();
+  if (AtArgumentsEnd(e)) return;
+  t.rubyWidth = ReadNumberExpr(e);
+  t.rubyHeight = ReadNextNumber(e);
+  if (CommaFollows(e)) {
+    ExpectComma(e);
+    t.rubyFace = ReadStringExpr(e);
+  }
+}
+
+// rubyoff
+static void CmdRubyoff(Engine& e) { e.text.rubyOn = false; }
+
+// kidokuskip
+static void CmdKidokuskip(Engine& e) {
+  e.text.readFlags.assign(static_cast<size_t>(e.script.length) / 8, 0);
+  persist::LoadReadFlags(e, e.text.readFlags);
+}
+
+// kidokumode n
+static void CmdKidokumode(Engine& e) { e.text.kidokuOn = ReadNumberExpr(e) != 0; }
+
+static const CommandRow kPrintCommands[] = {
+    // printing
+    {"puttext", CmdPuttext, PhaseGroup::Game, "puttext string", "prints a string as a text line"},
+    {"br", CmdBr, PhaseGroup::Game, "br", "starts a new line in the text window"},
+    {"textclear", CmdTextclear, PhaseGroup::Game, "textclear", "clears the text window's page"},
+    {"textcommit", CmdTextcommit, PhaseGroup::Game, "textcommit",
+     "stores the current page in the backlog"},
+    {"textspeed", CmdTextspeed, PhaseGroup::Game, "textspeed n",
+     "sets the milliseconds per character"},
+    {"textspeeddefault", CmdTextspeeddefault, PhaseGroup::Game, "textspeeddefault",
+     "goes back to the player's text speed"},
+    {"defaultspeed", CmdDefaultspeed, PhaseGroup::Define, "defaultspeed slow, normal, fast",
+     "sets the three text speeds of the menu"},
+    {"settextspeed", CmdSettextspeed, PhaseGroup::Define, "settextspeed min, max",
+     "sets the range of the text speed slider"},
+    {"clickstr", CmdClickstr, PhaseGroup::Define, "clickstr chars, n",
+     "waits for a click after these characters (and a page after n lines)"},
+    {"clickskippage", CmdClickskippage, PhaseGroup::Define, "clickskippage",
+     "a click while text is shown skips to the page's end"},
+    {"linepage", CmdLinepage, PhaseGroup::Define, "linepage", "clears the page at every line end"},
+    {"linepage2", CmdLinepage2, PhaseGroup::Define, "linepage2 n",
+     "waits at every line end and clears the page after n lines"},
+    {"kinsoku", CmdKinsoku, PhaseGroup::Game, "kinsoku on | off",
+     "turns the line-breaking rules on or off"},
+    {"setkinsoku", CmdSetkinsoku, PhaseGroup::Define, "setkinsoku start, end",
+     "sets the characters that may not begin or end a line"},
+    {"addkinsoku", CmdAddkinsoku, PhaseGroup::Define, "addkinsoku start, end",
+     "adds to the characters that may not begin or end a line"},
+    {"getnextline", CmdGetnextline, PhaseGroup::Game, "getnextline %x, %y",
+     "reads where the next line of text begins"},
+    {"ispage", CmdIspage, PhaseGroup::Game, "ispage %v",
+     "sets %v to 1 when the wait handed to textgosub is a page wait"},
+    {"texec", CmdTexec, PhaseGroup::Both, "texec",
+     "completes the wait handed to the textgosub routine"},
+    {"rubyon", CmdRubyon, PhaseGroup::Both, "rubyon [w, h [, face]]",
+     "shows \"(base/ruby)\" in text as ruby"},
+    {"rubyoff", CmdRubyoff, PhaseGroup::Both, "rubyoff", "shows \"(base/ruby)\" as plain text"},
+    {"kidokuskip", CmdKidokuskip, PhaseGroup::Define, "kidokuskip",
+     "keeps a record of the text already read"},
+    {"kidokumode", CmdKidokumode, PhaseGroup::Both, "kidokumode n",
+     "stops skipping at unread text (1) or not (0)"},
+};
+
+void RegisterPrintCommands(CommandTable& table) { table.Register(kPrintCommands); }
 
 }  // namespace mrv::text

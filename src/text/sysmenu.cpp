@@ -1,7 +1,9 @@
 // The system menu: what a right click does in a wait, the menu of `rmenu`
 // and its actions, the save and load screens, and the yes/no question, all
 // drawn in the menu window over the scene; and the input dialogs, which ask
-// again until the answer fits.
+// again until the answer fits; and the commands of the menu and the
+// dialogs, their rows at the end. (Over 800 lines: the menu, its screens and
+// the commands that define them are one concern.)
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include "sound/sound.h"
 #include "text/draw.h"
 #include "text/internal.h"
+#include "script/args.h"
 
 namespace mrv::text {
 
@@ -582,5 +585,221 @@ bool AskNumber(Engine& e, const std::string& prompt, int32_t* value) {
   *value = static_cast<int32_t>(n);
   return true;
 }
+
+// ---------------------------------------------------------------------------
+// The system menu and the dialogs
+// ---------------------------------------------------------------------------
+
+// What ActionOf gives besides the menu actions.
+constexpr int32_t kNoAction = -100;       // not a keyword of the command
+constexpr int32_t kAutoModeAction = -101; // `systemcall automode`
+
+// The action of a keyword of `rmenu` (menu) or `systemcall` (call).
+static int32_t ActionOf(const std::string& word, bool call) {
+  struct Keyword {
+    const char* word;
+    int32_t action;
+    bool menu, call;  // a keyword of rmenu, of systemcall
+  };
+  static const Keyword kKeywords[] = {
+      {"lookback", kMenuLookback, true, true},    {"lookback2", kMenuLookback2, true, false},
+      {"windowerase", kMenuWindowErase, true, true}, {"reset", kMenuReset, true, true},
+      {"resetdlg", kMenuResetDialog, true, true}, {"skip", kMenuSkip, true, true},
+      {"load", kMenuLoad, true, true},            {"save", kMenuSave, true, true},
+      {"end", kMenuEnd, true, false},             {"rmenu", kMenuOpen, false, true},
+      {"loaddlg", kMenuLoadDialog, false, true},  {"savedlg", kMenuSaveDialog, false, true},
+  };
+  for (const Keyword& k : kKeywords)
+    if (word == k.word && (call ? k.call : k.menu)) return k.action;
+  return call && word == "automode" ? kAutoModeAction : kNoAction;
+}
+
+// rmenu name1, keyword1, name2, keyword2, ...
+static void CmdRmenu(Engine& e) {
+  const char* message = "rmenu命令へのパラメータが間違っています。";
+  std::vector<MenuItem> items;
+  do {
+    MenuItem item;
+    ReadStringExpr(e, &item.name);
+    ExpectComma(e);
+    item.action = ActionOf(ReadToken(e), false);
+    if (item.action == kNoAction) ErrorReport(e, "構文エラー", message);
+    if (static_cast<int>(items.size()) >= limits::kMenuItems)
+      ErrorReport(e, "エラー", Format("rmenuの項目は%d個までです。", limits::kMenuItems));
+    items.push_back(std::move(item));
+  } while (MoreItems(e));
+  e.text.systemMenu.items = std::move(items);
+  e.rightClickMode = kRightClickMenu;
+}
+
+// roff
+static void CmdRoff(Engine& e) { e.rightClickMode = kRightClickOff; }
+
+// rmode n
+static void CmdRmode(Engine& e) { e.text.rightClickEnabled = ReadNumberExpr(e) != 0; }
+
+// systemcall keyword [, text]
+static void CmdSystemcall(Engine& e) {
+  const int32_t action = ActionOf(ReadToken(e), true);
+  if (action == kNoAction) ErrorReport(e, "構文エラー", "systemcall命令へのパラメータが間違っています。");
+  if (action == kAutoModeAction) {
+    e.upcalls.menuCommand(e, 40019);
+    return;
+  }
+  // The dialogs' text argument: the slot screens have their own titles.
+  if ((action == kMenuSaveDialog || action == kMenuLoadDialog) && CommaFollows(e)) {
+    ++e.cursor;
+    ReadStringExpr(e);
+  }
+  SystemCall(e, action);
+  if (e.systemResetRequested) e.upcalls.resetGame(e);
+}
+
+// saveon
+static void CmdSaveon(Engine& e) { e.text.savePointsOn = true; }
+
+// saveoff
+static void CmdSaveoff(Engine& e) { e.text.savePointsOn = false; }
+
+// savename saveTitle, loadTitle, slotName
+static void CmdSavename(Engine& e) {
+  SystemMenuSettings& m = e.text.systemMenu;
+  ReadStringExpr(e, &m.saveTitle);
+  ExpectComma(e);
+  ReadStringExpr(e, &m.loadTitle);
+  ExpectComma(e);
+  ReadStringExpr(e, &m.slotName);
+}
+
+// clickvoice clickWait, pageWait
+static void CmdClickvoice(Engine& e) {
+  std::string* v = e.text.systemMenu.clickVoices;
+  ReadStringExpr(e, &v[0]);
+  ExpectComma(e);
+  ReadStringExpr(e, &v[1]);
+}
+
+// menuselectcolor #hover, #normal, #disabled
+static void CmdMenuselectcolor(Engine& e) {
+  const char* message = "menuselectcolorのパラメータが違います。";
+  SystemMenuSettings& m = e.text.systemMenu;
+  m.hoverColor = ReadColourLiteral(e, message);
+  ExpectComma(e);
+  m.normalColor = ReadColourLiteral(e, message);
+  ExpectComma(e);
+  m.disabledColor = ReadColourLiteral(e, message);
+}
+
+// menuselectvoice opened, cancelled, ontoItem, chosen, question, yes, no
+static void CmdMenuselectvoice(Engine& e) {
+  std::string* v = e.text.systemMenu.voices;
+  for (int i = 0; i < 7; ++i) {
+    if (i) ExpectComma(e);
+    ReadStringExpr(e, &v[i]);
+  }
+}
+
+// mesbox message, title
+static void CmdMesbox(Engine& e) {
+  const std::string message = ReadStringExpr(e);
+  ExpectComma(e);
+  const std::string title = ReadStringExpr(e);
+  e.platform.MessageBox(SjisToUtf8(title), SjisToUtf8(message), MessageButtons::Ok,
+                        MessageIcon::None);
+}
+
+// yesnobox %v, message, title  /  okcancelbox %v, message, title
+static void AskBox(Engine& e, const char* notNumeric, MessageButtons buttons, MessageResult one) {
+  const int v = ReadNumVar(e, notNumeric);
+  ExpectComma(e);
+  const std::string message = ReadStringExpr(e);
+  ExpectComma(e);
+  const std::string title = ReadStringExpr(e);
+  const MessageResult r =
+      e.platform.MessageBox(SjisToUtf8(title), SjisToUtf8(message), buttons, MessageIcon::Question);
+  StoreNumber(e, v, r == one ? 1 : 0);
+}
+static void CmdYesnobox(Engine& e) {
+  AskBox(e, "yesnoboxの引数は数字変数です。", MessageButtons::YesNo, MessageResult::Yes);
+}
+static void CmdOkcancelbox(Engine& e) {
+  AskBox(e, "okcancelboxの引数は数字変数です。", MessageButtons::OkCancel, MessageResult::Ok);
+}
+
+// The placement ", x, y, w, h" that may end an input command. The platform
+// places its dialogs itself.
+static void ReadPlacement(Engine& e) {
+  if (!CommaFollows(e)) return;
+  for (int i = 0; i < 4; ++i) {
+    ExpectComma(e);
+    ReadNumberExpr(e);
+  }
+}
+
+// inputstr $v, prompt, max, fullWidth [, x, y, w, h]
+// input $v, prompt, default, max, fullWidth [, x, y, w, h]
+static void InputText(Engine& e, const char* notString, bool withDefault) {
+  const int v = ReadStrVar(e, notString);
+  ExpectComma(e);
+  const std::string prompt = ReadStringExpr(e);
+  std::string value;
+  if (withDefault) {
+    ExpectComma(e);
+    ReadStringExpr(e, &value);
+  }
+  ExpectComma(e);
+  const int32_t max = ReadNumberExpr(e);
+  ExpectComma(e);
+  const bool fullWidth = ReadNumberExpr(e) != 0;
+  ReadPlacement(e);
+  if (AskText(e, prompt, max, fullWidth, &value)) e.vars.str[v] = value;
+}
+static void CmdInputstr(Engine& e) { InputText(e, "inputstrの第一引数は文字変数です。", false); }
+static void CmdInput(Engine& e) { InputText(e, "inputの第一引数は文字変数です。", true); }
+
+// inputnum %v, prompt [, x, y, w, h]
+static void CmdInputnum(Engine& e) {
+  const int v = ReadNumVar(e, "inputnumの第一引数は数字変数です。");
+  ExpectComma(e);
+  const std::string prompt = ReadStringExpr(e);
+  ReadPlacement(e);
+  int32_t n = 0;
+  if (AskNumber(e, prompt, &n)) StoreNumber(e, v, n);
+}
+
+static const CommandRow kMenuCommands[] = {
+    // the system menu and the dialogs
+    {"rmenu", CmdRmenu, PhaseGroup::Define, "rmenu name1, keyword1, name2, keyword2, ...",
+     "defines the right-click menu and opens it on a right click"},
+    {"roff", CmdRoff, PhaseGroup::Define, "roff", "a right click does nothing"},
+    {"rmode", CmdRmode, PhaseGroup::Game, "rmode n", "0 turns the right click off, 1 on"},
+    {"systemcall", CmdSystemcall, PhaseGroup::Game, "systemcall keyword [, text]",
+     "runs a system-menu action (or opens the menu)"},
+    {"saveon", CmdSaveon, PhaseGroup::Game, "saveon", "page starts become save points again"},
+    {"saveoff", CmdSaveoff, PhaseGroup::Game, "saveoff", "page starts are no save points"},
+    {"savename", CmdSavename, PhaseGroup::Define, "savename saveTitle, loadTitle, slotName",
+     "sets the titles of the save and load screens and the slots' name"},
+    {"clickvoice", CmdClickvoice, PhaseGroup::Define, "clickvoice clickWait, pageWait",
+     "sets the sounds played when a click or page wait ends"},
+    {"menuselectcolor", CmdMenuselectcolor, PhaseGroup::Define,
+     "menuselectcolor #hover, #normal, #disabled", "sets the colours of the system menu"},
+    {"menuselectvoice", CmdMenuselectvoice, PhaseGroup::Define,
+     "menuselectvoice opened, cancelled, onto, chosen, question, yes, no",
+     "sets the sounds of the system menu"},
+    {"mesbox", CmdMesbox, PhaseGroup::Both, "mesbox message, title", "shows a message box"},
+    {"yesnobox", CmdYesnobox, PhaseGroup::Both, "yesnobox %v, message, title",
+     "asks yes or no; %v is 1 for yes"},
+    {"okcancelbox", CmdOkcancelbox, PhaseGroup::Both, "okcancelbox %v, message, title",
+     "asks OK or cancel; %v is 1 for OK"},
+    {"input", CmdInput, PhaseGroup::Game,
+     "input $v, prompt, default, max, fullWidth [, x, y, w, h]",
+     "asks for a text, offering a default"},
+    {"inputstr", CmdInputstr, PhaseGroup::Game, "inputstr $v, prompt, max, fullWidth [, x, y, w, h]",
+     "asks for a text"},
+    {"inputnum", CmdInputnum, PhaseGroup::Game, "inputnum %v, prompt [, x, y, w, h]",
+     "asks for a number"},
+};
+
+void RegisterMenuCommands(CommandTable& table) { table.Register(kMenuCommands); }
 
 }  // namespace mrv::text

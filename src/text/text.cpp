@@ -96,4 +96,15 @@ void BeginGame(Engine& e) {
   e.text.window.defaultFontFace = e.text.window.fontFace = e.text.fallbackFontFace;
 }
 
+void RegisterCommands(CommandTable& table) {
+  RegisterWaitCommands(table);
+  RegisterWindowCommands(table);
+  RegisterPrintCommands(table);
+  RegisterButtonCommands(table);
+  RegisterFontCommands(table);
+  RegisterChoiceCommands(table);
+  RegisterBacklogCommands(table);
+  RegisterMenuCommands(table);
+}
+
 }  // namespace mrv::text

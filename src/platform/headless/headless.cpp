@@ -147,6 +147,15 @@ bool ParseEventScript(const std::string& text, std::vector<ScriptedEvent>* out,
 HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
     : options_(std::move(options)), frames_(options_.framesDir) {
   stride_ = ((24 * width_ + 31) / 32) * 4;
+  if (!options_.videoOut.empty()) video_ = std::make_unique<VideoWriter>(options_.videoOut);
+}
+
+bool HeadlessPlatform::FinishVideo(std::string* error) {
+  if (!video_) return true;
+  video_->Advance(now_, picture_.empty() ? nullptr : picture_.data(), width_, height_, stride_);
+  bool ok = video_->Finish(now_, error);
+  video_.reset();
+  return ok;
 }
 
 HeadlessPlatform::~HeadlessPlatform() { CloseAudio(); }
@@ -171,6 +180,7 @@ void HeadlessPlatform::Advance(uint64_t ms) {
       int n = static_cast<int>(std::min<uint64_t>(1024, due - audioFrames_));
       std::memset(buf, 0, sizeof buf);
       audio_(buf, n);
+      if (video_) video_->Sound(audioFrames_, buf, n);
       audioFrames_ += n;
       if (wav_) {
         std::fwrite(buf, 4, n, wav_);
@@ -217,6 +227,8 @@ void HeadlessPlatform::SetPictureSize(int width, int height) {
 }
 
 void HeadlessPlatform::Present(const uint8_t* pixels, int width, int height, int stride) {
+  // The video's frames up to now show the picture presented before this one.
+  if (video_) video_->Advance(now_, picture_.empty() ? nullptr : picture_.data(), width_, height_, stride_);
   // Kept as given (bottom-up BGR rows); turned into RGB only when looked at.
   width_ = width;
   height_ = height;

@@ -1,0 +1,112 @@
+// The font commands: the text window's face and its default, the sprite
+// font of text sprites, the drawing type and the font test strip; their
+// rows at the end.
+
+#include <algorithm>
+
+#include "script/context.h"
+#include "glyph/glyph.h"
+#include "graphics/graphics.h"
+#include "text/text.h"
+#include "script/sjis.h"
+#include "text/draw.h"
+#include "text/internal.h"
+#include "platform/files.h"
+#include "script/args.h"
+#include "script/error.h"
+
+namespace mrv::text {
+
+// ---------------------------------------------------------------------------
+// Fonts
+// ---------------------------------------------------------------------------
+
+// Reads a face name argument, cut to the longest face name.
+static std::string ReadFace(Engine& e) {
+  std::string s = ReadStringExpr(e);
+  if (s.size() > static_cast<size_t>(limits::kFaceNameBytes)) s.resize(limits::kFaceNameBytes);
+  return s;
+}
+
+// setfont s  /  font s
+static void CmdSetfont(Engine& e) { e.text.window.defaultFontFace = ReadFace(e); }
+
+// defaultfont s
+static void CmdDefaultfont(Engine& e) { e.text.fallbackFontFace = ReadFace(e); }
+
+// spfont s [, w, h, spacingX, spacingY, bold, shadow]  /  spfont clear
+static void CmdSpfont(Engine& e) {
+  SpriteFont& f = e.text.spriteFont;
+  SkipBlanks(e);
+  char c = e.Cur();
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') {
+    int32_t start = e.cursor;
+    std::string word = ReadToken(e);
+    if (word == "clear") {
+      f = SpriteFont{};
+      return;
+    }
+    if (!e.vars.FindStringAlias(word))
+      ErrorReport(e, "構文エラー", "spfontの引数は、文字列もしくはclearです。");
+    e.cursor = start;
+  }
+  f.face = ReadFace(e);
+  if (!CommaFollows(e)) {
+    const TextWindow& w = e.text.window;
+    f.charWidth = w.charWidth;
+    f.charHeight = w.charHeight;
+    f.pitchX = w.pitchX;
+    f.pitchY = w.pitchY;
+    f.bold = w.bold;
+    f.shadow = w.shadow;
+    return;
+  }
+  ExpectComma(e);
+  SetGlyphMetrics(f, ReadGlyphMetrics(e, false));
+}
+
+// mojitype n
+static void CmdMojitype(Engine& e) { e.text.drawType = ReadNumberExpr(e); }
+
+// font2bmp face, w, h
+static void CmdFont2bmp(Engine& e) {
+  std::string face = ReadFace(e);
+  int32_t w = ReadNextNumber(e);
+  int32_t h = ReadNextNumber(e);
+  static const char kStrip[] = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ'.?!+-=*/<>[]^\\%&$\":";
+  constexpr int kCount = sizeof kStrip - 1;
+  static_assert(kCount == 57);
+  if (w <= 0 || h <= 0 || w > limits::kGlyphCellMax || h > limits::kGlyphCellMax) return;
+  gfx::Surface strip;
+  if (!strip.Create(kCount * w, h, 24)) return;
+  Pixels px = PixelsOf(strip);
+  std::vector<uint8_t> cell(static_cast<size_t>(w) * h);
+  glyph::FontRequest font;
+  font.face = face;
+  font.height = h;
+  font.width = w;
+  for (int i = 0; i < kCount; ++i) {
+    glyph::RenderChar(font, static_cast<uint8_t>(kStrip[i]), false, cell.data(), w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) std::fill(px.At(i * w + x, y), px.At(i * w + x, y) + 3, cell[y * w + x]);
+  }
+  strip.SaveBmp(JoinPath(e.gameFolder, "testfont.bmp"));
+}
+
+static const CommandRow kFontCommands[] = {
+    // fonts
+    {"setfont", CmdSetfont, PhaseGroup::Game, "setfont face", "sets the text window's font"},
+    {"font", CmdSetfont, PhaseGroup::Game, "font face", "sets the text window's font"},
+    {"defaultfont", CmdDefaultfont, PhaseGroup::Define, "defaultfont face",
+     "sets the font used at start"},
+    {"spfont", CmdSpfont, PhaseGroup::Both, "spfont face [, w, h, spaceX, spaceY, bold, shadow] | clear",
+     "sets the font of text sprites"},
+    {"mojitype", CmdMojitype, PhaseGroup::Both, "mojitype n",
+     "draws sprite and menu text smoothed (0), plain (1) or outlined (2)"},
+    {"font2bmp", CmdFont2bmp, PhaseGroup::Both, "font2bmp face, w, h",
+     "writes a test strip of a font as testfont.bmp"},
+};
+
+void RegisterFontCommands(CommandTable& table) { table.Register(kFontCommands); }
+
+}  // namespace mrv::text

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "script/limits.h"
 #include "engine/commands.h"
 #include "engine/compiled.h"
 #include "script/error.h"
@@ -523,7 +524,7 @@ void RunStatements(Engine& e, bool definePhase) {
 static void OneTimeInitialisation(Engine& e) {
   snd::Open(e);
   std::vector<uint8_t> config;
-  if (ReadWholeFile(JoinPath(e.gameFolder, "config.txt"), &config)) {
+  if (ReadWholeFile(JoinPath(e.gameFolder, "config.txt"), &config, limits::kFileBytes)) {
     const std::string text(config.begin(), config.end());
     for (size_t start = 0; start < text.size();) {
       if (text.compare(start, 9, "cdfadeoff") == 0) e.cdFadeOff = true;

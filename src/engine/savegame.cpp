@@ -8,6 +8,7 @@
 #include <string>
 #include <type_traits>
 
+#include "script/limits.h"
 #include "engine/engine.h"
 #include "persist/persist.h"
 #include "platform/files.h"
@@ -255,7 +256,7 @@ bool LoadGame(Engine& e, int slot) {
   int32_t pageStart = 0;
   // The whole file is read and checked before the game is touched: a
   // damaged slot leaves the running game as it was.
-  if (!ReadWholeFile(path, &bytes) ||
+  if (!ReadWholeFile(path, &bytes, limits::kFileBytes) ||
       !persist::DecodeSlot(bytes, e.vars.border, static_cast<size_t>(e.vars.arrayElements), &record,
                            &tail) ||
       !persist::FindPagePosition(e.script, tail.line, tail.colons, &pageStart) ||

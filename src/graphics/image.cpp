@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "script/limits.h"
 #include "platform/lazylibs.h"
 #include "script/context.h"
 #include "graphics/graphics.h"
@@ -413,7 +414,7 @@ void DecodeArchivedImage(Engine& e, const res::ArchiveEntry& entry, Surface& sur
 bool DecodeSpbFile(const std::string& path, Surface& surface) {
   surface.Release();
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, &bytes)) return false;
+  if (!ReadWholeFile(path, &bytes, limits::kFileBytes)) return false;
   return SpbDecode(bytes.data(), bytes.size(), surface);
 }
 
@@ -517,7 +518,7 @@ struct Loader {
     const std::string ext = Lower(dot == std::string::npos ? name : name.substr(dot + 1));
     if (ext == "jpg" || ext == "jpeg") {
       std::vector<uint8_t> bytes;
-      ReadWholeFile(path, &bytes);
+      ReadWholeFile(path, &bytes, limits::kFileBytes);
       JpegFromBytes(bytes);
     } else if (ext == "spb") {
       DecodeSpbFile(path, s);
@@ -527,7 +528,7 @@ struct Loader {
       CallDecoder(e, lib, path, nullptr, s);
     } else if (ext == "png") {
       std::vector<uint8_t> bytes;
-      if (ReadWholeFile(path, &bytes)) DecodePng(bytes.data(), bytes.size(), s);
+      if (ReadWholeFile(path, &bytes, limits::kFileBytes)) DecodePng(bytes.data(), bytes.size(), s);
     } else {
       CannotOpen();
     }
@@ -543,7 +544,7 @@ struct Loader {
     ExtractedFile copy{e.tempFolder + "dm.jpg"};
     WriteWholeFile(copy.path, bytes.data(), bytes.size());
     std::vector<uint8_t> again;
-    ReadWholeFile(copy.path, &again);
+    ReadWholeFile(copy.path, &again, limits::kFileBytes);
     JpegFromBytes(again);
   }
 
@@ -718,7 +719,7 @@ void LoadImageOrPlaceholder(Engine& e, Surface& s, const std::string& tag) {
 void ConvertToBackground(Engine& e, const std::string& name) {
   const std::string path = res::ResolvePath(e, name);
   std::vector<uint8_t> bytes;
-  if (path.empty() || !ReadWholeFile(path, &bytes)) return;
+  if (path.empty() || !ReadWholeFile(path, &bytes, limits::kFileBytes)) return;
   Surface scratch;
   if (!DecodeJpeg(bytes.data(), bytes.size(), scratch) && !DecodePng(bytes.data(), bytes.size(), scratch) &&
       !scratch.LoadBmpMemory(bytes.data(), bytes.size()))

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <unordered_set>
 
+#include "script/limits.h"
 #include "script/context.h"
 #include "script/error.h"
 #include "script/args.h"
@@ -27,7 +28,7 @@ const Label* LabelTable::Find(std::string_view lowerName) const {
 
 // Reads a file of the game folder whole.
 static bool ReadGameFile(const Engine& e, const std::string& name, std::vector<uint8_t>* out) {
-  return ReadWholeFile(JoinPath(e.gameFolder, name), out);
+  return ReadWholeFile(JoinPath(e.gameFolder, name), out, limits::kFileBytes);
 }
 
 // The names in the game folder, listed once so that only the script files

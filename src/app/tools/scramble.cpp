@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "script/limits.h"
 #include "platform/files.h"
 #include "script/script.h"
 
@@ -25,7 +26,7 @@ const char kUsage[] =
 
 bool ReadFile(const fs::path& p, std::string* out) {
   std::vector<uint8_t> bytes;
-  if (!mrv::ReadWholeFile(p, &bytes)) return false;
+  if (!mrv::ReadWholeFile(p, &bytes, mrv::limits::kFileBytes)) return false;
   out->assign(bytes.begin(), bytes.end());
   return true;
 }
@@ -52,8 +53,8 @@ bool JoinScripts(const fs::path& dir, int* files, std::string* text) {
   for (int n = 0; n < 100; ++n) {
     std::vector<uint8_t> raw;
     std::string name = mrv::ScriptFileName(n, false);
-    bool got = mrv::ReadWholeFile(dir / name, &raw);
-    if (!got && n < 10) got = mrv::ReadWholeFile(dir / (name = mrv::ScriptFileName(n, true)), &raw);
+    bool got = mrv::ReadWholeFile(dir / name, &raw, mrv::limits::kFileBytes);
+    if (!got && n < 10) got = mrv::ReadWholeFile(dir / (name = mrv::ScriptFileName(n, true)), &raw, mrv::limits::kFileBytes);
     if (!got) continue;
     ++*files;
     mrv::ScriptFileText file = mrv::DecodeScriptFile(raw);

@@ -150,11 +150,24 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
   if (!options_.videoOut.empty()) video_ = std::make_unique<VideoWriter>(options_.videoOut);
 }
 
-bool HeadlessPlatform::FinishVideo(std::string* error) {
-  if (!video_) return true;
-  video_->Advance(now_, picture_.empty() ? nullptr : picture_.data(), width_, height_, stride_);
-  bool ok = video_->Finish(now_, error);
-  video_.reset();
+bool HeadlessPlatform::FinishOutputs(std::string* error) {
+  bool ok = true;
+  if (frames_.On()) {
+    frames_.Flush();
+    if (int failed = frames_.Failures()) {
+      *error = std::to_string(failed) + " frame files could not be written in " + options_.framesDir;
+      ok = false;
+    }
+  }
+  if (video_) {
+    video_->Advance(now_, picture_.empty() ? nullptr : picture_.data(), width_, height_, stride_);
+    std::string why;
+    if (!video_->Finish(now_, &why)) {
+      *error += (error->empty() ? "" : "; ") + why;
+      ok = false;
+    }
+    video_.reset();
+  }
   return ok;
 }
 

@@ -52,9 +52,10 @@ class HeadlessPlatform : public PosixPlatform {
   uint64_t Now() const { return now_; }
   // Returns when every frame presented so far has its file (--frames).
   void FlushFrames() { frames_.Flush(); }
-  // Ends the video (--video) at the present virtual time. False when it
-  // could not be written whole; *error says why. True without a video.
-  bool FinishVideo(std::string* error);
+  // Writes what is still owed at the end of the run: the last frames
+  // (--frames) and the end of the video (--video) at the present virtual
+  // time. False when a file could not be written whole; *error says which.
+  bool FinishOutputs(std::string* error);
 
   uint32_t Ticks() override { return static_cast<uint32_t>(now_); }
   // 2027-01-01 00:00:00 (a Friday) plus the virtual clock, so runs repeat.

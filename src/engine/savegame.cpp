@@ -350,7 +350,7 @@ static void CmdGetsavestr(Engine& e) {
   const int32_t slot = ReadNextNumber(e);
   e.ret.number = 0;
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(persist::SlotPath(e, slot), &bytes)) {
+  if (!ReadWholeFile(persist::SlotPath(e, slot), &bytes, limits::kFileBytes)) {
     e.vars.str[n].clear();
     e.ret.number = 1;
     return;

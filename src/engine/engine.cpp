@@ -559,12 +559,6 @@ static void InitialisationPass(Engine& e) {
   static_cast<ScriptSettings&>(e) = {};
 
   LoadScript(e);
-  if (!e.utf8Warned) {
-    // Once a run, not at every `definereset`.
-    std::string warning = Utf8Warning(e.script);
-    if (!warning.empty()) std::fputs(warning.c_str(), stderr);
-    e.utf8Warned = !warning.empty();
-  }
   e.cache.Reset();
   text::InitAfterScript(e);
   gfx::InitAfterScript(e);

@@ -152,8 +152,8 @@ void DrawStringImage(const TextLook& look, Surface& target, const StringImageReq
         ++q;
         continue;
       }
-      uint16_t code = SjisCode(req.text.c_str() + q);
-      q += code > 0xFF && q + 1 < req.text.size() ? 2 : 1;
+      uint16_t code = CellCode(req.text.c_str() + q, req.text.size() - q);
+      q += CellBytes(req.text.c_str() + q, req.text.size() - q);
       const uint8_t* cov = glyph::TypedGlyph(face, W, H, bold, type, code);
       BlendTyped(px, x0 + x, 0, cov, W, H, colour, type, form, look.shadeDx, look.shadeDy, x0, 0,
                  x0 + cw - 1, chh - 1);
@@ -217,8 +217,8 @@ void TextSpriteCoverage(const std::string& text, const TextSpriteLayout& l, uint
       const int step = 2 * span / (len + 1);
       const int inset = step > rw ? (step - rw) / 2 : 0;
       for (int i = 0, g = 0; i < len; ++g) {
-        uint16_t code = SjisCode(ruby.c_str() + i);
-        i += code > 0xFF ? 2 : 1;
+        uint16_t code = CellCode(ruby.c_str() + i, ruby.size() - i);
+        i += static_cast<int>(CellBytes(ruby.c_str() + i, ruby.size() - i));
         put(rubyX + g * step + inset, row * l.pitchY - rh,
             glyph::SmoothedGlyph(l.face, rw, rh, true, false, code), rw, rh);
       }
@@ -226,14 +226,17 @@ void TextSpriteCoverage(const std::string& text, const TextSpriteLayout& l, uint
       ++q;
       continue;
     }
-    if (!IsSjisLead(static_cast<uint8_t>(c)) || q + 1 >= text.size()) {
-      ++q;  // single bytes take no room
+    if (IsBlank(c)) {
+      ++q;  // blanks take no room, as in the text window
       continue;
     }
-    const uint16_t code = SjisCode(text.c_str() + q);
-    q += 2;
+    // A cell as the text window takes it: a two-byte character, or a pair
+    // of single-byte characters drawn as two half-width glyphs.
+    const uint16_t code = CellCode(text.c_str() + q, text.size() - q);
+    const size_t bytes = CellBytes(text.c_str() + q, text.size() - q);
+    q += bytes;
     if (inRubyText) {
-      if (ruby.size() + 2 <= static_cast<size_t>(limits::kRubyBytes)) ruby.append(text, q - 2, 2);
+      if (ruby.size() + bytes <= static_cast<size_t>(limits::kRubyBytes)) ruby.append(text, q - bytes, bytes);
       continue;
     }
     wrapped = false;
@@ -245,15 +248,15 @@ void TextSpriteCoverage(const std::string& text, const TextSpriteLayout& l, uint
     // The wrap with the line-breaking rule: the characters that must stay
     // with this one move along with it.
     std::vector<uint16_t> ahead;
-    for (size_t r = q; r + 1 < text.size() && ahead.size() < 3;) {
-      if (IsSjisLead(static_cast<uint8_t>(text[r]))) {
-        ahead.push_back(SjisCode(text.c_str() + r));
-        r += 2;
-      } else if (text[r] == '\n' || text[r] == '\\') {
-        break;
-      } else {
+    for (size_t r = q; r < text.size() && ahead.size() < 3;) {
+      const char a = text[r];
+      if (a == '\n' || a == '\\') break;
+      if (IsBlank(a) || a == '(' || a == '/' || a == ')') {
         ++r;
+        continue;
       }
+      ahead.push_back(CellCode(text.c_str() + r, text.size() - r));
+      r += CellBytes(text.c_str() + r, text.size() - r);
     }
     int extra = 0;
     if (!l.kinsokuOff)

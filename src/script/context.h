@@ -148,7 +148,6 @@ struct Engine : ScriptSettings {
   int screenWidth = 640;              // picture size
   int screenHeight = 480;
   bool trace = false;                 // the debug window is open: readers report variable accesses
-  bool utf8Warned = false;            // the warning for an unmarked UTF-8 script was given
 
   // --- run flags ---------------------------------------------------------------
   bool definePhaseDone = false;       // `game` ended the define phase

@@ -82,8 +82,8 @@ void DrawRuby(Engine& e, int x, int y, const std::string& ruby, int span, int32_
   int inset = step > size ? (step - size) / 2 : 0;
   Pixels screen = ScreenPixels(e);
   for (int i = 0, k = 0; i < len; ++k) {
-    uint16_t code = SjisCode(ruby.c_str() + i);
-    i += code > 0xFF ? 2 : 1;
+    uint16_t code = CellCode(ruby.c_str() + i, ruby.size() - i);
+    i += static_cast<int>(CellBytes(ruby.c_str() + i, ruby.size() - i));
     const uint8_t* cov = glyph::SmoothedGlyph(face, rw, rh, true, vertical, code);
     if (!cov) continue;
     int gx = vertical ? x + w.charWidth : x + k * step + inset;
@@ -125,8 +125,8 @@ void DrawMenuText(Engine& e, int x, int y, const std::string& text, int32_t colo
       ++q;
       continue;
     }
-    uint16_t code = SjisCode(text.c_str() + q);
-    q += code > 0xFF && q + 1 < text.size() ? 2 : 1;
+    uint16_t code = CellCode(text.c_str() + q, text.size() - q);
+    q += CellBytes(text.c_str() + q, text.size() - q);
     const uint8_t* cov = glyph::TypedGlyph(w.fontFace, cw, ch, bold, t.drawType, code);
     if (t.drawType == 2) {
       for (const auto& o : gfx::kOutline) LayerCell(e, x + o[0], y + o[1], cov, cw, ch, 0);

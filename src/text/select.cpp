@@ -22,8 +22,12 @@ int Cells(const std::string& text) {
   int n = 0;
   for (size_t q = 0; q < text.size();) {
     char c = text[q];
-    q += IsSjisLead(static_cast<uint8_t>(c)) && q + 1 < text.size() ? 2 : 1;
-    if (c != ' ' && c != '\t') ++n;
+    if (c == ' ' || c == '\t') {
+      ++q;
+      continue;
+    }
+    q += CellBytes(text.c_str() + q, text.size() - q);
+    ++n;
   }
   return n;
 }
@@ -33,8 +37,8 @@ std::vector<std::string> WrapRows(const std::string& text, int perRow) {
   int cells = 0;
   for (size_t q = 0; q < text.size();) {
     char c = text[q];
-    size_t n = IsSjisLead(static_cast<uint8_t>(c)) && q + 1 < text.size() ? 2 : 1;
     bool blank = c == ' ' || c == '\t';
+    size_t n = blank ? 1 : CellBytes(text.c_str() + q, text.size() - q);
     if (!blank && cells == perRow) {
       rows.emplace_back();
       cells = 0;

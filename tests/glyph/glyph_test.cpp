@@ -231,7 +231,7 @@ TEST(Glyph, PrintedCharacterBlendsExactly) {
         }
       }
     const gfx::Surface& dest = g.engine->gfx.DestSurface;
-    const gfx::Surface& layer = g.engine->gfx.TextLayerSurface;
+    const gfx::Surface& layer = g.engine->gfx.window.layer.colours;
     int mismatches = 0;
     for (int y = 0; y < 50; ++y)
       for (int x = 0; x < 60; ++x) {

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "script/limits.h"
 #include "platform/files.h"
 #include "engine/engine.h"
 #include "script/sjis.h"
@@ -290,9 +291,10 @@ int main(int argc, char** argv) {
     ho.videoOut = o.video;
     ho.maxMs = o.maxMs;
     auto h = std::make_unique<HeadlessPlatform>(ho);
+    HeadlessPlatform::EndRunOnSignals();
     if (!o.events.empty()) {
       std::vector<uint8_t> bytes;
-      if (!ReadWholeFile(o.events, &bytes)) {
+      if (!ReadWholeFile(o.events, &bytes, limits::kFileBytes)) {
         std::fprintf(stderr, "miravel: cannot read the events file %s\n", o.events.c_str());
         return 2;
       }
@@ -328,7 +330,7 @@ int main(int argc, char** argv) {
   bool written = true;
   if (headless) {
     std::string error;
-    if (!headless->FinishVideo(&error)) {
+    if (!headless->FinishOutputs(&error)) {
       std::fprintf(stderr, "miravel: %s\n", error.c_str());
       written = false;
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <type_traits>
 
+#include "script/limits.h"
 #include "engine/engine.h"
 #include "persist/persist.h"
 #include "platform/files.h"
@@ -156,7 +157,7 @@ void Gather(Engine& e, SlotRecord& r) {
   r.cdLoops = s.cdLoops;
   r.musicLoops = s.musicLoops;
   r.musicName = s.musicRestoredOnLoad && !s.musicAsVoice ? s.musicName : std::string();
-  r.buttonPicture = e.text.buttonPicture.name;
+  r.buttonPicture = e.gfx.buttonPicture.name;
   r.arrayElements.clear();
   for (const ArrayEntry& a : v.arrays) r.arrayElements.insert(r.arrayElements.end(), a.elements.begin(), a.elements.end());
   r.introName = s.introName;
@@ -255,7 +256,7 @@ bool LoadGame(Engine& e, int slot) {
   int32_t pageStart = 0;
   // The whole file is read and checked before the game is touched: a
   // damaged slot leaves the running game as it was.
-  if (!ReadWholeFile(path, &bytes) ||
+  if (!ReadWholeFile(path, &bytes, limits::kFileBytes) ||
       !persist::DecodeSlot(bytes, e.vars.border, static_cast<size_t>(e.vars.arrayElements), &record,
                            &tail) ||
       !persist::FindPagePosition(e.script, tail.line, tail.colons, &pageStart) ||
@@ -297,7 +298,7 @@ bool LoadGame(Engine& e, int slot) {
     const persist::SavedPicture& p = record.sprites[i];
     gfx::RestoreSprite(e, i, p.tag, p.x, p.y, p.visible != 0, p.cell, p.alpha);
   }
-  gfx::Surface& buttons = e.text.buttonPicture;
+  gfx::Surface& buttons = e.gfx.buttonPicture;
   if (record.buttonPicture.empty()) buttons.Reset();
   else gfx::LoadImage(e, buttons, record.buttonPicture);
 
@@ -344,7 +345,7 @@ static void CmdGetsavestr(Engine& e) {
   const int32_t slot = ReadNextNumber(e);
   e.ret.number = 0;
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(persist::SlotPath(e, slot), &bytes)) {
+  if (!ReadWholeFile(persist::SlotPath(e, slot), &bytes, limits::kFileBytes)) {
     e.vars.str[n].clear();
     e.ret.number = 1;
     return;

@@ -40,12 +40,15 @@ std::vector<FontFamilyInfo> InstalledFontFamilies();
 // at all can be found.
 std::string FaceFile(const std::string& sjisFace);
 
-// Renders the two-byte (or single-byte) CP932 character `code` in white
-// (255) on black (0) into `scratch`, `sw` x `sh` bytes, top-down rows, with
-// the text cell's top-left corner at (0, 0). `scratch` is cleared first.
-// With `doubleDraw` the character is drawn a second time one pixel to the
-// right. False when the code has no character or no face has its glyph
-// (the scratch then stays black).
+// Renders the cell `code` (see CellCode: a two-byte CP932 character, a
+// pair of single-byte characters, or one single byte) in white (255) on
+// black (0) into `scratch`, `sw` x `sh` bytes, top-down rows, with the text
+// cell's top-left corner at (0, 0). `scratch` is cleared first. A pair is
+// drawn as its two half-width glyphs, the second at the face's half-width
+// advance (`width`; across the column in vertical writing, at half the
+// glyph's size); a single byte alone takes the left half. With `doubleDraw`
+// the cell is drawn a second time one pixel to the right. False when
+// nothing of it has a glyph (the scratch then stays black).
 bool RenderChar(const FontRequest& font, uint16_t code, bool doubleDraw, uint8_t* scratch, int sw,
                 int sh);
 

@@ -58,6 +58,7 @@ struct PersistState {
   std::string dataFolder;            // where the files go (UTF-8): the game folder, or the
                                      // user's data folder when the game folder is read-only
   bool toldDataFolder = false;       // the move to the user's data folder was reported
+  bool toldSaveDir = false;          // a save folder leading out was refused and reported
 };
 
 // The fourteen fields of "envdata", in file order.
@@ -194,6 +195,13 @@ void InitDefaults(Engine& e);
 // The disk path (UTF-8) of a persistent file named in CP932: in the save
 // directory when `inSaveDir` and one is set.
 std::string FilePath(const Engine& e, const std::string& sjisName, bool inSaveDir);
+// A save folder (CP932) lies beneath the data folder: it is not absolute,
+// does not climb out with "..", and passes no link that leads out.
+bool SaveDirInside(const Engine& e, const std::string& sjisDir);
+// Takes the save folder that `namedBy` ("envdata", "the script") names when
+// it lies inside; otherwise keeps the one in use and says so once on
+// standard error. False when refused.
+bool UseSaveDir(Engine& e, const std::string& sjisDir, const char* namedBy);
 // "envdata" read for its save directory only (before the define phase).
 void ReadEnvironmentSaveDir(Engine& e);
 // "envdata" whole; false when there is none.
@@ -219,7 +227,11 @@ void LogFile(Engine& e, const std::string& name);
 bool InFileLog(const Engine& e, const std::string& name);
 // Is this label (lower case) in the label log?
 bool InLabelLog(const Engine& e, const std::string& lowerName);
-// Loads the file and label logs the define phase asked for.
+// Removes what whole-file writes of killed runs left in the data folder and
+// the save folder ("save1.dat.XXXXXX" and the like).
+void RemoveLeftovers(const Engine& e);
+// Removes the leftovers, then loads the file and label logs the define
+// phase asked for.
 void AfterDefine(Engine& e);
 // `savedir`: the save directory and the logs' new file names.
 void SetSaveDir(Engine& e, const std::string& sjisDir);

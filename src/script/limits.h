@@ -3,6 +3,8 @@
 // them without checking the file formats that store them.
 #pragma once
 
+#include <cstddef>
+
 namespace mrv::limits {
 
 // --- script engine -----------------------------------------------------------
@@ -62,6 +64,10 @@ inline constexpr int kMaxSampleRate = 384000;   // highest: a resampler for more
 inline constexpr int kMaxSoundChannels = 8;     // channels of a sound file (7.1); more is damage
 
 // --- resources -----------------------------------------------------------------
+// Bytes of any file read whole (a script, a picture, a sound, a save, a
+// setting): above the largest real one (a 30-minute WAV is 318 MB), so that
+// a huge file is refused instead of taking all memory.
+inline constexpr size_t kFileBytes = size_t{1} << 30;
 
 // --- persistence ---------------------------------------------------------------
 

@@ -83,13 +83,20 @@ int32_t DefaultSpeed(const Engine& e) {
   return host::SpeedMenuReplaced(e) ? e.text.speedTable[0] : -1;
 }
 
-bool InSet(const std::string& set, uint16_t code) {
-  for (size_t i = 0; i + 1 < set.size();) {
-    uint16_t c = SjisCode(set.c_str() + i);
-    if (c == code) return true;
-    i += c > 0xFF ? 2 : 1;
+// What a drawn cell shows, as UTF-8: a two-byte character, or each half of
+// a pair (a blank for a blank, nothing for a byte that is no character).
+static std::string CellText(const char* p, size_t bytes) {
+  if (bytes == 2 && IsSjisLead(static_cast<uint8_t>(p[0]))) {
+    if (SjisCharToUnicode(SjisCode(p)) == 0) return "";
+    return SjisToUtf8(std::string_view(p, 2));
   }
-  return false;
+  std::string out;
+  for (size_t k = 0; k < bytes; ++k) {
+    auto b = static_cast<uint8_t>(p[k]);
+    if (b == ' ' || b == '\t') out += ' ';
+    else if (b > ' ' && b != 0x7F && SjisCharToUnicode(b) != 0) out += SjisToUtf8(std::string_view(p + k, 1));
+  }
+  return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -275,34 +282,57 @@ LookAhead Printer::Scan(size_t from) const {
   LookAhead la;
   bool inParen = inRuby_ && !inRubyText_, skipping = inRubyText_, inBraces = false;
   size_t q = from;
+  auto skipNumber = [&] {
+    if (At(q) == '%') ++q;
+    while (At(q) >= '0' && At(q) <= '9') ++q;
+  };
   for (int units = 0; units < limits::kKinsokuLookAhead && At(q) != '\0'; ++units) {
     auto c = static_cast<uint8_t>(At(q));
-    if (IsSjisLead(c) && At(q + 1) != '\0') {
-      if (!inBraces && !skipping) la.chars.push_back(SjisCode(line_.c_str() + q));
-      q += 2;
-      continue;
-    }
-    ++q;
     if (inBraces) {
       inBraces = c != '}';
+      ++q;
       continue;
     }
     switch (c) {
-      case '{': inBraces = true; break;
-      case '(': inParen = true; break;
-      case '/': skipping = inParen; break;
-      case ')': inParen = skipping = false; break;
+      case ' ': case '\t': case '\r': case '>': ++q; break;
+      case '{': inBraces = true; ++q; break;
+      case '(': inParen = true; ++q; break;
+      case '/': skipping = inParen; ++q; break;
+      case ')': inParen = skipping = false; ++q; break;
       case '@': case '\\':
         if (la.chars.empty()) la.waitFirst = true;
+        ++q;
         break;
       case '_':
+        ++q;
         if (At(q) == '@' || At(q) == '\\') ++q;
         break;
       case '#':
+        ++q;
         for (int k = 0; k < 6 && At(q) != '\0'; ++k) ++q;
         break;
-      default:
+      case '!':
+        ++q;
+        if (At(q) == 'w' || At(q) == 'd') {
+          ++q;
+          skipNumber();
+        } else if (At(q) == 's') {
+          ++q;
+          if (At(q) == 'd') ++q;
+          else skipNumber();
+        }
         break;
+      case '&': case '<':
+        ++q;
+        while (At(q) >= '0' && At(q) <= '9') ++q;
+        break;
+      default: {
+        // A cell, as Character takes it: a two-byte character or a pair.
+        const char* at = line_.c_str() + q;
+        if (!skipping) la.chars.push_back(CellCode(at, line_.size() - q));
+        q += CellBytes(at, line_.size() - q);
+        break;
+      }
     }
   }
   return la;
@@ -390,9 +420,9 @@ void Printer::CharacterDelay(uint32_t t0) {
 // Draws the character at the cursor, breaks the line and runs its automatic
 // wait. False when the line stops.
 bool Printer::Character() {
-  uint16_t code = SjisCode(line_.c_str() + p_);
-  // Every character takes two bytes; a lone byte before the end takes one.
-  size_t bytes = At(p_ + 1) == '\0' ? 1 : 2;
+  const char* at = line_.c_str() + p_;
+  const uint16_t code = CellCode(at, line_.size() - p_);
+  const size_t bytes = CellBytes(at, line_.size() - p_);
   if (inRubyText_) {
     for (size_t k = 0; k < bytes; ++k) {
       LogByte(e_, At(p_ + k));
@@ -411,7 +441,7 @@ bool Printer::Character() {
   for (size_t k = 0; k < bytes; ++k) LogByte(e_, At(p_ + k));
   uint32_t t0 = e_.platform.Ticks();
   DrawGlyph(e_, x, y, code);
-  e_.shownLines[shown_] += SjisToUtf8(std::string_view(line_).substr(p_, bytes));
+  e_.shownLines[shown_] += CellText(at, bytes);
   drew_ = true;
   if (!instant_) {
     Present();
@@ -438,8 +468,8 @@ bool Printer::Character() {
 
   // The automatic wait after a `clickstr` character, unless the next one is
   // one too or a wait follows anyway.
-  bool autoWait = !noAutoWait_ && InSet(t_.clickChars, code) && !ahead.waitFirst &&
-                  !(!ahead.chars.empty() && InSet(t_.clickChars, ahead.chars[0]));
+  bool autoWait = !noAutoWait_ && InSjisSet(t_.clickChars, code) && !ahead.waitFirst &&
+                  !(!ahead.chars.empty() && InSjisSet(t_.clickChars, ahead.chars[0]));
   noAutoWait_ = false;
   pageJustCleared_ = false;
   if (autoWait) {
@@ -454,13 +484,15 @@ void Printer::RubyOpen() {
   size_t q = p_ + 1;
   int base = 0, ruby = 0;
   bool slash = false, close = false;
+  // The cells of base and reading, taken as Character takes them, so a
+  // "/" or ")" that a single-byte character pairs with is no mark.
   while (At(q) != '\0') {
     char c = At(q);
     if (c == ')' && slash) { close = true; break; }
     if (c == '/' && !slash) { slash = true; ++q; continue; }
-    size_t n = IsSjisLead(static_cast<uint8_t>(c)) && At(q + 1) != '\0' ? 2 : 1;
-    if (n == 2) ++(slash ? ruby : base);
-    q += n;
+    if (c == ' ' || c == '\t') { ++q; continue; }
+    ++(slash ? ruby : base);
+    q += CellBytes(line_.c_str() + q, line_.size() - q);
   }
   if (!close) {  // no ruby after all: the "(" is passed over
     ++p_;
@@ -610,8 +642,12 @@ void RedrawLayerText(Engine& e, int x, int y, int right, const std::string& text
   ClearLayerArea(e, x, y, right, bottom);
   int px = x;
   for (size_t q = 0; q < text.size() && px <= right;) {
-    uint16_t code = SjisCode(text.c_str() + q);
-    q += code > 0xFF ? 2 : 1;
+    if (text[q] == ' ' || text[q] == '\t') {  // blanks take no cell, as in the printer
+      ++q;
+      continue;
+    }
+    uint16_t code = CellCode(text.c_str() + q, text.size() - q);
+    q += CellBytes(text.c_str() + q, text.size() - q);
     const uint8_t* cov =
         glyph::SmoothedGlyph(w.fontFace, w.charWidth, w.charHeight, w.bold != 0, w.vertical != 0, code);
     LayerCell(e, px, y, cov, w.charWidth, w.charHeight, colour);

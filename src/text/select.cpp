@@ -22,8 +22,12 @@ int Cells(const std::string& text) {
   int n = 0;
   for (size_t q = 0; q < text.size();) {
     char c = text[q];
-    q += IsSjisLead(static_cast<uint8_t>(c)) && q + 1 < text.size() ? 2 : 1;
-    if (c != ' ' && c != '\t') ++n;
+    if (c == ' ' || c == '\t') {
+      ++q;
+      continue;
+    }
+    q += CellBytes(text.c_str() + q, text.size() - q);
+    ++n;
   }
   return n;
 }
@@ -33,8 +37,8 @@ std::vector<std::string> WrapRows(const std::string& text, int perRow) {
   int cells = 0;
   for (size_t q = 0; q < text.size();) {
     char c = text[q];
-    size_t n = IsSjisLead(static_cast<uint8_t>(c)) && q + 1 < text.size() ? 2 : 1;
     bool blank = c == ' ' || c == '\t';
+    size_t n = blank ? 1 : CellBytes(text.c_str() + q, text.size() - q);
     if (!blank && cells == perRow) {
       rows.emplace_back();
       cells = 0;
@@ -133,7 +137,7 @@ void Selection::Restore(int left, int top, int right, int bottom) {
   right = std::min(right, e_.screenWidth - 1);
   bottom = std::min(bottom, e_.screenHeight - 1);
   if (left > right || top > bottom) return;
-  e_.gfx.DestSurface.Blit(left, top, right - left + 1, bottom - top + 1, under_, left, top);
+  gfx::Screen(e_).Blit(left, top, right - left + 1, bottom - top + 1, under_, left, top);
   ClearLayerArea(e_, left, top, right, bottom);
 }
 
@@ -185,7 +189,7 @@ int Selection::Run() {
   const bool menuMetrics = t_.menuMetrics;
   t_.menuMetrics = menu_;
   under_.Create(e_.screenWidth, e_.screenHeight, 24);
-  under_.Blit(0, 0, e_.screenWidth, e_.screenHeight, e_.gfx.DestSurface, 0, 0);
+  under_.Blit(0, 0, e_.screenWidth, e_.screenHeight, gfx::Screen(e_), 0, 0);
   for (size_t i = 0; i < placed_.size(); ++i) Draw(static_cast<int>(i), normal_);
   PresentScreen(e_);
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "script/limits.h"
 #include "platform/files.h"
 #include "script/sjis.h"
 #include "graphics/image.h"
@@ -37,7 +38,7 @@ int Usage() {
   return 2;
 }
 
-bool ReadFile(const fs::path& path, std::vector<uint8_t>* out) { return mrv::ReadWholeFile(path, out); }
+bool ReadFile(const fs::path& path, std::vector<uint8_t>* out) { return mrv::ReadWholeFile(path, out, limits::kFileBytes); }
 
 bool WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
   return mrv::WriteWholeFile(path, bytes.data(), bytes.size());

@@ -45,6 +45,11 @@ class HeadlessPlatform : public PosixPlatform {
  public:
   explicit HeadlessPlatform(HeadlessOptions options = {});
   ~HeadlessPlatform() override;
+  // From now on SIGTERM, SIGINT and SIGHUP end the run as a close does (the
+  // temporary folder and the lock are removed on the way out); a second
+  // signal ends the process at once. For the program, once: a test that
+  // makes platforms keeps the default actions.
+  static void EndRunOnSignals();
 
   void AddEvents(const std::vector<ScriptedEvent>& events);
   const std::vector<ShownMessage>& Messages() const { return messages_; }
@@ -52,9 +57,10 @@ class HeadlessPlatform : public PosixPlatform {
   uint64_t Now() const { return now_; }
   // Returns when every frame presented so far has its file (--frames).
   void FlushFrames() { frames_.Flush(); }
-  // Ends the video (--video) at the present virtual time. False when it
-  // could not be written whole; *error says why. True without a video.
-  bool FinishVideo(std::string* error);
+  // Writes what is still owed at the end of the run: the last frames
+  // (--frames) and the end of the video (--video) at the present virtual
+  // time. False when a file could not be written whole; *error says which.
+  bool FinishOutputs(std::string* error);
 
   uint32_t Ticks() override { return static_cast<uint32_t>(now_); }
   // 2027-01-01 00:00:00 (a Friday) plus the virtual clock, so runs repeat.

@@ -183,6 +183,48 @@ bool StackFits(const Engine& e, const std::vector<int32_t>& stack) {
 
 }  // namespace
 
+// The backlog and the page start after a record, as a save writes them.
+static void AppendTail(Engine& e, std::vector<uint8_t>& bytes) {
+  persist::SlotTail tail;
+  const text::Backlog& b = e.text.backlog;
+  for (size_t i = 0; i < b.pages.size(); ++i)
+    tail.backlog.emplace_back(b.pages[i], i < b.names.size() ? b.names[i] : std::string());
+  persist::PagePosition(e.script, e.persist.snapshot.pageStart, &tail.line, &tail.colons);
+  persist::AppendSlotTail(bytes, tail);
+}
+
+// Keeps the page start just taken for rollback, as a save made now would
+// write it; the oldest goes beyond the limit.
+static void KeepForRollback(Engine& e) {
+  persist::PersistState& p = e.persist;
+  persist::RollbackPage page;
+  page.bytes = p.snapshot.bytes;
+  AppendTail(e, page.bytes);
+  if (p.snapshot.background == gfx::kCopiedBackground) {
+    page.screenshot = e.tempFolder + "rollback" + std::to_string(++p.rollbackShots) + ".ss";
+    e.gfx.BGSurface.SaveBmp(page.screenshot);
+  }
+  page.pageStart = p.snapshot.pageStart;
+  // The same page start taken again (after a load the statement loop takes
+  // it once more; a page read again at once) stays one page back.
+  if (!p.rollback.empty() && p.rollback.back().pageStart == page.pageStart) {
+    if (!p.rollback.back().screenshot.empty()) RemoveFile(p.rollback.back().screenshot);
+    p.rollback.back() = std::move(page);
+    return;
+  }
+  p.rollback.push_back(std::move(page));
+  while (p.rollback.size() > static_cast<size_t>(limits::kRollbackPages)) {
+    if (!p.rollback.front().screenshot.empty()) RemoveFile(p.rollback.front().screenshot);
+    p.rollback.pop_front();
+  }
+}
+
+void ForgetRollback(Engine& e) {
+  for (const persist::RollbackPage& page : e.persist.rollback)
+    if (!page.screenshot.empty()) RemoveFile(page.screenshot);
+  e.persist.rollback.clear();
+}
+
 // The state record into the snapshot, for the page start recorded.
 static void TakeState(Engine& e) {
   persist::PageSnapshot& s = e.persist.snapshot;
@@ -194,6 +236,7 @@ static void TakeState(Engine& e) {
   s.tailAppended = false;
   s.taken = true;
   s.due = false;
+  KeepForRollback(e);
 }
 
 void TakePageSnapshot(Engine& e) {
@@ -218,12 +261,7 @@ bool SaveGame(Engine& e, int slot) {
     return false;
   }
   if (!s.tailAppended) {
-    persist::SlotTail tail;
-    const text::Backlog& b = e.text.backlog;
-    for (size_t i = 0; i < b.pages.size(); ++i)
-      tail.backlog.emplace_back(b.pages[i], i < b.names.size() ? b.names[i] : std::string());
-    persist::PagePosition(e.script, s.pageStart, &tail.line, &tail.colons);
-    persist::AppendSlotTail(s.bytes, tail);
+    AppendTail(e, s.bytes);
     s.tailAppended = true;
   }
   const bool written = WriteWholeFile(persist::SlotPath(e, slot), s.bytes.data(), s.bytes.size());
@@ -246,18 +284,16 @@ bool SaveGameWithText(Engine& e, int slot, const std::string& text) {
   return false;
 }
 
-bool LoadGame(Engine& e, int slot) {
-  const std::string path = persist::SlotPath(e, slot);
-  std::vector<uint8_t> bytes;
-  if (!FileExists(path)) return false;
+// Puts the game back at the page start that `bytes` (a slot file's
+// contents) hold; `screenshot` is the picture of a copied background. The
+// bytes are checked whole before the game is touched: damaged ones leave
+// the running game as it was.
+static bool LoadState(Engine& e, const std::vector<uint8_t>& bytes, const std::string& screenshot) {
   static thread_local KeptRecord kept;
   SlotRecord& record = kept.Get();
   persist::SlotTail tail;
   int32_t pageStart = 0;
-  // The whole file is read and checked before the game is touched: a
-  // damaged slot leaves the running game as it was.
-  if (!ReadWholeFile(path, &bytes, limits::kFileBytes) ||
-      !persist::DecodeSlot(bytes, e.vars.border, static_cast<size_t>(e.vars.arrayElements), &record,
+  if (!persist::DecodeSlot(bytes, e.vars.border, static_cast<size_t>(e.vars.arrayElements), &record,
                            &tail) ||
       !persist::FindPagePosition(e.script, tail.line, tail.colons, &pageStart) ||
       !StackFits(e, record.callStack)) {
@@ -289,7 +325,7 @@ bool LoadGame(Engine& e, int slot) {
   e.cursor = pageStart;
 
   text::RestoreTextWindow(e);
-  gfx::RestoreBackground(e, record.background, persist::SlotScreenshotPath(e, slot));
+  gfx::RestoreBackground(e, record.background, screenshot);
   for (int i = 0; i < 3; ++i) {
     const persist::SavedPicture& p = record.standing[i];
     gfx::RestoreStanding(e, i, p.tag, p.x, p.y, p.cell, p.alpha);
@@ -320,6 +356,46 @@ bool LoadGame(Engine& e, int slot) {
   e.persist.savePointPending = true;
   if (e.hooks.load) CallLoadGosub(e, e.cursor);
   return true;
+}
+
+bool LoadGame(Engine& e, int slot) {
+  const std::string path = persist::SlotPath(e, slot);
+  std::vector<uint8_t> bytes;
+  if (!FileExists(path)) return false;
+  if (!ReadWholeFile(path, &bytes, limits::kFileBytes)) {
+    e.platform.MessageBox("エラー", "セーブデータが壊れています。", MessageButtons::Ok,
+                          MessageIcon::None);
+    return false;
+  }
+  // The pages before a load belong to another course of the game.
+  std::deque<persist::RollbackPage> before = std::move(e.persist.rollback);
+  e.persist.rollback.clear();
+  if (LoadState(e, bytes, persist::SlotScreenshotPath(e, slot))) {
+    for (const persist::RollbackPage& page : before)
+      if (!page.screenshot.empty()) RemoveFile(page.screenshot);
+    return true;
+  }
+  e.persist.rollback = std::move(before);
+  return false;
+}
+
+bool Rollback(Engine& e) {
+  std::deque<persist::RollbackPage>& pages = e.persist.rollback;
+  if (!e.text.savePointsOn || pages.size() < 2) return false;
+  // The newest is the page on screen; the one before it is restored, and
+  // taken again as the page on screen when the load takes its snapshot.
+  persist::RollbackPage shown = std::move(pages.back());
+  pages.pop_back();
+  persist::RollbackPage previous = std::move(pages.back());
+  pages.pop_back();
+  if (LoadState(e, previous.bytes, previous.screenshot)) {
+    if (!shown.screenshot.empty()) RemoveFile(shown.screenshot);
+    if (!previous.screenshot.empty()) RemoveFile(previous.screenshot);
+    return true;
+  }
+  pages.push_back(std::move(previous));
+  pages.push_back(std::move(shown));
+  return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -119,6 +119,15 @@ WaitEnd ClickWait(Engine& e, int cursor, int penX, int penY) {
         ViewBacklog(e);
         shown = ShowWaitCursor(e, cursor, penX, penY);
       }
+      // Backspace steps back a page (rollback), where there is one.
+      if (got && ev.type == EventType::KeyDown && ev.key == kKeyBackspace) {
+        HideWaitCursor(e, &shown);
+        if (e.upcalls.rollback(e)) {
+          end = WaitEnd::Interrupted;
+          break;
+        }
+        shown = ShowWaitCursor(e, cursor, penX, penY);
+      }
     }
     WaitTick(e);
     if (cursor >= 0) AnimateWaitCursor(e, &shown);

@@ -33,6 +33,7 @@ static constexpr Upcalls kUpcalls = {
     .savePersistentData = SavePersistentData,
     .saveGame = SaveGame,
     .loadGame = LoadGame,
+    .rollback = Rollback,
     .listFonts = ListFontMenu,
     .timerTick = TimerDuties,
     .menuCommand = RunMenuCommand,
@@ -66,6 +67,7 @@ void ResetGame(Engine& e) {
   text::ResetGame(e);
   gfx::ResetGame(e);
   e.tag.clear();
+  ForgetRollback(e);
   persist::ResetGame(e);
   e.text.savePointsOn = true;
   e.persist.savePointPending = true;

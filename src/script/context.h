@@ -88,6 +88,7 @@ struct Upcalls {
   void (*savePersistentData)(Engine& e);                         // the files that outlive the run
   bool (*saveGame)(Engine& e, int slot);   // SaveGame: true when written
   bool (*loadGame)(Engine& e, int slot);   // LoadGame: true when loaded
+  bool (*rollback)(Engine& e);             // Rollback: true when a page back was restored
   void (*listFonts)(Engine& e);            // the font menu's families, once they are needed
 
   // --- the window procedure (input) hands events to the layers that act on them ------

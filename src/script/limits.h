@@ -70,6 +70,7 @@ inline constexpr int kMaxSoundChannels = 8;     // channels of a sound file (7.1
 inline constexpr size_t kFileBytes = size_t{1} << 30;
 
 // --- persistence ---------------------------------------------------------------
+inline constexpr int kRollbackPages = 50;       // page starts kept for rollback (about 40 KB each)
 
 // --- host ----------------------------------------------------------------------
 inline constexpr int kFontMenuFaces = 180;      // font menu indices (the menu item ids 0 .. 179)

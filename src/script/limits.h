@@ -11,6 +11,7 @@ inline constexpr int kMaxLabels = 10000;        // label table entries
 inline constexpr int kTokenMax = 254;           // characters of a name; the 255th is an error
 inline constexpr int kNumberDigitsMax = 18;     // digits of a number literal; the 19th is an error
 inline constexpr int kStringMax = 2047;         // bytes of a string argument; reaching it is an error
+inline constexpr int kNestingMax = 128;         // readings and parentheses inside one another in an argument: deeper overflows the stack
 inline constexpr int kVariables = 4096;         // numeric and string variables each
 inline constexpr int kDefaultGlobalBorder = 200;// first global variable unless the first line says so
 inline constexpr int kArrays = 4096;            // declared arrays

@@ -61,6 +61,7 @@ inline constexpr int kCdTracks = 99;            // cd/track01 .. cd/track99
 inline constexpr int kMinSampleRate = 100;      // lowest sample rate converted; below it a file is damaged
 inline constexpr int kMaxSampleRate = 384000;   // highest: a resampler for more takes seconds to build
 inline constexpr int kMaxSoundChannels = 8;     // channels of a sound file (7.1); more is damage
+inline constexpr int kStreamLoopsPerFill = 64;  // starts of a looping stream in one fill: a file of one frame takes no more time
 inline constexpr int kRetiredSounds = 8;        // replaced sounds and streams kept until the mixer lets go (~430 KB a stream)
 
 // --- resources -----------------------------------------------------------------

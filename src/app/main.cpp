@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "script/limits.h"
 #include "platform/files.h"
 #include "engine/engine.h"
 #include "script/sjis.h"
@@ -39,6 +40,8 @@ const char kUsage[] =
     "  --screenshot FILE   at exit write what the window shows as PNG\n"
     "  --frames DIR        write every presented frame as PNG\n"
     "  --audio-out FILE    write the mixed sound as a WAV file\n"
+    "  --video FILE        write the run as a video with its sound (headless):\n"
+    "                      .mp4 (H.264, AAC), .webm (VP9, Opus), .mkv (lossless)\n"
     "  --max-ms N          stop after N virtual milliseconds (headless)\n"
     "  --list-commands     print the command reference (markdown) and exit\n"
     "  -h, --help          print this help and exit\n"
@@ -64,7 +67,7 @@ const char kUsage[] =
 
 struct Options {
   bool headless = false;
-  std::string events, dump, screenshot, frames, audioOut, game;
+  std::string events, dump, screenshot, frames, audioOut, video, game;
   long long maxMs = -1;
 };
 
@@ -102,6 +105,8 @@ Options ParseArgs(int argc, char** argv) {
       o.frames = value();
     } else if (a == "--audio-out") {
       o.audioOut = value();
+    } else if (a == "--video") {
+      o.video = value();
     } else if (a == "--max-ms") {
       std::string v = value();
       char* end = nullptr;
@@ -267,6 +272,15 @@ int main(int argc, char** argv) {
   o.screenshot = abs(o.screenshot);
   o.frames = abs(o.frames);
   o.audioOut = abs(o.audioOut);
+  o.video = abs(o.video);
+  if (!o.video.empty()) {
+    if (!o.headless) UsageError("--video needs --headless");
+    std::string error;
+    if (!VideoWriter::Check(o.video, &error)) {
+      std::fprintf(stderr, "miravel: %s\n", error.c_str());
+      return 2;
+    }
+  }
 
   std::unique_ptr<Platform> platform;
   HeadlessPlatform* headless = nullptr;
@@ -274,11 +288,13 @@ int main(int argc, char** argv) {
     HeadlessOptions ho;
     ho.framesDir = o.frames;
     ho.audioOut = o.audioOut;
+    ho.videoOut = o.video;
     ho.maxMs = o.maxMs;
     auto h = std::make_unique<HeadlessPlatform>(ho);
+    HeadlessPlatform::EndRunOnSignals();
     if (!o.events.empty()) {
       std::vector<uint8_t> bytes;
-      if (!ReadWholeFile(o.events, &bytes)) {
+      if (!ReadWholeFile(o.events, &bytes, limits::kFileBytes)) {
         std::fprintf(stderr, "miravel: cannot read the events file %s\n", o.events.c_str());
         return 2;
       }
@@ -311,6 +327,14 @@ int main(int argc, char** argv) {
 
   if (r.kind == RunResult::Error)
     std::fprintf(stderr, "%s\n%s\n", r.errorCaption.c_str(), r.errorMessage.c_str());
+  bool written = true;
+  if (headless) {
+    std::string error;
+    if (!headless->FinishOutputs(&error)) {
+      std::fprintf(stderr, "miravel: %s\n", error.c_str());
+      written = false;
+    }
+  }
   if (!o.screenshot.empty()) {
     int w, h;
     std::vector<uint8_t> rgb = platform->CurrentPicture(&w, &h);
@@ -325,6 +349,6 @@ int main(int argc, char** argv) {
   switch (r.kind) {
     case RunResult::Error: return 1;
     case RunResult::Timeout: return 3;
-    default: return 0;
+    default: return written ? 0 : 1;
   }
 }

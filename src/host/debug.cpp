@@ -20,7 +20,7 @@ namespace {
 constexpr size_t kShownBytes = 999;
 
 void WriteLog(Engine& e, const std::string& entry) {
-  if (e.host.debugLogOn) res::AppendToFile(e.gameFolder + "/debuglog.txt", entry + "\r\n");
+  if (e.host.debugLogOn) res::AppendToFile(e.gameFolder, "debuglog.txt", entry + "\r\n");
 }
 
 // The window was closed with its close box: the engine runs as before.

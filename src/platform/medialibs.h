@@ -19,6 +19,7 @@ extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/mathematics.h>
 #include <libavutil/mem.h>
+#include <libavutil/opt.h>
 #include <libavutil/samplefmt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -73,6 +74,27 @@ extern "C" {
   X(swscale, sws_getContext)                  \
   X(swscale, sws_scale)
 
+// Writing a video (--video): the encoders and the muxer. A table of its own,
+// so that a library without them still plays every sound and movie.
+#define MRV_ENCODER_FUNCTIONS(X)                \
+  X(avutil, av_frame_get_buffer)                \
+  X(avutil, av_frame_make_writable)             \
+  X(avutil, av_opt_set)                         \
+  X(avutil, av_opt_set_int)                     \
+  X(avformat, av_interleaved_write_frame)       \
+  X(avformat, av_write_trailer)                 \
+  X(avformat, avformat_alloc_output_context2)   \
+  X(avformat, avformat_free_context)            \
+  X(avformat, avformat_new_stream)              \
+  X(avformat, avformat_write_header)            \
+  X(avformat, avio_closep)                      \
+  X(avformat, avio_open)                        \
+  X(avcodec, av_packet_rescale_ts)              \
+  X(avcodec, avcodec_find_encoder_by_name)      \
+  X(avcodec, avcodec_parameters_from_context)   \
+  X(avcodec, avcodec_receive_packet)            \
+  X(avcodec, avcodec_send_frame)
+
 #define MRV_FLUID_FUNCTIONS(X)                     \
   X(fluidsynth, delete_fluid_player)               \
   X(fluidsynth, delete_fluid_settings)             \
@@ -104,6 +126,10 @@ struct FfmpegCalls {
   MRV_FFMPEG_FUNCTIONS(MRV_MEDIA_CALL)
 };
 
+struct EncoderCalls {
+  MRV_ENCODER_FUNCTIONS(MRV_MEDIA_CALL)
+};
+
 struct FluidCalls {
   MRV_FLUID_FUNCTIONS(MRV_MEDIA_CALL)
 };
@@ -113,6 +139,9 @@ const FfmpegCalls* Ffmpeg();
 // AvUtil()'s table where it is known to be loaded: after AvUtil() or Ffmpeg()
 // returned a table.
 inline const AvUtilCalls& Av() { return *AvUtil(); }
+// The encoders' table; succeeds only when Ffmpeg() does, so code holding it
+// may use Ffmpeg()'s and AvUtil()'s tables too.
+const EncoderCalls* Encoders();
 const FluidCalls* Fluid();
 
 }  // namespace mrv

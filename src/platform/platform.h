@@ -130,6 +130,15 @@ struct DateTime {
 // The interface
 // ---------------------------------------------------------------------------
 
+// The host runs threads. The browser build has none: work meant for a
+// thread of its own runs where the host calls the engine (the audio
+// callback, the statement loop).
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kHostThreads = false;
+#else
+inline constexpr bool kHostThreads = true;
+#endif
+
 // Commands the engine runs between two calls of Platform::Busy: about a
 // millisecond at most, so that a close request is seen at once.
 inline constexpr int kBusyCommands = 1024;
@@ -240,10 +249,14 @@ class Platform {
 
   // --- folders and instance lock -------------------------------------------------
   // Takes the single-instance lock for the game folder; false if another
-  // instance holds it.
+  // instance holds it. One lock per user and per folder (its device and
+  // inode: other spellings of its path and bind mounts meet the same lock),
+  // in a folder only the user can write.
   virtual bool AcquireInstanceLock(const std::string& gameFolder) = 0;
   virtual void ReleaseInstanceLock() = 0;
-  // Makes the private temporary folder; returns its path ending in "/".
+  // Makes the private temporary folder; returns its path ending in "/". The
+  // first call also removes the temporary folders of this user's runs that
+  // have ended (killed, or crashed).
   virtual std::string MakeTempFolder() = 0;
   virtual void RemoveTempFolder(const std::string& path) = 0;
 
@@ -292,11 +305,13 @@ std::vector<uint8_t> EncodePng(const uint8_t* pixels, int width, int height, int
 // Writes top-down RGB rows as a PNG file. False on failure.
 bool WritePng(const std::string& path, const uint8_t* rgb, int width, int height);
 
-// Writes every presented picture into a folder as "NNNNNN_<ms>ms.png"
-// (NNNNNN counts from 1). The files are encoded by a few worker threads while
-// the game goes on; a picture identical to the previous one gets its file
-// too, with the bytes already made. Every file is written when the writer is
-// destroyed; a file that cannot be written is reported on stderr.
+// Writes the presented pictures into a folder, one file for each picture
+// that differs from the one before it: "NNNNNN_<ms>ms.png" for a picture
+// presented once, "NNNNNN_<first>ms-<last>ms.png" for one presented again
+// unchanged until <last> (NNNNNN counts the files from 1). The files are
+// encoded by a few worker threads while the game goes on; a file is written
+// once the next different picture (or Flush) closes its span. A file that
+// cannot be written is reported on stderr and counted (Failures).
 class FrameWriter {
  public:
   explicit FrameWriter(std::string folder);
@@ -306,17 +321,18 @@ class FrameWriter {
   bool On() const { return !folder_.empty(); }
   // A bottom-up BGR picture.
   void Write(uint64_t ms, const uint8_t* pixels, int width, int height, int stride);
-  // Returns when every picture given so far has its file.
+  // Writes the open span and returns when every picture given so far has its file.
   void Flush();
+  // Files that could not be written so far.
+  int Failures() const;
 
  private:
   struct Job;
   struct Queue;
+  void Close();                    // hands the open span to the workers
   std::string folder_;
-  int number_ = 0;
-  std::vector<uint8_t> lastRows_;  // the previous picture, rows of width * 3 bytes
-  int lastWidth_ = 0, lastHeight_ = 0;
-  std::shared_ptr<Job> last_;      // and its job
+  int number_ = 0;                 // files named so far
+  std::unique_ptr<Job> open_;      // the last picture, its span not yet closed
   std::unique_ptr<Queue> queue_;
 };
 

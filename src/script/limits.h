@@ -3,6 +3,8 @@
 // them without checking the file formats that store them.
 #pragma once
 
+#include <cstddef>
+
 namespace mrv::limits {
 
 // --- script engine -----------------------------------------------------------
@@ -65,8 +67,13 @@ inline constexpr int kStreamLoopsPerFill = 64;  // starts of a looping stream in
 inline constexpr int kRetiredSounds = 8;        // replaced sounds and streams kept until the mixer lets go (~430 KB a stream)
 
 // --- resources -----------------------------------------------------------------
+// Bytes of any file read whole (a script, a picture, a sound, a save, a
+// setting): above the largest real one (a 30-minute WAV is 318 MB), so that
+// a huge file is refused instead of taking all memory.
+inline constexpr size_t kFileBytes = size_t{1} << 30;
 
 // --- persistence ---------------------------------------------------------------
+inline constexpr int kRollbackPages = 50;       // page starts kept for rollback (about 40 KB each)
 
 // --- host ----------------------------------------------------------------------
 inline constexpr int kFontMenuFaces = 180;      // font menu indices (the menu item ids 0 .. 179)

@@ -1,7 +1,9 @@
 // The system menu: what a right click does in a wait, the menu of `rmenu`
 // and its actions, the save and load screens, and the yes/no question, all
 // drawn in the menu window over the scene; and the input dialogs, which ask
-// again until the answer fits.
+// again until the answer fits; and the commands of the menu and the
+// dialogs, their rows at the end. (Over 800 lines: the menu, its screens and
+// the commands that define them are one concern.)
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include "sound/sound.h"
 #include "text/draw.h"
 #include "text/internal.h"
+#include "script/args.h"
 
 namespace mrv::text {
 
@@ -67,15 +70,15 @@ class MenuSession {
  public:
   explicit MenuSession(Engine& e) : e_(e) {
     e.text.systemMenu.inMenu = true;
-    CopySurface(screen_, e.gfx.DestSurface);
-    CopySurface(colours_, e.gfx.TextLayerSurface);
+    CopySurface(screen_, gfx::Screen(e));
+    CopySurface(colours_, e.gfx.window.layer.colours);
     coverage_ = e.gfx.window.layer.coverage;
     shown_ = e.gfx.window.shown;
     visible_ = e.gfx.window.visible;
     e.gfx.window.visible = false;
   }
   ~MenuSession() {
-    e_.gfx.scene.menuBackdrop = 0;
+    gfx::SetMenuBackdrop(e_, false);
     e_.text.systemMenu.backdropShown = false;
     e_.text.systemMenu.inMenu = false;
   }
@@ -87,13 +90,13 @@ class MenuSession {
   // Puts the backdrop on the screen with an empty text layer.
   void Backdrop() {
     if (backdrop_.Empty()) {
-      e_.gfx.scene.menuBackdrop = 1;
+      gfx::SetMenuBackdrop(e_, true);
       gfx::Compose(e_, nullptr);
       gfx::RunTransition(e_, 1, 0, "", nullptr);
       Tint(e_, e_.text.menuWindow.color);
-      CopySurface(backdrop_, e_.gfx.DestSurface);
+      CopySurface(backdrop_, gfx::Screen(e_));
     } else {
-      e_.gfx.DestSurface.Blit(0, 0, backdrop_.Width(), backdrop_.Height(), backdrop_, 0, 0);
+      gfx::Screen(e_).Blit(0, 0, backdrop_.Width(), backdrop_.Height(), backdrop_, 0, 0);
     }
     ClearTextLayer(e_);
     e_.text.systemMenu.backdropShown = true;
@@ -105,17 +108,17 @@ class MenuSession {
   void RestoreLayer() {
     gfx::WindowLayer& w = e_.gfx.window;
     w.layer.coverage = coverage_;
-    CopySurface(e_.gfx.TextLayerSurface, colours_);
+    CopySurface(e_.gfx.window.layer.colours, colours_);
     w.shown = shown_;
     w.visible = visible_;
-    e_.gfx.scene.menuBackdrop = 0;
+    gfx::SetMenuBackdrop(e_, false);
     e_.text.systemMenu.backdropShown = false;
   }
 
   // The screen as it was.
   void Restore() {
     RestoreLayer();
-    gfx::Surface& d = e_.gfx.DestSurface;
+    gfx::Surface& d = gfx::Screen(e_);
     if (!screen_.Empty() && screen_.Width() == d.Width() && screen_.Height() == d.Height())
       d.Blit(0, 0, d.Width(), d.Height(), screen_, 0, 0);
     gfx::Present(e_);
@@ -173,7 +176,7 @@ class Chooser {
     const int l = std::max(s.x, 0), t = std::max(s.y, 0);
     const int r = std::min(right, e_.screenWidth - 1), b = std::min(bottom, e_.screenHeight - 1);
     if (l <= r && t <= b) {
-      e_.gfx.DestSurface.Blit(l, t, r - l + 1, b - t + 1, under_, l, t);
+      gfx::Screen(e_).Blit(l, t, r - l + 1, b - t + 1, under_, l, t);
       ClearLayerArea(e_, l, t, r, b);
     }
     const int32_t colour = s.disabled ? m_.disabledColor
@@ -228,7 +231,7 @@ int Chooser::Run() {
   TextState& t = e_.text;
   const bool menuMetrics = t.menuMetrics;
   t.menuMetrics = true;
-  CopySurface(under_, e_.gfx.DestSurface);
+  CopySurface(under_, gfx::Screen(e_));
   Sound(voices_.shown);
   for (size_t i = 0; i < texts_.size(); ++i) Draw(static_cast<int>(i), false);
   PresentScreen(e_);
@@ -364,16 +367,11 @@ void Recompose(Engine& e) {
 // sprites 0-9) until a click, a right click, Space or Escape.
 void WindowErase(Engine& e, MenuSession& session) {
   if (!session.WindowWasVisible()) return;
-  std::vector<int32_t> hidden;
-  for (int32_t n : e.text.window.chipSprites) {
-    if (n < 0 || n >= limits::kSprites || !e.gfx.sprites[n].visible) continue;
-    e.gfx.sprites[n].visible = 0;
-    hidden.push_back(n);
-  }
+  const std::vector<int32_t> hidden = gfx::HideSprites(e, e.text.window.chipSprites);
   // The backdrop flag leaves the window out (and sprites 0-9 with mode_tovi);
   // the scene itself is shown, so its sprites animate.
   e.text.systemMenu.backdropShown = false;
-  e.gfx.scene.menuBackdrop = 1;
+  gfx::SetMenuBackdrop(e, true);
   ShowWithWindowEffect(e);
   input::InputState& in = e.input;
   Platform& pf = e.platform;
@@ -390,7 +388,7 @@ void WindowErase(Engine& e, MenuSession& session) {
     WaitTick(e);
   }
   in.advance = in.rightClick = false;
-  for (int32_t n : hidden) e.gfx.sprites[n].visible = 1;
+  gfx::RestoreSprites(e, hidden);
   session.RestoreLayer();
   ShowWithWindowEffect(e);
 }
@@ -452,7 +450,7 @@ Outcome RunAction(Engine& e, MenuSession& session, int32_t action) {
       snd::StopAll(e);
       throw RunEnd{RunEnd::End};
     case kMenuSkip:
-      e.eventHooks.menuCommand(e, 40006);
+      e.upcalls.menuCommand(e, 40006);
       return Outcome::Done;
     default:
       return Outcome::Done;
@@ -587,5 +585,221 @@ bool AskNumber(Engine& e, const std::string& prompt, int32_t* value) {
   *value = static_cast<int32_t>(n);
   return true;
 }
+
+// ---------------------------------------------------------------------------
+// The system menu and the dialogs
+// ---------------------------------------------------------------------------
+
+// What ActionOf gives besides the menu actions.
+constexpr int32_t kNoAction = -100;       // not a keyword of the command
+constexpr int32_t kAutoModeAction = -101; // `systemcall automode`
+
+// The action of a keyword of `rmenu` (menu) or `systemcall` (call).
+static int32_t ActionOf(const std::string& word, bool call) {
+  struct Keyword {
+    const char* word;
+    int32_t action;
+    bool menu, call;  // a keyword of rmenu, of systemcall
+  };
+  static const Keyword kKeywords[] = {
+      {"lookback", kMenuLookback, true, true},    {"lookback2", kMenuLookback2, true, false},
+      {"windowerase", kMenuWindowErase, true, true}, {"reset", kMenuReset, true, true},
+      {"resetdlg", kMenuResetDialog, true, true}, {"skip", kMenuSkip, true, true},
+      {"load", kMenuLoad, true, true},            {"save", kMenuSave, true, true},
+      {"end", kMenuEnd, true, false},             {"rmenu", kMenuOpen, false, true},
+      {"loaddlg", kMenuLoadDialog, false, true},  {"savedlg", kMenuSaveDialog, false, true},
+  };
+  for (const Keyword& k : kKeywords)
+    if (word == k.word && (call ? k.call : k.menu)) return k.action;
+  return call && word == "automode" ? kAutoModeAction : kNoAction;
+}
+
+// rmenu name1, keyword1, name2, keyword2, ...
+static void CmdRmenu(Engine& e) {
+  const char* message = "rmenu命令へのパラメータが間違っています。";
+  std::vector<MenuItem> items;
+  do {
+    MenuItem item;
+    ReadStringExpr(e, &item.name);
+    ExpectComma(e);
+    item.action = ActionOf(ReadToken(e), false);
+    if (item.action == kNoAction) ErrorReport(e, "構文エラー", message);
+    if (static_cast<int>(items.size()) >= limits::kMenuItems)
+      ErrorReport(e, "エラー", Format("rmenuの項目は%d個までです。", limits::kMenuItems));
+    items.push_back(std::move(item));
+  } while (MoreItems(e));
+  e.text.systemMenu.items = std::move(items);
+  e.rightClickMode = kRightClickMenu;
+}
+
+// roff
+static void CmdRoff(Engine& e) { e.rightClickMode = kRightClickOff; }
+
+// rmode n
+static void CmdRmode(Engine& e) { e.text.rightClickEnabled = ReadNumberExpr(e) != 0; }
+
+// systemcall keyword [, text]
+static void CmdSystemcall(Engine& e) {
+  const int32_t action = ActionOf(ReadToken(e), true);
+  if (action == kNoAction) ErrorReport(e, "構文エラー", "systemcall命令へのパラメータが間違っています。");
+  if (action == kAutoModeAction) {
+    e.upcalls.menuCommand(e, 40019);
+    return;
+  }
+  // The dialogs' text argument: the slot screens have their own titles.
+  if ((action == kMenuSaveDialog || action == kMenuLoadDialog) && CommaFollows(e)) {
+    ++e.cursor;
+    ReadStringExpr(e);
+  }
+  SystemCall(e, action);
+  if (e.systemResetRequested) e.upcalls.resetGame(e);
+}
+
+// saveon
+static void CmdSaveon(Engine& e) { e.text.savePointsOn = true; }
+
+// saveoff
+static void CmdSaveoff(Engine& e) { e.text.savePointsOn = false; }
+
+// savename saveTitle, loadTitle, slotName
+static void CmdSavename(Engine& e) {
+  SystemMenuSettings& m = e.text.systemMenu;
+  ReadStringExpr(e, &m.saveTitle);
+  ExpectComma(e);
+  ReadStringExpr(e, &m.loadTitle);
+  ExpectComma(e);
+  ReadStringExpr(e, &m.slotName);
+}
+
+// clickvoice clickWait, pageWait
+static void CmdClickvoice(Engine& e) {
+  std::string* v = e.text.systemMenu.clickVoices;
+  ReadStringExpr(e, &v[0]);
+  ExpectComma(e);
+  ReadStringExpr(e, &v[1]);
+}
+
+// menuselectcolor #hover, #normal, #disabled
+static void CmdMenuselectcolor(Engine& e) {
+  const char* message = "menuselectcolorのパラメータが違います。";
+  SystemMenuSettings& m = e.text.systemMenu;
+  m.hoverColor = ReadColourLiteral(e, message);
+  ExpectComma(e);
+  m.normalColor = ReadColourLiteral(e, message);
+  ExpectComma(e);
+  m.disabledColor = ReadColourLiteral(e, message);
+}
+
+// menuselectvoice opened, cancelled, ontoItem, chosen, question, yes, no
+static void CmdMenuselectvoice(Engine& e) {
+  std::string* v = e.text.systemMenu.voices;
+  for (int i = 0; i < 7; ++i) {
+    if (i) ExpectComma(e);
+    ReadStringExpr(e, &v[i]);
+  }
+}
+
+// mesbox message, title
+static void CmdMesbox(Engine& e) {
+  const std::string message = ReadStringExpr(e);
+  ExpectComma(e);
+  const std::string title = ReadStringExpr(e);
+  e.platform.MessageBox(SjisToUtf8(title), SjisToUtf8(message), MessageButtons::Ok,
+                        MessageIcon::None);
+}
+
+// yesnobox %v, message, title  /  okcancelbox %v, message, title
+static void AskBox(Engine& e, const char* notNumeric, MessageButtons buttons, MessageResult one) {
+  const int v = ReadNumVar(e, notNumeric);
+  ExpectComma(e);
+  const std::string message = ReadStringExpr(e);
+  ExpectComma(e);
+  const std::string title = ReadStringExpr(e);
+  const MessageResult r =
+      e.platform.MessageBox(SjisToUtf8(title), SjisToUtf8(message), buttons, MessageIcon::Question);
+  StoreNumber(e, v, r == one ? 1 : 0);
+}
+static void CmdYesnobox(Engine& e) {
+  AskBox(e, "yesnoboxの引数は数字変数です。", MessageButtons::YesNo, MessageResult::Yes);
+}
+static void CmdOkcancelbox(Engine& e) {
+  AskBox(e, "okcancelboxの引数は数字変数です。", MessageButtons::OkCancel, MessageResult::Ok);
+}
+
+// The placement ", x, y, w, h" that may end an input command. The platform
+// places its dialogs itself.
+static void ReadPlacement(Engine& e) {
+  if (!CommaFollows(e)) return;
+  for (int i = 0; i < 4; ++i) {
+    ExpectComma(e);
+    ReadNumberExpr(e);
+  }
+}
+
+// inputstr $v, prompt, max, fullWidth [, x, y, w, h]
+// input $v, prompt, default, max, fullWidth [, x, y, w, h]
+static void InputText(Engine& e, const char* notString, bool withDefault) {
+  const int v = ReadStrVar(e, notString);
+  ExpectComma(e);
+  const std::string prompt = ReadStringExpr(e);
+  std::string value;
+  if (withDefault) {
+    ExpectComma(e);
+    ReadStringExpr(e, &value);
+  }
+  ExpectComma(e);
+  const int32_t max = ReadNumberExpr(e);
+  ExpectComma(e);
+  const bool fullWidth = ReadNumberExpr(e) != 0;
+  ReadPlacement(e);
+  if (AskText(e, prompt, max, fullWidth, &value)) e.vars.str[v] = value;
+}
+static void CmdInputstr(Engine& e) { InputText(e, "inputstrの第一引数は文字変数です。", false); }
+static void CmdInput(Engine& e) { InputText(e, "inputの第一引数は文字変数です。", true); }
+
+// inputnum %v, prompt [, x, y, w, h]
+static void CmdInputnum(Engine& e) {
+  const int v = ReadNumVar(e, "inputnumの第一引数は数字変数です。");
+  ExpectComma(e);
+  const std::string prompt = ReadStringExpr(e);
+  ReadPlacement(e);
+  int32_t n = 0;
+  if (AskNumber(e, prompt, &n)) StoreNumber(e, v, n);
+}
+
+static const CommandRow kMenuCommands[] = {
+    // the system menu and the dialogs
+    {"rmenu", CmdRmenu, PhaseGroup::Define, "rmenu name1, keyword1, name2, keyword2, ...",
+     "defines the right-click menu and opens it on a right click"},
+    {"roff", CmdRoff, PhaseGroup::Define, "roff", "a right click does nothing"},
+    {"rmode", CmdRmode, PhaseGroup::Game, "rmode n", "0 turns the right click off, 1 on"},
+    {"systemcall", CmdSystemcall, PhaseGroup::Game, "systemcall keyword [, text]",
+     "runs a system-menu action (or opens the menu)"},
+    {"saveon", CmdSaveon, PhaseGroup::Game, "saveon", "page starts become save points again"},
+    {"saveoff", CmdSaveoff, PhaseGroup::Game, "saveoff", "page starts are no save points"},
+    {"savename", CmdSavename, PhaseGroup::Define, "savename saveTitle, loadTitle, slotName",
+     "sets the titles of the save and load screens and the slots' name"},
+    {"clickvoice", CmdClickvoice, PhaseGroup::Define, "clickvoice clickWait, pageWait",
+     "sets the sounds played when a click or page wait ends"},
+    {"menuselectcolor", CmdMenuselectcolor, PhaseGroup::Define,
+     "menuselectcolor #hover, #normal, #disabled", "sets the colours of the system menu"},
+    {"menuselectvoice", CmdMenuselectvoice, PhaseGroup::Define,
+     "menuselectvoice opened, cancelled, onto, chosen, question, yes, no",
+     "sets the sounds of the system menu"},
+    {"mesbox", CmdMesbox, PhaseGroup::Both, "mesbox message, title", "shows a message box"},
+    {"yesnobox", CmdYesnobox, PhaseGroup::Both, "yesnobox %v, message, title",
+     "asks yes or no; %v is 1 for yes"},
+    {"okcancelbox", CmdOkcancelbox, PhaseGroup::Both, "okcancelbox %v, message, title",
+     "asks OK or cancel; %v is 1 for OK"},
+    {"input", CmdInput, PhaseGroup::Game,
+     "input $v, prompt, default, max, fullWidth [, x, y, w, h]",
+     "asks for a text, offering a default"},
+    {"inputstr", CmdInputstr, PhaseGroup::Game, "inputstr $v, prompt, max, fullWidth [, x, y, w, h]",
+     "asks for a text"},
+    {"inputnum", CmdInputnum, PhaseGroup::Game, "inputnum %v, prompt [, x, y, w, h]",
+     "asks for a number"},
+};
+
+void RegisterMenuCommands(CommandTable& table) { table.Register(kMenuCommands); }
 
 }  // namespace mrv::text

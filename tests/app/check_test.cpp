@@ -73,7 +73,11 @@ TEST(Check, ReportsOneFaultOfEachKind) {
   std::vector<res::PackedEntry> entries = {{"art\\packed.bmp", res::kStored, {'B', 'M'}, 2}};
   auto archive = res::WriteMraArchive(entries, 0);
   dir.Write("arc.mra", std::string(archive.begin(), archive.end()));
-  dir.Write("1.txt", "; 日本語のコメント\n");  // UTF-8 without the mark
+  dir.Write("1.txt", Utf8ToSjis("「OK! 3 stars」\\\n"      // 1 an odd run pairs with 」
+                                "「Courtroom #1」@\n"       // 2 no colour
+                                "「Fine, an even pair」@\n"  // 3 clean
+                                "「Say yes@\n"               // 4 the wait is drawn
+                                "mov $0,\"#1\"\n"));         // 5 clean: no text
 
   Checked c = Check({dir.path()});
   EXPECT_EQ(c.status, 1);
@@ -95,9 +99,13 @@ TEST(Check, ReportsOneFaultOfEachKind) {
           "0.txt:18: label *twice is defined twice (first at 0.txt:17)",
           "0.txt:19: this line begins with an ASCII letter, so it is read as the command \"hello\", "
           "not shown as text: begin it with another character, or show it with puttext",
-          "1.txt:1: this file looks like UTF-8 but has no byte-order mark, so it is read as "
-          "Shift-JIS: convert it (iconv -f UTF-8 -t CP932) or save it with the mark"));
-  EXPECT_THAT(c.err, HasSubstr("14 faults found"));
+          "1.txt:1: \"s\" pairs with the first byte of \"」\" after it (text is taken two bytes "
+          "at a time), so the rest of the line is garbled: put a space after \"s\"",
+          "1.txt:2: \"#\" in text begins a colour (#rrggbb), and here no six hexadecimal digits "
+          "follow, so the game stops with a colour error: write the full-width ＃ instead",
+          "1.txt:4: \"s\" pairs with the click wait \"@\" after it (text is taken two bytes at a "
+          "time), so it is drawn instead of working: put a space after \"s\""));
+  EXPECT_THAT(c.err, HasSubstr("16 faults found"));
 
   // With `mra` the archive's picture is found; the rest stays.
   std::string fixed = kFaulty;
@@ -105,7 +113,7 @@ TEST(Check, ReportsOneFaultOfEachKind) {
   dir.Write("0.txt", Utf8ToSjis(fixed));
   Checked d = Check({dir.path()});
   EXPECT_EQ(d.out.find("packed.bmp"), std::string::npos) << d.out;
-  EXPECT_EQ(Lines(d.out).size(), 13u);
+  EXPECT_EQ(Lines(d.out).size(), 15u);
 }
 
 TEST(Check, CleanScriptsAndTheJsonForm) {

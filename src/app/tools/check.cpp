@@ -114,6 +114,7 @@ class Checker {
   void CheckFile(int32_t at, const std::string& sjisName, ArgKind kind);
   void CheckPictureTag(const Argument& a);
   bool LooksLikeText(int32_t p) const;
+  void CheckTextLine(int32_t p);
 
   Engine& e_;
   const std::string& s_;
@@ -249,6 +250,79 @@ bool Checker::LooksLikeText(int32_t p) const {
   return words >= 3 || (words >= 2 && punctuation);
 }
 
+// A text line walked as the printer takes it, two bytes to a cell: a
+// single-byte character pairs with the byte after it, so a wait, a "/" or a
+// two-byte character right after an odd run of them is swallowed (reported
+// once a line); and a "#" that is no colour stops the game there.
+void Checker::CheckTextLine(int32_t p) {
+  const int32_t end = LineEnd(p);
+  auto isHex = [](char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); };
+  auto skipDigits = [&](int32_t q) {
+    while (q < end && IsDigitChar(At(q))) ++q;
+    return q;
+  };
+  // A variable reference: %n, ?n[...] or an alias (full-width digits, an
+  // even count of bytes) and $n (a text of any length: the pairing ahead
+  // is not known).
+  auto skipReference = [&](int32_t q) {
+    while (q < end && (IsLetter(At(q)) || IsDigitChar(At(q)) || At(q) == '[' || At(q) == ']')) ++q;
+    return q;
+  };
+  bool pairing = true, pairReported = false;
+  for (int32_t q = p; q < end;) {
+    const char c = At(q);
+    const auto u = static_cast<uint8_t>(c);
+    if (IsSjisLead(u)) {
+      q += 2;
+    } else if (c == ' ' || c == '\t' || c == '\r' || c == '@' || c == '\\' || c == '/' || c == '(' ||
+               c == ')' || c == '>') {
+      ++q;
+    } else if (c == '_') {
+      q += At(q + 1) == '@' || At(q + 1) == '\\' ? 2 : 1;
+    } else if (c == '!') {
+      char k = At(q + 1);
+      if (k == 'w' || k == 'd' || k == 's') q = skipDigits(q + 2 + (k == 's' && At(q + 2) == 'd'));
+      else ++q;
+      if (At(q) == '%') q = skipReference(q + 1);
+    } else if (c == '&' || c == '<') {
+      q = skipDigits(q + 1);
+    } else if (c == '{') {
+      while (q < end && At(q) != '}') ++q;
+      ++q;
+    } else if (c == '%' || c == '?' || c == '$') {
+      pairing = pairing && c != '$';
+      q = skipReference(q + 1);
+    } else if (c == '#') {
+      int hex = 0;
+      while (hex < 6 && isHex(At(q + 1 + hex))) ++hex;
+      if (hex < 6) {
+        Report(q, "\"#\" in text begins a colour (#rrggbb), and here no six hexadecimal digits "
+                  "follow, so the game stops with a colour error: write the full-width ＃ instead");
+        return;  // the line ends there when it runs
+      }
+      q += 7;
+    } else {
+      // A single-byte character: it and the next byte are one cell.
+      const char next = q + 1 < end ? At(q + 1) : '\0';
+      const char* swallowed = next == '@' ? "the click wait \"@\""
+                              : next == '\\' ? "the page wait \"\\\""
+                              : next == '/' ? "the \"/\" that joins the next line"
+                                            : nullptr;
+      std::string wide;
+      if (IsSjisLead(static_cast<uint8_t>(next)) && q + 2 < end) wide = SjisToUtf8(std::string{next, At(q + 2)});
+      if (pairing && !pairReported && (swallowed || !wide.empty())) {
+        pairReported = true;
+        const std::string what = swallowed ? swallowed : "the first byte of \"" + wide + "\"";
+        Report(q, Format("\"%c\" pairs with %s after it (text is taken two bytes at a time), so %s: "
+                         "put a space after \"%c\"",
+                         c, what.c_str(),
+                         swallowed ? "it is drawn instead of working" : "the rest of the line is garbled", c));
+      }
+      q += next == '\0' ? 1 : 2;
+    }
+  }
+}
+
 // The statements in script order, with the phase the position belongs to:
 // the define block runs from *define to `game`.
 void Checker::WalkStatements() {
@@ -283,6 +357,7 @@ void Checker::WalkStatements() {
     } else {
       if (define && c != '[' && !collecting_)
         Report(p, "text in the define block: the define block may hold commands only");
+      if (!collecting_) CheckTextLine(p);
       p = LineEnd(p);
     }
   }
@@ -560,11 +635,6 @@ void Checker::Run() {
     Report(std::max(defineStart_, 0),
            "the game folder holds archives (arc.mra ...), but the engine reads them only after "
            "`mra` (or `mr2`/`mr3`) in the define block: add `mra` there, or remove the archives");
-  for (int n = 0; n < limits::kScriptSlots; ++n)
-    if (e_.script.slotLooksUtf8[n])
-      findings_.push_back({ScriptFileName(n, e_.script.slotFromZeroName[n]), 1,
-                           "this file looks like UTF-8 but has no byte-order mark, so it is read "
-                           "as Shift-JIS: convert it (iconv -f UTF-8 -t CP932) or save it with the mark"});
   std::stable_sort(findings_.begin(), findings_.end(), [](const Finding& a, const Finding& b) {
     return a.file != b.file ? a.file < b.file : a.line < b.line;
   });

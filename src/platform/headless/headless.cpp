@@ -1,5 +1,7 @@
 #include "platform/headless/headless.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstring>
 #include <sstream>
@@ -144,9 +146,46 @@ bool ParseEventScript(const std::string& text, std::vector<ScriptedEvent>* out,
 // The platform
 // ---------------------------------------------------------------------------
 
+// Set by the signal handler of EndRunOnSignals: 1 when a signal came, 2 once
+// the run has been told. A signal handler can reach no object, so this is
+// the platform's one global.
+static volatile sig_atomic_t gSignalled = 0;
+
+static void OnSignal(int) { gSignalled = gSignalled ? gSignalled : 1; }
+
+void HeadlessPlatform::EndRunOnSignals() {
+  struct sigaction sa{};
+  sa.sa_handler = OnSignal;
+  sa.sa_flags = SA_RESETHAND;  // the second one takes the default action
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
+
 HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
     : options_(std::move(options)), frames_(options_.framesDir) {
   stride_ = ((24 * width_ + 31) / 32) * 4;
+  if (!options_.videoOut.empty()) video_ = std::make_unique<VideoWriter>(options_.videoOut);
+}
+
+bool HeadlessPlatform::FinishOutputs(std::string* error) {
+  bool ok = true;
+  if (frames_.On()) {
+    frames_.Flush();
+    if (int failed = frames_.Failures()) {
+      *error = std::to_string(failed) + " frame files could not be written in " + options_.framesDir;
+      ok = false;
+    }
+  }
+  if (video_) {
+    video_->Advance(now_, picture_.empty() ? nullptr : picture_.data(), width_, height_, stride_);
+    std::string why;
+    if (!video_->Finish(now_, &why)) {
+      *error += (error->empty() ? "" : "; ") + why;
+      ok = false;
+    }
+    video_.reset();
+  }
+  return ok;
 }
 
 HeadlessPlatform::~HeadlessPlatform() { CloseAudio(); }
@@ -158,6 +197,10 @@ void HeadlessPlatform::AddEvents(const std::vector<ScriptedEvent>& events) {
 }
 
 void HeadlessPlatform::Advance(uint64_t ms) {
+  if (gSignalled == 1) {
+    gSignalled = 2;  // once: the way out may wait too
+    throw RunEnd{RunEnd::Close};
+  }
   uint64_t target = now_ + ms;
   if (options_.maxMs >= 0 && target > static_cast<uint64_t>(options_.maxMs)) {
     now_ = static_cast<uint64_t>(options_.maxMs);
@@ -171,6 +214,7 @@ void HeadlessPlatform::Advance(uint64_t ms) {
       int n = static_cast<int>(std::min<uint64_t>(1024, due - audioFrames_));
       std::memset(buf, 0, sizeof buf);
       audio_(buf, n);
+      if (video_) video_->Sound(audioFrames_, buf, n);
       audioFrames_ += n;
       if (wav_) {
         std::fwrite(buf, 4, n, wav_);
@@ -217,6 +261,8 @@ void HeadlessPlatform::SetPictureSize(int width, int height) {
 }
 
 void HeadlessPlatform::Present(const uint8_t* pixels, int width, int height, int stride) {
+  // The video's frames up to now show the picture presented before this one.
+  if (video_) video_->Advance(now_, picture_.empty() ? nullptr : picture_.data(), width_, height_, stride_);
   // Kept as given (bottom-up BGR rows); turned into RGB only when looked at.
   width_ = width;
   height_ = height;

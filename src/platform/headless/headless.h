@@ -10,6 +10,7 @@
 
 #include "platform/memory.h"
 #include "platform/posix.h"
+#include "platform/video.h"
 
 namespace mrv {
 
@@ -17,6 +18,7 @@ struct HeadlessOptions {
   std::string framesDir;      // write every presented frame here as PNG (empty: off)
   std::string audioOut;       // write the mixed sound here as WAV (empty: off)
   int64_t maxMs = -1;         // stop after this many virtual ms (-1: never)
+  std::string videoOut;       // write the run here as a video with its sound (empty: off)
 };
 
 // One line of an event script, resolved to absolute virtual time.
@@ -43,6 +45,11 @@ class HeadlessPlatform : public PosixPlatform {
  public:
   explicit HeadlessPlatform(HeadlessOptions options = {});
   ~HeadlessPlatform() override;
+  // From now on SIGTERM, SIGINT and SIGHUP end the run as a close does (the
+  // temporary folder and the lock are removed on the way out); a second
+  // signal ends the process at once. For the program, once: a test that
+  // makes platforms keeps the default actions.
+  static void EndRunOnSignals();
 
   void AddEvents(const std::vector<ScriptedEvent>& events);
   const std::vector<ShownMessage>& Messages() const { return messages_; }
@@ -50,6 +57,10 @@ class HeadlessPlatform : public PosixPlatform {
   uint64_t Now() const { return now_; }
   // Returns when every frame presented so far has its file (--frames).
   void FlushFrames() { frames_.Flush(); }
+  // Writes what is still owed at the end of the run: the last frames
+  // (--frames) and the end of the video (--video) at the present virtual
+  // time. False when a file could not be written whole; *error says which.
+  bool FinishOutputs(std::string* error);
 
   uint32_t Ticks() override { return static_cast<uint32_t>(now_); }
   // 2027-01-01 00:00:00 (a Friday) plus the virtual clock, so runs repeat.
@@ -133,6 +144,7 @@ class HeadlessPlatform : public PosixPlatform {
   ZeroedBlock picture_;            // last presented picture: bottom-up BGR rows (none yet: black)
   int stride_ = 640 * 3;           // bytes of one of its rows
   FrameWriter frames_;             // --frames
+  std::unique_ptr<VideoWriter> video_;  // --video
   std::string caption_;
   bool toldWaiting_ = false;       // the wait for a missing answer was reported
   bool shown_ = false;

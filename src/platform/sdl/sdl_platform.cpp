@@ -208,6 +208,11 @@ class SdlPlatform : public PosixPlatform {
     const uint32_t now = SDL_GetTicks();
     if (now - lastBusyLook_ < 50) return false;
     lastBusyLook_ = now;
+#ifdef __EMSCRIPTEN__
+    // The browser hands over input, shows the canvas and plays sound only
+    // while the page waits: a loop that never waits gives it a turn.
+    SDL_Delay(0);
+#endif
     SDL_PumpEvents();
     if (SDL_HasEvent(SDL_QUIT)) return true;
     SDL_Event events[16];

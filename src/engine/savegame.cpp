@@ -402,25 +402,20 @@ bool Rollback(Engine& e) {
 // Save slots
 // ---------------------------------------------------------------------------
 
-// savegame slot
 static void CmdSavegame(Engine& e) { SaveGame(e, ReadNumberExpr(e)); }
 
-// savegame2 slot, text
 static void CmdSavegame2(Engine& e) {
   const int32_t slot = ReadNumberExpr(e);
   SaveGameWithText(e, slot, ReadNextString(e));
 }
 
-// loadgame slot
 static void CmdLoadgame(Engine& e) { LoadGame(e, ReadNumberExpr(e)); }
 
-// savefileexist %var, slot
 static void CmdSavefileexist(Engine& e) {
   const int n = ReadNumVar(e, "savefileexistの第一引数は数字変数です。", "エラー");
   StoreNumber(e, n, persist::SlotExists(e, ReadNextNumber(e)) ? 1 : 0);
 }
 
-// getsavestr $var, slot
 static void CmdGetsavestr(Engine& e) {
   const int n = ReadStrVar(e, "getsavestrの第一引数は文字列変数です。");
   const int32_t slot = ReadNextNumber(e);
@@ -452,7 +447,6 @@ static void SaveTime(Engine& e, const char* const* messages, int count) {
   for (int i = 0; i < count; ++i) StoreNumber(e, targets[i], fields[5 - count + i]);
 }
 
-// savetime slot, %month, %day, %hour, %minute
 static void CmdSavetime(Engine& e) {
   static const char* const kMessages[] = {
       "savedateの第二引数は数字変数です。", "savedateの第三引数は数字変数です。",
@@ -460,7 +454,6 @@ static void CmdSavetime(Engine& e) {
   SaveTime(e, kMessages, 4);
 }
 
-// savetime2 slot, %year, %month, %day, %hour, %minute
 static void CmdSavetime2(Engine& e) {
   static const char* const kMessages[] = {
       "savedate2の第二引数は数字変数です。", "savedate2の第三引数は数字変数です。",
@@ -483,7 +476,7 @@ static const CommandRow kSaveCommands[] = {
      "sets %n to 1 when the save slot exists, else 0"},
     {"savegame", CmdSavegame, PhaseGroup::Game, "savegame slot",
      "saves the game as it was at the start of the current page"},
-    {"savegame2", CmdSavegame2, PhaseGroup::Game, "savegame2 slot, text",
+    {"savegame2", CmdSavegame2, PhaseGroup::Game, "savegame2 slot, text:string",
      "saves the game and stores a text with it (getsavestr reads it)"},
 };
 

@@ -410,9 +410,14 @@ void Checker::WalkStatements() {
 // Skips an operand of an expression: a number, a variable, a string, an
 // alias, a parenthesised expression, with any unary minus.
 int32_t Checker::SkipOperand(int32_t p) {
-  while (At(p) == ' ' || At(p) == '\t') ++p;
-  while (At(p) == '-') ++p;
-  char c = At(p);
+  char c;
+  for (;;) {  // blanks, unary minus signs and variable marks ('%%%0' is one operand)
+    while (At(p) == ' ' || At(p) == '\t') ++p;
+    while (At(p) == '-') ++p;
+    c = At(p);
+    if (c != '%' && c != '$' && c != '?') break;
+    ++p;
+  }
   if (c == '"') {
     ++p;
     while (At(p) != '"' && At(p) != '\n' && At(p) != '\0') p += IsSjisLead(static_cast<uint8_t>(At(p))) ? 2 : 1;
@@ -427,7 +432,6 @@ int32_t Checker::SkipOperand(int32_t p) {
     } while (depth > 0 && At(p) != '\n' && At(p) != '\0');
     return p;
   }
-  if (c == '%' || c == '$' || c == '?') return SkipOperand(p + 1) ;
   if (c == '#') {
     ++p;
     while (IsDigitChar(At(p)) || (At(p) >= 'a' && At(p) <= 'f') || (At(p) >= 'A' && At(p) <= 'F')) ++p;

@@ -1,6 +1,8 @@
 #include "platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -154,6 +156,7 @@ class SdlPlatform : public PosixPlatform {
   explicit SdlPlatform(std::string framesDir) : frames_(std::move(framesDir)) {}
   ~SdlPlatform() override {
     if (sizeChanged_ && !gameFolder_.empty()) RememberSize(gameFolder_, areaW_, areaH_);
+    ReleaseInstanceLock();
     debug_.Close();
     CloseAudio();
     ui_.Shutdown();
@@ -228,7 +231,28 @@ class SdlPlatform : public PosixPlatform {
     std::error_code ec;
     gameFolder_ = std::filesystem::weakly_canonical(gameFolder, ec).string();
     if (ec) gameFolder_ = gameFolder;
-    return PosixPlatform::AcquireInstanceLock(gameFolder);
+    const bool mine = PosixPlatform::AcquireInstanceLock(gameFolder);
+    if (LockPath().empty()) return mine;
+    // Beside the lock, a socket on which a second start of the game asks
+    // the running one to bring its window forward.
+    const std::string raise = LockPath() + ".raise";
+    if (!mine) {
+      SendDatagram(raise, "raise");
+      return false;
+    }
+    std::filesystem::remove(raise, ec);  // a crashed run's (the lock is ours now)
+    raiseFd_ = BindDatagramSocket(raise);
+    if (raiseFd_ >= 0) raisePath_ = raise;
+    return true;
+  }
+  void ReleaseInstanceLock() override {
+    if (raiseFd_ >= 0) {
+      close(raiseFd_);
+      std::error_code ec;
+      std::filesystem::remove(raisePath_, ec);
+      raiseFd_ = -1;
+    }
+    PosixPlatform::ReleaseInstanceLock();
   }
 
   uint32_t Ticks() override { return SDL_GetTicks(); }
@@ -239,6 +263,7 @@ class SdlPlatform : public PosixPlatform {
     const uint32_t now = SDL_GetTicks();
     if (now - lastBusyLook_ < 50) return false;
     lastBusyLook_ = now;
+    TakeRaiseRequest();
     SDL_PumpEvents();
     if (SDL_HasEvent(SDL_QUIT)) return true;
     SDL_Event events[16];
@@ -370,6 +395,7 @@ class SdlPlatform : public PosixPlatform {
 
   bool PumpOne(Event* out) override {
     debug_.Redraw();
+    TakeRaiseRequest();
     if (TakeChosen(out)) return true;
     if (uiFrames_ > 0) {
       --uiFrames_;
@@ -473,6 +499,7 @@ class SdlPlatform : public PosixPlatform {
                            MessageButtons buttons, MessageIcon icon) override {
     MessageBoxState box;
     box.text = text;
+    box.room = BoxRoom();
     box.buttons = buttons;
     box.icon = icon;
     box.result = MessageBoxCancel(buttons);
@@ -480,6 +507,16 @@ class SdlPlatform : public PosixPlatform {
     if (RunModal("message", caption, closeBox, [&] { return MessageBoxBody(&box); }))
       return MessageBoxCancel(buttons);
     return box.result;
+  }
+
+  void ShowFinalMessage(const std::string& caption, const std::string& text, MessageIcon icon,
+                        const std::string& note = "") override {
+    MessageBoxState box;
+    box.text = text;
+    box.room = BoxRoom();
+    box.note = note;
+    box.icon = icon;
+    RunModal("message", caption, true, [&] { return MessageBoxBody(&box); });
   }
 
   bool InputDialog(const std::string& caption, const std::string& prompt,
@@ -658,6 +695,30 @@ class SdlPlatform : public PosixPlatform {
     if (w > maxW || h > roomH) FitPicture(std::min(w, maxW), std::min(h, roomH), false, &w, &h);
     SetWindowSize(w, h + TopRows());
     SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
+
+  // The widest a box's text may be: the game's window, or before it shows
+  // the work area, less a margin.
+  float BoxRoom() const {
+    int w = 0, h = 0;
+    if (shown_) SDL_GetWindowSize(window_, &w, &h);
+    else WorkArea(&w, &h);
+    return static_cast<float>(w) - 80 * uiScale_;
+  }
+
+  // A second start of the game asked for the window: it comes forward
+  // (looked for every 100 ms).
+  void TakeRaiseRequest() {
+    if (raiseFd_ < 0) return;
+    const uint32_t now = SDL_GetTicks();
+    if (now - lastRaiseLook_ < 100) return;
+    lastRaiseLook_ = now;
+    char buf[16];
+    bool asked = false;
+    while (recv(raiseFd_, buf, sizeof buf, 0) > 0) asked = true;
+    if (!asked || !shown_) return;
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
+    SDL_RaiseWindow(window_);
   }
 
   // Once the window manager has framed the window: a window of our size that
@@ -866,8 +927,10 @@ class SdlPlatform : public PosixPlatform {
     std::unique_ptr<SdlUi> ownUi;
     SdlUi* ui = &ui_;
     if (!shown_) {
-      // The dialog's size, measured in a hidden window, is the window's.
-      int w = 480, h = 200;
+      // The dialog's size, measured in a hidden window as large as the
+      // work area, is the window's.
+      int w = 0, h = 0;
+      WorkArea(&w, &h);
       for (int pass = 0; pass < 2; ++pass) {
         ownWindow = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      w, h, pass ? 0 : SDL_WINDOW_HIDDEN);
@@ -888,8 +951,10 @@ class SdlPlatform : public PosixPlatform {
         SDL_DestroyWindow(ownWindow);
         ownRenderer = nullptr;
         if (boxW > 0) {
-          w = boxW + 2;
-          h = boxH + 2;
+          // Dear ImGui keeps a box 3 rows (scaled) inside the window's edges.
+          const int margin = static_cast<int>(std::ceil(8 * uiScale_));
+          w = boxW + margin;
+          h = boxH + margin;
         }
       }
       ui = ownUi.get();
@@ -913,6 +978,7 @@ class SdlPlatform : public PosixPlatform {
     SDL_StartTextInput();
     frame();
     while (!done) {
+      TakeRaiseRequest();
       SDL_Event ev;
       if (!SDL_WaitEventTimeout(&ev, 30)) {
         frame();
@@ -1050,6 +1116,9 @@ class SdlPlatform : public PosixPlatform {
   float uiScale_ = 1;                // the display's dots an inch against 96
   bool wholeOnly_ = false;           // the player chose sharp whole factors only
   bool framed_ = false;              // the window manager's frame was measured
+  int raiseFd_ = -1;                 // the socket of requests to come forward, -1: none
+  std::string raisePath_;            // its path
+  uint32_t lastRaiseLook_ = 0;       // when it was last read
   bool sizeChanged_ = false;         // the player resized the window
   int expectW_ = 640, expectH_ = 480; // the window size we last set
   SDL_AudioDeviceID device_ = 0;

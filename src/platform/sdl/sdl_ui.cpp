@@ -366,10 +366,20 @@ bool MessageBoxBody(MessageBoxState* box) {
     ImGui::TextUnformatted(mark);
     ImGui::SameLine();
   }
-  const float wrap = std::min(ImGui::CalcTextSize(box->text.c_str()).x, Em(420));
+  // As wide as the text, up to a comfortable line that fits the window.
+  const float widest = std::max(ImGui::CalcTextSize(box->text.c_str()).x, ImGui::CalcTextSize(box->note.c_str()).x);
+  const float wrap = std::max(Em(120), std::min({widest, Em(560), box->room}));
+  ImGui::BeginGroup();
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap + 1);
   ImGui::TextUnformatted(box->text.c_str());
+  if (!box->note.empty()) {
+    ImGui::Dummy(ImVec2(0, Em(6)));
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.25f, 0.25f, 0.3f, 1));
+    ImGui::TextUnformatted(box->note.c_str());
+    ImGui::PopStyleColor();
+  }
   ImGui::PopTextWrapPos();
+  ImGui::EndGroup();
   ImGui::Spacing();
   const int n = static_cast<int>(buttons.size());
   if (Pressed(ImGuiKey_LeftArrow) || (Pressed(ImGuiKey_Tab) && ImGui::GetIO().KeyShift))

@@ -69,6 +69,8 @@ bool DrawModal(const char* id, const std::string& caption, bool closeBox, bool* 
 // The bodies of the dialogs. Each returns true when the dialog is done.
 struct MessageBoxState {
   std::string text;
+  std::string note;             // a line apart below the text, or empty
+  float room = 0;               // the widest the text may be (pixels)
   MessageButtons buttons = MessageButtons::Ok;
   MessageIcon icon = MessageIcon::None;
   int focus = 0;                // the button Enter presses

@@ -291,6 +291,7 @@ int main(int argc, char** argv) {
     ho.videoOut = o.video;
     ho.maxMs = o.maxMs;
     auto h = std::make_unique<HeadlessPlatform>(ho);
+    HeadlessPlatform::EndRunOnSignals();
     if (!o.events.empty()) {
       std::vector<uint8_t> bytes;
       if (!ReadWholeFile(o.events, &bytes, limits::kFileBytes)) {

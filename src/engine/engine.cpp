@@ -24,14 +24,29 @@ static void TimerDuties(Engine& e) {
   gfx::MovieTimerTick(e);
 }
 
-static constexpr Upcalls kUpcalls = {ResetGame,         persist::InFileLog, persist::InLabelLog,
-                                     persist::LogLabel, host::TraceLine,    SavePersistentData,
-                                     SaveGame,          LoadGame,           ListFontMenu};
+static constexpr Upcalls kUpcalls = {
+    .resetGame = ResetGame,
+    .inFileLog = persist::InFileLog,
+    .inLabelLog = persist::InLabelLog,
+    .logLabel = persist::LogLabel,
+    .traceLine = host::TraceLine,
+    .savePersistentData = SavePersistentData,
+    .saveGame = SaveGame,
+    .loadGame = LoadGame,
+    .listFonts = ListFontMenu,
+    .timerTick = TimerDuties,
+    .menuCommand = RunMenuCommand,
+    .leftClick = snd::StopWaveOnClick,
+    .debugKey = host::DebugKey,
+    .close = RequestClose,
+    .textLook = text::Look,
+    .hideTextWindow = text::HideForScene,
+};
 
 GameEngine::GameEngine(Platform& p)
-    : Engine(p, {textState, gfxState, soundState, resState, persistState, hostState, csvState}, kUpcalls) {
+    : Engine(p, {inputState, textState, gfxState, soundState, resState, persistState, hostState, csvState},
+             kUpcalls) {
   RegisterAllCommands(commands);
-  eventHooks = {TimerDuties, RunMenuCommand, snd::StopWaveOnClick, host::DebugKey, RequestClose};
   BindPluginExports(*this);
 }
 

@@ -33,6 +33,7 @@ struct CsvState {
 // The subsystems' states, held for GameEngine (a base class of its own so
 // that they are made before the context that refers to them).
 struct SubsystemStates {
+  input::InputState inputState;
   text::TextState textState;
   gfx::GraphicsState gfxState;
   snd::SoundState soundState;

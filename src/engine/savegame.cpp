@@ -157,7 +157,7 @@ void Gather(Engine& e, SlotRecord& r) {
   r.cdLoops = s.cdLoops;
   r.musicLoops = s.musicLoops;
   r.musicName = s.musicRestoredOnLoad && !s.musicAsVoice ? s.musicName : std::string();
-  r.buttonPicture = e.text.buttonPicture.name;
+  r.buttonPicture = e.gfx.buttonPicture.name;
   r.arrayElements.clear();
   for (const ArrayEntry& a : v.arrays) r.arrayElements.insert(r.arrayElements.end(), a.elements.begin(), a.elements.end());
   r.introName = s.introName;
@@ -298,7 +298,7 @@ bool LoadGame(Engine& e, int slot) {
     const persist::SavedPicture& p = record.sprites[i];
     gfx::RestoreSprite(e, i, p.tag, p.x, p.y, p.visible != 0, p.cell, p.alpha);
   }
-  gfx::Surface& buttons = e.text.buttonPicture;
+  gfx::Surface& buttons = e.gfx.buttonPicture;
   if (record.buttonPicture.empty()) buttons.Reset();
   else gfx::LoadImage(e, buttons, record.buttonPicture);
 

@@ -41,7 +41,7 @@ SpriteSlot* Slot(Engine& e, int32_t n) {
 // Scene commands hide the text window first; `erasetextwindow` 2 keeps it
 // for the standing-picture commands.
 static void HideWindow(Engine& e, bool standingCommand) {
-  if (e.gfx.hideTextWindow) e.gfx.hideTextWindow(e, standingCommand);
+  e.upcalls.hideTextWindow(e, standingCommand);
 }
 
 // ---------------------------------------------------------------------------
@@ -402,7 +402,9 @@ static void TextSprite(Engine& e, TextSpriteKind kind, bool show) {
   const int32_t y = ReadNextNumber(e);
   TextSpriteLayout& L = req.layout;
   // The window's metrics; a sprite of its own metrics takes the `spfont` face.
-  if (e.gfx.textSpriteMetrics) L = e.gfx.textSpriteMetrics(e, kind == TextSpriteKind::Own);
+  const TextLook look = e.upcalls.textLook(e);
+  L = look.window;
+  if (kind == TextSpriteKind::Own && !look.spriteFont.face.empty()) L.face = look.spriteFont.face;
   if (kind == TextSpriteKind::Own) {
     L.columns = ReadNextNumber(e);
     L.rows = ReadNextNumber(e);

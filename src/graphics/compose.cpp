@@ -226,7 +226,7 @@ void DrawWindowLayer(Engine& e, Surface& target, const Rect& area) {
 
   // The text layer over the frame.
   const TextLayer& layer = w.layer;
-  const Surface& colours = e.gfx.TextLayerSurface;
+  const Surface& colours = layer.colours;
   if (layer.width != W || layer.height != H || colours.Empty() || colours.BitCount() != 24 ||
       colours.Width() != W || colours.Height() != H)
     return;

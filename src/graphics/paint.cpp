@@ -234,9 +234,9 @@ static void CmdBlt(Engine& e) {
     sw = ReadNextNumber(e);
     sh = ReadNextNumber(e);
   }
-  const Surface* picture = e.gfx.buttonPicture ? e.gfx.buttonPicture(e) : nullptr;
-  if (!picture || picture->Empty()) return;
-  e.gfx.effects.window.StretchBlit(d[0], d[1], d[2], d[3], *picture, d[4], d[5], sw, sh, false);
+  const Surface& picture = e.gfx.buttonPicture;
+  if (picture.Empty()) return;
+  e.gfx.effects.window.StretchBlit(d[0], d[1], d[2], d[3], picture, d[4], d[5], sw, sh, false);
   ShowWindowPicture(e);
 }
 

@@ -6,6 +6,8 @@
 #include <cerrno>
 
 #include <algorithm>
+#include <filesystem>
+#include <regex>
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
@@ -19,6 +21,8 @@
 #include "script/variables.h"
 
 namespace mrv::persist {
+
+namespace fs = std::filesystem;
 
 // The byte every log entry is combined with (exclusive-or), both ways.
 constexpr uint8_t kLogScramble = 0xA5;
@@ -583,8 +587,36 @@ void SetSaveDir(Engine& e, const std::string& sjisDir) {
   p.saveDir = res::DropTrailingBackslash(sjisDir);
 }
 
+// A file a whole-file write left behind when its process was killed: the
+// name of one of the engine's files, then "." and six letters or digits.
+static bool IsLeftover(const std::string& name) {
+  static const std::regex kLeftover(
+      "(save[0-9]+\\.(dat|ss)|gloval\\.sav|kidoku\\.dat|envdata|[Mm]rvl[fl]log\\.dat)\\.[A-Za-z0-9]{6}");
+  return std::regex_match(name, kLeftover);
+}
+
+// Removes the leftovers of the folder: called while this run holds the
+// game's instance lock, so no other run is writing there.
+static void RemoveLeftoversIn(const std::string& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+    if (IsLeftover(it->path().filename().string())) fs::remove(it->path(), ec);
+  }
+}
+
+void RemoveLeftovers(const Engine& e) {
+  const PersistState& p = e.persist;
+  RemoveLeftoversIn(p.dataFolder);
+  if (!p.saveDir.empty()) {
+    const std::string saves = FilePath(e, ".", true);
+    RemoveLeftoversIn(saves);
+  }
+}
+
 void AfterDefine(Engine& e) {
   PersistState& p = e.persist;
+  RemoveLeftovers(e);
   std::vector<uint8_t> bytes;
   if (p.fileLogOn && ReadFile(e, p.fileLog.fileName, false, &bytes)) DecodeNameLog(bytes, p.fileLog);
   if (p.labelLogOn && ReadFile(e, p.labelLog.fileName, false, &bytes)) DecodeNameLog(bytes, p.labelLog);

@@ -227,7 +227,11 @@ void LogFile(Engine& e, const std::string& name);
 bool InFileLog(const Engine& e, const std::string& name);
 // Is this label (lower case) in the label log?
 bool InLabelLog(const Engine& e, const std::string& lowerName);
-// Loads the file and label logs the define phase asked for.
+// Removes what whole-file writes of killed runs left in the data folder and
+// the save folder ("save1.dat.XXXXXX" and the like).
+void RemoveLeftovers(const Engine& e);
+// Removes the leftovers, then loads the file and label logs the define
+// phase asked for.
 void AfterDefine(Engine& e);
 // `savedir`: the save directory and the logs' new file names.
 void SetSaveDir(Engine& e, const std::string& sjisDir);

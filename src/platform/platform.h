@@ -242,10 +242,14 @@ class Platform {
 
   // --- folders and instance lock -------------------------------------------------
   // Takes the single-instance lock for the game folder; false if another
-  // instance holds it.
+  // instance holds it. One lock per user and per folder (its device and
+  // inode: other spellings of its path and bind mounts meet the same lock),
+  // in a folder only the user can write.
   virtual bool AcquireInstanceLock(const std::string& gameFolder) = 0;
   virtual void ReleaseInstanceLock() = 0;
-  // Makes the private temporary folder; returns its path ending in "/".
+  // Makes the private temporary folder; returns its path ending in "/". The
+  // first call also removes the temporary folders of this user's runs that
+  // have ended (killed, or crashed).
   virtual std::string MakeTempFolder() = 0;
   virtual void RemoveTempFolder(const std::string& path) = 0;
 

@@ -2,6 +2,7 @@
 
 #include "platform/ini.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -13,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +30,7 @@ PosixPlatform::~PosixPlatform() {
   ReleaseInstanceLock();
   for (auto& [pid, fd] : replySockets_) close(fd);
   RemoveTempFolder(replyFolder_);
+  for (auto& [path, fd] : tempOwners_) close(fd);  // a folder left behind is an ended run's now
 }
 
 DateTime PosixPlatform::LocalTime() {
@@ -190,17 +193,40 @@ bool PosixPlatform::RegistryGet(const std::string& key, const std::string& value
   return IniLookup(text, key, value, out);
 }
 
-bool PosixPlatform::AcquireInstanceLock(const std::string& gameFolder) {
-  std::error_code ec;
-  std::string real = std::filesystem::weakly_canonical(gameFolder, ec).string();
-  if (ec) real = gameFolder;
-  // FNV-1a of the real path keys the lock, so two games never collide.
-  uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : real) h = (h ^ c) * 1099511628211ull;
+// A folder only this user can write, for the instance locks: $XDG_RUNTIME_DIR
+// when it is such a folder, else $XDG_CACHE_HOME/miravel (~/.cache/miravel),
+// made 0700. Empty when neither can be had.
+static std::string LockFolder() {
+  auto own = [](const std::string& dir) {
+    struct stat st;
+    return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+           (st.st_mode & 022) == 0;
+  };
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::string dir = (runtime && *runtime) ? runtime : "/tmp";
-  char name[64];
-  snprintf(name, sizeof name, "/miravel-%016llx.lock", static_cast<unsigned long long>(h));
+  if (runtime && runtime[0] == '/' && own(runtime)) return runtime;
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  std::string base = cache && cache[0] == '/' ? cache
+                     : home && home[0] == '/' ? std::string(home) + "/.cache"
+                                              : "";
+  if (base.empty()) return {};
+  mkdir(base.c_str(), 0700);
+  const std::string dir = base + "/miravel";
+  mkdir(dir.c_str(), 0700);
+  return own(dir) ? dir : "";
+}
+
+bool PosixPlatform::AcquireInstanceLock(const std::string& gameFolder) {
+  // The lock is named from the folder's identity (device and inode), so a
+  // bind mount or another spelling of its path meets the same lock; it lies
+  // in a folder of the user's own, so no other user can take it.
+  struct stat game;
+  if (stat(gameFolder.empty() ? "." : gameFolder.c_str(), &game) != 0) return true;  // reported later
+  const std::string dir = LockFolder();
+  if (dir.empty()) return true;  // no lock possible: do not refuse to run
+  char name[80];
+  snprintf(name, sizeof name, "/miravel-%llx-%llx.lock", static_cast<unsigned long long>(game.st_dev),
+           static_cast<unsigned long long>(game.st_ino));
   lockPath_ = dir + name;
   // The holder removes the file when it ends (ReleaseInstanceLock). An
   // instance that opened the file just before that holds the lock of a file
@@ -231,19 +257,70 @@ void PosixPlatform::ReleaseInstanceLock() {
   }
 }
 
-std::string PosixPlatform::MakeTempFolder() {
+// The temporary folders are "miravel-XXXXXX" in $TMPDIR (else /tmp); each
+// holds the file ".owner", locked while its run lives.
+static std::string TempBase() {
   const char* tmp = std::getenv("TMPDIR");
-  std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/miravel-XXXXXX";
-  std::vector<char> buf(templ.begin(), templ.end());
-  buf.push_back('\0');
-  if (!mkdtemp(buf.data())) return "";
-  return std::string(buf.data()) + "/";
+  return tmp && *tmp ? tmp : "/tmp";
+}
+
+// Removes the temporary folders of this user's runs that have ended: their
+// owner file is no longer locked. A folder without one is a run's that has
+// only just made it, or of a program before the owner files: it goes once
+// it is an hour old.
+static void RemoveEndedTempFolders(const std::string& base) {
+  constexpr time_t kOwnerlessAge = 3600;
+  DIR* dir = opendir(base.c_str());
+  if (!dir) return;
+  std::vector<std::string> ended;
+  const time_t now = ::time(nullptr);
+  while (const dirent* d = readdir(dir)) {
+    const std::string name = d->d_name;
+    if (name.size() != 14 || name.compare(0, 8, "miravel-") != 0) continue;
+    const std::string path = base + "/" + name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) continue;
+    const int fd = open((path + "/.owner").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == ENOENT && now - st.st_mtime > kOwnerlessAge) ended.push_back(path);
+      continue;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) ended.push_back(path);
+    close(fd);
+  }
+  closedir(dir);
+  for (const std::string& path : ended) {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+}
+
+std::string PosixPlatform::MakeTempFolder() {
+  const std::string base = TempBase();
+  if (!sweptTemp_) RemoveEndedTempFolders(base);
+  sweptTemp_ = true;
+  std::string templ = base + "/miravel-XXXXXX";
+  if (!mkdtemp(templ.data())) return "";
+  const int fd = open((templ + "/.owner").c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (fd >= 0) close(fd);
+    std::error_code ec;
+    std::filesystem::remove_all(templ, ec);
+    return "";
+  }
+  templ += "/";
+  tempOwners_[templ] = fd;
+  return templ;
 }
 
 void PosixPlatform::RemoveTempFolder(const std::string& path) {
   if (path.empty()) return;
   std::error_code ec;
   std::filesystem::remove_all(path, ec);
+  if (auto it = tempOwners_.find(path); it != tempOwners_.end()) {
+    close(it->second);
+    tempOwners_.erase(it);
+  }
 }
 
 }  // namespace mrv

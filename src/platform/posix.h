@@ -39,6 +39,8 @@ class PosixPlatform : public Platform {
 
   int lockFd_ = -1;          // flock'd lock file of the game folder, -1 when none
   std::string lockPath_;     // its path
+  std::map<std::string, int> tempOwners_;  // temporary folder -> its locked owner file
+  bool sweptTemp_ = false;   // the folders of ended runs were removed
   std::vector<pid_t> children_;       // started programs not yet collected
   std::map<int, int> replySockets_;   // handle (pid) -> its reply socket
   std::string replyFolder_;  // private folder of the reply sockets, made on first use

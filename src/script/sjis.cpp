@@ -253,4 +253,13 @@ void CutSjis(std::string* s, size_t max) {
   s->resize(p);
 }
 
+bool InSjisSet(std::string_view set, uint16_t code) {
+  for (size_t i = 0; i + 1 < set.size();) {
+    uint16_t c = SjisCode(set.data() + i);
+    if (c == code) return true;
+    i += c > 0xFF ? 2 : 1;
+  }
+  return false;
+}
+
 }  // namespace mrv

@@ -20,6 +20,9 @@ inline uint16_t SjisCode(const char* p) {
   return b0;
 }
 
+// Is `code` one of the characters of `set` (CP932 text)?
+bool InSjisSet(std::string_view set, uint16_t code);
+
 // The text of a line is taken two bytes to a cell, whatever the first byte
 // is: a single-byte character pairs with the byte after it. The cell at `p`
 // of the `n` bytes left takes one byte only when the text (or its line)

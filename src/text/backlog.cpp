@@ -74,11 +74,8 @@ std::string WithoutRuby(const std::string& page) {
 
 void LoadBacklogButtons(Engine& e) {
   // A picture that cannot be loaded becomes the 2 x 2 placeholder.
-  gfx::LoaderSettings& loader = e.gfx.loader;
-  bool placeholder = loader.placeholder;
-  loader.placeholder = true;
-  for (int i = 0; i < 4; ++i) gfx::LoadImage(e, e.text.backlogButtons[i], e.text.backlog.buttonTags[i]);
-  loader.placeholder = placeholder;
+  for (int i = 0; i < 4; ++i)
+    gfx::LoadImageOrPlaceholder(e, e.text.backlogButtons[i], e.text.backlog.buttonTags[i]);
 }
 
 // ---------------------------------------------------------------------------
@@ -127,7 +124,7 @@ gfx::Rect BacklogViewer::ButtonRect(int button) const {
   if (UseSprites()) {
     int32_t n = button == kUp ? b_.upSprite : b_.downSprite;
     if (n < 0 || n >= limits::kSprites) return gfx::Rect{0, 0, -1, -1};
-    const gfx::SpriteSlot& s = e_.gfx.sprites[n];
+    const gfx::SpriteSlot& s = gfx::Sprite(e_, n);
     if (s.name.empty()) return gfx::Rect{0, 0, -1, -1};
     return gfx::Rect{s.x, s.y, s.x + s.surface.CellWidth() - 1, s.y + s.surface.Height() - 1};
   }
@@ -148,13 +145,12 @@ int BacklogViewer::ButtonAt(int x, int y) const {
 
 // The page's characters at the window's cells, in the backlog colour.
 void BacklogViewer::DrawPage(gfx::Surface& target) {
-  gfx::TextSpriteLayout l{w_.columns, w_.rows, w_.charWidth, w_.charHeight, w_.pitchX,
-                          w_.pitchY, w_.bold != 0, w_.shadow != 0, w_.fontFace};
+  const gfx::TextSpriteLayout l = Look(e_).window;
   const int w = std::max(0, w_.columns * w_.pitchX + w_.charWidth);
   const int h = std::max(0, w_.rows * w_.pitchY + w_.charHeight);
   if (w == 0 || h == 0 || int64_t{w} * h > int64_t{e_.screenWidth} * e_.screenHeight * 4) return;
   std::vector<uint8_t> coverage(static_cast<size_t>(w) * h);
-  TextSpriteGlyphs(e_, b_.pages[static_cast<size_t>(page_)], l, coverage.data(), w, h);
+  gfx::TextSpriteCoverage(b_.pages[static_cast<size_t>(page_)], l, coverage.data(), w, h);
   Shadow shadow = !w_.shadow ? Shadow::None : w_.shadeSet ? Shadow::Offset : Shadow::Right;
   BlendCell(PixelsOf(target), w_.left, w_.top, coverage.data(), w, h, b_.textColor, shadow,
             w_.shadeDx, w_.shadeDy, std::max(w_.frameLeft, 0), std::max(w_.frameTop, 0),
@@ -168,17 +164,15 @@ void BacklogViewer::Show() {
     int32_t sprites[2] = {b_.upSprite, b_.downSprite};
     for (int button : {kUp, kDown}) {
       int32_t n = sprites[button];
-      if (n < 0 || n >= limits::kSprites || e_.gfx.sprites[n].name.empty()) continue;
-      gfx::SpriteSlot& s = e_.gfx.sprites[n];
-      s.visible = Shows(button) ? 1 : 0;
-      s.surface.cell = over_ == button ? 1 : 0;
-      gfx::MarkSprite(e_, n);
+      if (n < 0 || n >= limits::kSprites || gfx::Sprite(e_, n).name.empty()) continue;
+      gfx::ShowSprite(e_, n, Shows(button) ? 1 : 0);
+      gfx::SetSpriteCell(e_, n, over_ == button ? 1 : 0);
     }
   }
   gfx::AddDirty(e_, w_.frameLeft, w_.frameTop, w_.frameRight + 1, w_.frameBottom + 1);
-  const gfx::Rect area = e_.gfx.dirty;
+  const gfx::Rect area = gfx::DirtyArea(e_);
   gfx::Compose(e_, &area);
-  gfx::Surface& scene = e_.gfx.SrcSurface;
+  gfx::Surface& scene = gfx::ComposedScene(e_);
   DrawPage(scene);
   if (!UseSprites()) {
     for (int button : {kUp, kDown}) {
@@ -221,11 +215,9 @@ void BacklogViewer::Leave() {
   int32_t sprites[2] = {b_.upSprite, b_.downSprite};
   for (int button : {kUp, kDown}) {
     int32_t n = sprites[button];
-    if (!UseSprites() || n < 0 || n >= limits::kSprites || e_.gfx.sprites[n].name.empty()) continue;
-    gfx::SpriteSlot& s = e_.gfx.sprites[n];
-    s.visible = spriteVisible_[button];
-    s.surface.cell = 0;
-    gfx::MarkSprite(e_, n);
+    if (!UseSprites() || n < 0 || n >= limits::kSprites || gfx::Sprite(e_, n).name.empty()) continue;
+    gfx::ShowSprite(e_, n, spriteVisible_[button]);
+    gfx::SetSpriteCell(e_, n, 0);
   }
   e_.gfx.window.shown = wasShown_;
   UpdateWindowLayer(e_);
@@ -245,7 +237,7 @@ bool BacklogViewer::Run() {
   int32_t sprites[2] = {b_.upSprite, b_.downSprite};
   for (int button : {kUp, kDown}) {
     int32_t n = sprites[button];
-    if (n >= 0 && n < limits::kSprites) spriteVisible_[button] = e_.gfx.sprites[n].visible;
+    if (n >= 0 && n < limits::kSprites) spriteVisible_[button] = gfx::Sprite(e_, n).visible;
   }
   b_.viewerOpen = true;
   e_.gfx.window.shown = true;

@@ -46,7 +46,7 @@ void AddButton(Engine& e, Button b, bool replace) {
 bool AddSpriteButton(Engine& e, int32_t sprite, int32_t number, ButtonKind kind,
                      const std::string& action, bool replace) {
   if (sprite < 0 || sprite >= limits::kSprites) return false;
-  const gfx::SpriteSlot& s = e.gfx.sprites[sprite];
+  const gfx::SpriteSlot& s = gfx::Sprite(e, sprite);
   if (s.name.empty() || s.surface.Empty()) return false;
   Button b;
   b.number = number;
@@ -116,7 +116,7 @@ bool ButtonWaiter::Over(const Button& b, int x, int y) const {
   if (!bt_.transparentHit || (b.kind != ButtonKind::Sprite && b.kind != ButtonKind::Extended))
     return true;
   if (b.sprite < 0 || b.sprite >= limits::kSprites) return false;
-  return !e_.gfx.sprites[b.sprite].surface.ClearAt(x - b.x, y - b.y);
+  return !gfx::Sprite(e_, b.sprite).surface.ClearAt(x - b.x, y - b.y);
 }
 
 // The last button defined first; the page's text buttons after the table.
@@ -149,18 +149,16 @@ void ButtonWaiter::Light(const Hit& h, bool on) {
   const Button& b = bt_.entries[static_cast<size_t>(h.table)];
   switch (b.kind) {
     case ButtonKind::Picture:
-      if (on && !t_.buttonPicture.Empty()) {
-        e_.gfx.DestSurface.Blit(b.x, b.y, b.width, b.height, t_.buttonPicture, b.srcX, b.srcY);
+      if (on && !gfx::ButtonPicture(e_).Empty()) {
+        gfx::Screen(e_).Blit(b.x, b.y, b.width, b.height, gfx::ButtonPicture(e_), b.srcX, b.srcY);
         PresentScreen(e_);
       } else if (!on) {
         RecomposeArea(e_, b.x, b.y, b.right, b.bottom);
       }
       break;
     case ButtonKind::Sprite: {
-      gfx::SpriteSlot& s = e_.gfx.sprites[b.sprite];
-      if (s.name.empty()) break;
-      s.surface.cell = on ? 1 : 0;
-      gfx::MarkSprite(e_, b.sprite);
+      if (gfx::Sprite(e_, b.sprite).name.empty()) break;
+      gfx::SetSpriteCell(e_, b.sprite, on ? 1 : 0);
       gfx::ShowDirty(e_, 1, 0, "");
       break;
     }
@@ -324,9 +322,7 @@ static void CmdBtndef(Engine& e) {
   e.cursor = start;
   std::string file;
   ReadStringExpr(e, &file);
-  gfx::Surface& pic = e.text.buttonPicture;
-  if (file.empty()) pic.Reset();
-  else gfx::LoadImage(e, pic, file);
+  gfx::SetButtonPicture(e, file);
 }
 
 // btn n, x, y, w, h, ox, oy
@@ -356,7 +352,7 @@ static void SpriteButton(Engine& e, ButtonKind kind, int minCells, bool replace)
     gfx::CheckSpriteActions(e, action);
   }
   if (sprite < 0 || sprite >= limits::kSprites) return;
-  if (e.gfx.sprites[sprite].surface.cellCount < minCells) return;
+  if (gfx::Sprite(e, sprite).surface.cellCount < minCells) return;
   AddSpriteButton(e, sprite, number, kind, action, replace);
 }
 // spbtn sprite, n
@@ -447,7 +443,7 @@ static void CmdBtnwait(Engine& e) {
   ResultTarget r = ReadResultTarget(e, "btnwaitの第一引数は数字変数です。");
   int32_t result = ButtonWait(e, false, false);
   if (result > 0) {
-    e.text.buttonPicture.Reset();
+    gfx::SetButtonPicture(e, "");
     e.text.buttonTable.entries.clear();
   }
   StoreResult(e, r, result);

@@ -13,12 +13,6 @@
 
 namespace mrv::text {
 
-// --- work the text subsystem does for the scene ------------------------------------
-
-// The glyph pass of a text sprite (the scene's TextSpriteGlyphPass).
-void TextSpriteGlyphs(Engine& e, const std::string& text, const gfx::TextSpriteLayout& layout,
-                      uint8_t* coverage, int w, int h);
-
 // --- input ----------------------------------------------------------------------------
 
 // The platform's millisecond clock.
@@ -44,11 +38,9 @@ bool AskNumber(Engine& e, const std::string& prompt, int32_t* value);
 
 // --- the window and the printer ----------------------------------------------------------
 
-// Is the CP932 character `code` one of the two-byte characters of `set`?
-bool InSet(const std::string& set, uint16_t code);
 // The kinsoku sets: characters that may not begin a line, and not end one.
-inline bool KinsokuStart(const TextState& t, uint16_t code) { return InSet(t.kinsokuStart, code); }
-inline bool KinsokuEnd(const TextState& t, uint16_t code) { return InSet(t.kinsokuEnd, code); }
+inline bool KinsokuStart(const TextState& t, uint16_t code) { return InSjisSet(t.kinsokuStart, code); }
+inline bool KinsokuEnd(const TextState& t, uint16_t code) { return InSjisSet(t.kinsokuEnd, code); }
 
 // The start-of-game text window.
 void ResetWindow(Engine& e);

@@ -83,15 +83,6 @@ int32_t DefaultSpeed(const Engine& e) {
   return host::SpeedMenuReplaced(e) ? e.text.speedTable[0] : -1;
 }
 
-bool InSet(const std::string& set, uint16_t code) {
-  for (size_t i = 0; i + 1 < set.size();) {
-    uint16_t c = SjisCode(set.c_str() + i);
-    if (c == code) return true;
-    i += c > 0xFF ? 2 : 1;
-  }
-  return false;
-}
-
 // What a drawn cell shows, as UTF-8: a two-byte character, or each half of
 // a pair (a blank for a blank, nothing for a byte that is no character).
 static std::string CellText(const char* p, size_t bytes) {
@@ -477,8 +468,8 @@ bool Printer::Character() {
 
   // The automatic wait after a `clickstr` character, unless the next one is
   // one too or a wait follows anyway.
-  bool autoWait = !noAutoWait_ && InSet(t_.clickChars, code) && !ahead.waitFirst &&
-                  !(!ahead.chars.empty() && InSet(t_.clickChars, ahead.chars[0]));
+  bool autoWait = !noAutoWait_ && InSjisSet(t_.clickChars, code) && !ahead.waitFirst &&
+                  !(!ahead.chars.empty() && InSjisSet(t_.clickChars, ahead.chars[0]));
   noAutoWait_ = false;
   pageJustCleared_ = false;
   if (autoWait) {

@@ -137,7 +137,7 @@ void Selection::Restore(int left, int top, int right, int bottom) {
   right = std::min(right, e_.screenWidth - 1);
   bottom = std::min(bottom, e_.screenHeight - 1);
   if (left > right || top > bottom) return;
-  e_.gfx.DestSurface.Blit(left, top, right - left + 1, bottom - top + 1, under_, left, top);
+  gfx::Screen(e_).Blit(left, top, right - left + 1, bottom - top + 1, under_, left, top);
   ClearLayerArea(e_, left, top, right, bottom);
 }
 
@@ -189,7 +189,7 @@ int Selection::Run() {
   const bool menuMetrics = t_.menuMetrics;
   t_.menuMetrics = menu_;
   under_.Create(e_.screenWidth, e_.screenHeight, 24);
-  under_.Blit(0, 0, e_.screenWidth, e_.screenHeight, e_.gfx.DestSurface, 0, 0);
+  under_.Blit(0, 0, e_.screenWidth, e_.screenHeight, gfx::Screen(e_), 0, 0);
   for (size_t i = 0; i < placed_.size(); ++i) Draw(static_cast<int>(i), normal_);
   PresentScreen(e_);
 

@@ -70,15 +70,15 @@ class MenuSession {
  public:
   explicit MenuSession(Engine& e) : e_(e) {
     e.text.systemMenu.inMenu = true;
-    CopySurface(screen_, e.gfx.DestSurface);
-    CopySurface(colours_, e.gfx.TextLayerSurface);
+    CopySurface(screen_, gfx::Screen(e));
+    CopySurface(colours_, e.gfx.window.layer.colours);
     coverage_ = e.gfx.window.layer.coverage;
     shown_ = e.gfx.window.shown;
     visible_ = e.gfx.window.visible;
     e.gfx.window.visible = false;
   }
   ~MenuSession() {
-    e_.gfx.scene.menuBackdrop = 0;
+    gfx::SetMenuBackdrop(e_, false);
     e_.text.systemMenu.backdropShown = false;
     e_.text.systemMenu.inMenu = false;
   }
@@ -90,13 +90,13 @@ class MenuSession {
   // Puts the backdrop on the screen with an empty text layer.
   void Backdrop() {
     if (backdrop_.Empty()) {
-      e_.gfx.scene.menuBackdrop = 1;
+      gfx::SetMenuBackdrop(e_, true);
       gfx::Compose(e_, nullptr);
       gfx::RunTransition(e_, 1, 0, "", nullptr);
       Tint(e_, e_.text.menuWindow.color);
-      CopySurface(backdrop_, e_.gfx.DestSurface);
+      CopySurface(backdrop_, gfx::Screen(e_));
     } else {
-      e_.gfx.DestSurface.Blit(0, 0, backdrop_.Width(), backdrop_.Height(), backdrop_, 0, 0);
+      gfx::Screen(e_).Blit(0, 0, backdrop_.Width(), backdrop_.Height(), backdrop_, 0, 0);
     }
     ClearTextLayer(e_);
     e_.text.systemMenu.backdropShown = true;
@@ -108,17 +108,17 @@ class MenuSession {
   void RestoreLayer() {
     gfx::WindowLayer& w = e_.gfx.window;
     w.layer.coverage = coverage_;
-    CopySurface(e_.gfx.TextLayerSurface, colours_);
+    CopySurface(e_.gfx.window.layer.colours, colours_);
     w.shown = shown_;
     w.visible = visible_;
-    e_.gfx.scene.menuBackdrop = 0;
+    gfx::SetMenuBackdrop(e_, false);
     e_.text.systemMenu.backdropShown = false;
   }
 
   // The screen as it was.
   void Restore() {
     RestoreLayer();
-    gfx::Surface& d = e_.gfx.DestSurface;
+    gfx::Surface& d = gfx::Screen(e_);
     if (!screen_.Empty() && screen_.Width() == d.Width() && screen_.Height() == d.Height())
       d.Blit(0, 0, d.Width(), d.Height(), screen_, 0, 0);
     gfx::Present(e_);
@@ -176,7 +176,7 @@ class Chooser {
     const int l = std::max(s.x, 0), t = std::max(s.y, 0);
     const int r = std::min(right, e_.screenWidth - 1), b = std::min(bottom, e_.screenHeight - 1);
     if (l <= r && t <= b) {
-      e_.gfx.DestSurface.Blit(l, t, r - l + 1, b - t + 1, under_, l, t);
+      gfx::Screen(e_).Blit(l, t, r - l + 1, b - t + 1, under_, l, t);
       ClearLayerArea(e_, l, t, r, b);
     }
     const int32_t colour = s.disabled ? m_.disabledColor
@@ -231,7 +231,7 @@ int Chooser::Run() {
   TextState& t = e_.text;
   const bool menuMetrics = t.menuMetrics;
   t.menuMetrics = true;
-  CopySurface(under_, e_.gfx.DestSurface);
+  CopySurface(under_, gfx::Screen(e_));
   Sound(voices_.shown);
   for (size_t i = 0; i < texts_.size(); ++i) Draw(static_cast<int>(i), false);
   PresentScreen(e_);
@@ -367,16 +367,11 @@ void Recompose(Engine& e) {
 // sprites 0-9) until a click, a right click, Space or Escape.
 void WindowErase(Engine& e, MenuSession& session) {
   if (!session.WindowWasVisible()) return;
-  std::vector<int32_t> hidden;
-  for (int32_t n : e.text.window.chipSprites) {
-    if (n < 0 || n >= limits::kSprites || !e.gfx.sprites[n].visible) continue;
-    e.gfx.sprites[n].visible = 0;
-    hidden.push_back(n);
-  }
+  const std::vector<int32_t> hidden = gfx::HideSprites(e, e.text.window.chipSprites);
   // The backdrop flag leaves the window out (and sprites 0-9 with mode_tovi);
   // the scene itself is shown, so its sprites animate.
   e.text.systemMenu.backdropShown = false;
-  e.gfx.scene.menuBackdrop = 1;
+  gfx::SetMenuBackdrop(e, true);
   ShowWithWindowEffect(e);
   input::InputState& in = e.input;
   Platform& pf = e.platform;
@@ -393,7 +388,7 @@ void WindowErase(Engine& e, MenuSession& session) {
     WaitTick(e);
   }
   in.advance = in.rightClick = false;
-  for (int32_t n : hidden) e.gfx.sprites[n].visible = 1;
+  gfx::RestoreSprites(e, hidden);
   session.RestoreLayer();
   ShowWithWindowEffect(e);
 }
@@ -455,7 +450,7 @@ Outcome RunAction(Engine& e, MenuSession& session, int32_t action) {
       snd::StopAll(e);
       throw RunEnd{RunEnd::End};
     case kMenuSkip:
-      e.eventHooks.menuCommand(e, 40006);
+      e.upcalls.menuCommand(e, 40006);
       return Outcome::Done;
     default:
       return Outcome::Done;
@@ -648,7 +643,7 @@ static void CmdSystemcall(Engine& e) {
   const int32_t action = ActionOf(ReadToken(e), true);
   if (action == kNoAction) ErrorReport(e, "構文エラー", "systemcall命令へのパラメータが間違っています。");
   if (action == kAutoModeAction) {
-    e.eventHooks.menuCommand(e, 40019);
+    e.upcalls.menuCommand(e, 40019);
     return;
   }
   // The dialogs' text argument: the slot screens have their own titles.

@@ -249,7 +249,7 @@ static void CmdDelay(Engine& e) { TimedWait(e, ReadNumberExpr(e), true); }
 static void CmdSpwait(Engine& e) {
   int32_t n = ReadNumberExpr(e);
   if (n < 0 || n >= limits::kSprites) return;
-  const gfx::SpriteSlot& slot = e.gfx.sprites[n];
+  const gfx::SpriteSlot& slot = gfx::Sprite(e, n);
   const gfx::Surface& s = slot.surface;
   // Only a shown sprite with cells is animated.
   auto animating = [&] { return !slot.name.empty() && slot.visible && s.cellCount > 1; };

@@ -35,7 +35,7 @@ void ClearTextLayer(Engine& e) {
   }
   l.width = e.screenWidth;
   l.height = e.screenHeight;
-  gfx::Surface& s = e.gfx.TextLayerSurface;
+  gfx::Surface& s = e.gfx.window.layer.colours;
   s.Fill(0, 0, s.Width(), s.Height(), 0);
 }
 
@@ -47,12 +47,12 @@ static void ClearTextLayerForReset(Engine& e) {
   if (l.width != e.screenWidth || l.height != e.screenHeight || l.coverage.size() != size)
     return ClearTextLayer(e);
   ZeroBytes(l.coverage.data(), size);
-  e.gfx.TextLayerSurface.Clear();
+  e.gfx.window.layer.colours.Clear();
 }
 
 void ClearLayerArea(Engine& e, int l, int t, int r, int b) {
   gfx::TextLayer& layer = e.gfx.window.layer;
-  Pixels colours = PixelsOf(e.gfx.TextLayerSurface);
+  Pixels colours = PixelsOf(e.gfx.window.layer.colours);
   if (colours.width != layer.width || colours.height != layer.height) return;
   l = std::max(l, 0);
   t = std::max(t, 0);
@@ -185,10 +185,9 @@ void ClearTextPage(Engine& e) {
 static void ShowChipSprites(Engine& e, bool visible) {
   for (int32_t n : e.text.window.chipSprites) {
     if (n < 0 || n >= limits::kSprites) continue;
-    gfx::SpriteSlot& s = e.gfx.sprites[n];
+    const gfx::SpriteSlot& s = gfx::Sprite(e, n);
     if (s.name.empty() || (s.visible != 0) == visible) continue;
-    s.visible = visible ? 1 : 0;
-    gfx::MarkSprite(e, n);
+    gfx::ShowSprite(e, n, visible ? 1 : 0);
   }
 }
 
@@ -299,7 +298,7 @@ static void CmdWindowback(Engine& e) {
 }
 
 // noteraseman
-static void CmdNoteraseman(Engine& e) { e.gfx.scene.keepStanding = 1; }
+static void CmdNoteraseman(Engine& e) { gfx::SetKeepStanding(e); }
 
 // texton
 static void CmdTexton(Engine& e) {

@@ -1,7 +1,11 @@
 // The program's command line: the command reference, help, version, the dump.
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -91,6 +95,44 @@ TEST(CommandLine, ManPageNamesEveryOptionOfTheHelp) {
   for (const char* tool : {"\\-\\-help", "miravel check", "miravel new", "miravel\\-pack",
                            "miravel\\-scramble"})
     EXPECT_NE(man.find(tool), std::string::npos) << tool;
+}
+
+}  // namespace mrv::test
+
+namespace mrv::test {
+
+// SIGTERM ends a headless run as a close does: the temporary folder and the
+// lock file go with it, and the dump is written.
+TEST(Signals, SigtermEndsAHeadlessRunCleanly) {
+  TempDir tmp, run, game;
+  chmod(run.path().c_str(), 0700);
+  game.Write("0.txt", "*define\ngame\n*start\n*l\ngoto *l\n");
+  const std::string dump = tmp.path() + "/d.json";
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setenv("TMPDIR", tmp.path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", run.path().c_str(), 1);
+    execl(MIRAVEL_BINARY, MIRAVEL_BINARY, "--headless", "--dump", dump.c_str(), game.path().c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  auto entries = [](const std::string& dir) {
+    int n = 0;
+    for (const auto& f : std::filesystem::directory_iterator(dir)) n += f.path().filename() != "d.json";
+    return n;
+  };
+  // Until the run has its lock and its temporary folder (the loop never ends).
+  for (int i = 0; i < 1000 && (entries(run.path()) == 0 || entries(tmp.path()) == 0); ++i) usleep(10000);
+  ASSERT_EQ(entries(run.path()), 1);
+  ASSERT_EQ(entries(tmp.path()), 1);
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(entries(run.path()), 0) << "the lock file is removed";
+  EXPECT_EQ(entries(tmp.path()), 0) << "the temporary folder is removed";
+  EXPECT_NE(ReadAll(dump).find("\"exit\": \"close\""), std::string::npos);
 }
 
 }  // namespace mrv::test

@@ -126,8 +126,9 @@ TEST(Boundary, NamesInASaveFromElsewhere) {
     o.g.Events("0 answer ok\n");
     RunResult& r = o.Run("loadgame 2");
     EXPECT_NE(r.kind, RunResult::Timeout) << name;
-    if (r.kind == RunResult::Error)
+    if (r.kind == RunResult::Error) {
       EXPECT_NE(r.errorMessage.find("開けません"), std::string::npos) << name << ": " << r.errorMessage;
+    }
   }
 }
 

@@ -231,7 +231,7 @@ TEST(Glyph, PrintedCharacterBlendsExactly) {
         }
       }
     const gfx::Surface& dest = g.engine->gfx.DestSurface;
-    const gfx::Surface& layer = g.engine->gfx.TextLayerSurface;
+    const gfx::Surface& layer = g.engine->gfx.window.layer.colours;
     int mismatches = 0;
     for (int y = 0; y < 50; ++y)
       for (int x = 0; x < 60; ++x) {
@@ -328,6 +328,93 @@ TEST(Glyph, MenuTextTypes) {
       EXPECT_EQ(dark, 0);
     }
   }
+}
+
+
+// A pair of single-byte characters fills the one cell with both half-width
+// glyphs: the first as it is alone, the second moved by the half-width
+// advance; bold and the vertical cell as well. Pairs with no character on
+// one side draw the other only.
+TEST(Glyph, SingleBytePairIsTwoHalfWidthGlyphs) {
+  const std::string face = Utf8ToSjis("ＭＳ ゴシック");
+  const int cw = 24, ch = 24;
+  glyph::FontRequest font;
+  font.face = face;
+  font.height = 3 * ch;
+  font.width = 3 * cw / 2;
+  for (bool bold : {false, true}) {
+    SCOPED_TRACE(bold);
+    font.bold = bold;
+    const size_t n = static_cast<size_t>(9) * cw * ch;
+    std::vector<uint8_t> a(n), b(n), pair(n);
+    ASSERT_TRUE(glyph::RenderChar(font, 'A', bold, a.data(), 3 * cw, 3 * ch));
+    ASSERT_TRUE(glyph::RenderChar(font, 'B', bold, b.data(), 3 * cw, 3 * ch));
+    ASSERT_TRUE(glyph::RenderChar(font, 'A' << 8 | 'B', bold, pair.data(), 3 * cw, 3 * ch));
+    const int advance = 3 * cw / 2;
+    for (int y = 0; y < 3 * ch; ++y)
+      for (int x = 0; x < 3 * cw; ++x) {
+        size_t k = static_cast<size_t>(y) * 3 * cw + x;
+        uint8_t right = x >= advance ? b[k - advance] : 0;
+        ASSERT_EQ(pair[k], std::max(a[k], right)) << x << "," << y;
+      }
+    // Each half of the reduced cell has ink of its own.
+    const uint8_t* cell = glyph::SmoothedGlyph(face, cw, ch, bold, false, 'A' << 8 | 'B');
+    long left = 0, rightInk = 0;
+    for (int y = 0; y < ch; ++y)
+      for (int x = 0; x < cw; ++x) (x < cw / 2 ? left : rightInk) += cell[y * cw + x];
+    EXPECT_GT(left, 255L * 10);
+    EXPECT_GT(rightInk, 255L * 10);
+  }
+  std::vector<uint8_t> lone(static_cast<size_t>(9) * cw * ch), withLead(lone.size());
+  glyph::RenderChar(font, 's', false, lone.data(), 3 * cw, 3 * ch);
+  // "s" and the lead byte of 」: the lead byte alone is no character.
+  EXPECT_TRUE(glyph::RenderChar(font, 's' << 8 | 0x81, false, withLead.data(), 3 * cw, 3 * ch));
+  EXPECT_EQ(withLead, lone);
+  EXPECT_FALSE(glyph::RenderChar(font, 0x80 << 8 | 0xFD, false, withLead.data(), 3 * cw, 3 * ch));
+  // Vertical writing sets the pair side by side across the column.
+  const uint8_t* v = glyph::SmoothedGlyph(face, cw, ch, false, true, '1' << 8 | '2');
+  long top = 0, bottom = 0, leftV = 0, rightV = 0;
+  for (int y = 0; y < ch; ++y)
+    for (int x = 0; x < cw; ++x) {
+      (y < ch / 2 ? top : bottom) += v[y * cw + x];
+      (x < cw / 2 ? leftV : rightV) += v[y * cw + x];
+    }
+  EXPECT_GT(leftV, 255L * 5);
+  EXPECT_GT(rightV, 255L * 5);
+}
+
+// A string sprite and a text sprite take single-byte characters in pairs:
+// "12 OK" is two cells ("12", "OK"), not the "1" alone it was.
+TEST(Glyph, SpritesDrawSingleBytePairs) {
+  Game g;
+  g.Script("*define\ngame\n*start\n"
+           "lsp 1, \":s/20,20,0;#ffffff12 OK\", 0, 0\n"
+           "strsp 2,\"回数 12\",0,100,10,1,20,20,0,0,0,0\nend\n");
+  g.Run();
+  ASSERT_EQ(g.result.kind, RunResult::End) << g.result.errorMessage;
+  auto inkedColumns = [](const gfx::Surface& s, int from, int to, bool mask) {
+    int n = 0;
+    for (int x = from; x < to; ++x)
+      for (int y = 0; y < s.Height(); ++y) {
+        const uint8_t* p = s.Row(y) + 3 * x;
+        if (mask ? p[0] < 128 : p[0] > 128) {
+          ++n;
+          break;
+        }
+      }
+    return n;
+  };
+  const gfx::Surface& str = g.engine->gfx.sprites[1].surface;
+  const int m = str.Width() / 2;  // five bytes at a pitch of 20 halved, and the shadow's column
+  ASSERT_EQ(m, 51);
+  // Ink in every half cell of the mask: "1", "2", "O", "K".
+  for (int half = 0; half < 4; ++half)
+    EXPECT_GT(inkedColumns(str, m + half * 10, m + half * 10 + 10, true), 0) << half;
+  const gfx::Surface& text = g.engine->gfx.sprites[2].surface;
+  const int w = text.Width() / 2;
+  // 回, 数, then "12" in the third cell, both halves.
+  EXPECT_GT(inkedColumns(text, w + 40, w + 50, true), 0);
+  EXPECT_GT(inkedColumns(text, w + 50, w + 60, true), 0);
 }
 
 }  // namespace mrv::test

@@ -140,14 +140,11 @@ TEST(DrawCommands, Screenshots) {
   EXPECT_FALSE(fs::exists(g->dir.path() + "/d.bmp"));
 }
 
-// The button picture `blt` copies from, as the button code hands it over.
-gfx::Surface gButtons;
-const gfx::Surface* Buttons(Engine&) { return &gButtons; }
-
 TEST_F(SceneFixture, BltStretchesTheButtonPictureIntoTheWindow) {
-  Solid(gButtons, 4, 2, 0x000000);
-  Put(gButtons, 1, 0, Rgb(0xFF0000));
-  Put(gButtons, 2, 0, Rgb(0x00FF00));
+  gfx::Surface buttons;
+  Solid(buttons, 4, 2, 0x000000);
+  Put(buttons, 1, 0, Rgb(0xFF0000));
+  Put(buttons, 2, 0, Rgb(0x00FF00));
   Background(0x0000FF);
   gfx::Present(e);
   const CommandHandler blt = e.commands.Lookup("blt")->handler;
@@ -155,7 +152,7 @@ TEST_F(SceneFixture, BltStretchesTheButtonPictureIntoTheWindow) {
   blt(e);  // no button picture yet: nothing
   EXPECT_EQ(Shown(platform, 10, 10), Rgb(0)) << "DestSurface was never drawn";
 
-  e.gfx.buttonPicture = Buttons;
+  e.gfx.buttonPicture = std::move(buttons);  // as `btndef` leaves it
   e.cursor = 0;
   blt(e);
   EXPECT_EQ(Shown(platform, 10, 10), Rgb(0xFF0000));
@@ -170,7 +167,6 @@ TEST_F(SceneFixture, BltStretchesTheButtonPictureIntoTheWindow) {
   blt(e);
   EXPECT_EQ(Shown(platform, 0, 0), Rgb(0xFF0000));
   EXPECT_EQ(Shown(platform, 1, 0), Rgb(0x00FF00));
-  gButtons.Release();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The layer check must pass a tree that keeps the house rules and fail each
 # kind of breach: an include that points up, a platform call outside
-# src/platform, the working folder, a file opened outside resource/platform.
+# src/platform, the working folder, a file opened outside resource/platform,
+# graphics' state changed from text other than through graphics' face.
 set -uo pipefail
 check="$1"
 work="$(mktemp -d)"
@@ -10,7 +11,7 @@ tree() {
   rm -rf "$work/src"
   mkdir -p "$work/src/graphics" "$work/src/text" "$work/src/resource" "$work/src/platform"
   printf '#include "script/context.h"\n#include "sound/sound.h"\n' >"$work/src/graphics/a.cpp"
-  printf '#include "graphics/graphics.h"\n' >"$work/src/text/b.cpp"
+  printf '#include "graphics/graphics.h"\nvoid W(Engine& e) { e.gfx.window.shown = true; }\n' >"$work/src/text/b.cpp"
   printf 'FILE* f = fopen(p, "rb");\n' >"$work/src/resource/c.cpp"
   printf 'void S() { usleep(5); }\n' >"$work/src/platform/d.cpp"
 }
@@ -23,7 +24,9 @@ for breach in \
   'text/b.cpp:  int t = time(nullptr);' \
   'text/b.cpp:  chdir(folder);' \
   'graphics/a.cpp:  std::ifstream in(path);' \
-  'text/b.cpp:  FILE* f = fopen(path, "wb");'; do
+  'text/b.cpp:  FILE* f = fopen(path, "wb");' \
+  'text/b.cpp:  e.gfx.sprites[n].visible = 0;' \
+  'text/b.cpp:  e_.gfx.scene.menuBackdrop = 1;'; do
   tree
   printf '%s\n' "${breach#*:}" >>"$work/src/${breach%%:*}"
   if "$check" "$work/src" >/dev/null; then echo "not refused: $breach"; fail=1; fi

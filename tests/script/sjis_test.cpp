@@ -91,7 +91,9 @@ TEST(Sjis, EncodingOfAnUnmarkedFile) {
   for (const Case& c : cases) {
     EncodingGuess g = GuessEncoding(c.bytes);
     EXPECT_EQ(static_cast<int>(g.encoding), static_cast<int>(c.want)) << c.what;
-    if (c.at != SIZE_MAX) EXPECT_EQ(g.at, c.at) << c.what;
+    if (c.at != SIZE_MAX) {
+      EXPECT_EQ(g.at, c.at) << c.what;
+    }
   }
 }
 

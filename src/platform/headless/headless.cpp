@@ -1,5 +1,7 @@
 #include "platform/headless/headless.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstring>
 #include <sstream>
@@ -144,6 +146,21 @@ bool ParseEventScript(const std::string& text, std::vector<ScriptedEvent>* out,
 // The platform
 // ---------------------------------------------------------------------------
 
+// Set by the signal handler of EndRunOnSignals: 1 when a signal came, 2 once
+// the run has been told. A signal handler can reach no object, so this is
+// the platform's one global.
+static volatile sig_atomic_t gSignalled = 0;
+
+static void OnSignal(int) { gSignalled = gSignalled ? gSignalled : 1; }
+
+void HeadlessPlatform::EndRunOnSignals() {
+  struct sigaction sa{};
+  sa.sa_handler = OnSignal;
+  sa.sa_flags = SA_RESETHAND;  // the second one takes the default action
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
+
 HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
     : options_(std::move(options)), frames_(options_.framesDir) {
   stride_ = ((24 * width_ + 31) / 32) * 4;
@@ -180,6 +197,10 @@ void HeadlessPlatform::AddEvents(const std::vector<ScriptedEvent>& events) {
 }
 
 void HeadlessPlatform::Advance(uint64_t ms) {
+  if (gSignalled == 1) {
+    gSignalled = 2;  // once: the way out may wait too
+    throw RunEnd{RunEnd::Close};
+  }
   uint64_t target = now_ + ms;
   if (options_.maxMs >= 0 && target > static_cast<uint64_t>(options_.maxMs)) {
     now_ = static_cast<uint64_t>(options_.maxMs);

@@ -45,6 +45,11 @@ class HeadlessPlatform : public PosixPlatform {
  public:
   explicit HeadlessPlatform(HeadlessOptions options = {});
   ~HeadlessPlatform() override;
+  // From now on SIGTERM, SIGINT and SIGHUP end the run as a close does (the
+  // temporary folder and the lock are removed on the way out); a second
+  // signal ends the process at once. For the program, once: a test that
+  // makes platforms keeps the default actions.
+  static void EndRunOnSignals();
 
   void AddEvents(const std::vector<ScriptedEvent>& events);
   const std::vector<ShownMessage>& Messages() const { return messages_; }

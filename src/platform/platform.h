@@ -130,6 +130,15 @@ struct DateTime {
 // The interface
 // ---------------------------------------------------------------------------
 
+// The host runs threads. The browser build has none: work meant for a
+// thread of its own runs where the host calls the engine (the audio
+// callback, the statement loop).
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kHostThreads = false;
+#else
+inline constexpr bool kHostThreads = true;
+#endif
+
 // Commands the engine runs between two calls of Platform::Busy: about a
 // millisecond at most, so that a close request is seen at once.
 inline constexpr int kBusyCommands = 1024;

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +57,13 @@ void* PosixPlatform::GetSymbol(void* library, const std::string& name) {
 static pid_t Spawn(const std::vector<std::string>& argv, const std::string& folder,
                    char** environment) {
   if (argv.empty() || argv[0].empty()) return 0;
+#ifdef __EMSCRIPTEN__
+  // A page starts no programs: the game is told it could not.
+  (void)folder;
+  (void)environment;
+  std::fprintf(stderr, "miravel: %s cannot be started in a browser\n", argv[0].c_str());
+  return 0;
+#else
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -66,6 +74,7 @@ static pid_t Spawn(const std::vector<std::string>& argv, const std::string& fold
   const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environment);
   posix_spawn_file_actions_destroy(&actions);
   return failed ? 0 : pid;
+#endif
 }
 
 void PosixPlatform::Reap() {
@@ -301,8 +310,11 @@ std::string PosixPlatform::MakeTempFolder() {
   sweptTemp_ = true;
   std::string templ = base + "/miravel-XXXXXX";
   if (!mkdtemp(templ.data())) return "";
-  const int fd = open((templ + "/.owner").c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  // Locked under another name, then renamed: another start's sweep sees no
+  // owner file (a young folder, kept) or a locked one, never an unlocked one.
+  const std::string fresh = templ + "/.owner-new", owner = templ + "/.owner";
+  const int fd = open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || rename(fresh.c_str(), owner.c_str()) != 0) {
     if (fd >= 0) close(fd);
     std::error_code ec;
     std::filesystem::remove_all(templ, ec);

@@ -264,6 +264,11 @@ class SdlPlatform : public PosixPlatform {
     if (now - lastBusyLook_ < 50) return false;
     lastBusyLook_ = now;
     TakeRaiseRequest();
+#ifdef __EMSCRIPTEN__
+    // The browser hands over input, shows the canvas and plays sound only
+    // while the page waits: a loop that never waits gives it a turn.
+    SDL_Delay(0);
+#endif
     SDL_PumpEvents();
     if (SDL_HasEvent(SDL_QUIT)) return true;
     SDL_Event events[16];
@@ -358,6 +363,7 @@ class SdlPlatform : public PosixPlatform {
     fullScreen_ = on;
     // Shown right after the switch, until the pointer leaves the top rows.
     menuShown_ = on;
+    if (on) maximisedBeforeFull_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
     if (HasWindowManager(window_)) {
       SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     } else {
@@ -372,7 +378,10 @@ class SdlPlatform : public PosixPlatform {
         SDL_SetWindowSize(window_, screen.w, screen.h);
       }
     }
-    if (!on) PlaceWindow();
+    // Back to the window as it was: maximised (the window manager keeps its
+    // size), or the picture area's size.
+    if (!on && maximisedBeforeFull_) SDL_MaximizeWindow(window_);
+    else if (!on) PlaceWindow();
     Layout();
     RefreshUi();
   }
@@ -1116,6 +1125,7 @@ class SdlPlatform : public PosixPlatform {
   float uiScale_ = 1;                // the display's dots an inch against 96
   bool wholeOnly_ = false;           // the player chose sharp whole factors only
   bool framed_ = false;              // the window manager's frame was measured
+  bool maximisedBeforeFull_ = false; // full screen began from a maximised window
   int raiseFd_ = -1;                 // the socket of requests to come forward, -1: none
   std::string raisePath_;            // its path
   uint32_t lastRaiseLook_ = 0;       // when it was last read

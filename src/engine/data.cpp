@@ -167,7 +167,6 @@ static void NumericCommand(Engine& e, char op, const char* message) {
   NumericStore(e, op);
 }
 
-// mov %n, number | mov ?a[...], number | mov $n, string
 static void CmdMov(Engine& e) {
   SkipBlanks(e);
   char c = e.Cur();
@@ -198,7 +197,7 @@ static void CmdMov(Engine& e) {
   }
 }
 
-// movK %n, v1, ..., vK (K = 3 .. 10): %n, %n+1, ... in order
+// The values go to %n, %n+1, ... in order.
 template <int K>
 static void CmdMovN(Engine& e) {
   static const std::string message = Format("mov%dの第一引数は数字変数です。", K);
@@ -210,7 +209,6 @@ static void CmdMovN(Engine& e) {
   e.vars.ApplyLimits();
 }
 
-// movl ?a[i...], v0, v1, ... (one value for each index of the last dimension)
 static void CmdMovl(Engine& e) {
   SkipBlanks(e);
   if (e.Cur() != '?') ErrorReport(e, "エラー", "movlの第一引数は?数字です。");
@@ -226,7 +224,6 @@ static void CmdMovl(Engine& e) {
   SetRow(e, ref, values);
 }
 
-// add %n, number | add $n, string
 static void CmdAdd(Engine& e) {
   SkipBlanks(e);
   char c = e.Cur();
@@ -241,24 +238,18 @@ static void CmdAdd(Engine& e) {
   }
 }
 
-// sub %n, number
 static void CmdSub(Engine& e) { NumericCommand(e, '-', "subの第一引数は数字変数です。"); }
-// mul %n, number
 static void CmdMul(Engine& e) { NumericCommand(e, '*', "mulの第一引数は数字変数です。"); }
-// div %n, number
 static void CmdDiv(Engine& e) { NumericCommand(e, '/', "divの第一引数は数字変数です。"); }
-// mod %n, number
 static void CmdMod(Engine& e) { NumericCommand(e, 'm', "modの第一引数は数字変数です。"); }
-// inc %n
 static void CmdInc(Engine& e) { NumericCommand(e, 'i', "incの引数は数字変数です。"); }
-// dec %n
 static void CmdDec(Engine& e) { NumericCommand(e, 'd', "decの引数は数字変数です。"); }
 
 // ---------------------------------------------------------------------------
 // Random numbers and trigonometry
 // ---------------------------------------------------------------------------
 
-// rnd %n, max: 0 .. max-1
+// A number from 0 to max - 1.
 static void CmdRnd(Engine& e) {
   int n = ReadNumVar(e, "rndの第一引数は数字変数です。");
   int32_t max = ReadNextNumber(e);
@@ -266,7 +257,7 @@ static void CmdRnd(Engine& e) {
   StoreNumber(e, n, WrapMod(e.random.Next(), max));
 }
 
-// rnd2 %n, min, max: min .. max
+// A number from min to max.
 static void CmdRnd2(Engine& e) {
   int n = ReadNumVar(e, "rnd2の第一引数は数字変数です。");
   int32_t min = ReadNextNumber(e);
@@ -290,25 +281,21 @@ static double Sin(double x) { return std::sin(x); }
 static double Cos(double x) { return std::cos(x); }
 static double Tan(double x) { return std::tan(x); }
 
-// sin %n, degrees
 static void CmdSin(Engine& e) { Trigonometry(e, Sin, "sinの第一引数は数字変数です。"); }
-// cos %n, degrees
 static void CmdCos(Engine& e) { Trigonometry(e, Cos, "cosの第一引数は数字変数です。"); }
-// tan %n, degrees
 static void CmdTan(Engine& e) { Trigonometry(e, Tan, "tanの第一引数は数字変数です。"); }
 
 // ---------------------------------------------------------------------------
 // Numbers and text
 // ---------------------------------------------------------------------------
 
-// itoa $n, number
 static void CmdItoa(Engine& e) {
   int n = ReadStrVar(e, "itoaの第一引数は文字変数です。");
   ExpectComma(e);
   e.vars.str[n] = std::to_string(ReadNumberExpr(e));
 }
 
-// itoa2 $n, number: full-width digits
+// Full-width digits.
 static void CmdItoa2(Engine& e) {
   int n = ReadStrVar(e, "itoaの第一引数は文字変数です。");
   ExpectComma(e);
@@ -348,10 +335,9 @@ static void StringToNumber(Engine& e, const char* message) {
 
 static int32_t ByteLength(const std::string& s) { return static_cast<int32_t>(s.size()); }
 
-// atoi %n, string
 static void CmdAtoi(Engine& e) { StringToNumber<DecimalValue>(e, "atoiの第一引数は数字変数です。"); }
 
-// len %n, string: bytes
+// The length in bytes.
 static void CmdLen(Engine& e) { StringToNumber<ByteLength>(e, "lenの第一引数は数字変数です。"); }
 
 // The substring mid stores.
@@ -374,7 +360,7 @@ static bool CompiledMid(Engine& e, CommandRef& c) {
   return true;
 }
 
-// mid $n, string, start, length: bytes from offset start
+// Bytes from offset start.
 static void CmdMid(Engine& e) {
   SkipBlanks(e);
   const int32_t targetAt = e.cursor;
@@ -410,7 +396,7 @@ static bool CompiledCmp(Engine& e, CommandRef& c) {
   return true;
 }
 
-// cmp %n, string1, string2: -1, 0 or 1
+// Stores -1, 0 or 1.
 static void CmdCmp(Engine& e) {
   SkipBlanks(e);
   const int32_t targetAt = e.cursor;
@@ -432,7 +418,6 @@ static void CmdCmp(Engine& e) {
   }
 }
 
-// split string, delimiter, target, target, ...
 static void CmdSplit(Engine& e) {
   std::string s = ReadStringExpr(e);
   ExpectComma(e);
@@ -477,7 +462,7 @@ static void ThreeTargets(Engine& e, const char* first, const char* second, const
   n[2] = ReadNumVar(e, third);
 }
 
-// date %y, %m, %d: year in two digits
+// The year in two digits.
 static void CmdDate(Engine& e) {
   int n[3];
   ThreeTargets(e, "dateの第一引数は数字変数です。", "dateの第ニ引数は数字変数です。",
@@ -488,7 +473,6 @@ static void CmdDate(Engine& e) {
   e.vars.num[n[2]] = t.day;
 }
 
-// time %h, %m, %s
 static void CmdTime(Engine& e) {
   int n[3];
   ThreeTargets(e, "timeの第一引数は数字変数です。", "timeの第ニ引数は数字変数です。",
@@ -499,12 +483,10 @@ static void CmdTime(Engine& e) {
   e.vars.num[n[2]] = t.second;
 }
 
-// getversion %n
 static void CmdGetversion(Engine& e) {
   StoreNumber(e, ReadNumVar(e, "getversionの第一引数は数字変数です。"), 272);
 }
 
-// versionstr line1, line2
 static void CmdVersionstr(Engine& e) {
   for (int i = 0; i < 2; ++i) {
     if (i) ExpectComma(e);
@@ -514,7 +496,6 @@ static void CmdVersionstr(Engine& e) {
   }
 }
 
-// getret %n | getret ?a[...] | getret $n
 static void CmdGetret(Engine& e) {
   SkipBlanks(e);
   char c = e.Cur();
@@ -530,7 +511,7 @@ static void CmdGetret(Engine& e) {
   else e.vars.str[n] = e.ret.text;
 }
 
-// gettag target, target, ...: the fields of the pretextgosub tag
+// The fields of the pretextgosub tag.
 static void CmdGettag(Engine& e) {
   CallStack& st = e.stack;
   int32_t top = st.depth > 0 ? st.entries[st.depth - 1] : -1;
@@ -595,7 +576,6 @@ static void CmdGettag(Engine& e) {
 // Define-phase declarations
 // ---------------------------------------------------------------------------
 
-// dim ?a[m1][m2]...
 static void CmdDim(Engine& e) {
   SkipBlanks(e);
   if (e.Cur() != '?') ErrorReport(e, "エラー", "Dim文の第一引数は~数字です。");
@@ -603,7 +583,6 @@ static void CmdDim(Engine& e) {
   DeclareArray(e, ReadArrayRef(e, ArrayRefMode::Declare));
 }
 
-// intlimit n, min, max
 static void CmdIntlimit(Engine& e) {
   int n = CheckVariableNumber(e, ReadNumberTerm(e));
   int32_t lo = ReadNextNumber(e);
@@ -621,7 +600,6 @@ static std::string ReadAliasName(Engine& e, const NameIndex& index, const char* 
   return name;
 }
 
-// numalias name, number
 static void CmdNumalias(Engine& e) {
   VariableStore& v = e.vars;
   std::string name = ReadAliasName(e, v.numAliasIndex, "数字エイリアスが多すぎます。",
@@ -634,7 +612,6 @@ static void CmdNumalias(Engine& e) {
   v.numAliases[k].value = value;
 }
 
-// stralias name, string
 static void CmdStralias(Engine& e) {
   VariableStore& v = e.vars;
   std::string name = ReadAliasName(e, v.strAliasIndex, "文字列エイリアスが多すぎます。",
@@ -647,13 +624,10 @@ static void CmdStralias(Engine& e) {
   v.strAliases[k].value = value;
 }
 
-// savenumber number
 static void CmdSavenumber(Engine& e) { e.saveNumber = ReadNumberExpr(e); }
 
-// errorsave
 static void CmdErrorsave(Engine& e) { e.errorSave = true; }
 
-// zenkakko
 static void CmdZenkakko(Engine& e) { e.zenkakko = true; }
 
 
@@ -669,27 +643,27 @@ template void CmdMovN<10>(Engine& e);
 
 static const CommandRow kDataCommands[] = {
     // data
-    {"mov", CmdMov, PhaseGroup::Both, "mov target, value",
+    {"mov", CmdMov, PhaseGroup::Both, "mov %n, value | ?a[...], value | $n, text:string",
      "stores a number in %n or ?a[...], or a string in $n", kQuiet},
     {"mov3", CmdMovN<3>, PhaseGroup::Both, "mov3 %n, v1, v2, v3",
      "stores three numbers in %n and the variables after it", kQuiet},
     {"mov4", CmdMovN<4>, PhaseGroup::Both, "mov4 %n, v1, v2, v3, v4",
      "stores four numbers in %n and the variables after it", kQuiet},
-    {"mov5", CmdMovN<5>, PhaseGroup::Both, "mov5 %n, v1, ..., v5",
+    {"mov5", CmdMovN<5>, PhaseGroup::Both, "mov5 %n, v1, v2, v3, v4, v5",
      "stores five numbers in %n and the variables after it", kQuiet},
-    {"mov6", CmdMovN<6>, PhaseGroup::Both, "mov6 %n, v1, ..., v6",
+    {"mov6", CmdMovN<6>, PhaseGroup::Both, "mov6 %n, v1, v2, v3, v4, v5, v6",
      "stores six numbers in %n and the variables after it", kQuiet},
-    {"mov7", CmdMovN<7>, PhaseGroup::Both, "mov7 %n, v1, ..., v7",
+    {"mov7", CmdMovN<7>, PhaseGroup::Both, "mov7 %n, v1, v2, v3, v4, v5, v6, v7",
      "stores seven numbers in %n and the variables after it", kQuiet},
-    {"mov8", CmdMovN<8>, PhaseGroup::Both, "mov8 %n, v1, ..., v8",
+    {"mov8", CmdMovN<8>, PhaseGroup::Both, "mov8 %n, v1, v2, v3, v4, v5, v6, v7, v8",
      "stores eight numbers in %n and the variables after it", kQuiet},
-    {"mov9", CmdMovN<9>, PhaseGroup::Both, "mov9 %n, v1, ..., v9",
+    {"mov9", CmdMovN<9>, PhaseGroup::Both, "mov9 %n, v1, v2, v3, v4, v5, v6, v7, v8, v9",
      "stores nine numbers in %n and the variables after it", kQuiet},
-    {"mov10", CmdMovN<10>, PhaseGroup::Both, "mov10 %n, v1, ..., v10",
+    {"mov10", CmdMovN<10>, PhaseGroup::Both, "mov10 %n, v1, v2, v3, v4, v5, v6, v7, v8, v9, v10",
      "stores ten numbers in %n and the variables after it", kQuiet},
-    {"movl", CmdMovl, PhaseGroup::Both, "movl ?a[i...], v0, v1, ...",
+    {"movl", CmdMovl, PhaseGroup::Both, "movl ?a[i...], v0 [, v]...",
      "fills the last dimension of an array with a list of values", kQuiet},
-    {"add", CmdAdd, PhaseGroup::Both, "add target, value",
+    {"add", CmdAdd, PhaseGroup::Both, "add %n, value | $n, text:string",
      "adds a number to %n, or appends a string to $n", kQuiet},
     {"sub", CmdSub, PhaseGroup::Both, "sub %n, number", "subtracts a number from %n", kQuiet},
     {"mul", CmdMul, PhaseGroup::Both, "mul %n, number", "multiplies %n by a number", kQuiet},
@@ -711,31 +685,33 @@ static const CommandRow kDataCommands[] = {
     {"itoa", CmdItoa, PhaseGroup::Both, "itoa $n, number", "writes a number as a string", kQuiet},
     {"itoa2", CmdItoa2, PhaseGroup::Both, "itoa2 $n, number",
      "writes a number as a string of full-width digits", kQuiet},
-    {"atoi", CmdAtoi, PhaseGroup::Both, "atoi %n, string",
+    {"atoi", CmdAtoi, PhaseGroup::Both, "atoi %n, text:string",
      "reads the number at the start of a string", kQuiet},
-    {"len", CmdLen, PhaseGroup::Both, "len %n, string",
+    {"len", CmdLen, PhaseGroup::Both, "len %n, text:string",
      "sets %n to the length of a string in bytes", kQuiet},
-    {"mid", CmdMid, PhaseGroup::Both, "mid $n, string, start, length",
+    {"mid", CmdMid, PhaseGroup::Both, "mid $n, text:string, start, length",
      "takes part of a string (in bytes)", kQuiet},
-    {"cmp", CmdCmp, PhaseGroup::Both, "cmp %n, string1, string2",
+    {"cmp", CmdCmp, PhaseGroup::Both, "cmp %n, text1:string, text2:string",
      "compares two strings: -1, 0 or 1", kQuiet},
-    {"split", CmdSplit, PhaseGroup::Both, "split string, delimiter, target, target, ...",
+    {"split", CmdSplit, PhaseGroup::Both, "split text:string, delimiter:string [, target:var]...",
      "cuts a string at a delimiter into variables", kQuiet},
     {"date", CmdDate, PhaseGroup::Both, "date %y, %m, %d", "reads today's date"},
     {"time", CmdTime, PhaseGroup::Both, "time %h, %m, %s", "reads the time of day"},
     {"getversion", CmdGetversion, PhaseGroup::Both, "getversion %n",
      "sets %n to the engine's version times 100", kQuiet},
-    {"versionstr", CmdVersionstr, PhaseGroup::Define, "versionstr line1, line2",
+    {"versionstr", CmdVersionstr, PhaseGroup::Define, "versionstr line1:string, line2:string",
      "sets the two lines of the version dialog"},
-    {"getret", CmdGetret, PhaseGroup::Game, "getret target",
+    {"getret", CmdGetret, PhaseGroup::Game, "getret target:var",
      "reads the last return value of a plug-in or dialog", kQuiet},
-    {"gettag", CmdGettag, PhaseGroup::Both, "gettag target, target, ...",
+    {"gettag", CmdGettag, PhaseGroup::Both, "gettag target:var [, target:var]...",
      "reads the fields of the current text line's tag", kQuiet},
     {"dim", CmdDim, PhaseGroup::Define, "dim ?a[m1][m2]...", "declares an array"},
     {"intlimit", CmdIntlimit, PhaseGroup::Define, "intlimit n, min, max",
      "keeps %n within min and max"},
-    {"numalias", CmdNumalias, PhaseGroup::Define, "numalias name, number", "gives a number a name"},
-    {"stralias", CmdStralias, PhaseGroup::Define, "stralias name, string", "gives a string a name"},
+    {"numalias", CmdNumalias, PhaseGroup::Define, "numalias name:name, number",
+     "gives a number a name"},
+    {"stralias", CmdStralias, PhaseGroup::Define, "stralias name:name, text:string",
+     "gives a string a name"},
     {"savenumber", CmdSavenumber, PhaseGroup::Define, "savenumber number",
      "sets how many save slots the menus offer"},
     {"errorsave", CmdErrorsave, PhaseGroup::Define, "errorsave",

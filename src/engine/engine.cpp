@@ -33,6 +33,7 @@ static constexpr Upcalls kUpcalls = {
     .savePersistentData = SavePersistentData,
     .saveGame = SaveGame,
     .loadGame = LoadGame,
+    .rollback = Rollback,
     .listFonts = ListFontMenu,
     .timerTick = TimerDuties,
     .menuCommand = RunMenuCommand,
@@ -66,6 +67,7 @@ void ResetGame(Engine& e) {
   text::ResetGame(e);
   gfx::ResetGame(e);
   e.tag.clear();
+  ForgetRollback(e);
   persist::ResetGame(e);
   e.text.savePointsOn = true;
   e.persist.savePointPending = true;
@@ -345,7 +347,6 @@ linksEnd:
 void RunStatements(Engine& e, bool definePhase) {
   // The subsystem states the loop looks at on every step.
   text::TextState& textState = e.text;
-  host::HostState& hostState = e.host;
   persist::PersistState& persistState = e.persist;
   e.inDefinePhase = definePhase;
   if (definePhase) {
@@ -451,7 +452,8 @@ void RunStatements(Engine& e, bool definePhase) {
       else detail::RunFirstReading(e, definePhase);
       quiet = keeps && !acted;
       // Step execution shows its box after every command: one at a time.
-      if (quiet && !hostState.stepExecution) {
+      const bool step = e.trace && host::StepBoxTicked(e);
+      if (quiet && !step) {
         if (Marks(textState) != e.cache.linkMarks) e.cache.ForgetLinks(Marks(textState));
         c = RunLinked(e, c, definePhase, &quiet);
         if (quiet) {
@@ -459,7 +461,7 @@ void RunStatements(Engine& e, bool definePhase) {
           linkFrom = e.cursor;
         }
       }
-      if (hostState.stepExecution) {
+      if (step) {
         e.platform.MessageBox("ステップ実行", "ステップ実行中", MessageButtons::Ok, MessageIcon::None);
         quiet = false;
       }

@@ -70,7 +70,6 @@ int32_t FieldNumber(const std::string& s) {
   return static_cast<int32_t>(negative ? 0u - v : v);
 }
 
-// csvopen file, mode
 static void CmdCsvopen(Engine& e) {
   CsvState& csv = e.csv;
   if (csv.file.IsOpen()) ErrorReport(e, "エラー", "CSVファイルを二つ同時に開こうとしました。");
@@ -98,7 +97,6 @@ static void CmdCsvopen(Engine& e) {
   csv.reading = reading;
 }
 
-// csvread target [, target]...   (targets $n or %n)
 static void CmdCsvread(Engine& e) {
   RequireOpenCsv(e);
   e.ret.number = 0;
@@ -119,7 +117,6 @@ static void CmdCsvread(Engine& e) {
   e.vars.ApplyLimits();
 }
 
-// csvwrite value [, value]...
 static void CmdCsvwrite(Engine& e) {
   RequireOpenCsv(e);
   CsvState& csv = e.csv;
@@ -148,20 +145,17 @@ static void CmdCsvwrite(Engine& e) {
   csv.atStart = false;
 }
 
-// csveof %n
 static void CmdCsveof(Engine& e) {
   const int n = ReadNumVar(e, "csveofの第一引数は数字変数です。");
   StoreNumber(e, n, e.csv.file.AtEnd() ? 1 : 0);
 }
 
-// csvclose
 static void CmdCsvclose(Engine& e) { CloseCsv(e); }
 
 // ---------------------------------------------------------------------------
 // Files
 // ---------------------------------------------------------------------------
 
-// readfile $n, file
 static void CmdReadfile(Engine& e) {
   const int n = ReadStrVar(e, "readfileの第一引数は文字変数です。");
   const std::string name = ReadNextString(e);
@@ -173,20 +167,16 @@ static void CmdReadfile(Engine& e) {
   e.vars.str[n] = std::move(text);
 }
 
-// fileexist %n, file
 static void CmdFileexist(Engine& e) {
   const int n = ReadNumVar(e, "fileexistの第一引数は数字変数です。", "エラー");
   const std::string name = ReadNextString(e);
   StoreNumber(e, n, res::ResourceExists(e, name) ? 1 : 0);
 }
 
-// filecreate file
 static void CmdFilecreate(Engine& e) { res::CreateEmptyFile(e, ReadStringExpr(e)); }
 
-// fileremove file
 static void CmdFileremove(Engine& e) { res::RemoveFile(e, ReadStringExpr(e)); }
 
-// getini $n, file, section, key
 static void CmdGetini(Engine& e) {
   const int n = StringTargetExpr(e, "getiniの第一引数は文字変数です。");
   const std::string file = ReadNextString(e);
@@ -195,7 +185,6 @@ static void CmdGetini(Engine& e) {
   e.vars.str[n] = res::ReadIniValue(e, file, section, key);
 }
 
-// getreg $n, key path, value name
 static void CmdGetreg(Engine& e) {
   // Longest value handed back, as the lookup's 256-byte buffer holds it.
   constexpr size_t kRegistryValueMax = 255;
@@ -272,10 +261,8 @@ std::vector<std::string> SplitCommandLine(const std::string& line) {
   return args;
 }
 
-// shell document
 static void CmdShell(Engine& e) { e.platform.OpenDocument(LocalOrAsIs(e, ReadStringExpr(e), false)); }
 
-// winexec command line, wait
 static void CmdWinexec(Engine& e) {
   // What a started program sends: go on, or end the engine.
   constexpr int kReplyResume = 0x40a;
@@ -306,7 +293,6 @@ static void CmdWinexec(Engine& e) {
 // Define-phase switches
 // ---------------------------------------------------------------------------
 
-// savedir folder
 static void CmdSavedir(Engine& e) {
   persist::SetSaveDir(e, ReadStringExpr(e));
   // The label log starts again: the labels passed are logged afresh, also
@@ -314,13 +300,10 @@ static void CmdSavedir(Engine& e) {
   e.cache.Forget();
 }
 
-// filelog
 static void CmdFilelog(Engine& e) { e.persist.fileLogOn = true; }
 
-// labellog
 static void CmdLabellog(Engine& e) { e.persist.labelLogOn = true; }
 
-// noloaderror
 static void CmdNoloaderror(Engine& e) { e.noLoadError = true; }
 
 
@@ -337,30 +320,31 @@ void CloseCsv(Engine& e) {
 
 static const CommandRow kFileCommands[] = {
     // files, CSV and the system
-    {"csvopen", CmdCsvopen, PhaseGroup::Both, "csvopen file, mode",
+    {"csvopen", CmdCsvopen, PhaseGroup::Both, "csvopen file:data, mode:string",
      "opens a CSV file for reading or writing"},
-    {"csvread", CmdCsvread, PhaseGroup::Both, "csvread target [, target]...",
+    {"csvread", CmdCsvread, PhaseGroup::Both, "csvread target:var [, target:var]...",
      "reads the next fields of the open CSV file"},
-    {"csvwrite", CmdCsvwrite, PhaseGroup::Both, "csvwrite value [, value]...",
+    {"csvwrite", CmdCsvwrite, PhaseGroup::Both, "csvwrite item:value [, item:value]...",
      "writes one line of fields to the open CSV file"},
     {"csveof", CmdCsveof, PhaseGroup::Both, "csveof %n",
      "sets %n to 1 at the end of the CSV file being read"},
     {"csvclose", CmdCsvclose, PhaseGroup::Both, "csvclose", "closes the CSV file"},
-    {"readfile", CmdReadfile, PhaseGroup::Both, "readfile $n, file",
+    {"readfile", CmdReadfile, PhaseGroup::Both, "readfile $n, file:data",
      "reads a whole text file into $n"},
-    {"fileexist", CmdFileexist, PhaseGroup::Game, "fileexist %n, file",
+    {"fileexist", CmdFileexist, PhaseGroup::Game, "fileexist %n, file:data",
      "sets %n to 1 when a file exists in the folder or the archives"},
-    {"filecreate", CmdFilecreate, PhaseGroup::Both, "filecreate file", "creates an empty file"},
-    {"fileremove", CmdFileremove, PhaseGroup::Both, "fileremove file", "deletes a file"},
-    {"getini", CmdGetini, PhaseGroup::Both, "getini $n, file, section, key",
+    {"filecreate", CmdFilecreate, PhaseGroup::Both, "filecreate file:data",
+     "creates an empty file"},
+    {"fileremove", CmdFileremove, PhaseGroup::Both, "fileremove file:data", "deletes a file"},
+    {"getini", CmdGetini, PhaseGroup::Both, "getini $n, file:data, section:string, key:string",
      "reads a value from an ini file"},
-    {"getreg", CmdGetreg, PhaseGroup::Both, "getreg $n, key path, value name",
+    {"getreg", CmdGetreg, PhaseGroup::Both, "getreg $n, path:string, value:string",
      "reads a value from the settings registry"},
-    {"shell", CmdShell, PhaseGroup::Both, "shell document",
+    {"shell", CmdShell, PhaseGroup::Both, "shell document:string",
      "opens a document or web address with the desktop's program for it"},
-    {"winexec", CmdWinexec, PhaseGroup::Both, "winexec command line, wait",
+    {"winexec", CmdWinexec, PhaseGroup::Both, "winexec line:string, wait",
      "starts a program (and waits for it when wait is 1)"},
-    {"savedir", CmdSavedir, PhaseGroup::Define, "savedir folder",
+    {"savedir", CmdSavedir, PhaseGroup::Define, "savedir folder:string",
      "keeps saved games in a folder of their own"},
     {"filelog", CmdFilelog, PhaseGroup::Define, "filelog",
      "records which files the game has opened"},

@@ -31,10 +31,8 @@ static void Conditions(Engine& e) {
   if (c && c->a >= 0) c->Compile(wanted ? CompiledIf : CompiledNotif, wanted ? Form::If : Form::Notif);
 }
 
-// if condition [&& condition]... statements
 static void CmdIf(Engine& e) { Conditions<true>(e); }
 
-// notif condition [&& condition]... statements
 static void CmdNotif(Engine& e) { Conditions<false>(e); }
 
 
@@ -94,7 +92,6 @@ static bool CompiledGoto(Engine& e, CommandRef& c) {
   return true;
 }
 
-// goto label
 static void CmdGoto(Engine& e) {
   const bool literal = LiteralLabel(e);
   std::string label = ReadLabel(e);
@@ -113,7 +110,6 @@ static bool CompiledGosub(Engine& e, CommandRef& c) {
   return true;
 }
 
-// gosub label
 static void CmdGosub(Engine& e) {
   if (e.stack.depth >= limits::kCallStack) StackError(e, "gosub文のせいでスタックが溢れました。");
   const bool literal = LiteralLabel(e);
@@ -148,7 +144,6 @@ static bool CompiledReturn(Engine& e, CommandRef&) {
   return ReturnThroughFrame(e);
 }
 
-// return [label]
 static void CmdReturn(Engine& e) {
   if (!GosubOnTop(e)) StackError(e, "returnとgosub文が正しく対応していません。");
   SkipBlanks(e);
@@ -163,7 +158,6 @@ static void CmdReturn(Engine& e) {
   ReturnThroughFrame(e);
 }
 
-// noreturn
 static void CmdNoreturn(Engine& e) {
   // Only a gosub frame may go: taking one entry of a for frame would leave
   // its other three entries to be read as return positions.
@@ -193,7 +187,6 @@ static bool CompiledTablegoto(Engine& e, CommandRef& c) {
   return true;
 }
 
-// tablegoto n, label0, label1, ...
 static void CmdTablegoto(Engine& e) {
   StatementCache& cache = e.cache;
   const int32_t numberAt = e.cursor;
@@ -222,7 +215,6 @@ static void CmdTablegoto(Engine& e) {
   table[static_cast<size_t>(n)] = e.cursor;
 }
 
-// jumpf
 static void CmdJumpf(Engine& e) {
   // Character by character, so the second byte of a two-byte character is never taken for "~".
   for (int32_t p = e.cursor;;) {
@@ -241,7 +233,6 @@ static int32_t LineStart(const Engine& e, int32_t p) {
   return p;
 }
 
-// jumpb
 static void CmdJumpb(Engine& e) {
   // Line by line backwards; within a line, character by character from its start.
   int32_t end = e.cursor;
@@ -263,7 +254,6 @@ static void CmdJumpb(Engine& e) {
   }
 }
 
-// skip n
 static void CmdSkip(Engine& e) {
   int32_t n = ReadNumberExpr(e);
   auto outside = [&] { ErrorReport(e, "構文エラー", "SKIPがスクリプトの範囲を飛び出しました。"); };
@@ -285,10 +275,8 @@ static void CmdSkip(Engine& e) {
   }
 }
 
-// end
 static void CmdEnd(Engine&) { throw RunEnd{RunEnd::End}; }
 
-// reset
 static void CmdReset(Engine& e) {
   ResetGame(e);
   // A reset clears every picture without waiting: headless, it moves the
@@ -296,7 +284,6 @@ static void CmdReset(Engine& e) {
   BusyCheck(e, 10);
 }
 
-// labelexist %n, label
 static void CmdLabelexist(Engine& e) {
   const int n = ReadNumVar(e, "labelexistの第一引数は数字変数です。", "エラー");
   ExpectComma(e);
@@ -316,7 +303,6 @@ static bool LoopDone(int32_t value, int32_t end, int32_t step) {
   return (value > end && step > 0) || (value < end && step < 0);
 }
 
-// for %n = start to end [step s]
 static void CmdFor(Engine& e) {
   if (e.stack.depth > limits::kCallStack - 4) StackError(e, "for文のせいでスタックが溢れました。");
   SkipBlanks(e);
@@ -367,7 +353,6 @@ void detail::NextStep(Engine& e) {
 
 static bool CompiledNext(Engine& e, CommandRef& c) { return RunNext(e, c); }
 
-// next
 static void CmdNext(Engine& e) {
   if (e.cache.running) e.cache.running->Compile(CompiledNext, Form::Next);
   detail::NextStep(e);
@@ -385,7 +370,6 @@ static bool CompiledBreak(Engine& e, CommandRef& c) {
   return true;
 }
 
-// break [label]
 static void CmdBreak(Engine& e) {
   if (!ForOnTop(e)) BreakError(e);
   SkipBlanks(e);
@@ -412,16 +396,12 @@ static void ReadHookLabel(Engine& e, bool* flag, std::string* label) {
   *flag = true;
 }
 
-// textgosub label
 static void CmdTextgosub(Engine& e) { ReadHookLabel(e, &e.hooks.text, &e.hooks.textLabel); }
 
-// pretextgosub label
 static void CmdPretextgosub(Engine& e) { ReadHookLabel(e, &e.hooks.preText, &e.hooks.preTextLabel); }
 
-// loadgosub label
 static void CmdLoadgosub(Engine& e) { ReadHookLabel(e, &e.hooks.load, &e.hooks.loadLabel); }
 
-// rgosub label
 static void CmdRgosub(Engine& e) {
   ReadHookLabel(e, &e.hooks.rclick, &e.hooks.rclickLabel);
   e.rightClickMode = kRightClickGosub;
@@ -431,7 +411,6 @@ static void CmdRgosub(Engine& e) {
 // The commands of the dispatcher and the phases
 // ---------------------------------------------------------------------------
 
-// defsub name
 static void CmdDefsub(Engine& e) {
   std::string name = ReadToken(e);
   if (!name.empty() && name[0] == '_')
@@ -519,7 +498,6 @@ static bool CompiledGetparam(Engine& e, CommandRef& c) {
   return true;
 }
 
-// getparam target [, target]...  (targets %n, $n, i%n, s%n)
 static void CmdGetparam(Engine& e) {
   const int frame = CallerFrame(e);
   int32_t caller = e.stack.entries[frame];
@@ -556,7 +534,6 @@ static void CmdGetparam(Engine& e) {
   }
 }
 
-// game
 static void CmdGame(Engine& e) {
   host::RemoveMenuForGame(e);
   text::BeginGame(e);
@@ -565,26 +542,22 @@ static void CmdGame(Engine& e) {
   gfx::StartLayerPlugins(e);
   if (!e.text.wait.autoModeOffered) host::RemoveAutomodeItems(e);
 }
-// definereset
 static void CmdDefinereset(Engine& e) {
   snd::StopMusicNow(e);
   e.defineResetRequested = true;
 }
 
-// globalon
 static void CmdGlobalon(Engine& e) { e.globalOn = true; }
 
-// debuglog n
 static void CmdDebuglog(Engine& e) { e.host.debugLogOn = ReadNumberExpr(e) != 0; }
 
-// chkdbg %n
 static void CmdChkdbg(Engine& e) {
   const int n = ReadNumVar(e, "chkdbgの第一引数は数字変数です。");
   std::error_code ec;
   StoreNumber(e, n, std::filesystem::exists(JoinPath(e.gameFolder, "58072690"), ec) ? 1 : 0);
 }
 
-// testfunc: a diagnostic that ends the run showing sprite 1's animation start and cell
+// A diagnostic that ends the run showing sprite 1's animation start and cell.
 static void CmdTestfunc(Engine& e) {
   const gfx::Surface& s = e.gfx.sprites[1].surface;
   std::string text = Format("%d %d", static_cast<int32_t>(s.animStart), s.cell);
@@ -593,9 +566,10 @@ static void CmdTestfunc(Engine& e) {
 
 static const CommandRow kFlowCommands[] = {
     // conditions
-    {"if", CmdIf, PhaseGroup::Both, "if condition [&& condition]... statement",
+    {"if", CmdIf, PhaseGroup::Both, "if cond:condition [{&&} cond:condition]... rest:statement",
      "runs the rest of the line when every condition holds", kQuiet},
-    {"notif", CmdNotif, PhaseGroup::Both, "notif condition [&& condition]... statement",
+    {"notif", CmdNotif, PhaseGroup::Both,
+     "notif cond:condition [{&&} cond:condition]... rest:statement",
      "runs the rest of the line when a condition fails", kQuiet},
     // control flow
     {"goto", CmdGoto, PhaseGroup::Both, "goto *label", "jumps to a label", kQuiet},
@@ -605,13 +579,13 @@ static const CommandRow kFlowCommands[] = {
      "returns from a subroutine (to the label when given)"},
     {"noreturn", CmdNoreturn, PhaseGroup::Both, "noreturn",
      "drops the innermost subroutine frame without returning", kQuiet},
-    {"for", CmdFor, PhaseGroup::Both, "for %n = start to end [step s]",
+    {"for", CmdFor, PhaseGroup::Both, "for %n {=} start {to} end [{step} step]",
      "starts a counted loop", kQuiet},
     {"next", CmdNext, PhaseGroup::Both, "next",
      "steps the loop variable and repeats the loop while it is in range", kQuiet},
     {"break", CmdBreak, PhaseGroup::Both, "break [*label]",
      "leaves the innermost for loop (and jumps to the label when given)", kQuiet},
-    {"tablegoto", CmdTablegoto, PhaseGroup::Both, "tablegoto n, *label0, *label1, ...",
+    {"tablegoto", CmdTablegoto, PhaseGroup::Both, "tablegoto n, *label [, *label]...",
      "jumps to the n-th label of the list", kQuiet},
     {"jumpf", CmdJumpf, PhaseGroup::Both, "jumpf", "skips forward to the next \"~\"", kQuiet},
     {"jumpb", CmdJumpb, PhaseGroup::Both, "jumpb", "jumps back to the last \"~\" passed", kQuiet},
@@ -632,9 +606,9 @@ static const CommandRow kFlowCommands[] = {
     // dispatch and the phases
     {"testfunc", CmdTestfunc, PhaseGroup::Both, "testfunc",
      "diagnostic: ends the run showing sprite 1's animation state"},
-    {"defsub", CmdDefsub, PhaseGroup::Define, "defsub name",
+    {"defsub", CmdDefsub, PhaseGroup::Define, "defsub name:name",
      "declares a command written in the script"},
-    {"getparam", CmdGetparam, PhaseGroup::Both, "getparam target [, target]...",
+    {"getparam", CmdGetparam, PhaseGroup::Both, "getparam target:param [, target:param]...",
      "reads the arguments of a command written in the script", kQuiet},
     {"game", CmdGame, PhaseGroup::Define, "game",
      "ends the define block and starts the game at *start"},

@@ -183,6 +183,48 @@ bool StackFits(const Engine& e, const std::vector<int32_t>& stack) {
 
 }  // namespace
 
+// The backlog and the page start after a record, as a save writes them.
+static void AppendTail(Engine& e, std::vector<uint8_t>& bytes) {
+  persist::SlotTail tail;
+  const text::Backlog& b = e.text.backlog;
+  for (size_t i = 0; i < b.pages.size(); ++i)
+    tail.backlog.emplace_back(b.pages[i], i < b.names.size() ? b.names[i] : std::string());
+  persist::PagePosition(e.script, e.persist.snapshot.pageStart, &tail.line, &tail.colons);
+  persist::AppendSlotTail(bytes, tail);
+}
+
+// Keeps the page start just taken for rollback, as a save made now would
+// write it; the oldest goes beyond the limit.
+static void KeepForRollback(Engine& e) {
+  persist::PersistState& p = e.persist;
+  persist::RollbackPage page;
+  page.bytes = p.snapshot.bytes;
+  AppendTail(e, page.bytes);
+  if (p.snapshot.background == gfx::kCopiedBackground) {
+    page.screenshot = e.tempFolder + "rollback" + std::to_string(++p.rollbackShots) + ".ss";
+    e.gfx.BGSurface.SaveBmp(page.screenshot);
+  }
+  page.pageStart = p.snapshot.pageStart;
+  // The same page start taken again (after a load the statement loop takes
+  // it once more; a page read again at once) stays one page back.
+  if (!p.rollback.empty() && p.rollback.back().pageStart == page.pageStart) {
+    if (!p.rollback.back().screenshot.empty()) RemoveFile(p.rollback.back().screenshot);
+    p.rollback.back() = std::move(page);
+    return;
+  }
+  p.rollback.push_back(std::move(page));
+  while (p.rollback.size() > static_cast<size_t>(limits::kRollbackPages)) {
+    if (!p.rollback.front().screenshot.empty()) RemoveFile(p.rollback.front().screenshot);
+    p.rollback.pop_front();
+  }
+}
+
+void ForgetRollback(Engine& e) {
+  for (const persist::RollbackPage& page : e.persist.rollback)
+    if (!page.screenshot.empty()) RemoveFile(page.screenshot);
+  e.persist.rollback.clear();
+}
+
 // The state record into the snapshot, for the page start recorded.
 static void TakeState(Engine& e) {
   persist::PageSnapshot& s = e.persist.snapshot;
@@ -194,6 +236,7 @@ static void TakeState(Engine& e) {
   s.tailAppended = false;
   s.taken = true;
   s.due = false;
+  KeepForRollback(e);
 }
 
 void TakePageSnapshot(Engine& e) {
@@ -218,12 +261,7 @@ bool SaveGame(Engine& e, int slot) {
     return false;
   }
   if (!s.tailAppended) {
-    persist::SlotTail tail;
-    const text::Backlog& b = e.text.backlog;
-    for (size_t i = 0; i < b.pages.size(); ++i)
-      tail.backlog.emplace_back(b.pages[i], i < b.names.size() ? b.names[i] : std::string());
-    persist::PagePosition(e.script, s.pageStart, &tail.line, &tail.colons);
-    persist::AppendSlotTail(s.bytes, tail);
+    AppendTail(e, s.bytes);
     s.tailAppended = true;
   }
   const bool written = WriteWholeFile(persist::SlotPath(e, slot), s.bytes.data(), s.bytes.size());
@@ -246,18 +284,16 @@ bool SaveGameWithText(Engine& e, int slot, const std::string& text) {
   return false;
 }
 
-bool LoadGame(Engine& e, int slot) {
-  const std::string path = persist::SlotPath(e, slot);
-  std::vector<uint8_t> bytes;
-  if (!FileExists(path)) return false;
+// Puts the game back at the page start that `bytes` (a slot file's
+// contents) hold; `screenshot` is the picture of a copied background. The
+// bytes are checked whole before the game is touched: damaged ones leave
+// the running game as it was.
+static bool LoadState(Engine& e, const std::vector<uint8_t>& bytes, const std::string& screenshot) {
   static thread_local KeptRecord kept;
   SlotRecord& record = kept.Get();
   persist::SlotTail tail;
   int32_t pageStart = 0;
-  // The whole file is read and checked before the game is touched: a
-  // damaged slot leaves the running game as it was.
-  if (!ReadWholeFile(path, &bytes, limits::kFileBytes) ||
-      !persist::DecodeSlot(bytes, e.vars.border, static_cast<size_t>(e.vars.arrayElements), &record,
+  if (!persist::DecodeSlot(bytes, e.vars.border, static_cast<size_t>(e.vars.arrayElements), &record,
                            &tail) ||
       !persist::FindPagePosition(e.script, tail.line, tail.colons, &pageStart) ||
       !StackFits(e, record.callStack)) {
@@ -289,7 +325,7 @@ bool LoadGame(Engine& e, int slot) {
   e.cursor = pageStart;
 
   text::RestoreTextWindow(e);
-  gfx::RestoreBackground(e, record.background, persist::SlotScreenshotPath(e, slot));
+  gfx::RestoreBackground(e, record.background, screenshot);
   for (int i = 0; i < 3; ++i) {
     const persist::SavedPicture& p = record.standing[i];
     gfx::RestoreStanding(e, i, p.tag, p.x, p.y, p.cell, p.alpha);
@@ -322,29 +358,64 @@ bool LoadGame(Engine& e, int slot) {
   return true;
 }
 
+bool LoadGame(Engine& e, int slot) {
+  const std::string path = persist::SlotPath(e, slot);
+  std::vector<uint8_t> bytes;
+  if (!FileExists(path)) return false;
+  if (!ReadWholeFile(path, &bytes, limits::kFileBytes)) {
+    e.platform.MessageBox("エラー", "セーブデータが壊れています。", MessageButtons::Ok,
+                          MessageIcon::None);
+    return false;
+  }
+  // The pages before a load belong to another course of the game.
+  std::deque<persist::RollbackPage> before = std::move(e.persist.rollback);
+  e.persist.rollback.clear();
+  if (LoadState(e, bytes, persist::SlotScreenshotPath(e, slot))) {
+    for (const persist::RollbackPage& page : before)
+      if (!page.screenshot.empty()) RemoveFile(page.screenshot);
+    return true;
+  }
+  e.persist.rollback = std::move(before);
+  return false;
+}
+
+bool Rollback(Engine& e) {
+  std::deque<persist::RollbackPage>& pages = e.persist.rollback;
+  if (!e.text.savePointsOn || pages.size() < 2) return false;
+  // The newest is the page on screen; the one before it is restored, and
+  // taken again as the page on screen when the load takes its snapshot.
+  persist::RollbackPage shown = std::move(pages.back());
+  pages.pop_back();
+  persist::RollbackPage previous = std::move(pages.back());
+  pages.pop_back();
+  if (LoadState(e, previous.bytes, previous.screenshot)) {
+    if (!shown.screenshot.empty()) RemoveFile(shown.screenshot);
+    if (!previous.screenshot.empty()) RemoveFile(previous.screenshot);
+    return true;
+  }
+  pages.push_back(std::move(previous));
+  pages.push_back(std::move(shown));
+  return false;
+}
+
 // ---------------------------------------------------------------------------
 // Save slots
 // ---------------------------------------------------------------------------
 
-// savegame slot
 static void CmdSavegame(Engine& e) { SaveGame(e, ReadNumberExpr(e)); }
 
-// savegame2 slot, text
 static void CmdSavegame2(Engine& e) {
   const int32_t slot = ReadNumberExpr(e);
   SaveGameWithText(e, slot, ReadNextString(e));
 }
 
-// loadgame slot
 static void CmdLoadgame(Engine& e) { LoadGame(e, ReadNumberExpr(e)); }
 
-// savefileexist %var, slot
 static void CmdSavefileexist(Engine& e) {
   const int n = ReadNumVar(e, "savefileexistの第一引数は数字変数です。", "エラー");
   StoreNumber(e, n, persist::SlotExists(e, ReadNextNumber(e)) ? 1 : 0);
 }
 
-// getsavestr $var, slot
 static void CmdGetsavestr(Engine& e) {
   const int n = ReadStrVar(e, "getsavestrの第一引数は文字列変数です。");
   const int32_t slot = ReadNextNumber(e);
@@ -376,7 +447,6 @@ static void SaveTime(Engine& e, const char* const* messages, int count) {
   for (int i = 0; i < count; ++i) StoreNumber(e, targets[i], fields[5 - count + i]);
 }
 
-// savetime slot, %month, %day, %hour, %minute
 static void CmdSavetime(Engine& e) {
   static const char* const kMessages[] = {
       "savedateの第二引数は数字変数です。", "savedateの第三引数は数字変数です。",
@@ -384,7 +454,6 @@ static void CmdSavetime(Engine& e) {
   SaveTime(e, kMessages, 4);
 }
 
-// savetime2 slot, %year, %month, %day, %hour, %minute
 static void CmdSavetime2(Engine& e) {
   static const char* const kMessages[] = {
       "savedate2の第二引数は数字変数です。", "savedate2の第三引数は数字変数です。",
@@ -407,7 +476,7 @@ static const CommandRow kSaveCommands[] = {
      "sets %n to 1 when the save slot exists, else 0"},
     {"savegame", CmdSavegame, PhaseGroup::Game, "savegame slot",
      "saves the game as it was at the start of the current page"},
-    {"savegame2", CmdSavegame2, PhaseGroup::Game, "savegame2 slot, text",
+    {"savegame2", CmdSavegame2, PhaseGroup::Game, "savegame2 slot, text:string",
      "saves the game and stores a text with it (getsavestr reads it)"},
 };
 

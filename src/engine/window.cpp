@@ -361,32 +361,21 @@ std::string RunEditField(Engine& e, const EditField& shape, const std::string& s
 // The window
 // ---------------------------------------------------------------------------
 
-// caption text
 static void CmdCaption(Engine& e) {
   e.caption = ReadStringExpr(e);
   e.platform.SetCaption(SjisToUtf8(e.caption));
 }
 
-// menu_end
 static void CmdMenuEnd(Engine& e) { RunMenuCommandAndPump(e, host::kMenuEnd); }
-// menu_full
 static void CmdMenuFull(Engine& e) { RunMenuCommandAndPump(e, host::kMenuFull); }
-// menu_window
 static void CmdMenuWindow(Engine& e) { RunMenuCommandAndPump(e, host::kMenuWindow); }
-// menu_click_page
 static void CmdMenuClickPage(Engine& e) { RunMenuCommandAndPump(e, host::kMenuClickPage); }
-// menu_click_def
 static void CmdMenuClickDef(Engine& e) { RunMenuCommandAndPump(e, host::kMenuClickDef); }
-// menu_cd_on
 static void CmdMenuCdOn(Engine& e) { RunMenuCommandAndPump(e, host::kMenuCdOn); }
-// menu_cd_off
 static void CmdMenuCdOff(Engine& e) { RunMenuCommandAndPump(e, host::kMenuCdOff); }
-// menu_automode
 static void CmdMenuAutomode(Engine& e) { RunMenuCommandAndPump(e, host::kMenuAuto); }
-// menu_dwavvol
 static void CmdMenuDwavvol(Engine& e) { RunMenuCommandAndPump(e, host::kMenuVolume); }
 
-// textfield $v, x1, y1, x2, y2, fontH, fontW, fullWidth
 static void CmdTextfield(Engine& e) {
   const int v = ReadStrVar(e, "textfield命令の第一引数は文字列変数です");
   EditField field;
@@ -402,7 +391,6 @@ static void CmdTextfield(Engine& e) {
   e.ret.number = tab ? 1 : 0;
 }
 
-// getwindowsize %w, %h
 static void CmdGetwindowsize(Engine& e) {
   const int w = ReadNumVar(e, "getwindowsizeの第一引数は数字変数です。");
   StoreNumber(e, w, e.screenWidth);
@@ -411,24 +399,21 @@ static void CmdGetwindowsize(Engine& e) {
   StoreNumber(e, h, e.screenHeight);
 }
 
-// isfull %n
 static void CmdIsfull(Engine& e) {
   const int n = ReadNumVar(e, "isfullの引数は数字変数です。");
   StoreNumber(e, n, e.fullScreen ? 1 : 0);
 }
 
-// minimizewindow
 static void CmdMinimizewindow(Engine& e) {
   e.fullScreen = false;
   e.platform.MinimizeWindow();
 }
 
 
-// ctrlalt
 static void CmdCtrlalt(Engine& e) { e.input.skipKeyNeedsAlt = true; }
 
 static const CommandRow kWindowCommands[] = {
-    {"caption", CmdCaption, PhaseGroup::Both, "caption text", "sets the window's title"},
+    {"caption", CmdCaption, PhaseGroup::Both, "caption text:string", "sets the window's title"},
     {"getwindowsize", CmdGetwindowsize, PhaseGroup::Game, "getwindowsize %w, %h",
      "reads the size of the window"},
     {"menu_end", CmdMenuEnd, PhaseGroup::Game, "menu_end",

@@ -80,7 +80,6 @@ static void WriteAlphaPicture(const Engine& e, Surface& b, Surface& w, bool trim
   SaveToOut(e, out, outName);
 }
 
-// bw2a base
 static void CmdBw2a(Engine& e) {
   const std::string base = ReadStringExpr(e);
   Surface b, w;
@@ -88,7 +87,6 @@ static void CmdBw2a(Engine& e) {
   WriteAlphaPicture(e, b, w, true, base + ".bmp");
 }
 
-// bw2a2 base
 static void CmdBw2a2(Engine& e) {
   const std::string base = ReadStringExpr(e);
   Surface b, w;
@@ -97,7 +95,6 @@ static void CmdBw2a2(Engine& e) {
   WriteAlphaPicture(e, b, w, true, base + ".bmp");
 }
 
-// bw2a3 file
 static void CmdBw2a3(Engine& e) {
   const std::string name = ReadStringExpr(e);
   Surface b, w;
@@ -105,7 +102,6 @@ static void CmdBw2a3(Engine& e) {
   WriteAlphaPicture(e, b, w, false, name);
 }
 
-// bmpcut tag, columns, rows
 static void CmdBmpcut(Engine& e) {
   const std::string tag = ReadStringExpr(e);
   ExpectComma(e);
@@ -124,7 +120,6 @@ static void CmdBmpcut(Engine& e) {
     }
 }
 
-// chainbmp file
 static void CmdChainbmp(Engine& e) {
   static const std::string kStrip = "out.bmp";
   Surface p;
@@ -141,7 +136,6 @@ static void CmdChainbmp(Engine& e) {
   joined.SaveBmp(res::ResolveForWriting(e, kStrip));
 }
 
-// createdummy file
 static void CmdCreatedummy(Engine& e) {
   // The placeholder: its name in black on white, in a fixed-pitch face
   // 100 pixels high with half-width characters 50 wide, from (0, 180).
@@ -173,7 +167,6 @@ static void CmdCreatedummy(Engine& e) {
   s.SaveBmp(res::ResolveForWriting(e, name));
 }
 
-// grptest picture
 static void CmdGrptest(Engine& e) {
   // The part of the picture looked at, and the differences it counts.
   constexpr int kWidth = 640, kHeight = 480, kLowest = -255, kHighest = 256;
@@ -198,19 +191,19 @@ static void CmdGrptest(Engine& e) {
 
 static const CommandRow kAuthoringCommands[] = {
     // authoring tools
-    {"bw2a", CmdBw2a, PhaseGroup::Both, "bw2a base",
+    {"bw2a", CmdBw2a, PhaseGroup::Both, "bw2a base:string",
      "makes an alpha picture from base_b.bmp and base_w.bmp"},
-    {"bw2a2", CmdBw2a2, PhaseGroup::Both, "bw2a2 base",
+    {"bw2a2", CmdBw2a2, PhaseGroup::Both, "bw2a2 base:string",
      "makes an alpha picture from base_b.bmp alone"},
-    {"bw2a3", CmdBw2a3, PhaseGroup::Both, "bw2a3 file",
+    {"bw2a3", CmdBw2a3, PhaseGroup::Both, "bw2a3 file:data",
      "makes an alpha picture from b/file and w/file"},
-    {"bmpcut", CmdBmpcut, PhaseGroup::Both, "bmpcut tag, columns, rows",
+    {"bmpcut", CmdBmpcut, PhaseGroup::Both, "bmpcut tag:picture, columns, rows",
      "cuts a picture into tiles"},
-    {"chainbmp", CmdChainbmp, PhaseGroup::Both, "chainbmp file",
+    {"chainbmp", CmdChainbmp, PhaseGroup::Both, "chainbmp file:data",
      "appends a picture to the right of out.bmp"},
-    {"createdummy", CmdCreatedummy, PhaseGroup::Define, "createdummy file",
+    {"createdummy", CmdCreatedummy, PhaseGroup::Define, "createdummy file:string",
      "writes a placeholder picture showing its name"},
-    {"grptest", CmdGrptest, PhaseGroup::Both, "grptest picture",
+    {"grptest", CmdGrptest, PhaseGroup::Both, "grptest tag:picture",
      "shows a picture over the screen to check it"},
 };
 

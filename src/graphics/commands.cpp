@@ -89,7 +89,6 @@ void PictureBackground(Engine& e, const std::string& tag) {
   bg.name = tag;  // loading the same tag again keeps this picture
 }
 
-// bg picture | #rrggbb | black | white, effect...
 static void CmdBg(Engine& e) {
   HideWindow(e, false);
   SceneState& sc = e.gfx.scene;
@@ -116,7 +115,6 @@ static void CmdBg(Engine& e) {
   EffectArguments(e);
 }
 
-// ld l|c|r, tag, effect...
 static void CmdLd(Engine& e) {
   HideWindow(e, true);
   const int pos = ReadPosition(e, false);
@@ -134,7 +132,6 @@ static void CmdLd(Engine& e) {
   EffectArguments(e);
 }
 
-// cl l|c|r|a, effect...
 static void CmdCl(Engine& e) {
   HideWindow(e, true);
   const int pos = ReadPosition(e, true);
@@ -147,7 +144,6 @@ static void CmdCl(Engine& e) {
   EffectArguments(e);
 }
 
-// tal l|c|r, alpha, effect...
 static void CmdTal(Engine& e) {
   HideWindow(e, true);
   const int pos = ReadPosition(e, false);
@@ -160,14 +156,12 @@ static void CmdTal(Engine& e) {
   EffectArguments(e);
 }
 
-// humanz n
 static void CmdHumanz(Engine& e) {
   const int32_t z = ReadNumberExpr(e);
   if (z < 0 || z >= limits::kSprites) ErrorReport(e, "エラー", "humanz指定が範囲外です。");
   e.gfx.scene.humanz = z;
 }
 
-// humanorder order, effect...
 static void CmdHumanorder(Engine& e) {
   e.gfx.scene.order = ReadStringExpr(e);
   MarkAll(e);
@@ -175,7 +169,6 @@ static void CmdHumanorder(Engine& e) {
   EffectArguments(e);
 }
 
-// humanpos left, centre, right
 static void CmdHumanpos(Engine& e) {
   int32_t* c = e.gfx.scene.centreLine;
   c[0] = ReadNumberExpr(e);
@@ -183,10 +176,8 @@ static void CmdHumanpos(Engine& e) {
   c[2] = ReadNextNumber(e);
 }
 
-// underline y
 static void CmdUnderline(Engine& e) { e.gfx.scene.baseLine = ReadNumberExpr(e); }
 
-// bgalia x, y, w, h
 static void CmdBgalia(Engine& e) {
   SceneState& sc = e.gfx.scene;
   sc.aliasX = ReadNumberExpr(e);
@@ -227,9 +218,7 @@ static void LoadSprite(Engine& e, bool show) {
   if (show) MarkSprite(e, n);
 }
 
-// lsp n, tag, x, y [, alpha]
 static void CmdLsp(Engine& e) { LoadSprite(e, true); }
-// lsph n, tag, x, y [, alpha]
 static void CmdLsph(Engine& e) { LoadSprite(e, false); }
 
 static void EmptySlot(Engine& e, int n) {
@@ -239,7 +228,6 @@ static void EmptySlot(Engine& e, int n) {
   s.surface.Release();
 }
 
-// csp n | -1
 static void CmdCsp(Engine& e) {
   HideWindow(e, false);
   const int32_t n = ReadNumberExpr(e);
@@ -255,7 +243,6 @@ static void CmdCsp(Engine& e) {
   if (SpriteSlot* s = Slot(e, n); s && !s->name.empty()) EmptySlot(e, n);
 }
 
-// vsp n, flag
 static void CmdVsp(Engine& e) {
   HideWindow(e, false);
   const int32_t n = ReadNumberExpr(e);
@@ -266,7 +253,6 @@ static void CmdVsp(Engine& e) {
   MarkSprite(e, n);
 }
 
-// cell n, cell
 static void CmdCell(Engine& e) {
   const int32_t n = ReadNumberExpr(e);
   const int32_t cell = ReadNextNumber(e);
@@ -298,37 +284,30 @@ static void MoveSprite(Engine& e, bool relative) {
   }
 }
 
-// msp n, dx, dy [, dalpha]
 static void CmdMsp(Engine& e) { MoveSprite(e, true); }
-// amsp n, x, y [, alpha]
 static void CmdAmsp(Engine& e) { MoveSprite(e, false); }
 
-// spstr actions
 static void CmdSpstr(Engine& e) {
   std::string actions = ReadStringExpr(e);
   RunSpriteActions(e, actions);
 }
 
-// allsphide
 static void CmdAllsphide(Engine& e) {
   e.gfx.scene.allHidden = 1;
   MarkAll(e);
 }
 
-// allspresume
 static void CmdAllspresume(Engine& e) {
   e.gfx.scene.allHidden = 0;
   MarkAll(e);
 }
 
-// getspmode %var, n
 static void CmdGetspmode(Engine& e) {
   const int var = ReadNumVar(e, "getspmodeの第一引数は数字変数です。");
   const SpriteSlot* s = Slot(e, ReadNextNumber(e));
   StoreNumber(e, var, s ? s->visible : 0);
 }
 
-// getspsize n, %w, %h [, %cells]
 static void CmdGetspsize(Engine& e) {
   const SpriteSlot* s = Slot(e, ReadNumberExpr(e));
   ExpectComma(e);
@@ -345,7 +324,6 @@ static void CmdGetspsize(Engine& e) {
   if (cells >= 0) StoreNumber(e, cells, s ? s->surface.cellCount : 0);
 }
 
-// spreload n | -1
 static void CmdSpreload(Engine& e) {
   const int32_t n = ReadNumberExpr(e);
   if (n == -1) {
@@ -364,7 +342,6 @@ static void CmdSpreload(Engine& e) {
   LoadImage(e, s->surface, s->name);
 }
 
-// repaint
 static void CmdRepaint(Engine& e) {
   Compose(e, nullptr);
   RunTransition(e, 1, 0, "", nullptr);
@@ -431,24 +408,17 @@ static void TextSprite(Engine& e, TextSpriteKind kind, bool show) {
   if (show) MarkSprite(e, n);
 }
 
-// strsp n, text, x, y, columns, rows, charW, charH, spaceX, spaceY, bold, shadow [, #rrggbb]...
 static void CmdStrsp(Engine& e) { TextSprite(e, TextSpriteKind::Own, true); }
-// strsph n, text, x, y, columns, rows, charW, charH, spaceX, spaceY, bold, shadow [, #rrggbb]...
 static void CmdStrsph(Engine& e) { TextSprite(e, TextSpriteKind::Own, false); }
-// logsp n, text, x, y [, #rrggbb]...
 static void CmdLogsp(Engine& e) { TextSprite(e, TextSpriteKind::Window, true); }
-// logsph n, text, x, y [, #rrggbb]...
 static void CmdLogsph(Engine& e) { TextSprite(e, TextSpriteKind::Window, false); }
-// logsp2 n, text, x, y, charW, charH, spaceX, spaceY [, #rrggbb]...
 static void CmdLogsp2(Engine& e) { TextSprite(e, TextSpriteKind::WindowWithMetrics, true); }
-// logsph2 n, text, x, y, charW, charH, spaceX, spaceY [, #rrggbb]...
 static void CmdLogsph2(Engine& e) { TextSprite(e, TextSpriteKind::WindowWithMetrics, false); }
 
 // ---------------------------------------------------------------------------
 // Bars and numbers
 // ---------------------------------------------------------------------------
 
-// bar n, value, x, y, width, height, maximum, #rrggbb
 static void CmdBar(Engine& e) {
   const int32_t n = ReadNumberExpr(e);
   BarSlot v;
@@ -467,12 +437,10 @@ static void CmdBar(Engine& e) {
   AddDirty(e, b.x, b.y, Sum(b.x, b.width), Sum(b.y, b.height));
 }
 
-// barclear
 static void CmdBarclear(Engine& e) {
   for (BarSlot& b : e.gfx.scene.bars) b = BarSlot{};
 }
 
-// prnum n, value, x, y, cw, ch, #rrggbb
 static void CmdPrnum(Engine& e) {
   const int32_t n = ReadNumberExpr(e);
   NumberSlot v;
@@ -490,27 +458,27 @@ static void CmdPrnum(Engine& e) {
   AddDirty(e, s.x, s.y, Sum(s.x, 3 * int64_t{s.cw}), Sum(s.y, s.ch));
 }
 
-// prnumclear
 static void CmdPrnumclear(Engine& e) {
   for (NumberSlot& s : e.gfx.scene.numbers) s = NumberSlot{};
 }
 
-// mode_tovi
 static void CmdModeTovi(Engine& e) { e.gfx.scene.modeTovi = 1; }
 
 static const CommandRow kSceneCommands[] = {
     // the scene, transitions and screen effects
-    {"bg", CmdBg, PhaseGroup::Game, "bg picture | #rrggbb | black | white, effect...",
+    {"bg", CmdBg, PhaseGroup::Game,
+     "bg (tag:picture | #colour | {black|white}), effect [, duration [, mask:picture]]",
      "sets the background"},
-    {"ld", CmdLd, PhaseGroup::Game, "ld l | c | r, tag, effect...",
+    {"ld", CmdLd, PhaseGroup::Game, "ld {l|c|r}, tag:picture, effect [, duration [, mask:picture]]",
      "shows a standing picture on the left, centre or right"},
-    {"cl", CmdCl, PhaseGroup::Game, "cl l | c | r | a, effect...",
+    {"cl", CmdCl, PhaseGroup::Game, "cl {l|c|r|a}, effect [, duration [, mask:picture]]",
      "removes a standing picture (a: all)"},
-    {"tal", CmdTal, PhaseGroup::Game, "tal l | c | r, alpha, effect...",
+    {"tal", CmdTal, PhaseGroup::Game, "tal {l|c|r}, alpha, effect [, duration [, mask:picture]]",
      "sets a standing picture's opacity"},
     {"humanz", CmdHumanz, PhaseGroup::Define, "humanz n",
      "sets where standing pictures stand among the sprites"},
-    {"humanorder", CmdHumanorder, PhaseGroup::Game, "humanorder order, effect...",
+    {"humanorder", CmdHumanorder, PhaseGroup::Game,
+     "humanorder order:string, effect [, duration [, mask:picture]]",
      "sets the drawing order of the standing pictures"},
     {"humanpos", CmdHumanpos, PhaseGroup::Define, "humanpos left, centre, right",
      "sets the centre lines of the standing pictures"},
@@ -518,25 +486,34 @@ static const CommandRow kSceneCommands[] = {
      "sets the line the standing pictures stand on"},
     {"bgalia", CmdBgalia, PhaseGroup::Define, "bgalia x, y, w, h",
      "shows a part of a larger background"},
-    {"lsp", CmdLsp, PhaseGroup::Game, "lsp n, tag, x, y [, alpha]", "loads sprite n and shows it"},
-    {"lsph", CmdLsph, PhaseGroup::Game, "lsph n, tag, x, y [, alpha]", "loads sprite n hidden"},
-    {"csp", CmdCsp, PhaseGroup::Game, "csp n | -1", "removes sprite n (-1: all)"},
+    {"lsp", CmdLsp, PhaseGroup::Game, "lsp n, tag:picture, x, y [, alpha]",
+     "loads sprite n and shows it"},
+    {"lsph", CmdLsph, PhaseGroup::Game, "lsph n, tag:picture, x, y [, alpha]",
+     "loads sprite n hidden"},
+    {"csp", CmdCsp, PhaseGroup::Game, "csp n", "removes sprite n (-1: all)"},
     {"vsp", CmdVsp, PhaseGroup::Game, "vsp n, flag", "shows (1) or hides (0) sprite n"},
     {"cell", CmdCell, PhaseGroup::Game, "cell n, cell", "shows another cell of sprite n"},
     {"msp", CmdMsp, PhaseGroup::Game, "msp n, dx, dy [, dalpha]", "moves sprite n by an offset"},
     {"amsp", CmdAmsp, PhaseGroup::Game, "amsp n, x, y [, alpha]", "moves sprite n to a position"},
-    {"spstr", CmdSpstr, PhaseGroup::Game, "spstr actions", "runs a string of sprite actions"},
-    {"strsp", CmdStrsp, PhaseGroup::Game, "strsp n, text, x, y, columns, rows, charW, charH, spaceX, spaceY, bold, shadow [, #rrggbb]...",
+    {"spstr", CmdSpstr, PhaseGroup::Game, "spstr actions:string",
+     "runs a string of sprite actions"},
+    {"strsp", CmdStrsp, PhaseGroup::Game,
+     "strsp n, text:string, x, y, columns, rows, charW, charH, spaceX, spaceY, bold, shadow [, "
+     "#colour]...",
      "makes sprite n from text and shows it"},
-    {"strsph", CmdStrsph, PhaseGroup::Game, "strsph n, text, x, y, columns, rows, charW, charH, spaceX, spaceY, bold, shadow [, #rrggbb]...",
+    {"strsph", CmdStrsph, PhaseGroup::Game,
+     "strsph n, text:string, x, y, columns, rows, charW, charH, spaceX, spaceY, bold, shadow [, "
+     "#colour]...",
      "makes sprite n from text, hidden"},
-    {"logsp", CmdLogsp, PhaseGroup::Game, "logsp n, text, x, y [, #rrggbb]...",
+    {"logsp", CmdLogsp, PhaseGroup::Game, "logsp n, text:string, x, y [, #colour]...",
      "makes sprite n from backlog text"},
-    {"logsph", CmdLogsph, PhaseGroup::Game, "logsph n, text, x, y [, #rrggbb]...",
+    {"logsph", CmdLogsph, PhaseGroup::Game, "logsph n, text:string, x, y [, #colour]...",
      "makes sprite n from backlog text, hidden"},
-    {"logsp2", CmdLogsp2, PhaseGroup::Game, "logsp2 n, text, x, y, charW, charH, spaceX, spaceY [, #rrggbb]...",
+    {"logsp2", CmdLogsp2, PhaseGroup::Game,
+     "logsp2 n, text:string, x, y, charW, charH, spaceX, spaceY [, #colour]...",
      "makes sprite n from backlog text in a given size"},
-    {"logsph2", CmdLogsph2, PhaseGroup::Game, "logsph2 n, text, x, y, charW, charH, spaceX, spaceY [, #rrggbb]...",
+    {"logsph2", CmdLogsph2, PhaseGroup::Game,
+     "logsph2 n, text:string, x, y, charW, charH, spaceX, spaceY [, #colour]...",
      "as logsp2, hidden"},
     {"allsphide", CmdAllsphide, PhaseGroup::Game, "allsphide", "hides all sprites"},
     {"allspresume", CmdAllspresume, PhaseGroup::Game, "allspresume",
@@ -545,13 +522,13 @@ static const CommandRow kSceneCommands[] = {
      "sets %v to 1 when sprite n is shown"},
     {"getspsize", CmdGetspsize, PhaseGroup::Game, "getspsize n, %w, %h [, %cells]",
      "reads the size of sprite n"},
-    {"spreload", CmdSpreload, PhaseGroup::Game, "spreload n | -1",
+    {"spreload", CmdSpreload, PhaseGroup::Game, "spreload n",
      "reads sprite n's picture again (-1: the text window's)"},
     {"repaint", CmdRepaint, PhaseGroup::Game, "repaint", "redraws the whole screen"},
-    {"bar", CmdBar, PhaseGroup::Game, "bar n, value, x, y, width, height, maximum, #rrggbb",
+    {"bar", CmdBar, PhaseGroup::Game, "bar n, value, x, y, width, height, maximum, #colour",
      "shows bar n"},
     {"barclear", CmdBarclear, PhaseGroup::Game, "barclear", "removes all bars"},
-    {"prnum", CmdPrnum, PhaseGroup::Game, "prnum n, value, x, y, cw, ch, #rrggbb",
+    {"prnum", CmdPrnum, PhaseGroup::Game, "prnum n, value, x, y, cw, ch, #colour",
      "shows number n"},
     {"prnumclear", CmdPrnumclear, PhaseGroup::Game, "prnumclear", "removes all numbers"},
     {"mode_tovi", CmdModeTovi, PhaseGroup::Define, "mode_tovi",

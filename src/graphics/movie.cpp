@@ -393,20 +393,17 @@ void ResumeMovie(Engine& e) {
 // Movies
 // ---------------------------------------------------------------------------
 
-// avi "file", click
 static void CmdAvi(Engine& e) {
   std::string name = ReadStringExpr(e);
   PlayMovie(e, name, MovieKind::Avi, ReadNextNumber(e) != 0);
 }
 
-// mpegplay "file", click
 static void CmdMpegplay(Engine& e) {
   std::string name = ReadStringExpr(e);
   PlayMovie(e, name, MovieKind::Mpeg, ReadNextNumber(e) != 0);
   e.input.advance = false;
 }
 
-// mpegplay2 %var, "file", click
 static void CmdMpegplay2(Engine& e) {
   const int n = ReadNumVar(e, "mpegplay2の第一引数は数字変数です。");
   ExpectComma(e);
@@ -414,7 +411,6 @@ static void CmdMpegplay2(Engine& e) {
   StoreNumber(e, n, PlayMovie(e, name, MovieKind::Mpeg, ReadNextNumber(e) != 0));
 }
 
-// movie "file" [, pos|position, x, y, w, h] [, click] [, loop] [, async] | movie stop
 static void CmdMovie(Engine& e) {
   SkipBlanks(e);
   MovieState& m = e.gfx.movie;
@@ -457,16 +453,16 @@ static void CmdMovie(Engine& e) {
   e.input.advance = false;
 }
 
-// swf (recognised; reads nothing)
 static void CmdSwf(Engine&) {}
 
 static const CommandRow kMovieCommands[] = {
     // movies
-    {"avi", CmdAvi, PhaseGroup::Game, "avi \"file\", click", "plays a movie"},
-    {"mpegplay", CmdMpegplay, PhaseGroup::Game, "mpegplay \"file\", click", "plays a movie"},
-    {"mpegplay2", CmdMpegplay2, PhaseGroup::Game, "mpegplay2 %v, \"file\", click",
+    {"avi", CmdAvi, PhaseGroup::Game, "avi file:movie, click", "plays a movie"},
+    {"mpegplay", CmdMpegplay, PhaseGroup::Game, "mpegplay file:movie, click", "plays a movie"},
+    {"mpegplay2", CmdMpegplay2, PhaseGroup::Game, "mpegplay2 %v, file:movie, click",
      "plays a movie and tells whether it could"},
-    {"movie", CmdMovie, PhaseGroup::Game, "movie \"file\" [, pos, x, y, w, h] [, click] [, loop] [, async] | stop",
+    {"movie", CmdMovie, PhaseGroup::Game,
+     "movie file:movie [, ({pos|position}, x, y, w, h | {click} | {loop} | {async})]... | {stop}",
      "plays a movie, in a rectangle or in the background"},
     {"swf", CmdSwf, PhaseGroup::Game, "swf", "accepted and ignored"},
 };

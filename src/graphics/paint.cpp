@@ -67,7 +67,6 @@ void PaintSpriteRotated(Engine& e, int n, int cell, int alpha, int x, int y, int
 // Surfaces, filters and image loading
 // ---------------------------------------------------------------------------
 
-// monocro #rrggbb | off
 static void CmdMonocro(Engine& e) {
   SkipBlanks(e);
   GraphicsState& g = e.gfx;
@@ -92,13 +91,11 @@ static void CmdMonocro(Engine& e) {
   MarkAll(e);
 }
 
-// nega mode
 static void CmdNega(Engine& e) {
   e.gfx.filters.negaMode = ReadNumberExpr(e);
   MarkAll(e);
 }
 
-// sp_rgb_gradation sprite, r1, g1, b1, r2, g2, b2, keyR, keyG, keyB, maskValue
 static void CmdSpRgbGradation(Engine& e) {
   const auto v = ReadNumberList<11>(e);
   const int n = v[0];
@@ -117,7 +114,6 @@ static void CmdSpRgbGradation(Engine& e) {
     MarkSprite(e, n);
 }
 
-// transmode leftup|copy|alpha
 static void CmdTransmode(Engine& e) {
   const std::string word = ReadToken(e);
   if (word == "leftup") e.gfx.loader.defaultMode = LeftUp;
@@ -125,10 +121,8 @@ static void CmdTransmode(Engine& e) {
   else if (word == "alpha") e.gfx.loader.defaultMode = Alpha;
 }
 
-// jpegmode
 static void CmdJpegmode(Engine& e) { e.gfx.loader.jpegFallback = true; }
 
-// spi "library|ext"
 static void CmdSpi(Engine& e) {
   std::string s = ReadStringExpr(e);
   if (static_cast<int>(e.gfx.loader.decoders.size()) >= limits::kPluginNames)
@@ -136,7 +130,6 @@ static void CmdSpi(Engine& e) {
   e.gfx.loader.decoders.push_back(res::LowerSjis(s));
 }
 
-// convgif file
 static void CmdConvgif(Engine& e) { ConvertToBackground(e, ReadStringExpr(e)); }
 
 // ---------------------------------------------------------------------------
@@ -150,13 +143,11 @@ static void SetCellAndAlpha(Surface& s, int32_t cell, int32_t alpha) {
   s.alpha = std::clamp(alpha, 0, 255);
 }
 
-// drawclear
 static void CmdDrawclear(Engine& e) {
   Surface& d = e.gfx.DestSurface;
   d.Fill(0, 0, d.Width(), d.Height(), 0);
 }
 
-// drawfill r, g, b
 static void CmdDrawfill(Engine& e) {
   const auto c = ReadNumberList<3>(e);
   Surface& d = e.gfx.DestSurface;
@@ -165,13 +156,11 @@ static void CmdDrawfill(Engine& e) {
              static_cast<uint32_t>(c[0] & 0xFF));
 }
 
-// drawbg
 static void CmdDrawbg(Engine& e) {
   const Surface& bg = e.gfx.BGSurface;
   e.gfx.DestSurface.Blit(0, 0, bg.Width(), bg.Height(), bg, 0, 0);
 }
 
-// drawbg2 x, y, scaleX, scaleY, angle
 static void CmdDrawbg2(Engine& e) {
   const auto v = ReadNumberList<5>(e);
   Surface& bg = e.gfx.BGSurface;
@@ -182,7 +171,6 @@ static void CmdDrawbg2(Engine& e) {
   bg.DrawRotated(e.gfx.DestSurface, v[0], v[1], v[2], v[3], v[4]);
 }
 
-// drawsp n, cell, alpha, x, y
 static void CmdDrawsp(Engine& e) {
   const auto v = ReadNumberList<5>(e);
   SpriteSlot* s = Slot(e, v[0]);
@@ -191,7 +179,6 @@ static void CmdDrawsp(Engine& e) {
   s->surface.Draw(e.gfx.DestSurface, nullptr, v[3], v[4]);
 }
 
-// drawsp2 n, cell, alpha, x, y, scaleX, scaleY, angle
 static void CmdDrawsp2(Engine& e) {
   const auto v = ReadNumberList<8>(e);
   SpriteSlot* s = Slot(e, v[0]);
@@ -202,7 +189,6 @@ static void CmdDrawsp2(Engine& e) {
   s->surface.alpha = alpha;
 }
 
-// drawsp3 n, cell, alpha, x, y, m11, m12, m21, m22
 static void CmdDrawsp3(Engine& e) {
   const auto v = ReadNumberList<9>(e);
   SpriteSlot* s = Slot(e, v[0]);
@@ -213,7 +199,6 @@ static void CmdDrawsp3(Engine& e) {
   s->surface.alpha = alpha;
 }
 
-// drawtext
 static void CmdDrawtext(Engine& e) {
   if (!e.gfx.window.shown || e.gfx.scene.menuBackdrop) return;  // as the composition does
   DrawWindowLayer(e, e.gfx.DestSurface, Rect{0, 0, e.screenWidth - 1, e.screenHeight - 1});
@@ -223,10 +208,8 @@ static void CmdDrawtext(Engine& e) {
 // The window
 // ---------------------------------------------------------------------------
 
-// draw
 static void CmdDraw(Engine& e) { Present(e); }
 
-// blt dx, dy, dw, dh, sx, sy [, sw, sh]
 static void CmdBlt(Engine& e) {
   const auto d = ReadNumberList<6>(e);
   int32_t sw = d[2], sh = d[3];
@@ -240,12 +223,10 @@ static void CmdBlt(Engine& e) {
   ShowWindowPicture(e);
 }
 
-// ofscpy   (ofscopy)
 static void CmdOfscpy(Engine& e) {
   e.gfx.DestSurface.Blit(0, 0, e.screenWidth, e.screenHeight, e.gfx.effects.window, 0, 0);
 }
 
-// bgcopy   (bgcpy)
 static void CmdBgcopy(Engine& e) {
   GraphicsState& g = e.gfx;
   CmdOfscpy(e);
@@ -258,7 +239,6 @@ static void CmdBgcopy(Engine& e) {
 // Screenshots
 // ---------------------------------------------------------------------------
 
-// getscreenshot w, h
 static void CmdGetscreenshot(Engine& e) {
   const auto v = ReadNumberList<2>(e);
   Surface& shot = e.gfx.ScreenshotSurface;
@@ -273,31 +253,29 @@ static void SaveScreenshot(Engine& e, const std::string& name) {
   if (!shot.Empty()) shot.SaveBmp(res::ResolveForWriting(e, name));
 }
 
-// savescreenshot file
 static void CmdSavescreenshot(Engine& e) {
   SaveScreenshot(e, ReadStringExpr(e));
   e.gfx.ScreenshotSurface.Release();
 }
 
-// savescreenshot2 file
 static void CmdSavescreenshot2(Engine& e) { SaveScreenshot(e, ReadStringExpr(e)); }
 
-// deletescreenshot
 static void CmdDeletescreenshot(Engine& e) { e.gfx.ScreenshotSurface.Release(); }
 
 static const CommandRow kPaintCommands[] = {
     // surfaces and image loading
-    {"monocro", CmdMonocro, PhaseGroup::Game, "monocro #rrggbb | off",
+    {"monocro", CmdMonocro, PhaseGroup::Game, "monocro #colour | {off}",
      "tints the screen in one colour"},
     {"nega", CmdNega, PhaseGroup::Game, "nega mode", "inverts the screen's colours"},
-    {"sp_rgb_gradation", CmdSpRgbGradation, PhaseGroup::Game, "sp_rgb_gradation sprite, r1, g1, b1, r2, g2, b2, keyR, keyG, keyB, mask",
+    {"sp_rgb_gradation", CmdSpRgbGradation, PhaseGroup::Game,
+     "sp_rgb_gradation sprite, r1, g1, b1, r2, g2, b2, keyR, keyG, keyB, mask",
      "fills a sprite with a colour gradient"},
-    {"transmode", CmdTransmode, PhaseGroup::Define, "transmode leftup | copy | alpha",
+    {"transmode", CmdTransmode, PhaseGroup::Define, "transmode {leftup|copy|alpha}",
      "sets how pictures without a tag are made transparent"},
     {"jpegmode", CmdJpegmode, PhaseGroup::Define, "jpegmode",
      "reads JPEG pictures with the fallback decoder"},
-    {"spi", CmdSpi, PhaseGroup::Define, "spi \"library|ext\"", "adds a picture decoder plug-in"},
-    {"convgif", CmdConvgif, PhaseGroup::Both, "convgif file",
+    {"spi", CmdSpi, PhaseGroup::Define, "spi plugin:string", "adds a picture decoder plug-in"},
+    {"convgif", CmdConvgif, PhaseGroup::Both, "convgif tag:picture",
      "draws a picture file onto the background"},
     // drawing into the window's picture
     {"drawclear", CmdDrawclear, PhaseGroup::Game, "drawclear",
@@ -327,9 +305,9 @@ static const CommandRow kPaintCommands[] = {
     // screenshots
     {"getscreenshot", CmdGetscreenshot, PhaseGroup::Game, "getscreenshot w, h",
      "takes a screenshot of the given size"},
-    {"savescreenshot", CmdSavescreenshot, PhaseGroup::Game, "savescreenshot file",
+    {"savescreenshot", CmdSavescreenshot, PhaseGroup::Game, "savescreenshot file:string",
      "writes the screenshot as a BMP and forgets it"},
-    {"savescreenshot2", CmdSavescreenshot2, PhaseGroup::Game, "savescreenshot2 file",
+    {"savescreenshot2", CmdSavescreenshot2, PhaseGroup::Game, "savescreenshot2 file:string",
      "writes the screenshot as a BMP and keeps it"},
     {"deletescreenshot", CmdDeletescreenshot, PhaseGroup::Game, "deletescreenshot",
      "forgets the screenshot"},

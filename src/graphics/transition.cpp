@@ -512,7 +512,6 @@ void EffectArguments(Engine& e) {
 // Transitions
 // ---------------------------------------------------------------------------
 
-// effect n, type [, duration [, mask]]
 static void CmdEffect(Engine& e) {
   const int32_t n = ReadNumberExpr(e);
   if (n < 2 || n > 255) ErrorReport(e, "パラメータエラー", "effect命令の第一パラメータは2～255です。");
@@ -527,53 +526,42 @@ static void CmdEffect(Engine& e) {
   }
 }
 
-// print effect...
 static void CmdPrint(Engine& e) { EffectArguments(e); }
 
-// seteffectspeed mode
 static void CmdSeteffectspeed(Engine& e) { e.gfx.effects.speedMode = ReadNumberExpr(e); }
 
-// geteffectspeed %var
 static void CmdGeteffectspeed(Engine& e) {
   const int var = ReadNumVar(e, "geteffectspeedの第一引数は数字変数です。");
   StoreNumber(e, var, e.gfx.effects.speedMode);
 }
 
-// effectcut
 static void CmdEffectcut(Engine& e) { e.gfx.effects.skipCut = 1; }
 
-// effectblank ms
 static void CmdEffectblank(Engine& e) { e.gfx.effects.pause = ReadNumberExpr(e); }
 
-// quake amplitude, duration
 static void CmdQuake(Engine& e) {
   const int32_t a = ReadNumberExpr(e);
   Quake(e, a, ReadNextNumber(e));
 }
 
-// quakex amplitude, duration
 static void CmdQuakex(Engine& e) {
   const int32_t a = ReadNumberExpr(e);
   Swing(e, a, ReadNextNumber(e), true);
 }
 
-// quakey amplitude, duration
 static void CmdQuakey(Engine& e) {
   const int32_t a = ReadNumberExpr(e);
   Swing(e, a, ReadNextNumber(e), false);
 }
 
-// flushout duration   (yugami duration)
 static void CmdFlushout(Engine& e) { Flushout(e, ReadNumberExpr(e)); }
 
-// panoramatest
 static void CmdPanoramatest(Engine& e) { Panorama(e); }
 
 // ---------------------------------------------------------------------------
 // Plug-ins
 // ---------------------------------------------------------------------------
 
-// setlayer n, interval, "library/parameters"
 static void CmdSetlayer(Engine& e) {
   const int32_t n = ReadNumberExpr(e);
   const int32_t interval = ReadNextNumber(e);
@@ -582,7 +570,6 @@ static void CmdSetlayer(Engine& e) {
   SetLayer(e, n, interval, spec);
 }
 
-// layermessage n, "message"
 static void CmdLayermessage(Engine& e) {
   const int32_t n = ReadNumberExpr(e);
   ExpectComma(e);
@@ -590,16 +577,16 @@ static void CmdLayermessage(Engine& e) {
   SendLayerMessage(e, n, message);
 }
 
-// exec_dll "library/parameters"
 static void CmdExecDll(Engine& e) {
   std::string spec = ReadStringExpr(e);
   RunCommandPlugin(e, spec);
 }
 
 static const CommandRow kTransitionCommands[] = {
-    {"effect", CmdEffect, PhaseGroup::Define, "effect n, type [, duration [, mask]]",
+    {"effect", CmdEffect, PhaseGroup::Define, "effect n, type [, duration [, mask:picture]]",
      "defines transition n"},
-    {"print", CmdPrint, PhaseGroup::Game, "print effect...", "shows the changes with a transition"},
+    {"print", CmdPrint, PhaseGroup::Game, "print effect [, duration [, mask:picture]]",
+     "shows the changes with a transition"},
     {"seteffectspeed", CmdSeteffectspeed, PhaseGroup::Both, "seteffectspeed mode",
      "sets how fast transitions run"},
     {"geteffectspeed", CmdGeteffectspeed, PhaseGroup::Both, "geteffectspeed %v",
@@ -618,12 +605,11 @@ static const CommandRow kTransitionCommands[] = {
     {"panoramatest", CmdPanoramatest, PhaseGroup::Game, "panoramatest",
      "bends the screen like a cylinder"},
     // plug-ins
-    {"setlayer", CmdSetlayer, PhaseGroup::Define, "setlayer n, interval, \"library/parameters\"",
+    {"setlayer", CmdSetlayer, PhaseGroup::Define, "setlayer n, interval, plugin:string",
      "runs a layer plug-in"},
-    {"layermessage", CmdLayermessage, PhaseGroup::Game, "layermessage n, \"message\"",
+    {"layermessage", CmdLayermessage, PhaseGroup::Game, "layermessage n, message:string",
      "sends a message to layer n"},
-    {"exec_dll", CmdExecDll, PhaseGroup::Both, "exec_dll \"library/parameters\"",
-     "runs a command plug-in"},
+    {"exec_dll", CmdExecDll, PhaseGroup::Both, "exec_dll plugin:string", "runs a command plug-in"},
 };
 
 void RegisterTransitionCommands(CommandTable& table) { table.Register(kTransitionCommands); }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -44,8 +45,20 @@ struct PageSnapshot {
   std::string background;            // the record's background name
 };
 
+// A page start kept for rollback: what a save made at that page would hold.
+struct RollbackPage {
+  std::vector<uint8_t> bytes;        // the record and its tail, as a slot file holds them
+  int32_t pageStart = 0;             // script offset of the page start
+  std::string screenshot;            // the copied background's picture (a file in the temp
+                                     // folder), for a record whose background is "*bgcpy"
+};
+
 struct PersistState {
   PageSnapshot snapshot;
+  // The last page starts, the newest (the page on screen) last; at most
+  // limits::kRollbackPages. Emptied by a reset and by a load from a slot.
+  std::deque<RollbackPage> rollback;
+  int rollbackShots = 0;             // copied-background pictures written for it so far
   // A page start waits for its snapshot: set when a page begins, consumed
   // by the text hooks (a save point inside their routines would return
   // into them). `saveon` and `saveoff` switch save points as a whole.

@@ -298,8 +298,11 @@ std::string PosixPlatform::MakeTempFolder() {
   sweptTemp_ = true;
   std::string templ = base + "/miravel-XXXXXX";
   if (!mkdtemp(templ.data())) return "";
-  const int fd = open((templ + "/.owner").c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  // Locked under another name, then renamed: another start's sweep sees no
+  // owner file (a young folder, kept) or a locked one, never an unlocked one.
+  const std::string fresh = templ + "/.owner-new", owner = templ + "/.owner";
+  const int fd = open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || rename(fresh.c_str(), owner.c_str()) != 0) {
     if (fd >= 0) close(fd);
     std::error_code ec;
     std::filesystem::remove_all(templ, ec);

@@ -20,6 +20,30 @@ namespace mrv {
 
 namespace detail {
 [[noreturn]] void CommaError(Engine& e);
+[[noreturn]] void NestingError(Engine& e);
+
+// One level of nesting in an argument, for as long as the reader that
+// holds it runs: a term or an expression read inside another, and each
+// parenthesis open. Beyond limits::kNestingMax levels the script error
+// "式が複雑すぎます。" ends the run (the readers recurse: a line of 100 000
+// "(" would overflow the stack).
+class Nesting {
+ public:
+  explicit Nesting(Engine& e) : e_(e), outer_(e.nesting) { Open(0); }
+  ~Nesting() { e_.nesting = outer_; }
+  Nesting(const Nesting&) = delete;
+  Nesting& operator=(const Nesting&) = delete;
+  // This reader's level with `more` levels open inside it (parentheses).
+  void Open(int more) {
+    e_.nesting = outer_ + 1 + more;
+    if (e_.nesting > limits::kNestingMax) NestingError(e_);
+  }
+
+ private:
+  Engine& e_;
+  const int outer_;
+};
+
 int32_t ReadNumberTermSlow(Engine& e, int32_t known);
 int32_t ReadNumberExprSlow(Engine& e, int32_t known);
 void TraceVariable(Engine& e, int n, int32_t v);

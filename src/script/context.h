@@ -88,6 +88,7 @@ struct Upcalls {
   void (*savePersistentData)(Engine& e);                         // the files that outlive the run
   bool (*saveGame)(Engine& e, int slot);   // SaveGame: true when written
   bool (*loadGame)(Engine& e, int slot);   // LoadGame: true when loaded
+  bool (*rollback)(Engine& e);             // Rollback: true when a page back was restored
   void (*listFonts)(Engine& e);            // the font menu's families, once they are needed
 
   // --- the window procedure (input) hands events to the layers that act on them ------
@@ -161,6 +162,7 @@ struct Engine : ScriptSettings {
   ScriptBuffer script;
   int32_t cursor = 0;                 // the ScriptCursor
   int32_t commandStart = 0;           // where the current command's name began
+  int nesting = 0;                    // readings and parentheses open in the argument being read
   LabelTable labels;
   VariableStore vars;
   CallStack stack;

@@ -189,11 +189,46 @@ size_t AsciiRun(std::string_view s, size_t i) {
   return i - start;
 }
 
+// EUC-JP reads as Shift-JIS too, as half-width katakana and rare kanji:
+// true when the text from `from` on, over its first 256 bytes above 0x7F
+// (and at least 8 of them), is EUC-JP throughout and its Shift-JIS reading
+// holds none of the common characters.
+bool LooksLikeEucJp(std::string_view s, size_t from) {
+  auto euc = [](uint8_t c) { return c >= 0xA1 && c <= 0xFE; };
+  size_t seen = 0, i = from;
+  while (i < s.size() && seen < 256) {
+    auto c = static_cast<uint8_t>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t n = c == 0x8F ? 3 : 2;  // 0x8F: a three-byte character (JIS X 0212)
+    if (i + n > s.size() || !(euc(c) || c == 0x8E || c == 0x8F)) return false;
+    for (size_t k = 1; k < n; ++k)
+      if (!euc(static_cast<uint8_t>(s[i + k]))) return false;
+    if (c == 0x8E && static_cast<uint8_t>(s[i + 1]) > 0xDF) return false;  // half-width kana
+    i += n;
+    seen += n;
+  }
+  if (seen < 8) return false;
+  for (size_t j = from; j + 1 < i;) {
+    auto c = static_cast<uint8_t>(s[j]);
+    if (!IsSjisLead(c)) {
+      ++j;
+      continue;
+    }
+    if (IsCommonSjis(static_cast<uint16_t>(c << 8 | static_cast<uint8_t>(s[j + 1])))) return false;
+    j += 2;
+  }
+  return true;
+}
+
 }  // namespace
 
 EncodingGuess GuessEncoding(std::string_view s) {
   size_t u = AsciiRun(s, 0);  // the UTF-8 reading has come this far
   if (u == s.size()) return {TextEncoding::Ascii, 0};
+  const size_t first = u;      // the first byte above 0x7F
   size_t j = u;                // and the Shift-JIS reading this far
   bool sjisOk = true, sjisCommon = false, japanese = false;
   size_t sjisBad = 0;
@@ -226,8 +261,9 @@ EncodingGuess GuessEncoding(std::string_view s) {
       // Not UTF-8: Shift-JIS when that reading holds up to here, the
       // failing character included.
       sjisUpTo(u + 1);
-      if (sjisOk) return {TextEncoding::ShiftJis, u};
-      return {TextEncoding::Neither, std::max(u, sjisBad)};
+      if (!sjisOk) return {TextEncoding::Neither, std::max(u, sjisBad)};
+      if (!sjisCommon && LooksLikeEucJp(s, first)) return {TextEncoding::Neither, first};
+      return {TextEncoding::ShiftJis, u};
     }
     japanese = japanese || IsJapaneseUtf8(cp);
     u += static_cast<size_t>(n);

@@ -307,18 +307,12 @@ bool ViewBacklog(Engine& e) {
 // The backlog
 // ---------------------------------------------------------------------------
 
-// maxkaisoupage n
 static void CmdMaxkaisoupage(Engine& e) { e.text.backlog.maxPages = ReadNumberExpr(e); }
-// lookbackon
 static void CmdLookbackon(Engine& e) { e.text.backlog.logOn = true; }
-// lookbackoff
 static void CmdLookbackoff(Engine& e) { e.text.backlog.logOn = false; }
-// lookbackflush
 static void CmdLookbackflush(Engine& e) { ClearBacklog(e); }
-// rlookback
 static void CmdRlookback(Engine& e) { e.rightClickMode = kRightClickBacklog; }
 
-// lookbackbutton upOn, upOff, downOn, downOff
 static void CmdLookbackbutton(Engine& e) {
   std::string* tags = e.text.backlog.buttonTags;
   for (int i = 0; i < 4; ++i) {
@@ -327,15 +321,12 @@ static void CmdLookbackbutton(Engine& e) {
   }
 }
 
-// lookbackcolor #rrggbb
 static void CmdLookbackcolor(Engine& e) {
   e.text.backlog.textColor = ReadColourLiteral(e, "lookbackcolorのパラメータは#rrggbbの色指定です。");
 }
 
-// lookbackvoice s
 static void CmdLookbackvoice(Engine& e) { ReadStringExpr(e, &e.text.backlog.voice); }
 
-// lookbacksp up, down
 static void CmdLookbacksp(Engine& e) {
   Backlog& b = e.text.backlog;
   b.upSprite = ReadNumberExpr(e);
@@ -343,7 +334,6 @@ static void CmdLookbacksp(Engine& e) {
   b.downSprite = ReadNumberExpr(e);
 }
 
-// gettext $v
 static void CmdGettext(Engine& e) {
   int v = ReadStrVar(e, "gettextの引数は文字変数です。");
   e.vars.str[v] = e.text.backlog.currentPage;
@@ -359,7 +349,6 @@ static void GetLog(Engine& e, const char* message, bool readable) {
 static void CmdGetlog(Engine& e) { GetLog(e, "getlogの引数は文字変数です。", false); }
 static void CmdGetlogtext(Engine& e) { GetLog(e, "getlogtextの引数は文字変数です。", true); }
 
-// gettaglog $v, n
 static void CmdGettaglog(Engine& e) {
   int v = ReadStrVar(e, "gettaglogの引数は文字変数です。");
   ExpectComma(e);
@@ -370,7 +359,6 @@ static void CmdGettaglog(Engine& e) {
                       : "";
 }
 
-// checkpage %v, n
 static void CmdCheckpage(Engine& e) {
   int v = ReadNumVar(e, "checkpageの第一引数は数字変数です。");
   ExpectComma(e);
@@ -388,11 +376,12 @@ static const CommandRow kBacklogCommands[] = {
     {"lookbackflush", CmdLookbackflush, PhaseGroup::Game, "lookbackflush", "empties the backlog"},
     {"rlookback", CmdRlookback, PhaseGroup::Define, "rlookback",
      "opens the backlog on a right click"},
-    {"lookbackbutton", CmdLookbackbutton, PhaseGroup::Define, "lookbackbutton upOn, upOff, downOn, downOff",
+    {"lookbackbutton", CmdLookbackbutton, PhaseGroup::Define,
+     "lookbackbutton upOn:picture, upOff:picture, downOn:picture, downOff:picture",
      "sets the backlog's scroll button pictures"},
-    {"lookbackcolor", CmdLookbackcolor, PhaseGroup::Define, "lookbackcolor #rrggbb",
+    {"lookbackcolor", CmdLookbackcolor, PhaseGroup::Define, "lookbackcolor #colour",
      "sets the colour of text in the backlog"},
-    {"lookbackvoice", CmdLookbackvoice, PhaseGroup::Define, "lookbackvoice sound",
+    {"lookbackvoice", CmdLookbackvoice, PhaseGroup::Define, "lookbackvoice file:sound",
      "sets the sound played when the backlog opens"},
     {"lookbacksp", CmdLookbacksp, PhaseGroup::Define, "lookbacksp up, down",
      "uses two sprites as the backlog's scroll buttons"},

@@ -311,7 +311,6 @@ int32_t ButtonWait(Engine& e, bool textButtons, bool keepPage) {
 // Buttons
 // ---------------------------------------------------------------------------
 
-// btndef file | clear
 static void CmdBtndef(Engine& e) {
   SkipBlanks(e);
   int32_t start = e.cursor;
@@ -325,7 +324,6 @@ static void CmdBtndef(Engine& e) {
   gfx::SetButtonPicture(e, file);
 }
 
-// btn n, x, y, w, h, ox, oy
 static void CmdBtn(Engine& e) {
   const auto v = ReadNumberList<7>(e);
   Button b;
@@ -355,20 +353,13 @@ static void SpriteButton(Engine& e, ButtonKind kind, int minCells, bool replace)
   if (gfx::Sprite(e, sprite).surface.cellCount < minCells) return;
   AddSpriteButton(e, sprite, number, kind, action, replace);
 }
-// spbtn sprite, n
 static void CmdSpbtn(Engine& e) { SpriteButton(e, ButtonKind::Sprite, 1, false); }
-// spbtn2 sprite, n
 static void CmdSpbtn2(Engine& e) { SpriteButton(e, ButtonKind::Sprite, 1, true); }
-// cellcheckspbtn sprite, n
 static void CmdCellcheckspbtn(Engine& e) { SpriteButton(e, ButtonKind::Sprite, 2, false); }
-// existspbtn sprite, n
 static void CmdExistspbtn(Engine& e) { SpriteButton(e, ButtonKind::Sprite, 1, false); }
-// exbtn sprite, n, action
 static void CmdExbtn(Engine& e) { SpriteButton(e, ButtonKind::Extended, 1, false); }
-// cellcheckexbtn sprite, n, action
 static void CmdCellcheckexbtn(Engine& e) { SpriteButton(e, ButtonKind::Extended, 2, false); }
 
-// exbtn_d action
 static void CmdExbtnD(Engine& e) {
   std::string action;
   ReadStringExpr(e, &action);
@@ -376,7 +367,6 @@ static void CmdExbtnD(Engine& e) {
   e.text.buttonTable.defaultAction = action;
 }
 
-// delbtn n
 static void CmdDelbtn(Engine& e) {
   int32_t n = ReadNumberExpr(e);
   for (Button& b : e.text.buttonTable.entries)
@@ -386,25 +376,18 @@ static void CmdDelbtn(Engine& e) {
     }
 }
 
-// btncancel n
 static void CmdBtncancel(Engine& e) {
   int32_t n = ReadNumberExpr(e);
   std::vector<Button>& table = e.text.buttonTable.entries;
   table.resize(table.size() - std::clamp<size_t>(static_cast<size_t>(std::max(n, 0)), 0, table.size()));
 }
 
-// btnarea n
 static void CmdBtnarea(Engine& e) { e.text.buttonTable.areaLimit = ReadNumberExpr(e); }
-// btndown n
 static void CmdBtndown(Engine& e) { e.text.buttonTable.pressSelects = ReadNumberExpr(e); }
-// maskbtn n
 static void CmdMaskbtn(Engine& e) { e.text.buttonTable.maskButton = ReadNumberExpr(e); }
-// transbtn
 static void CmdTransbtn(Engine& e) { e.text.buttonTable.transparentHit = true; }
-// btnnowindowerase
 static void CmdBtnnowindowerase(Engine& e) { e.text.buttonOptions.keepWindow = true; }
 
-// getmouseover min, max
 static void CmdGetmouseover(Engine& e) {
   ButtonTable& bt = e.text.buttonTable;
   bt.hoverMin = ReadNumberExpr(e);
@@ -438,7 +421,6 @@ static void StoreResult(Engine& e, const ResultTarget& r, int32_t value) {
   else StoreNumber(e, r.n, value);
 }
 
-// btnwait %v
 static void CmdBtnwait(Engine& e) {
   ResultTarget r = ReadResultTarget(e, "btnwaitの第一引数は数字変数です。");
   int32_t result = ButtonWait(e, false, false);
@@ -449,25 +431,21 @@ static void CmdBtnwait(Engine& e) {
   StoreResult(e, r, result);
 }
 
-// btnwait2 %v
 static void CmdBtnwait2(Engine& e) {
   ResultTarget r = ReadResultTarget(e, "btnwaitの第一引数は数字変数です。");
   StoreResult(e, r, ButtonWait(e, false, false));
 }
 
-// textbtnwait %v
 static void CmdTextbtnwait(Engine& e) {
   ResultTarget r = ReadResultTarget(e, "textbtnwaitの第一引数は数字変数です。");
   StoreResult(e, r, ButtonWait(e, true, false));
 }
 
-// selectbtnwait %v
 static void CmdSelectbtnwait(Engine& e) {
   ResultTarget r = ReadResultTarget(e, "textbtnwaitの第一引数は数字変数です。");
   StoreResult(e, r, ButtonWait(e, true, true));
 }
 
-// tbtnwait %v
 static void CmdTbtnwait(Engine& e) {
   ResultTarget r = ReadResultTarget(e, "tbtnwaitの第一引数は数字変数です。");
   e.text.buttons.clear();
@@ -475,14 +453,11 @@ static void CmdTbtnwait(Engine& e) {
   StoreResult(e, r, 0);
 }
 
-// getbtntimer %v
 static void CmdGetbtntimer(Engine& e) {
   ResultTarget r = ReadResultTarget(e, "getbtntimerの第一引数は数字変数です。");
   StoreResult(e, r, e.text.buttonOptions.lastWaitTime);
 }
 
-// getenter, gettab, getfunction, getcursor, getzxc, getinsert, getpage,
-// getpageup, getskipoff
 static void CmdGetenter(Engine& e) { e.text.buttonTable.getEnter = true; }
 static void CmdGettab(Engine& e) { e.text.buttonTable.getTab = true; }
 static void CmdGetfunction(Engine& e) { e.text.buttonTable.getFunction = true; }
@@ -492,14 +467,10 @@ static void CmdGetinsert(Engine& e) { e.text.buttonTable.getInsert = true; }
 static void CmdGetpage(Engine& e) { e.text.buttonTable.getPage = true; }
 static void CmdGetpageup(Engine& e) { e.text.buttonTable.getPageUp = true; }
 static void CmdGetskipoff(Engine& e) { e.text.buttonTable.getSkipOff = true; }
-// usewheel
 static void CmdUsewheel(Engine& e) { e.text.buttonOptions.useWheel = true; }
-// useescspc
 static void CmdUseescspc(Engine& e) { e.text.buttonOptions.useEscape = true; }
-// spclclk
 static void CmdSpclclk(Engine& e) { e.text.buttonOptions.spaceReturns = false; }
 
-// escoutcursor x, y
 static void CmdEscoutcursor(Engine& e) {
   ButtonOptions& o = e.text.buttonOptions;
   o.escapeX = ReadNumberExpr(e);
@@ -509,10 +480,8 @@ static void CmdEscoutcursor(Engine& e) {
 }
 
 
-// textbtnstart n
 static void CmdTextbtnstart(Engine& e) { e.text.textButtonStart = ReadNumberExpr(e); }
 
-// textexbtn n, s
 static void CmdTextexbtn(Engine& e) {
   int32_t n = ReadNumberExpr(e);
   ExpectComma(e);
@@ -521,7 +490,6 @@ static void CmdTextexbtn(Engine& e) {
     if (b.number == n) b.extra = s;
 }
 
-// gettextbtnstr $v, n
 static void CmdGettextbtnstr(Engine& e) {
   int v = ReadStrVar(e, "gettextbtnstrの第１引数は文字変数です。");
   int32_t n = ReadNextNumber(e);
@@ -534,7 +502,6 @@ static void CmdGettextbtnstr(Engine& e) {
   e.vars.str[v] = text;
 }
 
-// erasetextbtn
 static void CmdErasetextbtn(Engine& e) {
   TextState& t = e.text;
   if (t.buttons.empty()) return;
@@ -544,14 +511,14 @@ static void CmdErasetextbtn(Engine& e) {
 static const CommandRow kButtonCommands[] = {
     {"textbtnstart", CmdTextbtnstart, PhaseGroup::Both, "textbtnstart n",
      "sets the first number of the page's text buttons"},
-    {"textexbtn", CmdTextexbtn, PhaseGroup::Game, "textexbtn n, string",
+    {"textexbtn", CmdTextexbtn, PhaseGroup::Game, "textexbtn n, text:string",
      "gives text button n an extended-button string"},
     {"gettextbtnstr", CmdGettextbtnstr, PhaseGroup::Game, "gettextbtnstr $v, n",
      "reads the text of text button n"},
     {"erasetextbtn", CmdErasetextbtn, PhaseGroup::Game, "erasetextbtn",
      "forgets the page's text buttons"},
     // buttons
-    {"btndef", CmdBtndef, PhaseGroup::Game, "btndef file | clear",
+    {"btndef", CmdBtndef, PhaseGroup::Game, "btndef tag:picture | {clear}",
      "loads the picture buttons are cut from, and clears the buttons"},
     {"btn", CmdBtn, PhaseGroup::Game, "btn n, x, y, w, h, ox, oy",
      "makes button n from a part of the btndef picture"},
@@ -562,11 +529,12 @@ static const CommandRow kButtonCommands[] = {
      "makes a sprite button when the sprite has several cells"},
     {"existspbtn", CmdExistspbtn, PhaseGroup::Game, "existspbtn sprite, n",
      "makes a sprite button when the sprite is shown"},
-    {"exbtn", CmdExbtn, PhaseGroup::Game, "exbtn sprite, n, action",
+    {"exbtn", CmdExbtn, PhaseGroup::Game, "exbtn sprite, n, actions:string",
      "makes a button that runs sprite actions while the pointer is on it"},
-    {"cellcheckexbtn", CmdCellcheckexbtn, PhaseGroup::Game, "cellcheckexbtn sprite, n, action",
+    {"cellcheckexbtn", CmdCellcheckexbtn, PhaseGroup::Game,
+     "cellcheckexbtn sprite, n, actions:string",
      "makes an extended button when the sprite has several cells"},
-    {"exbtn_d", CmdExbtnD, PhaseGroup::Game, "exbtn_d action",
+    {"exbtn_d", CmdExbtnD, PhaseGroup::Game, "exbtn_d actions:string",
      "sets the sprite actions when no button is under the pointer"},
     {"delbtn", CmdDelbtn, PhaseGroup::Game, "delbtn n", "removes button n"},
     {"btncancel", CmdBtncancel, PhaseGroup::Game, "btncancel n", "removes the last n buttons"},
@@ -588,17 +556,17 @@ static const CommandRow kButtonCommands[] = {
      "ends the next button waits after n milliseconds"},
     {"btntime2", CmdBtntime2, PhaseGroup::Game, "btntime2 n",
      "ends the next button waits after n milliseconds, once the voice has ended"},
-    {"btnwait", CmdBtnwait, PhaseGroup::Game, "btnwait %v",
+    {"btnwait", CmdBtnwait, PhaseGroup::Game, "btnwait %v | $v",
      "waits for a button and stores its number in %v; clears the buttons"},
-    {"btnwait2", CmdBtnwait2, PhaseGroup::Game, "btnwait2 %v",
+    {"btnwait2", CmdBtnwait2, PhaseGroup::Game, "btnwait2 %v | $v",
      "waits for a button and stores its number in %v; keeps the buttons"},
-    {"textbtnwait", CmdTextbtnwait, PhaseGroup::Game, "textbtnwait %v",
+    {"textbtnwait", CmdTextbtnwait, PhaseGroup::Game, "textbtnwait %v | $v",
      "waits for a button or a text button"},
-    {"selectbtnwait", CmdSelectbtnwait, PhaseGroup::Game, "selectbtnwait %v",
+    {"selectbtnwait", CmdSelectbtnwait, PhaseGroup::Game, "selectbtnwait %v | $v",
      "waits for a button or a text button, keeping the page"},
-    {"tbtnwait", CmdTbtnwait, PhaseGroup::Game, "tbtnwait %v",
+    {"tbtnwait", CmdTbtnwait, PhaseGroup::Game, "tbtnwait %v | $v",
      "sets %v to 0 and forgets the page's text buttons"},
-    {"getbtntimer", CmdGetbtntimer, PhaseGroup::Game, "getbtntimer %v",
+    {"getbtntimer", CmdGetbtntimer, PhaseGroup::Game, "getbtntimer %v | $v",
      "reads how long the last button wait took"},
     {"getenter", CmdGetenter, PhaseGroup::Game, "getenter",
      "lets button waits return the Enter key"},

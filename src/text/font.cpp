@@ -28,13 +28,10 @@ static std::string ReadFace(Engine& e) {
   return s;
 }
 
-// setfont s  /  font s
 static void CmdSetfont(Engine& e) { e.text.window.defaultFontFace = ReadFace(e); }
 
-// defaultfont s
 static void CmdDefaultfont(Engine& e) { e.text.fallbackFontFace = ReadFace(e); }
 
-// spfont s [, w, h, spacingX, spacingY, bold, shadow]  /  spfont clear
 static void CmdSpfont(Engine& e) {
   SpriteFont& f = e.text.spriteFont;
   SkipBlanks(e);
@@ -65,10 +62,8 @@ static void CmdSpfont(Engine& e) {
   SetGlyphMetrics(f, ReadGlyphMetrics(e, false));
 }
 
-// mojitype n
 static void CmdMojitype(Engine& e) { e.text.drawType = ReadNumberExpr(e); }
 
-// font2bmp face, w, h
 static void CmdFont2bmp(Engine& e) {
   std::string face = ReadFace(e);
   int32_t w = ReadNextNumber(e);
@@ -95,15 +90,16 @@ static void CmdFont2bmp(Engine& e) {
 
 static const CommandRow kFontCommands[] = {
     // fonts
-    {"setfont", CmdSetfont, PhaseGroup::Game, "setfont face", "sets the text window's font"},
-    {"font", CmdSetfont, PhaseGroup::Game, "font face", "sets the text window's font"},
-    {"defaultfont", CmdDefaultfont, PhaseGroup::Define, "defaultfont face",
+    {"setfont", CmdSetfont, PhaseGroup::Game, "setfont face:string", "sets the text window's font"},
+    {"font", CmdSetfont, PhaseGroup::Game, "font face:string", "sets the text window's font"},
+    {"defaultfont", CmdDefaultfont, PhaseGroup::Define, "defaultfont face:string",
      "sets the font used at start"},
-    {"spfont", CmdSpfont, PhaseGroup::Both, "spfont face [, w, h, spaceX, spaceY, bold, shadow] | clear",
+    {"spfont", CmdSpfont, PhaseGroup::Both,
+     "spfont face:string [, w, h, spaceX, spaceY, bold, shadow] | {clear}",
      "sets the font of text sprites"},
     {"mojitype", CmdMojitype, PhaseGroup::Both, "mojitype n",
      "draws sprite and menu text smoothed (0), plain (1) or outlined (2)"},
-    {"font2bmp", CmdFont2bmp, PhaseGroup::Both, "font2bmp face, w, h",
+    {"font2bmp", CmdFont2bmp, PhaseGroup::Both, "font2bmp face:string, w, h",
      "writes a test strip of a font as testfont.bmp"},
 };
 

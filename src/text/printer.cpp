@@ -667,7 +667,6 @@ void RedrawTextButton(Engine& e, int index, int32_t colour) {
 // Printing
 // ---------------------------------------------------------------------------
 
-// puttext s
 static void CmdPuttext(Engine& e) {
   std::string s = ReadStringExpr(e);
   e.text.lineStart = -1;
@@ -675,34 +674,26 @@ static void CmdPuttext(Engine& e) {
   if (e.systemResetRequested) e.upcalls.resetGame(e);
 }
 
-// br
 static void CmdBr(Engine& e) { NewLine(e); }
 
-// textclear
 static void CmdTextclear(Engine& e) {
   CommitPage(e);
   ClearTextPage(e);
 }
 
-// textcommit
 static void CmdTextcommit(Engine& e) { CommitPage(e); }
 
-// textspeed n
 static void CmdTextspeed(Engine& e) { e.text.window.speed = ReadNumberExpr(e); }
 
-// textspeeddefault
 static void CmdTextspeeddefault(Engine& e) { e.text.window.speed = DefaultSpeed(e); }
 
-// defaultspeed slow, normal, fast
 static void CmdDefaultspeed(Engine& e) { e.text.speedTable = ReadNumberList<3>(e); }
 
-// settextspeed min, max
 static void CmdSettextspeed(Engine& e) {
   e.text.speedDialogMin = ReadNumberExpr(e);
   e.text.speedDialogMax = ReadNextNumber(e);
 }
 
-// clickstr s, n
 static void CmdClickstr(Engine& e) {
   std::string s = ReadStringExpr(e);
   if (s.size() > static_cast<size_t>(limits::kClickChars)) s.resize(limits::kClickChars);
@@ -711,19 +702,15 @@ static void CmdClickstr(Engine& e) {
   e.text.linePage2Lines = ReadNumberExpr(e);
 }
 
-// clickskippage
 static void CmdClickskippage(Engine& e) { e.text.skipPageOnClick = true; }
 
-// linepage
 static void CmdLinepage(Engine& e) { e.text.linePage = true; }
 
-// linepage2 n
 static void CmdLinepage2(Engine& e) {
   e.text.linePage2 = true;
   e.text.linePage2Lines = ReadNumberExpr(e);
 }
 
-// kinsoku on | off
 static void CmdKinsoku(Engine& e) {
   std::string word = ReadToken(e);
   if (word == "on") e.text.kinsokuOff = false;
@@ -747,7 +734,6 @@ static void Kinsoku(Engine& e, bool add) {
 static void CmdSetkinsoku(Engine& e) { Kinsoku(e, false); }
 static void CmdAddkinsoku(Engine& e) { Kinsoku(e, true); }
 
-// getnextline %x, %y
 static void CmdGetnextline(Engine& e) {
   const char* message = "getnextlineの第１，２引数は数字変数です。";
   int a = ReadNumVar(e, message);
@@ -758,13 +744,11 @@ static void CmdGetnextline(Engine& e) {
   StoreNumber(e, b, (w.row + 1) * w.pitchY + w.top);
 }
 
-// ispage %v
 static void CmdIspage(Engine& e) {
   int n = ReadNumVar(e, "ispageの引数は数字変数です。");
   StoreNumber(e, n, e.text.pendingWaitIsPage ? 1 : 0);
 }
 
-// texec
 static void CmdTexec(Engine& e) {
   TextState& t = e.text;
   if (!t.pendingTextWait) return;
@@ -779,7 +763,6 @@ static void CmdTexec(Engine& e) {
 }
 
 
-// rubyon [w, h [, face]]
 static void CmdRubyon(Engine& e) {
   TextState& t = e.text;
   t.rubyOn = true;
@@ -794,21 +777,19 @@ static void CmdRubyon(Engine& e) {
   }
 }
 
-// rubyoff
 static void CmdRubyoff(Engine& e) { e.text.rubyOn = false; }
 
-// kidokuskip
 static void CmdKidokuskip(Engine& e) {
   e.text.readFlags.assign(static_cast<size_t>(e.script.length) / 8, 0);
   persist::LoadReadFlags(e, e.text.readFlags);
 }
 
-// kidokumode n
 static void CmdKidokumode(Engine& e) { e.text.kidokuOn = ReadNumberExpr(e) != 0; }
 
 static const CommandRow kPrintCommands[] = {
     // printing
-    {"puttext", CmdPuttext, PhaseGroup::Game, "puttext string", "prints a string as a text line"},
+    {"puttext", CmdPuttext, PhaseGroup::Game, "puttext text:string",
+     "prints a string as a text line"},
     {"br", CmdBr, PhaseGroup::Game, "br", "starts a new line in the text window"},
     {"textclear", CmdTextclear, PhaseGroup::Game, "textclear", "clears the text window's page"},
     {"textcommit", CmdTextcommit, PhaseGroup::Game, "textcommit",
@@ -821,18 +802,18 @@ static const CommandRow kPrintCommands[] = {
      "sets the three text speeds of the menu"},
     {"settextspeed", CmdSettextspeed, PhaseGroup::Define, "settextspeed min, max",
      "sets the range of the text speed slider"},
-    {"clickstr", CmdClickstr, PhaseGroup::Define, "clickstr chars, n",
+    {"clickstr", CmdClickstr, PhaseGroup::Define, "clickstr chars:string, n",
      "waits for a click after these characters (and a page after n lines)"},
     {"clickskippage", CmdClickskippage, PhaseGroup::Define, "clickskippage",
      "a click while text is shown skips to the page's end"},
     {"linepage", CmdLinepage, PhaseGroup::Define, "linepage", "clears the page at every line end"},
     {"linepage2", CmdLinepage2, PhaseGroup::Define, "linepage2 n",
      "waits at every line end and clears the page after n lines"},
-    {"kinsoku", CmdKinsoku, PhaseGroup::Game, "kinsoku on | off",
+    {"kinsoku", CmdKinsoku, PhaseGroup::Game, "kinsoku {on|off}",
      "turns the line-breaking rules on or off"},
-    {"setkinsoku", CmdSetkinsoku, PhaseGroup::Define, "setkinsoku start, end",
+    {"setkinsoku", CmdSetkinsoku, PhaseGroup::Define, "setkinsoku start:string, end:string",
      "sets the characters that may not begin or end a line"},
-    {"addkinsoku", CmdAddkinsoku, PhaseGroup::Define, "addkinsoku start, end",
+    {"addkinsoku", CmdAddkinsoku, PhaseGroup::Define, "addkinsoku start:string, end:string",
      "adds to the characters that may not begin or end a line"},
     {"getnextline", CmdGetnextline, PhaseGroup::Game, "getnextline %x, %y",
      "reads where the next line of text begins"},
@@ -840,7 +821,7 @@ static const CommandRow kPrintCommands[] = {
      "sets %v to 1 when the wait handed to textgosub is a page wait"},
     {"texec", CmdTexec, PhaseGroup::Both, "texec",
      "completes the wait handed to the textgosub routine"},
-    {"rubyon", CmdRubyon, PhaseGroup::Both, "rubyon [w, h [, face]]",
+    {"rubyon", CmdRubyon, PhaseGroup::Both, "rubyon [w, h [, face:string]]",
      "shows \"(base/ruby)\" in text as ruby"},
     {"rubyoff", CmdRubyoff, PhaseGroup::Both, "rubyoff", "shows \"(base/ruby)\" as plain text"},
     {"kidokuskip", CmdKidokuskip, PhaseGroup::Define, "kidokuskip",

@@ -310,14 +310,12 @@ static int SelectShown(Engine& e, const std::vector<ChoiceItem>& items, const ch
   return index[static_cast<size_t>(chosen)];
 }
 
-// select text1, *label1, text2, *label2, ...
 static void CmdSelect(Engine& e) {
   std::vector<ChoiceItem> items = ReadItems(e, "select");
   int chosen = SelectShown(e, items, "select");
   if (chosen >= 0) GotoLabel(e, items[static_cast<size_t>(chosen)].label);
 }
 
-// selgosub text1, *label1, text2, *label2, ...
 static void CmdSelgosub(Engine& e) {
   std::vector<ChoiceItem> items = ReadItems(e, "selgosub");
   int chosen = SelectShown(e, items, "selgosub");
@@ -326,7 +324,6 @@ static void CmdSelgosub(Engine& e) {
   GotoLabel(e, items[static_cast<size_t>(chosen)].label);
 }
 
-// selnum %v, text1, text2, ...
 static void CmdSelnum(Engine& e) {
   int v = ReadNumVar(e, "selnumの第一引数は数値変数です。");
   std::vector<ChoiceItem> items;
@@ -349,7 +346,6 @@ static const ChoiceItem& CustomItem(Engine& e, int32_t n, const char* command) {
   return items[static_cast<size_t>(n)];
 }
 
-// csel text1, *label1, text2, *label2, ...
 static void CmdCsel(Engine& e) {
   e.text.choice.custom = ReadItems(e, "csel");
   e.text.savePointsOn = false;
@@ -359,7 +355,6 @@ static void CmdCsel(Engine& e) {
   GotoLabel(e, "customsel");
 }
 
-// cselgoto n
 static void CmdCselgoto(Engine& e) {
   const ChoiceItem& item = CustomItem(e, ReadNumberExpr(e), "cselgoto");
   std::string label = item.label;
@@ -368,13 +363,11 @@ static void CmdCselgoto(Engine& e) {
   GotoLabel(e, label);
 }
 
-// getcselnum %v
 static void CmdGetcselnum(Engine& e) {
   int v = ReadNumVar(e, "getcselnumの第一引数は数字変数です。");
   StoreNumber(e, v, static_cast<int32_t>(e.text.choice.custom.size()));
 }
 
-// getcselstr $v, n
 static void CmdGetcselstr(Engine& e) {
   int v = ReadStrVar(e, "getcselstrの第一引数は文字変数です。");
   ExpectComma(e);
@@ -383,7 +376,6 @@ static void CmdGetcselstr(Engine& e) {
   e.vars.str[v] = n >= 0 && n < static_cast<int32_t>(items.size()) ? items[static_cast<size_t>(n)].text : "";
 }
 
-// cselbtn k, n, x, y
 static void CmdCselbtn(Engine& e) {
   const auto v = ReadNumberList<4>(e);
   const int32_t length = static_cast<int32_t>(CustomItem(e, v[0], "cselbtn").text.size());
@@ -399,7 +391,6 @@ static void CmdCselbtn(Engine& e) {
   AddButton(e, std::move(b), false);
 }
 
-// selectcolor #normal, #hover
 static void CmdSelectcolor(Engine& e) {
   const char* message = "selectcolorのパラメータが違います。";
   ChoiceSettings& c = e.text.choice;
@@ -408,7 +399,6 @@ static void CmdSelectcolor(Engine& e) {
   c.hoverColor = ReadColourLiteral(e, message);
 }
 
-// selectvoice shown, onto an item, chosen
 static void CmdSelectvoice(Engine& e) {
   std::string* voices = e.text.choice.voices;
   for (int i = 0; i < 3; ++i) {
@@ -417,19 +407,19 @@ static void CmdSelectvoice(Engine& e) {
   }
 }
 
-// mode_zerin
 static void CmdModeZerin(Engine& e) { e.text.choice.pointerMessage = false; }
 
 static const CommandRow kChoiceCommands[] = {
     // choices
-    {"select", CmdSelect, PhaseGroup::Game, "select text1, *label1, text2, *label2, ...",
-     "offers a choice and jumps to the chosen label"},
-    {"selgosub", CmdSelgosub, PhaseGroup::Game, "selgosub text1, *label1, text2, *label2, ...",
-     "offers a choice and calls the chosen label"},
-    {"selnum", CmdSelnum, PhaseGroup::Game, "selnum %v, text1, text2, ...",
-     "offers a choice and stores its number in %v"},
-    {"csel", CmdCsel, PhaseGroup::Game, "csel text1, *label1, text2, *label2, ...",
-     "keeps a choice for the script to show in its own way"},
+    {"select", CmdSelect, PhaseGroup::Game, "select text:string, *label [, text:string, *label]...",
+     "offers a choice and jumps to the chosen label", kAcrossLines},
+    {"selgosub", CmdSelgosub, PhaseGroup::Game,
+     "selgosub text:string, *label [, text:string, *label]...",
+     "offers a choice and calls the chosen label", kAcrossLines},
+    {"selnum", CmdSelnum, PhaseGroup::Game, "selnum %v, text:string [, text:string]...",
+     "offers a choice and stores its number in %v", kAcrossLines},
+    {"csel", CmdCsel, PhaseGroup::Game, "csel text:string, *label [, text:string, *label]...",
+     "keeps a choice for the script to show in its own way", kAcrossLines},
     {"cselgoto", CmdCselgoto, PhaseGroup::Game, "cselgoto n",
      "jumps to the label of choice n of csel"},
     {"getcselnum", CmdGetcselnum, PhaseGroup::Game, "getcselnum %v",
@@ -440,7 +430,8 @@ static const CommandRow kChoiceCommands[] = {
      "makes button n of csel choice k at x, y"},
     {"selectcolor", CmdSelectcolor, PhaseGroup::Define, "selectcolor #normal, #hover",
      "sets the colours of choices"},
-    {"selectvoice", CmdSelectvoice, PhaseGroup::Define, "selectvoice shown, hover, chosen",
+    {"selectvoice", CmdSelectvoice, PhaseGroup::Define,
+     "selectvoice shown:sound, hover:sound, chosen:sound",
      "sets the sounds of choices"},
     {"mode_zerin", CmdModeZerin, PhaseGroup::Define, "mode_zerin",
      "does not light the item under the pointer when a choice opens"},

@@ -614,7 +614,6 @@ static int32_t ActionOf(const std::string& word, bool call) {
   return call && word == "automode" ? kAutoModeAction : kNoAction;
 }
 
-// rmenu name1, keyword1, name2, keyword2, ...
 static void CmdRmenu(Engine& e) {
   const char* message = "rmenu命令へのパラメータが間違っています。";
   std::vector<MenuItem> items;
@@ -632,13 +631,10 @@ static void CmdRmenu(Engine& e) {
   e.rightClickMode = kRightClickMenu;
 }
 
-// roff
 static void CmdRoff(Engine& e) { e.rightClickMode = kRightClickOff; }
 
-// rmode n
 static void CmdRmode(Engine& e) { e.text.rightClickEnabled = ReadNumberExpr(e) != 0; }
 
-// systemcall keyword [, text]
 static void CmdSystemcall(Engine& e) {
   const int32_t action = ActionOf(ReadToken(e), true);
   if (action == kNoAction) ErrorReport(e, "構文エラー", "systemcall命令へのパラメータが間違っています。");
@@ -655,13 +651,10 @@ static void CmdSystemcall(Engine& e) {
   if (e.systemResetRequested) e.upcalls.resetGame(e);
 }
 
-// saveon
 static void CmdSaveon(Engine& e) { e.text.savePointsOn = true; }
 
-// saveoff
 static void CmdSaveoff(Engine& e) { e.text.savePointsOn = false; }
 
-// savename saveTitle, loadTitle, slotName
 static void CmdSavename(Engine& e) {
   SystemMenuSettings& m = e.text.systemMenu;
   ReadStringExpr(e, &m.saveTitle);
@@ -671,7 +664,6 @@ static void CmdSavename(Engine& e) {
   ReadStringExpr(e, &m.slotName);
 }
 
-// clickvoice clickWait, pageWait
 static void CmdClickvoice(Engine& e) {
   std::string* v = e.text.systemMenu.clickVoices;
   ReadStringExpr(e, &v[0]);
@@ -679,7 +671,6 @@ static void CmdClickvoice(Engine& e) {
   ReadStringExpr(e, &v[1]);
 }
 
-// menuselectcolor #hover, #normal, #disabled
 static void CmdMenuselectcolor(Engine& e) {
   const char* message = "menuselectcolorのパラメータが違います。";
   SystemMenuSettings& m = e.text.systemMenu;
@@ -690,7 +681,6 @@ static void CmdMenuselectcolor(Engine& e) {
   m.disabledColor = ReadColourLiteral(e, message);
 }
 
-// menuselectvoice opened, cancelled, ontoItem, chosen, question, yes, no
 static void CmdMenuselectvoice(Engine& e) {
   std::string* v = e.text.systemMenu.voices;
   for (int i = 0; i < 7; ++i) {
@@ -699,7 +689,6 @@ static void CmdMenuselectvoice(Engine& e) {
   }
 }
 
-// mesbox message, title
 static void CmdMesbox(Engine& e) {
   const std::string message = ReadStringExpr(e);
   ExpectComma(e);
@@ -757,7 +746,6 @@ static void InputText(Engine& e, const char* notString, bool withDefault) {
 static void CmdInputstr(Engine& e) { InputText(e, "inputstrの第一引数は文字変数です。", false); }
 static void CmdInput(Engine& e) { InputText(e, "inputの第一引数は文字変数です。", true); }
 
-// inputnum %v, prompt [, x, y, w, h]
 static void CmdInputnum(Engine& e) {
   const int v = ReadNumVar(e, "inputnumの第一引数は数字変数です。");
   ExpectComma(e);
@@ -769,34 +757,43 @@ static void CmdInputnum(Engine& e) {
 
 static const CommandRow kMenuCommands[] = {
     // the system menu and the dialogs
-    {"rmenu", CmdRmenu, PhaseGroup::Define, "rmenu name1, keyword1, name2, keyword2, ...",
-     "defines the right-click menu and opens it on a right click"},
+    {"rmenu", CmdRmenu, PhaseGroup::Define,
+     "rmenu name:string, {lookback|lookback2|windowerase|reset|resetdlg|skip|load|save|end} [, "
+     "name:string, {lookback|lookback2|windowerase|reset|resetdlg|skip|load|save|end}]...",
+     "defines the right-click menu and opens it on a right click", kAcrossLines},
     {"roff", CmdRoff, PhaseGroup::Define, "roff", "a right click does nothing"},
     {"rmode", CmdRmode, PhaseGroup::Game, "rmode n", "0 turns the right click off, 1 on"},
-    {"systemcall", CmdSystemcall, PhaseGroup::Game, "systemcall keyword [, text]",
+    {"systemcall", CmdSystemcall, PhaseGroup::Game,
+     "s"
+     "ystemcall {lookback|windowerase|reset|resetdlg|skip|load|save|rmenu|loaddlg|savedlg|automode} [, text:string]",
      "runs a system-menu action (or opens the menu)"},
     {"saveon", CmdSaveon, PhaseGroup::Game, "saveon", "page starts become save points again"},
     {"saveoff", CmdSaveoff, PhaseGroup::Game, "saveoff", "page starts are no save points"},
-    {"savename", CmdSavename, PhaseGroup::Define, "savename saveTitle, loadTitle, slotName",
+    {"savename", CmdSavename, PhaseGroup::Define,
+     "savename saveTitle:string, loadTitle:string, slotName:string",
      "sets the titles of the save and load screens and the slots' name"},
-    {"clickvoice", CmdClickvoice, PhaseGroup::Define, "clickvoice clickWait, pageWait",
+    {"clickvoice", CmdClickvoice, PhaseGroup::Define, "clickvoice clickWait:sound, pageWait:sound",
      "sets the sounds played when a click or page wait ends"},
     {"menuselectcolor", CmdMenuselectcolor, PhaseGroup::Define,
      "menuselectcolor #hover, #normal, #disabled", "sets the colours of the system menu"},
     {"menuselectvoice", CmdMenuselectvoice, PhaseGroup::Define,
-     "menuselectvoice opened, cancelled, onto, chosen, question, yes, no",
+     "menuselectvoice opened:sound, cancelled:sound, onto:sound, chosen:sound, question:sound, "
+     "yes:sound, no:sound",
      "sets the sounds of the system menu"},
-    {"mesbox", CmdMesbox, PhaseGroup::Both, "mesbox message, title", "shows a message box"},
-    {"yesnobox", CmdYesnobox, PhaseGroup::Both, "yesnobox %v, message, title",
+    {"mesbox", CmdMesbox, PhaseGroup::Both, "mesbox message:string, title:string",
+     "shows a message box"},
+    {"yesnobox", CmdYesnobox, PhaseGroup::Both, "yesnobox %v, message:string, title:string",
      "asks yes or no; %v is 1 for yes"},
-    {"okcancelbox", CmdOkcancelbox, PhaseGroup::Both, "okcancelbox %v, message, title",
+    {"okcancelbox", CmdOkcancelbox, PhaseGroup::Both,
+     "okcancelbox %v, message:string, title:string",
      "asks OK or cancel; %v is 1 for OK"},
     {"input", CmdInput, PhaseGroup::Game,
-     "input $v, prompt, default, max, fullWidth [, x, y, w, h]",
+     "input $v, prompt:string, default:string, max, fullWidth [, x, y, w, h]",
      "asks for a text, offering a default"},
-    {"inputstr", CmdInputstr, PhaseGroup::Game, "inputstr $v, prompt, max, fullWidth [, x, y, w, h]",
+    {"inputstr", CmdInputstr, PhaseGroup::Game,
+     "inputstr $v, prompt:string, max, fullWidth [, x, y, w, h]",
      "asks for a text"},
-    {"inputnum", CmdInputnum, PhaseGroup::Game, "inputnum %v, prompt [, x, y, w, h]",
+    {"inputnum", CmdInputnum, PhaseGroup::Game, "inputnum %v, prompt:string [, x, y, w, h]",
      "asks for a number"},
 };
 

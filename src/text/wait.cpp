@@ -119,6 +119,15 @@ WaitEnd ClickWait(Engine& e, int cursor, int penX, int penY) {
         ViewBacklog(e);
         shown = ShowWaitCursor(e, cursor, penX, penY);
       }
+      // Backspace steps back a page (rollback), where there is one.
+      if (got && ev.type == EventType::KeyDown && ev.key == kKeyBackspace) {
+        HideWaitCursor(e, &shown);
+        if (e.upcalls.rollback(e)) {
+          end = WaitEnd::Interrupted;
+          break;
+        }
+        shown = ShowWaitCursor(e, cursor, penX, penY);
+      }
     }
     WaitTick(e);
     if (cursor >= 0) AnimateWaitCursor(e, &shown);
@@ -223,10 +232,8 @@ void ResetInput(Engine& e) {
 // Waiting for the player
 // ---------------------------------------------------------------------------
 
-// click
 static void CmdClick(Engine& e) { ClickWait(e, -1, 0, 0); }
 
-// lrclick
 static void CmdLrclick(Engine& e) {
   input::InputState& in = e.input;
   input::DiscardClicksAndKeys(e);
@@ -239,13 +246,10 @@ static void CmdLrclick(Engine& e) {
   in.advance = in.rightClick = false;
 }
 
-// wait n
 static void CmdWait(Engine& e) { TimedWait(e, ReadNumberExpr(e), false); }
 
-// delay n
 static void CmdDelay(Engine& e) { TimedWait(e, ReadNumberExpr(e), true); }
 
-// spwait n
 static void CmdSpwait(Engine& e) {
   int32_t n = ReadNumberExpr(e);
   if (n < 0 || n >= limits::kSprites) return;
@@ -280,10 +284,8 @@ static void CmdSpwait(Engine& e) {
   if (until([&] { return s.cell >= last; })) WaitFor(e, cellTime(), true);
 }
 
-// resettimer
 static void CmdResettimer(Engine& e) { e.text.wait.timerBase = Now(e); }
 
-// waittimer n
 static void CmdWaittimer(Engine& e) {
   uint32_t due = e.text.wait.timerBase + static_cast<uint32_t>(ReadNumberExpr(e));
   while (static_cast<int32_t>(Now(e) - due) < 0 && !e.quitting) {
@@ -292,13 +294,11 @@ static void CmdWaittimer(Engine& e) {
   }
 }
 
-// gettimer %v
 static void CmdGettimer(Engine& e) {
   int n = ReadNumVar(e, "gettimerの引数は数字変数です。");
   StoreNumber(e, n, static_cast<int32_t>(Now(e) - e.text.wait.timerBase));
 }
 
-// autoclick n
 static void CmdAutoclick(Engine& e) {
   int32_t n = ReadNumberExpr(e);
   WaitSettings& w = e.text.wait;
@@ -307,13 +307,10 @@ static void CmdAutoclick(Engine& e) {
   if (n > 0) e.text.pageAtATime = false;
 }
 
-// automode / mode_ext
 static void CmdAutomode(Engine& e) { e.text.wait.autoModeOffered = true; }
 
-// automode_time n
 static void CmdAutomodeTime(Engine& e) { e.text.wait.autoModeDelay = ReadNumberExpr(e); }
 
-// automode_time2 min, n, max
 static void CmdAutomodeTime2(Engine& e) {
   WaitSettings& w = e.text.wait;
   w.autoDialogMin = ReadNumberExpr(e);
@@ -321,7 +318,6 @@ static void CmdAutomodeTime2(Engine& e) {
   w.autoDialogMax = ReadNextNumber(e);
 }
 
-// mousecursor off | file
 static void CmdMousecursor(Engine& e) {
   SkipBlanks(e);
   if (e.Cur() == 'o' || e.Cur() == 'O') {
@@ -347,17 +343,14 @@ static void CmdMousecursor(Engine& e) {
   e.text.wait.customPointer = true;
 }
 
-// skipoff
 static void CmdSkipoff(Engine& e) { e.input.skipMode = e.input.autoMode = false; }
 
-// isskip %v
 static void CmdIsskip(Engine& e) {
   int n = ReadNumVar(e, "isskipの引数は数字変数です。");
   const input::InputState& in = e.input;
   StoreNumber(e, n, in.autoMode ? 2 : in.skipMode ? 1 : 0);
 }
 
-// isdown %v
 static void CmdIsdown(Engine& e) {
   int n = ReadNumVar(e, "isdownの引数は数字変数です。");
   const input::InputState& in = e.input;
@@ -387,7 +380,6 @@ static void ReadTwoTargets(Engine& e, const char* message, int* a, int* b) {
   *b = ReadNumVar(e, message);
 }
 
-// getcursorpos %x, %y
 static void CmdGetcursorpos(Engine& e) {
   int a, b;
   ReadTwoTargets(e, "getcurposの第１，２引数は数字変数です。", &a, &b);
@@ -397,7 +389,6 @@ static void CmdGetcursorpos(Engine& e) {
   StoreNumber(e, b, y);
 }
 
-// getmousepos %x, %y
 static void CmdGetmousepos(Engine& e) {
   int a, b;
   ReadTwoTargets(e, "getmouseposの第１，２引数は数字変数です。", &a, &b);
@@ -407,7 +398,6 @@ static void CmdGetmousepos(Engine& e) {
   StoreNumber(e, b, y);
 }
 
-// clickpos %x, %y
 static void CmdClickpos(Engine& e) {
   int a, b;
   ReadTwoTargets(e, "clickposの第１，２引数は数字変数です。", &a, &b);
@@ -416,17 +406,14 @@ static void CmdClickpos(Engine& e) {
   StoreNumber(e, b, e.input.clickY);
 }
 
-// clickclear
 static void CmdClickclear(Engine& e) { e.input.clickX = e.input.clickY = -1; }
 
-// movemousecursor x, y
 static void CmdMovemousecursor(Engine& e) {
   int32_t x = ReadNumberExpr(e);
   int32_t y = ReadNextNumber(e);
   e.platform.WarpPointer(x, y);
 }
 
-// lr_trap_value %v | off
 static void CmdLrTrapValue(Engine& e) {
   input::InputState& in = e.input;
   SkipBlanks(e);
@@ -497,7 +484,6 @@ static void CmdRTrap(Engine& e) { ClickTrap(e, false, true, false); }
 static void CmdTrap2(Engine& e) { ClickTrap(e, true, false, true); }
 static void CmdLrTrap2(Engine& e) { ClickTrap(e, true, true, true); }
 
-// timertrap *label, n | off | stop | resume
 static void CmdTimertrap(Engine& e) {
   TrapState& t = e.text.trap;
   t.kind = TrapState::Timer;
@@ -535,7 +521,7 @@ static const CommandRow kWaitCommands[] = {
      "lets the system menu offer automatic reading"},
     {"mode_ext", CmdAutomode, PhaseGroup::Define, "mode_ext",
      "lets the system menu offer automatic reading"},
-    {"mousecursor", CmdMousecursor, PhaseGroup::Both, "mousecursor off | file",
+    {"mousecursor", CmdMousecursor, PhaseGroup::Both, "mousecursor {off} | file:pointer",
      "hides the pointer, or uses a picture as the pointer"},
     {"automode_time", CmdAutomodeTime, PhaseGroup::Both, "automode_time n",
      "sets the automatic reading delay in milliseconds"},
@@ -546,9 +532,9 @@ static const CommandRow kWaitCommands[] = {
      "sets %v to the skip or automatic reading state"},
     {"isdown", CmdIsdown, PhaseGroup::Game, "isdown %v",
      "sets %v to 1 while the left mouse button is held"},
-    {"setcursor", CmdSetcursor, PhaseGroup::Game, "setcursor k, tag, x, y",
+    {"setcursor", CmdSetcursor, PhaseGroup::Game, "setcursor k, tag:picture, x, y",
      "sets the click-wait (0) or page-wait (1) cursor, placed after the text"},
-    {"abssetcursor", CmdAbssetcursor, PhaseGroup::Game, "abssetcursor k, tag, x, y",
+    {"abssetcursor", CmdAbssetcursor, PhaseGroup::Game, "abssetcursor k, tag:picture, x, y",
      "sets a wait cursor at a fixed position on the screen"},
     {"getcursorpos", CmdGetcursorpos, PhaseGroup::Game, "getcursorpos %x, %y",
      "reads where the next character will be drawn"},
@@ -559,19 +545,19 @@ static const CommandRow kWaitCommands[] = {
     {"clickclear", CmdClickclear, PhaseGroup::Game, "clickclear", "forgets clicks not yet taken"},
     {"movemousecursor", CmdMovemousecursor, PhaseGroup::Game, "movemousecursor x, y",
      "moves the pointer"},
-    {"lr_trap_value", CmdLrTrapValue, PhaseGroup::Game, "lr_trap_value %v | off",
+    {"lr_trap_value", CmdLrTrapValue, PhaseGroup::Game, "lr_trap_value %v | {off}",
      "stores which button fired the click trap in %v"},
-    {"trap", CmdTrap, PhaseGroup::Game, "trap *label | off | stop | resume",
+    {"trap", CmdTrap, PhaseGroup::Game, "trap *label | {off|stop|resume}",
      "jumps to a label when the player clicks"},
-    {"lr_trap", CmdLrTrap, PhaseGroup::Game, "lr_trap *label | off | stop | resume",
+    {"lr_trap", CmdLrTrap, PhaseGroup::Game, "lr_trap *label | {off|stop|resume}",
      "jumps to a label on a left or right click"},
-    {"r_trap", CmdRTrap, PhaseGroup::Game, "r_trap *label | off | stop | resume",
+    {"r_trap", CmdRTrap, PhaseGroup::Game, "r_trap *label | {off|stop|resume}",
      "jumps to a label on a right click"},
-    {"trap2", CmdTrap2, PhaseGroup::Game, "trap2 *label | off | stop | resume",
+    {"trap2", CmdTrap2, PhaseGroup::Game, "trap2 *label | {off|stop|resume}",
      "jumps to a label on a click or in skip mode"},
-    {"lr_trap2", CmdLrTrap2, PhaseGroup::Game, "lr_trap2 *label | off | stop | resume",
+    {"lr_trap2", CmdLrTrap2, PhaseGroup::Game, "lr_trap2 *label | {off|stop|resume}",
      "jumps to a label on a left or right click or in skip mode"},
-    {"timertrap", CmdTimertrap, PhaseGroup::Game, "timertrap *label, n | off | stop | resume",
+    {"timertrap", CmdTimertrap, PhaseGroup::Game, "timertrap *label, n | {off|stop|resume}",
      "jumps to a label after n milliseconds"},
 };
 

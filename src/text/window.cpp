@@ -258,7 +258,6 @@ static void SetWindow(Engine& e, bool clearBacklog) {
 static void CmdSetwindow(Engine& e) { SetWindow(e, true); }
 static void CmdSetwindow3(Engine& e) { SetWindow(e, false); }
 
-// setwindow2 frame
 static void CmdSetwindow2(Engine& e) {
   const TextWindow& w = e.text.window;
   gfx::WindowLayer& layer = e.gfx.window;
@@ -272,7 +271,6 @@ static void CmdSetwindow2(Engine& e) {
   layer.visible = true;
 }
 
-// windoweffect effect [, duration [, mask]]
 static void CmdWindoweffect(Engine& e) {
   TextWindow& w = e.text.window;
   w.effect = ReadNumberExpr(e);
@@ -284,23 +282,19 @@ static void CmdWindoweffect(Engine& e) {
   }
 }
 
-// windowchip n
 static void CmdWindowchip(Engine& e) {
   int32_t n = ReadNumberExpr(e);
   std::vector<int32_t>& chips = e.text.window.chipSprites;
   if (static_cast<int>(chips.size()) < limits::kWindowChips) chips.push_back(n);
 }
 
-// windowback
 static void CmdWindowback(Engine& e) {
   e.text.window.windowBack = 1;
   UpdateWindowLayer(e);
 }
 
-// noteraseman
 static void CmdNoteraseman(Engine& e) { gfx::SetKeepStanding(e); }
 
-// texton
 static void CmdTexton(Engine& e) {
   const TextWindow& w = e.text.window;
   ShowChipSprites(e, true);
@@ -310,7 +304,6 @@ static void CmdTexton(Engine& e) {
   gfx::ShowDirty(e, w.effect, w.effectDuration, w.effectMask);
 }
 
-// textoff
 static void CmdTextoff(Engine& e) {
   ShowChipSprites(e, false);
   HideNow(e);
@@ -326,7 +319,6 @@ static void ShowTextLayer(Engine& e, bool shown) {
 static void CmdTexthide(Engine& e) { ShowTextLayer(e, false); }
 static void CmdTextshow(Engine& e) { ShowTextLayer(e, true); }
 
-// textmode n
 static void CmdTextmode(Engine& e) {
   int32_t n = ReadNumberExpr(e);
   if (e.gfx.window.visible) HideTextWindow(e);
@@ -334,7 +326,6 @@ static void CmdTextmode(Engine& e) {
   UpdateWindowLayer(e);
 }
 
-// erasetextwindow n
 static void CmdErasetextwindow(Engine& e) {
   TextWindow& w = e.text.window;
   int32_t n = ReadNumberExpr(e);
@@ -342,14 +333,12 @@ static void CmdErasetextwindow(Engine& e) {
   w.keepForStanding = n == 2 ? 1 : 0;
 }
 
-// tateyoko n
 static void CmdTateyoko(Engine& e) {
   TextWindow& w = e.text.window;
   w.verticalNext = ReadNumberExpr(e);
   if (w.column == 0 && w.row == 0) w.vertical = w.verticalNext;
 }
 
-// locate column, row
 static void CmdLocate(Engine& e) {
   TextWindow& w = e.text.window;
   int32_t c = ReadNumberExpr(e);
@@ -358,10 +347,8 @@ static void CmdLocate(Engine& e) {
   w.row = r;
 }
 
-// indent n
 static void CmdIndent(Engine& e) { e.text.window.indent = ReadNumberExpr(e); }
 
-// shadedistance dx, dy
 static void CmdShadedistance(Engine& e) {
   TextWindow& w = e.text.window;
   w.shadeDx = ReadNumberExpr(e);
@@ -370,7 +357,6 @@ static void CmdShadedistance(Engine& e) {
   UpdateWindowLayer(e);
 }
 
-// setcolor index, #rrggbb
 static void CmdSetcolor(Engine& e) {
   int32_t n = ReadNumberExpr(e);
   if (n < 0 || n > 255) ErrorReport(e, "エラー", "setcolorの番号は0-255です");
@@ -378,7 +364,6 @@ static void CmdSetcolor(Engine& e) {
   e.text.window.colorTable[n] = ReadColourLiteral(e, "setcolorの色は#rrggbbで指定してください。");
 }
 
-// linkcolor #normal, #active
 static void CmdLinkcolor(Engine& e) {
   TextWindow& w = e.text.window;
   w.linkColor = ReadColourLiteral(e, "linkcolor命令の第一引数はリンク部分の#カラー指定です。");
@@ -386,7 +371,6 @@ static void CmdLinkcolor(Engine& e) {
   w.linkActiveColor = ReadColourLiteral(e, "linkcolor命令の第ニ引数はアクティブ時の#カラー指定です。");
 }
 
-// menusetwindow charW, charH, spaceX, spaceY, bold, shadow, #colour
 static void CmdMenusetwindow(Engine& e) {
   MenuWindowSettings& m = e.text.menuWindow;
   SetGlyphMetrics(m, ReadGlyphMetrics(e, false));
@@ -405,13 +389,18 @@ static void CmdMenusetwindow(Engine& e) {
 
 static const CommandRow kWindowCommands[] = {
     // the text window
-    {"setwindow", CmdSetwindow, PhaseGroup::Game, "setwindow left, top, columns, rows, charW, charH, spaceX, spaceY, speed, bold, shadow, frame, x1, y1, x2, y2",
+    {"setwindow", CmdSetwindow, PhaseGroup::Game,
+     "setwindow left, top, columns, rows, charW, charH, spaceX, spaceY, speed, bold, shadow, "
+     "(#frame, x1, y1, x2, y2 | frame:picture, x, y)",
      "sets the text window: place, characters, speed and frame (#colour or picture)"},
-    {"setwindow2", CmdSetwindow2, PhaseGroup::Game, "setwindow2 frame",
+    {"setwindow2", CmdSetwindow2, PhaseGroup::Game, "setwindow2 #frame | frame:picture",
      "changes the text window's frame (#colour or picture)"},
-    {"setwindow3", CmdSetwindow3, PhaseGroup::Game, "setwindow3 left, top, columns, rows, charW, charH, spaceX, spaceY, speed, bold, shadow, frame, x1, y1, x2, y2",
+    {"setwindow3", CmdSetwindow3, PhaseGroup::Game,
+     "setwindow3 left, top, columns, rows, charW, charH, spaceX, spaceY, speed, bold, shadow, "
+     "(#frame, x1, y1, x2, y2 | frame:picture, x, y)",
      "as setwindow, keeping the backlog"},
-    {"windoweffect", CmdWindoweffect, PhaseGroup::Both, "windoweffect effect [, duration [, mask]]",
+    {"windoweffect", CmdWindoweffect, PhaseGroup::Both,
+     "windoweffect effect [, duration [, mask:picture]]",
      "sets the transition that shows and hides the text window"},
     {"windowchip", CmdWindowchip, PhaseGroup::Define, "windowchip n",
      "hides sprite n together with the text window"},
@@ -435,11 +424,12 @@ static const CommandRow kWindowCommands[] = {
      "indents automatically wrapped lines by n characters"},
     {"shadedistance", CmdShadedistance, PhaseGroup::Both, "shadedistance dx, dy",
      "sets how far the text's shadow falls"},
-    {"setcolor", CmdSetcolor, PhaseGroup::Both, "setcolor index, #rrggbb",
+    {"setcolor", CmdSetcolor, PhaseGroup::Both, "setcolor index, #colour",
      "sets a colour of the colour table"},
     {"linkcolor", CmdLinkcolor, PhaseGroup::Both, "linkcolor #normal, #active",
      "sets the colours of text buttons"},
-    {"menusetwindow", CmdMenusetwindow, PhaseGroup::Define, "menusetwindow charW, charH, spaceX, spaceY, bold, shadow, #colour",
+    {"menusetwindow", CmdMenusetwindow, PhaseGroup::Define,
+     "menusetwindow charW, charH, spaceX, spaceY, bold, shadow, #colour",
      "sets the characters of the system menu's windows"},
 };
 

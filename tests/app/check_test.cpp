@@ -176,4 +176,34 @@ TEST(Check, TheDemoIsClean) {
   EXPECT_EQ(c.status, 0);
 }
 
+// The files a statement names are found by the kinds on its command's row:
+// every form, optional and repeated part of the row's syntax line counts.
+TEST(Check, FileArgumentsByTheRowsKinds) {
+  TempDir dir;
+  dir.Write("0.txt", Utf8ToSjis(
+      "*define\n"
+      "menuselectvoice \"o.wav\",\"\",\"\",\"\",\"\",\"\",\"no.wav\"\n"  // 2: first and last
+      "rmenu \"セーブ\",save,\n"                                          // 3: goes on below
+      "  \"ロード\",load\n"
+      "game\n"
+      "*start\n"
+      "loopbgm \"in.ogg\",\"loop.ogg\"\n"                  // 7: two music files
+      "movie \"op.mpg\",pos,0,0,640,480,click\n"             // 8: the movie only
+      "ld l,\"art/a.bmp\",10,500,\"art/mask.bmp\"\n"       // 9: picture and mask
+      "mousecursor \"arrow.ani\"\n"                          // 10: a pointer file
+      "end\n"));
+  Checked c = Check({dir.path()});
+  const char* tail = "\" is neither in the game folder nor in its archives";
+  EXPECT_THAT(Lines(c.out),
+              ElementsAre(std::string("0.txt:2: sound \"o.wav") + tail,
+                          std::string("0.txt:2: sound \"no.wav") + tail,
+                          std::string("0.txt:7: sound \"in.ogg") + tail,
+                          std::string("0.txt:7: sound \"loop.ogg") + tail,
+                          std::string("0.txt:8: movie \"op.mpg") + tail,
+                          std::string("0.txt:9: picture \"art/a.bmp") + tail,
+                          std::string("0.txt:9: picture \"art/mask.bmp") + tail,
+                          std::string("0.txt:10: mouse pointer \"arrow.ani") + tail))
+      << c.out;
+}
+
 }  // namespace mrv::test

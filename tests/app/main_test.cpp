@@ -38,9 +38,9 @@ TEST(CommandReference, DocsFileIsUpToDate) {
 
 TEST(CommandReference, ListsRowsWithTheirSyntax) {
   std::string md = tools::CommandReference();
-  EXPECT_NE(md.find("| `lsp` | `lsp n, tag, x, y [, alpha]` | game | "), std::string::npos);
+  EXPECT_NE(md.find("| `lsp` | `lsp n, tag:picture, x, y [, alpha]` | game | "), std::string::npos);
   // "|" inside a cell is escaped, or the table would gain columns.
-  EXPECT_NE(md.find("`bg picture \\| #rrggbb"), std::string::npos);
+  EXPECT_NE(md.find("`bg (tag:picture \\| #colour"), std::string::npos);
 }
 
 TEST(CommandLine, HelpVersionAndUnknownOptions) {

@@ -87,6 +87,12 @@ TEST(Sjis, EncodingOfAnUnmarkedFile) {
        TextEncoding::ShiftJis, 0},
       {"UTF-16 with its mark", std::string("\xFF\xFE*\0d\0", 6), TextEncoding::Neither, 0},
       {"Latin-1", "caf\xE9.\n", TextEncoding::Neither, 3},
+      // 「こんにちは」 in EUC-JP reads as Shift-JIS half-width katakana and
+      // user-defined characters, with no common character among them.
+      {"EUC-JP", ";\xA1\xD6\xA4\xB3\xA4\xF3\xA4\xCB\xA4\xC1\xA4\xCF\xA1\xD7\n",
+       TextEncoding::Neither, 1},
+      {"Shift-JIS half-width katakana (EUC-shaped, too short to tell)", "\xB1\xB2\xB3\xB4\n",
+       TextEncoding::ShiftJis, 0},
   };
   for (const Case& c : cases) {
     EncodingGuess g = GuessEncoding(c.bytes);

@@ -78,6 +78,8 @@ TEST(Utf8Script, NeitherShiftJisNorUtf8IsALoadErrorWithTheConversion) {
   } cases[] = {
       {"Latin-1", "*define\ngame\n*start\n;caf\xE9.\nend\n", 4, "EUC-JP"},
       {"UTF-16", std::string("\xFF\xFE*\0d\0", 6), 1, "UTF-16"},
+      {"EUC-JP", "*more\n\xA1\xD6\xA4\xB3\xA4\xF3\xA4\xCB\xA4\xC1\xA4\xCF\xA1\xD7@\nreturn\n", 2,
+       "EUC-JP"},
       // UTF-8 on its first lines, then a byte UTF-8 cannot have.
       {"UTF-8 broken later", "*define\ngame\n*start\n「あ」\n\n\xFF\nend\n", 6, "EUC-JP"},
   };

@@ -204,6 +204,8 @@ int Extract(const Options& o) {
   }
   int status = ReadTable(bytes, o.prefix, &table) ? 0 : 1;
   if (status) std::fprintf(stderr, "miravel-pack: %s: the table ends early\n", o.args[0].c_str());
+  std::error_code ec;
+  fs::create_directories(outDir, ec);  // the folder given is the user's own: made as it is named
   LzssRing ring;
   for (const TableEntry& t : table) {
     const fs::path rel = SafePath(t.name);
@@ -227,18 +229,17 @@ int Extract(const Options& o) {
         status = 1;
         continue;
       }
-      std::error_code ec;
-      fs::create_directories((outDir / rel).parent_path(), ec);
-      if (!picture.SaveBmp((outDir / rel).string())) status = 1;
-      continue;
+      gfx::BmpFileHeader header;
+      data = picture.BmpFileBytes(&header);
     } else {
       stored.resize(std::min<size_t>(stored.size(), t.decodedSize));
       data = std::move(stored);
     }
-    std::error_code ec;
-    fs::create_directories((outDir / rel).parent_path(), ec);
-    if (!WriteFile(outDir / rel, data)) {
-      std::fprintf(stderr, "miravel-pack: %s: cannot be written\n", (outDir / rel).string().c_str());
+    // Beneath the output folder, following no link: a link already there
+    // (say out/sub leading elsewhere) is refused, never written through.
+    if (!WriteWholeFileBeneath(outDir.string(), rel.generic_string(), data.data(), data.size())) {
+      std::fprintf(stderr, "miravel-pack: %s: cannot be written (a link in the way, or no room)\n",
+                   (outDir / rel).string().c_str());
       status = 1;
     }
   }

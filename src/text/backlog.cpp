@@ -320,7 +320,7 @@ static void CmdLookbackbutton(Engine& e) {
   std::string* tags = e.text.backlog.buttonTags;
   for (int i = 0; i < 4; ++i) {
     if (i) ExpectComma(e);
-    ReadStringExpr(e, &tags[i]);
+    tags[i] = ReadStringExpr(e);
   }
 }
 
@@ -328,7 +328,7 @@ static void CmdLookbackcolor(Engine& e) {
   e.text.backlog.textColor = ReadColourLiteral(e, "lookbackcolorのパラメータは#rrggbbの色指定です。");
 }
 
-static void CmdLookbackvoice(Engine& e) { ReadStringExpr(e, &e.text.backlog.voice); }
+static void CmdLookbackvoice(Engine& e) { e.text.backlog.voice = ReadStringExpr(e); }
 
 static void CmdLookbacksp(Engine& e) {
   Backlog& b = e.text.backlog;

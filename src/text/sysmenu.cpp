@@ -619,7 +619,7 @@ static void CmdRmenu(Engine& e) {
   std::vector<MenuItem> items;
   do {
     MenuItem item;
-    ReadStringExpr(e, &item.name);
+    item.name = ReadStringExpr(e);
     ExpectComma(e);
     item.action = ActionOf(ReadToken(e), false);
     if (item.action == kNoAction) ErrorReport(e, "構文エラー", message);
@@ -657,18 +657,18 @@ static void CmdSaveoff(Engine& e) { e.text.savePointsOn = false; }
 
 static void CmdSavename(Engine& e) {
   SystemMenuSettings& m = e.text.systemMenu;
-  ReadStringExpr(e, &m.saveTitle);
+  m.saveTitle = ReadStringExpr(e);
   ExpectComma(e);
-  ReadStringExpr(e, &m.loadTitle);
+  m.loadTitle = ReadStringExpr(e);
   ExpectComma(e);
-  ReadStringExpr(e, &m.slotName);
+  m.slotName = ReadStringExpr(e);
 }
 
 static void CmdClickvoice(Engine& e) {
   std::string* v = e.text.systemMenu.clickVoices;
-  ReadStringExpr(e, &v[0]);
+  v[0] = ReadStringExpr(e);
   ExpectComma(e);
-  ReadStringExpr(e, &v[1]);
+  v[1] = ReadStringExpr(e);
 }
 
 static void CmdMenuselectcolor(Engine& e) {
@@ -685,7 +685,7 @@ static void CmdMenuselectvoice(Engine& e) {
   std::string* v = e.text.systemMenu.voices;
   for (int i = 0; i < 7; ++i) {
     if (i) ExpectComma(e);
-    ReadStringExpr(e, &v[i]);
+    v[i] = ReadStringExpr(e);
   }
 }
 
@@ -734,7 +734,7 @@ static void InputText(Engine& e, const char* notString, bool withDefault) {
   std::string value;
   if (withDefault) {
     ExpectComma(e);
-    ReadStringExpr(e, &value);
+    value = ReadStringExpr(e);
   }
   ExpectComma(e);
   const int32_t max = ReadNumberExpr(e);

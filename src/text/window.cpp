@@ -204,8 +204,7 @@ static void LoadFramePicture(Engine& e, const std::string& tag, int* width, int*
 // an image tag (then two corners when `corners`).
 static void ReadFrame(Engine& e, bool corners) {
   TextWindow& w = e.text.window;
-  SkipBlanks(e);
-  if (e.Cur() == '#') {
+  if (PeekArgument(e) == '#') {
     w.frameColor = ReadColourLiteral(e);
     w.frameImage.clear();
     e.gfx.window.picture.Reset();
@@ -375,8 +374,7 @@ static void CmdMenusetwindow(Engine& e) {
   MenuWindowSettings& m = e.text.menuWindow;
   SetGlyphMetrics(m, ReadGlyphMetrics(e, false));
   ExpectComma(e);
-  SkipBlanks(e);
-  if (e.Cur() == '#') {
+  if (PeekArgument(e) == '#') {
     m.color = ReadColourLiteral(e);
   } else if (!AtArgumentsEnd(e)) {
     // Anything else leaves the colour; the argument is read past.

@@ -403,6 +403,9 @@ class SdlPlatform : public PosixPlatform {
   // --- input ------------------------------------------------------------------------
 
   bool PumpOne(Event* out) override {
+#ifdef __EMSCRIPTEN__
+    FollowBrowserFullScreen();
+#endif
     debug_.Redraw();
     TakeRaiseRequest();
     if (TakeChosen(out)) return true;
@@ -1028,6 +1031,28 @@ class SdlPlatform : public PosixPlatform {
     return closed;
   }
 
+#ifdef __EMSCRIPTEN__
+  // The browser leaves full screen when it likes (Escape) and says so late:
+  // the engine then hears the player's full-screen switch, and the window
+  // takes its size back once the browser has left (a size set before is
+  // lost in the browser's own restoring of the canvas).
+  void FollowBrowserFullScreen() {
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) {
+      browserFull_ = true;
+      return;
+    }
+    if (!browserFull_) return;
+    browserFull_ = false;
+    if (fullScreen_) {
+      chosen_.push_back(40029);
+      return;
+    }
+    SetWindowSize(areaW_, areaH_ + TopRows());
+    Layout();
+    RefreshUi();
+  }
+
+#endif
   // --- events for the engine -------------------------------------------------------------
 
   void Translate(const SDL_Event& ev, Event* out) {
@@ -1133,6 +1158,9 @@ class SdlPlatform : public PosixPlatform {
   int expectW_ = 640, expectH_ = 480; // the window size we last set
   SDL_AudioDeviceID device_ = 0;
   AudioCallback callback_;
+#ifdef __EMSCRIPTEN__
+  bool browserFull_ = false;         // the browser showed the canvas full screen
+#endif
 };
 
 }  // namespace

@@ -433,7 +433,7 @@ MessageResult HeadlessPlatform::MessageBox(const std::string& caption, const std
 }
 
 void HeadlessPlatform::ShowFinalMessage(const std::string& caption, const std::string& text,
-                                        MessageIcon) {
+                                        MessageIcon, const std::string&) {
   messages_.push_back({caption, text});
 }
 

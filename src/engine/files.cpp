@@ -27,8 +27,7 @@ namespace {
 
 // A "$" target whose number is a numeric expression.
 int StringTargetExpr(Engine& e, const char* message) {
-  SkipBlanks(e);
-  if (e.Cur() != '$') ErrorReport(e, "構文エラー", message);
+  if (PeekArgument(e) != '$') ErrorReport(e, "構文エラー", message);
   ++e.cursor;
   return CheckVariableNumber(e, ReadNumberExpr(e));
 }
@@ -103,8 +102,7 @@ static void CmdCsvread(Engine& e) {
   RequireOpenCsv(e);
   e.ret.number = 0;
   for (;;) {
-    SkipBlanks(e);
-    const char kind = e.Cur();
+    const char kind = PeekArgument(e);
     if (kind != '$' && kind != '%') ErrorReport(e, "エラー", "csvreadの指定が間違っています。");
     ++e.cursor;
     const int n = CheckVariableNumber(e, ReadNumberTerm(e));
@@ -125,8 +123,7 @@ static void CmdCsvwrite(Engine& e) {
   std::string out = csv.atStart ? "" : "\r\n";
   for (bool first = true;; first = false) {
     if (!first) out += ',';
-    SkipBlanks(e);
-    const char c = e.Cur();
+    const char c = PeekArgument(e);
     if (c == '"' || c == '$') {
       out += ReadStringExpr(e);
     } else if (c == '%' || c == '+' || c == '-' || (c >= '0' && c <= '9')) {

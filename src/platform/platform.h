@@ -212,10 +212,12 @@ class Platform {
   // Shows the edit field over the picture, or hides it (null).
   virtual void ShowEditField(const EditField* field) = 0;
   // The box that tells why the run ends (a script error, a failed start):
-  // an OK button; nothing runs after it. Headless, nobody is asked to close it.
+  // an OK button; nothing runs after it. `note`, when given, is a line for
+  // players shown apart below the message. Headless, nobody is asked to
+  // close it.
   virtual void ShowFinalMessage(const std::string& caption, const std::string& text,
-                                MessageIcon icon) {
-    MessageBox(caption, text, MessageButtons::Ok, icon);
+                                MessageIcon icon, const std::string& note = "") {
+    MessageBox(caption, note.empty() ? text : text + "\n\n" + note, MessageButtons::Ok, icon);
   }
 
   // --- audio --------------------------------------------------------------

@@ -85,8 +85,7 @@ void PosixPlatform::Reap() {
   });
 }
 
-// A datagram socket bound at `path`, non-blocking; -1 on failure.
-static int BindReplySocket(const std::string& path) {
+int BindDatagramSocket(const std::string& path) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   if (path.size() >= sizeof addr.sun_path) return -1;
@@ -112,7 +111,7 @@ int PosixPlatform::StartProcess(const std::vector<std::string>& argv, const std:
     if (replyFolder_.empty()) replyFolder_ = MakeTempFolder();
     if (replyFolder_.empty()) return 0;
     socketPath = replyFolder_ + "reply" + std::to_string(++replyCount_);
-    fd = BindReplySocket(socketPath);
+    fd = BindDatagramSocket(socketPath);
     if (fd < 0) return 0;
     env.push_back("MIRAVEL_REPLY=" + socketPath);
   }
@@ -167,6 +166,19 @@ bool PosixPlatform::OpenDocument(const std::string& target) {
   const pid_t pid = Spawn({"xdg-open", target}, "", environ);
   if (pid) children_.push_back(pid);
   return pid != 0;
+}
+
+bool SendDatagram(const std::string& path, const std::string& text) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (path.empty() || path.size() >= sizeof addr.sun_path) return false;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool sent = sendto(fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&addr), sizeof addr) ==
+                    static_cast<ssize_t>(text.size());
+  close(fd);
+  return sent;
 }
 
 std::string ConfigFolder() {

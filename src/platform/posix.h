@@ -33,6 +33,11 @@ class PosixPlatform : public Platform {
   std::string MakeTempFolder() override;
   void RemoveTempFolder(const std::string& path) override;
 
+ protected:
+  // The lock file of the game folder (set by AcquireInstanceLock; empty
+  // when no lock could be made).
+  const std::string& LockPath() const { return lockPath_; }
+
  private:
   void Reap();               // collects the programs that have ended
 
@@ -45,6 +50,12 @@ class PosixPlatform : public Platform {
   std::string replyFolder_;  // private folder of the reply sockets, made on first use
   int replyCount_ = 0;       // reply sockets made so far (their names)
 };
+
+// A Unix datagram socket bound at `path`, non-blocking; -1 on failure.
+int BindDatagramSocket(const std::string& path);
+// Sends `text` as one datagram to the socket at `path`; false when nobody
+// listens there.
+bool SendDatagram(const std::string& path, const std::string& text);
 
 // The user's configuration folder of the program: $XDG_CONFIG_HOME/miravel
 // (~/.config when unset).

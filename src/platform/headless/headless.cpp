@@ -451,7 +451,7 @@ void HeadlessPlatform::RememberPermission(const std::string& game, const std::st
 }
 
 void HeadlessPlatform::ShowFinalMessage(const std::string& caption, const std::string& text,
-                                        MessageIcon) {
+                                        MessageIcon, const std::string&) {
   messages_.push_back({caption, text});
 }
 

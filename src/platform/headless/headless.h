@@ -114,9 +114,9 @@ class HeadlessPlatform : public PosixPlatform {
   bool FullScreen() const { return fullScreen_; }
   // The edit field as last shown; empty optional when none is shown.
   const EditField* ShownEditField() const { return editShown_ ? &edit_ : nullptr; }
-  // Recorded; the run ends without waiting for an answer.
+  // Recorded (without the note); the run ends without waiting for an answer.
   void ShowFinalMessage(const std::string& caption, const std::string& text,
-                        MessageIcon icon) override;
+                        MessageIcon icon, const std::string& note = "") override;
 
   bool OpenAudio(AudioCallback callback) override;
   void CloseAudio() override;

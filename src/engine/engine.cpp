@@ -347,7 +347,6 @@ linksEnd:
 void RunStatements(Engine& e, bool definePhase) {
   // The subsystem states the loop looks at on every step.
   text::TextState& textState = e.text;
-  host::HostState& hostState = e.host;
   persist::PersistState& persistState = e.persist;
   e.inDefinePhase = definePhase;
   if (definePhase) {
@@ -453,7 +452,8 @@ void RunStatements(Engine& e, bool definePhase) {
       else detail::RunFirstReading(e, definePhase);
       quiet = keeps && !acted;
       // Step execution shows its box after every command: one at a time.
-      if (quiet && !hostState.stepExecution) {
+      const bool step = e.trace && host::StepBoxTicked(e);
+      if (quiet && !step) {
         if (Marks(textState) != e.cache.linkMarks) e.cache.ForgetLinks(Marks(textState));
         c = RunLinked(e, c, definePhase, &quiet);
         if (quiet) {
@@ -461,7 +461,7 @@ void RunStatements(Engine& e, bool definePhase) {
           linkFrom = e.cursor;
         }
       }
-      if (hostState.stepExecution) {
+      if (step) {
         e.platform.MessageBox("ステップ実行", "ステップ実行中", MessageButtons::Ok, MessageIcon::None);
         quiet = false;
       }
@@ -577,6 +577,10 @@ static void InitialisationPass(Engine& e) {
   text::AfterDefine(e);
 }
 
+// Below a script error's message, for the player who meets it.
+constexpr const char* kScriptErrorNote =
+    "This game stopped because of an error in its script. The message above tells its author what to fix.";
+
 RunResult RunEngine(Engine& e, const std::string& gameFolder) {
   RunResult result;
   Platform& p = e.platform;
@@ -626,7 +630,7 @@ RunResult RunEngine(Engine& e, const std::string& gameFolder) {
     } catch (ScriptError& err) {
       p.ReleaseInstanceLock();
       if (e.errorSave) SaveGame(e, 999);
-      p.ShowFinalMessage(err.caption, err.message, MessageIcon::None);
+      p.ShowFinalMessage(err.caption, err.message, MessageIcon::None, kScriptErrorNote);
       snd::StopAll(e);
       result = {RunResult::Error, err.caption, err.message};
     }

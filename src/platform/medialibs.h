@@ -56,6 +56,7 @@ extern "C" {
   X(avformat, avformat_close_input)           \
   X(avformat, avformat_find_stream_info)      \
   X(avformat, avformat_open_input)            \
+  X(avformat, avformat_seek_file)             \
   X(avformat, avio_alloc_context)             \
   X(avformat, avio_context_free)              \
   X(avcodec, av_packet_alloc)                 \
@@ -63,6 +64,7 @@ extern "C" {
   X(avcodec, av_packet_unref)                 \
   X(avcodec, avcodec_alloc_context3)          \
   X(avcodec, avcodec_find_decoder)            \
+  X(avcodec, avcodec_flush_buffers)           \
   X(avcodec, avcodec_free_context)            \
   X(avcodec, avcodec_open2)                   \
   X(avcodec, avcodec_parameters_to_context)   \

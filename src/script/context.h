@@ -162,6 +162,7 @@ struct Engine : ScriptSettings {
   ScriptBuffer script;
   int32_t cursor = 0;                 // the ScriptCursor
   int32_t commandStart = 0;           // where the current command's name began
+  int nesting = 0;                    // readings and parentheses open in the argument being read
   LabelTable labels;
   VariableStore vars;
   CallStack stack;

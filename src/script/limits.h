@@ -13,6 +13,7 @@ inline constexpr int kMaxLabels = 10000;        // label table entries
 inline constexpr int kTokenMax = 254;           // characters of a name; the 255th is an error
 inline constexpr int kNumberDigitsMax = 18;     // digits of a number literal; the 19th is an error
 inline constexpr int kStringMax = 2047;         // bytes of a string argument; reaching it is an error
+inline constexpr int kNestingMax = 128;         // readings and parentheses inside one another in an argument: deeper overflows the stack
 inline constexpr int kVariables = 4096;         // numeric and string variables each
 inline constexpr int kDefaultGlobalBorder = 200;// first global variable unless the first line says so
 inline constexpr int kArrays = 4096;            // declared arrays
@@ -62,6 +63,8 @@ inline constexpr int kCdTracks = 99;            // cd/track01 .. cd/track99
 inline constexpr int kMinSampleRate = 100;      // lowest sample rate converted; below it a file is damaged
 inline constexpr int kMaxSampleRate = 384000;   // highest: a resampler for more takes seconds to build
 inline constexpr int kMaxSoundChannels = 8;     // channels of a sound file (7.1); more is damage
+inline constexpr int kStreamLoopsPerFill = 64;  // starts of a looping stream in one fill: a file of one frame takes no more time
+inline constexpr int kRetiredSounds = 8;        // replaced sounds and streams kept until the mixer lets go (~430 KB a stream)
 
 // --- resources -----------------------------------------------------------------
 // Bytes of any file read whole (a script, a picture, a sound, a save, a

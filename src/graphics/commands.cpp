@@ -186,7 +186,7 @@ static void CmdBgalia(Engine& e) {
 // Sprites
 // ---------------------------------------------------------------------------
 
-// lsp / lsph n, tag, x, y [, alpha]
+// lsp and lsph (which loads the sprite hidden).
 static void LoadSprite(Engine& e, bool show) {
   HideWindow(e, false);
   const int32_t n = ReadNumberExpr(e);
@@ -259,7 +259,7 @@ static void CmdCell(Engine& e) {
   if (s->visible) MarkSprite(e, n);
 }
 
-// msp / amsp n, x, y [, alpha]: relative or absolute.
+// msp (relative) and amsp (absolute).
 static void MoveSprite(Engine& e, bool relative) {
   HideWindow(e, false);
   const int32_t n = ReadNumberExpr(e);

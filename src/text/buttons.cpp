@@ -391,7 +391,8 @@ static void CmdGetmouseover(Engine& e) {
   bt.hoverMax = ReadNumberExpr(e);
 }
 
-// btntime n  /  btntimer n  /  btntime2 n
+// The button waits' time limit (btntime, btntimer; btntime2 also waits for
+// the voice).
 static void ButtonTimeout(Engine& e, bool waitForVoice) {
   e.text.buttonTable.timeout = ReadNumberExpr(e);
   e.text.buttonTable.waitForVoice = waitForVoice;

@@ -355,7 +355,8 @@ static void CmdIsdown(Engine& e) {
   StoreNumber(e, n, in.foreground && in.leftDown ? 1 : 0);
 }
 
-// setcursor k, tag, x, y  /  abssetcursor k, tag, x, y
+// Wait cursor k, placed after the text (setcursor) or on the screen
+// (abssetcursor).
 static void SetCursor(Engine& e, bool relative) {
   int32_t k = ReadNumberExpr(e);
   if (k < 0 || k > 1)

@@ -1,5 +1,6 @@
 #include "platform/posix.h"
 
+#include "platform/files.h"
 #include "platform/ini.h"
 
 #include <dirent.h>
@@ -190,6 +191,49 @@ std::string ConfigFolder() {
     base = std::string(home ? home : ".") + "/.config";
   }
   return base + "/miravel";
+}
+
+// The answers, a line each: "allow" or "deny", a tab, the game's folder, a
+// tab, the program or address.
+static std::string PermissionsPath() { return ConfigFolder() + "/permissions"; }
+
+static bool Storable(const std::string& s) {
+  return !s.empty() && s.find_first_of("\t\n\r") == std::string::npos;
+}
+
+bool PosixPlatform::RememberedPermission(const std::string& game, const std::string& what,
+                                         bool* allowed) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(PermissionsPath(), &bytes, size_t{16} << 20)) return false;
+  const std::string text(bytes.begin(), bytes.end());
+  const std::string tail = "\t" + game + "\t" + what;
+  bool found = false;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    for (const char* answer : {"allow", "deny"}) {
+      if (line == answer + tail) {
+        *allowed = answer[0] == 'a';  // the last answer counts
+        found = true;
+      }
+    }
+  }
+  return found;
+}
+
+void PosixPlatform::RememberPermission(const std::string& game, const std::string& what,
+                                       bool allowed) {
+  if (!Storable(game) || !Storable(what)) return;  // asked again next time
+  std::vector<uint8_t> bytes;
+  ReadWholeFile(PermissionsPath(), &bytes, size_t{16} << 20);
+  std::string text(bytes.begin(), bytes.end());
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  text += std::string(allowed ? "allow" : "deny") + "\t" + game + "\t" + what + "\n";
+  MakeFolders(ConfigFolder());
+  if (!WriteWholeFile(PermissionsPath(), text.data(), text.size()))
+    std::fprintf(stderr, "miravel: the answer cannot be kept in %s\n", PermissionsPath().c_str());
 }
 
 std::string RegistryFilePath() { return ConfigFolder() + "/registry.ini"; }

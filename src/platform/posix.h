@@ -24,6 +24,10 @@ class PosixPlatform : public Platform {
   int ProgramReply(int handle, uint32_t ms) override;
   bool OpenDocument(const std::string& target) override;
   bool RegistryGet(const std::string& key, const std::string& value, std::string* out) override;
+  // In $XDG_CONFIG_HOME/miravel/permissions, a line per answer.
+  bool RememberedPermission(const std::string& game, const std::string& what,
+                            bool* allowed) override;
+  void RememberPermission(const std::string& game, const std::string& what, bool allowed) override;
   bool AcquireInstanceLock(const std::string& gameFolder) override;
   void ReleaseInstanceLock() override;
   std::string MakeTempFolder() override;

@@ -1,8 +1,9 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#ifndef __EMSCRIPTEN__
 #include <linux/openat2.h>
-#include <sys/random.h>
+#endif
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -84,7 +85,7 @@ static bool WriteInFolder(int dir, const std::string& leaf, const void* data, si
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
     uint8_t random[6];
-    if (getrandom(random, sizeof random, 0) != sizeof random) return false;
+    if (getentropy(random, sizeof random) != 0) return false;
     temp = leaf + ".";
     for (uint8_t r : random) temp += kLetters[r % (sizeof kLetters - 1)];
     fd = openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -168,6 +169,24 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+std::string FindOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  if (name.empty() || name.find('/') != std::string::npos || !path) return {};
+  const std::string dirs = path;
+  for (size_t start = 0; start <= dirs.size();) {
+    size_t colon = dirs.find(':', start);
+    if (colon == std::string::npos) colon = dirs.size();
+    const std::string dir = dirs.substr(start, colon - start);
+    start = colon + 1;
+    if (dir.empty() || dir[0] != '/') continue;  // never the working folder
+    const std::string file = dir + "/" + name;
+    struct stat st;
+    if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), X_OK) == 0)
+      return file;
+  }
+  return {};
+}
+
 // ---------------------------------------------------------------------------
 // Files beneath a folder
 // ---------------------------------------------------------------------------
@@ -245,6 +264,10 @@ int OpenBeneathByWalk(const std::string& root, const std::string& relative, int 
 
 int OpenBeneath(const std::string& root, const std::string& relative, int flags, unsigned mode,
                 Links links) {
+#ifdef __EMSCRIPTEN__
+  // The browser's file system has no openat2: the walk does its work.
+  return OpenBeneathByWalk(root, relative, flags, mode, links);
+#else
   const int rootFd = open(root.empty() ? "." : root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (rootFd < 0) return -1;
   open_how how{};
@@ -260,6 +283,7 @@ int OpenBeneath(const std::string& root, const std::string& relative, int flags,
     return OpenBeneathByWalk(root, relative, flags, mode, links);
   if (fd < 0) errno = error;
   return fd;
+#endif
 }
 
 std::string RealPathBeneath(const std::string& root, const std::string& relative) {

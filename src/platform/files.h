@@ -40,6 +40,9 @@ bool FolderWritable(const std::string& folder);
 bool MakeFolders(const std::string& folder);
 // The user's data folder: $XDG_DATA_HOME, else ~/.local/share.
 std::string UserDataFolder();
+// The program file `name` (no "/") along $PATH: the first executable regular
+// file in an absolute folder of it; empty when there is none.
+std::string FindOnPath(const std::string& name);
 // `name` inside `folder`: as it is when it is absolute or the folder is empty.
 std::string JoinPath(const std::string& folder, const std::string& name);
 

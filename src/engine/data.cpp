@@ -161,15 +161,13 @@ static bool CompiledArrayStore(Engine& e, CommandRef& c) { return RunArrayStore(
 
 // A numeric store command with "%n" as its only target kind.
 static void NumericCommand(Engine& e, char op, const char* message) {
-  SkipBlanks(e);
-  if (e.Cur() != '%') ErrorReport(e, "構文エラー", message);
+  if (PeekArgument(e) != '%') ErrorReport(e, "構文エラー", message);
   ++e.cursor;
   NumericStore(e, op);
 }
 
 static void CmdMov(Engine& e) {
-  SkipBlanks(e);
-  char c = e.Cur();
+  char c = PeekArgument(e);
   if (c == '%') {
     ++e.cursor;
     NumericStore(e, '=');
@@ -210,8 +208,7 @@ static void CmdMovN(Engine& e) {
 }
 
 static void CmdMovl(Engine& e) {
-  SkipBlanks(e);
-  if (e.Cur() != '?') ErrorReport(e, "エラー", "movlの第一引数は?数字です。");
+  if (PeekArgument(e) != '?') ErrorReport(e, "エラー", "movlの第一引数は?数字です。");
   ++e.cursor;
   ArrayRef ref = ReadArrayRef(e, ArrayRefMode::CheckRow);
   int32_t last = e.vars.FindArray(ref.number)->maxIndex[ref.count];
@@ -225,8 +222,7 @@ static void CmdMovl(Engine& e) {
 }
 
 static void CmdAdd(Engine& e) {
-  SkipBlanks(e);
-  char c = e.Cur();
+  char c = PeekArgument(e);
   if (c == '%') {
     ++e.cursor;
     NumericStore(e, '+');
@@ -497,8 +493,7 @@ static void CmdVersionstr(Engine& e) {
 }
 
 static void CmdGetret(Engine& e) {
-  SkipBlanks(e);
-  char c = e.Cur();
+  char c = PeekArgument(e);
   if (c != '%' && c != '?' && c != '$')
     ErrorReport(e, "構文エラー", "getretの第一引数は数字／文字変数／配列です。");
   ++e.cursor;
@@ -523,8 +518,7 @@ static void CmdGettag(Engine& e) {
   };
   auto atEnd = [&] { return e.At(p) == ']' || e.At(p) == '\n' || e.At(p) == '\0'; };
   for (;;) {
-    SkipBlanks(e);
-    char kind = e.Cur();
+    char kind = PeekArgument(e);
     if (kind != '$' && kind != '%') ErrorReport(e, "エラー", "gettag指定が間違っています。");
     ++e.cursor;
     int n = CheckVariableNumber(e, ReadNumberTerm(e));
@@ -550,8 +544,7 @@ static void CmdGettag(Engine& e) {
       }
       e.vars.num[n] = v;
     }
-    SkipBlanks(e);
-    if (e.Cur() != ',') break;
+    if (!CommaFollows(e)) break;
     ++e.cursor;
     if (used) continue;
     // On to the next field: past the "/" (and whatever the field left), or the tag is used up.
@@ -577,8 +570,7 @@ static void CmdGettag(Engine& e) {
 // ---------------------------------------------------------------------------
 
 static void CmdDim(Engine& e) {
-  SkipBlanks(e);
-  if (e.Cur() != '?') ErrorReport(e, "エラー", "Dim文の第一引数は~数字です。");
+  if (PeekArgument(e) != '?') ErrorReport(e, "エラー", "Dim文の第一引数は~数字です。");
   ++e.cursor;
   DeclareArray(e, ReadArrayRef(e, ArrayRefMode::Declare));
 }

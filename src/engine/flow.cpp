@@ -146,8 +146,7 @@ static bool CompiledReturn(Engine& e, CommandRef&) {
 
 static void CmdReturn(Engine& e) {
   if (!GosubOnTop(e)) StackError(e, "returnとgosub文が正しく対応していません。");
-  SkipBlanks(e);
-  char c = e.Cur();
+  char c = PeekArgument(e);
   if (c != '\n' && c != ':' && c != ';') {
     std::string label = ReadLabel(e);
     DropGosub(e);
@@ -305,22 +304,18 @@ static bool LoopDone(int32_t value, int32_t end, int32_t step) {
 
 static void CmdFor(Engine& e) {
   if (e.stack.depth > limits::kCallStack - 4) StackError(e, "for文のせいでスタックが溢れました。");
-  SkipBlanks(e);
-  if (e.Cur() != '%') ForSyntaxError(e);
+  if (PeekArgument(e) != '%') ForSyntaxError(e);
   ++e.cursor;
   int n = CheckVariableNumber(e, ReadNumberTerm(e));
-  SkipBlanks(e);
-  if (e.Cur() != '=') ForSyntaxError(e);
+  if (PeekArgument(e) != '=') ForSyntaxError(e);
   ++e.cursor;
   e.vars.num[n] = ReadNumberExpr(e);
   e.vars.ApplyLimits();
-  std::string word = ReadToken(e);
-  if (word != "to") ForSyntaxError(e);
+  if (ReadKeyword(e, {"to"}) < 0) ForSyntaxError(e);
   int32_t end = ReadNumberExpr(e);
   int32_t step = 1;
   if (e.Cur() == 's') {
-    word = ReadToken(e);
-    if (word != "step") ForSyntaxError(e);
+    if (ReadKeyword(e, {"step"}) < 0) ForSyntaxError(e);
     step = ReadNumberExpr(e);
   }
   int32_t* f = e.stack.entries + e.stack.depth;
@@ -372,8 +367,7 @@ static bool CompiledBreak(Engine& e, CommandRef& c) {
 
 static void CmdBreak(Engine& e) {
   if (!ForOnTop(e)) BreakError(e);
-  SkipBlanks(e);
-  if (e.Cur() == '*') {
+  if (PeekArgument(e) == '*') {
     std::string label = ReadLabel(e);
     e.stack.depth -= 4;
     GotoLabel(e, label);
@@ -504,8 +498,7 @@ static void CmdGetparam(Engine& e) {
   std::vector<int32_t> targets;  // kept when every variable is a literal number
   bool literal = e.cache.running != nullptr;
   for (;;) {
-    SkipBlanks(e);
-    char kind = e.Cur();
+    char kind = PeekArgument(e);
     if (kind == '%' || kind == '$') {
       ++e.cursor;
     } else if ((kind == 'i' || kind == 's') && e.At(e.cursor + 1) == '%') {

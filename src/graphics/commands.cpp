@@ -22,17 +22,12 @@ static uint32_t FillColour(int32_t rgb) {
   return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
 }
 
-// A standing position letter: 0 l, 1 c, 2 r; 3 for a (when allowed);
-// -1 for anything else.
+// A standing position letter: l, c and r as StandingPosition numbers them;
+// 3 for a (when allowed); -1 for anything else.
 static int ReadPosition(Engine& e, bool allowAll) {
-  std::string word = ReadToken(e);
-  if (word == "l") return kStandLeft;
-  if (word == "c") return kStandCentre;
-  if (word == "r") return kStandRight;
-  if (allowAll && word == "a") return 3;
-  return -1;
+  const int k = ReadKeyword(e, {"l", "c", "r", "a"});
+  return k == 3 && !allowAll ? -1 : k;
 }
-
 
 SpriteSlot* Slot(Engine& e, int32_t n) {
   return n >= 0 && n < limits::kSprites ? &e.gfx.sprites[n] : nullptr;
@@ -92,16 +87,16 @@ void PictureBackground(Engine& e, const std::string& tag) {
 static void CmdBg(Engine& e) {
   HideWindow(e, false);
   SceneState& sc = e.gfx.scene;
-  SkipBlanks(e);
   std::string tag;
-  if (e.Cur() == '#') {
+  if (PeekArgument(e) == '#') {
     tag = e.script.text.substr(static_cast<size_t>(e.cursor), 7);
     PlainBackground(e, ReadColourLiteral(e));
   } else {
     const int32_t start = e.cursor;
-    tag = ReadToken(e);
-    if (tag == "black" || tag == "white") {
-      PlainBackground(e, tag == "black" ? 0x000000 : 0xFFFFFF);
+    const int plain = ReadKeyword(e, {"black", "white"});
+    if (plain >= 0) {
+      tag = plain ? "white" : "black";
+      PlainBackground(e, plain ? 0xFFFFFF : 0x000000);
     } else {
       e.cursor = start;
       tag = ReadStringExpr(e);
@@ -190,7 +185,7 @@ static void CmdBgalia(Engine& e) {
 // Sprites
 // ---------------------------------------------------------------------------
 
-// lsp / lsph n, tag, x, y [, alpha]
+// lsp and lsph (which loads the sprite hidden).
 static void LoadSprite(Engine& e, bool show) {
   HideWindow(e, false);
   const int32_t n = ReadNumberExpr(e);
@@ -263,7 +258,7 @@ static void CmdCell(Engine& e) {
   if (s->visible) MarkSprite(e, n);
 }
 
-// msp / amsp n, x, y [, alpha]: relative or absolute.
+// msp (relative) and amsp (absolute).
 static void MoveSprite(Engine& e, bool relative) {
   HideWindow(e, false);
   const int32_t n = ReadNumberExpr(e);
@@ -356,7 +351,7 @@ static std::vector<int32_t> ReadCellColours(Engine& e) {
   std::vector<int32_t> colours;
   while (CommaFollows(e)) {
     ExpectComma(e);
-    if (e.Cur() == '#') {
+    if (PeekArgument(e) == '#') {
       colours.push_back(ReadColourLiteral(e));
     } else {
       colours.push_back(0xFFFFFF);

@@ -412,12 +412,9 @@ static void CmdMpegplay2(Engine& e) {
 }
 
 static void CmdMovie(Engine& e) {
-  SkipBlanks(e);
   MovieState& m = e.gfx.movie;
-  std::string word;
-  if (e.Cur() == 's' || e.Cur() == 'S') {
-    ReadToken(e, &word);
-    if (word != "stop") ErrorReport(e, "エラー", "movie命令への指定が間違っています。");
+  if (const char c = PeekArgument(e); c == 's' || c == 'S') {
+    if (ReadKeyword(e, {"stop"}) < 0) ErrorReport(e, "エラー", "movie命令への指定が間違っています。");
     if (m.playback) {
       StopMovie(e);
       m.movieAsync = false;
@@ -431,20 +428,18 @@ static void CmdMovie(Engine& e) {
     bool click = false;
     while (CommaFollows(e)) {
       ExpectComma(e);
-      ReadToken(e, &word);
-      if (word == "pos" || word == "position") {
-        m.x = ReadNextNumber(e);
-        m.y = ReadNextNumber(e);
-        m.width = ReadNextNumber(e);
-        m.height = ReadNextNumber(e);
-      } else if (word == "click") {
-        click = true;
-      } else if (word == "loop") {
-        m.movieLoop = true;
-      } else if (word == "async") {
-        m.movieAsync = true;
-      } else {
-        ErrorReport(e, "エラー", "movie命令に与えるパラメータが間違っています。");
+      switch (ReadKeyword(e, {"pos", "position", "click", "loop", "async"})) {
+        case 0:
+        case 1:
+          m.x = ReadNextNumber(e);
+          m.y = ReadNextNumber(e);
+          m.width = ReadNextNumber(e);
+          m.height = ReadNextNumber(e);
+          break;
+        case 2: click = true; break;
+        case 3: m.movieLoop = true; break;
+        case 4: m.movieAsync = true; break;
+        default: ErrorReport(e, "エラー", "movie命令に与えるパラメータが間違っています。");
       }
     }
     PlayMovie(e, name, MovieKind::Movie, click);

@@ -68,22 +68,19 @@ void PaintSpriteRotated(Engine& e, int n, int cell, int alpha, int x, int y, int
 // ---------------------------------------------------------------------------
 
 static void CmdMonocro(Engine& e) {
-  SkipBlanks(e);
   GraphicsState& g = e.gfx;
   bool ok = false;
-  if (e.Cur() == '#') {
+  const char c = PeekArgument(e);
+  if (c == '#') {
     const int32_t colour = ReadColourLiteral(e);
     g.filters.monoRed = colour >> 16 & 0xFF;
     g.filters.monoGreen = colour >> 8 & 0xFF;
     g.filters.monoBlue = colour & 0xFF;
     g.filters.monoEnabled = 1;
     ok = true;
-  } else if (e.Cur() == 'o' || e.Cur() == 'O') {
-    std::string word = ReadToken(e);
-    if (word == "off") {
-      g.filters.monoEnabled = 0;
-      ok = true;
-    }
+  } else if ((c == 'o' || c == 'O') && ReadKeyword(e, {"off"}) == 0) {
+    g.filters.monoEnabled = 0;
+    ok = true;
   }
   if (!ok)
     ErrorReport(e, "構文エラー",
@@ -115,10 +112,9 @@ static void CmdSpRgbGradation(Engine& e) {
 }
 
 static void CmdTransmode(Engine& e) {
-  const std::string word = ReadToken(e);
-  if (word == "leftup") e.gfx.loader.defaultMode = LeftUp;
-  else if (word == "copy") e.gfx.loader.defaultMode = Copy;
-  else if (word == "alpha") e.gfx.loader.defaultMode = Alpha;
+  static constexpr int32_t kModes[] = {LeftUp, Copy, Alpha};
+  const int k = ReadKeyword(e, {"leftup", "copy", "alpha"});
+  if (k >= 0) e.gfx.loader.defaultMode = kModes[k];
 }
 
 static void CmdJpegmode(Engine& e) { e.gfx.loader.jpegFallback = true; }

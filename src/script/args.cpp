@@ -280,6 +280,16 @@ std::string ReadToken(Engine& e) {
   return s;
 }
 
+int ReadKeyword(Engine& e, std::initializer_list<std::string_view> words) {
+  const std::string word = ReadToken(e);
+  int i = 0;
+  for (std::string_view w : words) {
+    if (word == w) return i;
+    ++i;
+  }
+  return -1;
+}
+
 int32_t ReadNumberIn(Engine& e, int32_t lo, int32_t hi, const char* message) {
   const int32_t v = ReadNumberExpr(e);
   if (v < lo || v > hi) ErrorReport(e, "エラー", message);

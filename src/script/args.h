@@ -10,7 +10,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "script/arith.h"
@@ -269,6 +271,13 @@ namespace detail {
 inline void SkipBlanks(Engine& e) {
   while (e.Cur() == ' ' || e.Cur() == '\t') ++e.cursor;
 }
+// The first character of the next argument: blanks are skipped, and the
+// cursor stands on it (for a command whose argument may be of more than one
+// kind).
+inline char PeekArgument(Engine& e) {
+  SkipBlanks(e);
+  return e.Cur();
+}
 
 // "," with blanks around it, or the comma error.
 inline void ExpectComma(Engine& e) {
@@ -337,6 +346,10 @@ void ReadLabel(Engine& e, std::string* out);
 std::string ReadLabel(Engine& e);
 // A name (see the buffer form above), lower case.
 std::string ReadToken(Engine& e);
+// A keyword argument: the index among `words` of the name read (as
+// ReadToken reads it, lower case, the cursor after it and the blanks
+// around it), or -1 when it is none of them.
+int ReadKeyword(Engine& e, std::initializer_list<std::string_view> words);
 
 // Variable targets: "%n" or "$n" (blanks first); the variable number, or
 // `message` under `caption` when the target is not of that kind.

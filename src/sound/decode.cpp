@@ -593,7 +593,7 @@ bool MidiSynth::Open(const std::string& soundFont, double gain, std::string* err
   if (synth_) return true;
   const FluidCalls* calls = Fluid();
   if (!calls) {
-    *error = "cannot load the soundfont " + soundFont;
+    *error = "there is no MIDI synthesizer (FluidSynth)";
     return false;
   }
   const FluidCalls& fl = *calls;

@@ -57,7 +57,10 @@ std::string WithoutRuby(const std::string& page) {
   bool inRuby = false, inReading = false;
   for (size_t q = 0; q < page.size();) {
     char c = page[q];
-    size_t n = IsSjisLead(static_cast<uint8_t>(c)) && q + 1 < page.size() ? 2 : 1;
+    // The cells as they were printed: a single-byte character took the byte
+    // after it, so a "(" there is no ruby mark.
+    const bool mark = c == '\n' || c == '(' || c == '/' || c == ')';
+    size_t n = mark ? 1 : CellBytes(page.c_str() + q, page.size() - q);
     if (n == 1 && c == '(' && !inRuby) {
       inRuby = true;
     } else if (n == 1 && c == '/' && inRuby) {
@@ -317,7 +320,7 @@ static void CmdLookbackbutton(Engine& e) {
   std::string* tags = e.text.backlog.buttonTags;
   for (int i = 0; i < 4; ++i) {
     if (i) ExpectComma(e);
-    ReadStringExpr(e, &tags[i]);
+    tags[i] = ReadStringExpr(e);
   }
 }
 
@@ -325,7 +328,7 @@ static void CmdLookbackcolor(Engine& e) {
   e.text.backlog.textColor = ReadColourLiteral(e, "lookbackcolorのパラメータは#rrggbbの色指定です。");
 }
 
-static void CmdLookbackvoice(Engine& e) { ReadStringExpr(e, &e.text.backlog.voice); }
+static void CmdLookbackvoice(Engine& e) { e.text.backlog.voice = ReadStringExpr(e); }
 
 static void CmdLookbacksp(Engine& e) {
   Backlog& b = e.text.backlog;
@@ -339,7 +342,8 @@ static void CmdGettext(Engine& e) {
   e.vars.str[v] = e.text.backlog.currentPage;
 }
 
-// getlog $v, n  /  getlogtext $v, n
+// A page of the backlog into $v, n pages back: as kept, or `readable`
+// without the ruby (getlog, getlogtext).
 static void GetLog(Engine& e, const char* message, bool readable) {
   int v = ReadStrVar(e, message);
   ExpectComma(e);

@@ -314,14 +314,11 @@ int32_t ButtonWait(Engine& e, bool textButtons, bool keepPage) {
 static void CmdBtndef(Engine& e) {
   SkipBlanks(e);
   int32_t start = e.cursor;
-  std::string word;
-  ReadToken(e, &word);
+  const bool clear = ReadKeyword(e, {"clear"}) == 0;
   ClearButtons(e);
-  if (word == "clear") return;
+  if (clear) return;
   e.cursor = start;
-  std::string file;
-  ReadStringExpr(e, &file);
-  gfx::SetButtonPicture(e, file);
+  gfx::SetButtonPicture(e, ReadStringExpr(e));
 }
 
 static void CmdBtn(Engine& e) {
@@ -346,7 +343,7 @@ static void SpriteButton(Engine& e, ButtonKind kind, int minCells, bool replace)
   std::string action;
   if (kind == ButtonKind::Extended) {
     ExpectComma(e);
-    ReadStringExpr(e, &action);
+    action = ReadStringExpr(e);
     gfx::CheckSpriteActions(e, action);
   }
   if (sprite < 0 || sprite >= limits::kSprites) return;
@@ -361,8 +358,7 @@ static void CmdExbtn(Engine& e) { SpriteButton(e, ButtonKind::Extended, 1, false
 static void CmdCellcheckexbtn(Engine& e) { SpriteButton(e, ButtonKind::Extended, 2, false); }
 
 static void CmdExbtnD(Engine& e) {
-  std::string action;
-  ReadStringExpr(e, &action);
+  const std::string action = ReadStringExpr(e);
   gfx::CheckSpriteActions(e, action);
   e.text.buttonTable.defaultAction = action;
 }
@@ -395,7 +391,8 @@ static void CmdGetmouseover(Engine& e) {
   bt.hoverMax = ReadNumberExpr(e);
 }
 
-// btntime n  /  btntimer n  /  btntime2 n
+// The button waits' time limit (btntime, btntimer; btntime2 also waits for
+// the voice).
 static void ButtonTimeout(Engine& e, bool waitForVoice) {
   e.text.buttonTable.timeout = ReadNumberExpr(e);
   e.text.buttonTable.waitForVoice = waitForVoice;
@@ -410,9 +407,8 @@ struct ResultTarget {
   int n = 0;
 };
 static ResultTarget ReadResultTarget(Engine& e, const char* message) {
-  SkipBlanks(e);
   ResultTarget r;
-  r.text = e.Cur() == '$';
+  r.text = PeekArgument(e) == '$';
   r.n = r.text ? ReadStrVar(e, message) : ReadNumVar(e, message);
   return r;
 }

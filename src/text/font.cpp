@@ -34,8 +34,7 @@ static void CmdDefaultfont(Engine& e) { e.text.fallbackFontFace = ReadFace(e); }
 
 static void CmdSpfont(Engine& e) {
   SpriteFont& f = e.text.spriteFont;
-  SkipBlanks(e);
-  char c = e.Cur();
+  char c = PeekArgument(e);
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') {
     int32_t start = e.cursor;
     std::string word = ReadToken(e);

@@ -712,13 +712,13 @@ static void CmdLinepage2(Engine& e) {
 }
 
 static void CmdKinsoku(Engine& e) {
-  std::string word = ReadToken(e);
-  if (word == "on") e.text.kinsokuOff = false;
-  else if (word == "off") e.text.kinsokuOff = true;
-  else ErrorReport(e, "構文エラー", "kinsoku命令にはonかoffを指定してください。");
+  const int word = ReadKeyword(e, {"on", "off"});
+  if (word < 0) ErrorReport(e, "構文エラー", "kinsoku命令にはonかoffを指定してください。");
+  e.text.kinsokuOff = word == 1;
 }
 
-// setkinsoku start, end  /  addkinsoku start, end
+// The two character lists of setkinsoku (in place of the lists) and
+// addkinsoku (added to them).
 static void Kinsoku(Engine& e, bool add) {
   std::string start, end;
   start = ReadStringExpr(e);

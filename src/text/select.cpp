@@ -281,9 +281,9 @@ static std::vector<ChoiceItem> ReadItems(Engine& e, const char* command) {
   std::vector<ChoiceItem> items;
   do {
     ChoiceItem item;
-    ReadStringExpr(e, &item.text);
+    item.text = ReadStringExpr(e);
     ExpectComma(e);
-    ReadLabel(e, &item.label);
+    item.label = ReadLabel(e);
     if (static_cast<int>(items.size()) >= limits::kSelectItems)
       ErrorReport(e, "エラー", Format("%sの選択肢は%d個までです。", command, limits::kSelectItems));
     items.push_back(std::move(item));
@@ -329,7 +329,7 @@ static void CmdSelnum(Engine& e) {
   std::vector<ChoiceItem> items;
   while (MoreItems(e)) {
     ChoiceItem item;
-    ReadStringExpr(e, &item.text);
+    item.text = ReadStringExpr(e);
     if (static_cast<int>(items.size()) >= limits::kSelectItems)
       ErrorReport(e, "エラー", Format("selnumの選択肢は%d個までです。", limits::kSelectItems));
     items.push_back(std::move(item));
@@ -403,7 +403,7 @@ static void CmdSelectvoice(Engine& e) {
   std::string* voices = e.text.choice.voices;
   for (int i = 0; i < 3; ++i) {
     if (i) ExpectComma(e);
-    ReadStringExpr(e, &voices[i]);
+    voices[i] = ReadStringExpr(e);
   }
 }
 

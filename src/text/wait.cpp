@@ -319,10 +319,8 @@ static void CmdAutomodeTime2(Engine& e) {
 }
 
 static void CmdMousecursor(Engine& e) {
-  SkipBlanks(e);
-  if (e.Cur() == 'o' || e.Cur() == 'O') {
-    std::string word = ReadToken(e);
-    if (word != "off")
+  if (const char c = PeekArgument(e); c == 'o' || c == 'O') {
+    if (ReadKeyword(e, {"off"}) < 0)
       ErrorReport(e, "エラー", "mousecursorのパラメータは、offかファイル名です。");
     e.platform.SetPointerImage(nullptr, 0, 0, 0, 0);
     e.text.wait.customPointer = false;
@@ -357,7 +355,8 @@ static void CmdIsdown(Engine& e) {
   StoreNumber(e, n, in.foreground && in.leftDown ? 1 : 0);
 }
 
-// setcursor k, tag, x, y  /  abssetcursor k, tag, x, y
+// Wait cursor k, placed after the text (setcursor) or on the screen
+// (abssetcursor).
 static void SetCursor(Engine& e, bool relative) {
   int32_t k = ReadNumberExpr(e);
   if (k < 0 || k > 1)
@@ -416,38 +415,37 @@ static void CmdMovemousecursor(Engine& e) {
 
 static void CmdLrTrapValue(Engine& e) {
   input::InputState& in = e.input;
-  SkipBlanks(e);
-  if (e.Cur() == '%') {
+  if (PeekArgument(e) == '%') {
     in.clickValueVar = ReadNumVar(e, "");
     in.clickValueArmed = true;
     StoreNumber(e, in.clickValueVar, 0);
     return;
   }
-  std::string word = ReadToken(e);
-  if (word != "off") ErrorReport(e, "構文エラー", "lr_trap_valueの引数は数字変数かoffです。");
+  if (ReadKeyword(e, {"off"}) < 0)
+    ErrorReport(e, "構文エラー", "lr_trap_valueの引数は数字変数かoffです。");
   in.clickValueArmed = false;
 }
 
-// The argument of the trap commands: a label (*name), or off, stop, resume.
-// Returns the word ("" for a label, then in *label).
-static std::string ReadTrapArgument(Engine& e, const char* message, std::string* label) {
-  SkipBlanks(e);
-  char c = e.Cur();
+// The argument of the trap commands: a label (into *label), or one of the
+// words off, stop and resume.
+enum TrapArgument { kTrapLabel = -1, kTrapOff, kTrapStop, kTrapResume };
+static int ReadTrapArgument(Engine& e, const char* message, std::string* label) {
+  char c = PeekArgument(e);
   if (c == '*' || c == '"' || c == '$') {
     *label = ReadLabel(e);
-    return "";
+    return kTrapLabel;
   }
-  std::string word = ReadToken(e);
-  if (word != "off" && word != "stop" && word != "resume") ErrorReport(e, "エラー", message);
+  const int word = ReadKeyword(e, {"off", "stop", "resume"});
+  if (word < 0) ErrorReport(e, "エラー", message);
   return word;
 }
 
 // The words off, stop and resume of either trap; `label` is the trap's label.
-static void TrapWord(Engine& e, const std::string& word, std::string* label) {
+static void TrapWord(Engine& e, int word, std::string* label) {
   TrapState& t = e.text.trap;
-  if (word == "off") {
+  if (word == kTrapOff) {
     label->clear();
-  } else if (word == "stop") {
+  } else if (word == kTrapStop) {
     t.mode = 1;
   } else {  // resume
     bool fired = t.mode == 2;
@@ -460,7 +458,7 @@ static void TrapWord(Engine& e, const std::string& word, std::string* label) {
   }
 }
 
-// trap / lr_trap / r_trap / trap2 / lr_trap2  *label | off | stop | resume
+// The click traps: which clicks they catch, and the skip key with them.
 static void ClickTrap(Engine& e, bool left, bool right, bool skip) {
   TrapState& t = e.text.trap;
   t.kind = TrapState::Click;
@@ -468,9 +466,9 @@ static void ClickTrap(Engine& e, bool left, bool right, bool skip) {
   t.catchRight = right;
   t.catchSkip = skip;
   std::string label;
-  std::string word = ReadTrapArgument(
+  const int word = ReadTrapArgument(
       e, "trap命令のパラメータは、offもしくは*ラベル名もしくはstopもしくはresumeです。", &label);
-  if (word.empty()) {
+  if (word == kTrapLabel) {
     input::DiscardClicksAndKeys(e);
     t.clickLabel = label;
     t.mode = 0;
@@ -488,10 +486,10 @@ static void CmdTimertrap(Engine& e) {
   TrapState& t = e.text.trap;
   t.kind = TrapState::Timer;
   std::string label;
-  std::string word = ReadTrapArgument(
+  const int word = ReadTrapArgument(
       e, "timertrap命令の第一パラメータは、offもしくは*ラベル名もしくはstopもしくはresumeです。",
       &label);
-  if (word.empty()) {
+  if (word == kTrapLabel) {
     int32_t ms = ReadNextNumber(e);
     t.timerLabel = label;
     t.timerDue = Now(e) + static_cast<uint32_t>(ms);

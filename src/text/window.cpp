@@ -204,8 +204,7 @@ static void LoadFramePicture(Engine& e, const std::string& tag, int* width, int*
 // an image tag (then two corners when `corners`).
 static void ReadFrame(Engine& e, bool corners) {
   TextWindow& w = e.text.window;
-  SkipBlanks(e);
-  if (e.Cur() == '#') {
+  if (PeekArgument(e) == '#') {
     w.frameColor = ReadColourLiteral(e);
     w.frameImage.clear();
     e.gfx.window.picture.Reset();
@@ -232,8 +231,7 @@ static void ReadFrame(Engine& e, bool corners) {
   w.frameBottom = top + height - 1;
 }
 
-// setwindow / setwindow3 left, top, columns, rows, charW, charH, spaceX, spaceY,
-//                        speed, bold, shadow, frame...
+// setwindow and setwindow3 (which keeps the backlog).
 static void SetWindow(Engine& e, bool clearBacklog) {
   TextWindow& w = e.text.window;
   HideNow(e);
@@ -309,7 +307,7 @@ static void CmdTextoff(Engine& e) {
   HideNow(e);
 }
 
-// texthide / textshow
+// Hides or shows the text layer of the window (texthide, textshow).
 static void ShowTextLayer(Engine& e, bool shown) {
   TextWindow& w = e.text.window;
   w.textHidden = shown ? 0 : 1;
@@ -375,8 +373,7 @@ static void CmdMenusetwindow(Engine& e) {
   MenuWindowSettings& m = e.text.menuWindow;
   SetGlyphMetrics(m, ReadGlyphMetrics(e, false));
   ExpectComma(e);
-  SkipBlanks(e);
-  if (e.Cur() == '#') {
+  if (PeekArgument(e) == '#') {
     m.color = ReadColourLiteral(e);
   } else if (!AtArgumentsEnd(e)) {
     // Anything else leaves the colour; the argument is read past.

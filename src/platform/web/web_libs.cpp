@@ -5,8 +5,9 @@
 
 // The browser build links its libraries into the program (a page has no
 // library loader): each table is filled from the linked functions. MIDI has
-// no synthesizer there (FluidSynth needs GLib), which a game learns as a
-// missing library, said once.
+// no synthesizer there (FluidSynth needs GLib), and FFmpeg has its decoders
+// only, so no video is written (--video): each is a missing library, said
+// once.
 
 namespace mrv {
 
@@ -68,6 +69,11 @@ const AvUtilCalls* AvUtil() {
 const FfmpegCalls* Ffmpeg() {
   static const FfmpegCalls* calls = TakeFfmpeg();
   return calls;
+}
+
+const EncoderCalls* Encoders() {
+  std::fprintf(stderr, "miravel: the browser build writes no video\n");
+  return nullptr;
 }
 
 const FluidCalls* Fluid() {

@@ -577,6 +577,10 @@ static void InitialisationPass(Engine& e) {
   text::AfterDefine(e);
 }
 
+// Below a script error's message, for the player who meets it.
+constexpr const char* kScriptErrorNote =
+    "This game stopped because of an error in its script. The message above tells its author what to fix.";
+
 RunResult RunEngine(Engine& e, const std::string& gameFolder) {
   RunResult result;
   Platform& p = e.platform;
@@ -626,7 +630,7 @@ RunResult RunEngine(Engine& e, const std::string& gameFolder) {
     } catch (ScriptError& err) {
       p.ReleaseInstanceLock();
       if (e.errorSave) SaveGame(e, 999);
-      p.ShowFinalMessage(err.caption, err.message, MessageIcon::None);
+      p.ShowFinalMessage(err.caption, err.message, MessageIcon::None, kScriptErrorNote);
       snd::StopAll(e);
       result = {RunResult::Error, err.caption, err.message};
     }

@@ -5,10 +5,12 @@
 // File names are script names resolved in the game folder (any letter
 // case, "\" or "/"); ".." and absolute paths are the script's to use.
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/commands.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "resource/resource.h"
 #include "script/command.h"
@@ -199,18 +201,52 @@ static void CmdGetreg(Engine& e) {
 // Documents and programs
 // ---------------------------------------------------------------------------
 
-// The path a document or program name stands for: the file of that name in
-// the game folder when there is one (a program "x.exe" also as "x"), else
-// the name as it is (an address, or a program along PATH).
-static std::string LocalOrAsIs(const Engine& e, const std::string& sjisName, bool program) {
-  std::string path = res::ResolvePath(e, sjisName);
+// The program a name stands for: the file of that name in the game folder
+// when there is one (a program "x.exe" also as "x"), else a bare name found
+// along PATH (also without ".exe"). Empty when it is neither: a path that is
+// not inside the game folder is never started.
+static std::string FindProgram(const Engine& e, const std::string& sjisName) {
   const size_t n = sjisName.size();
-  if (path.empty() && program && n > 4 && res::LowerSjis(sjisName.substr(n - 4)) == ".exe")
-    path = res::ResolvePath(e, sjisName.substr(0, n - 4));
-  if (path.empty()) return SjisToUtf8(sjisName);
-  // A program in the folder is started by its path, never looked up along PATH.
-  if (program && path.find('/') == std::string::npos) path = "./" + path;
+  const bool exe = n > 4 && res::LowerSjis(sjisName.substr(n - 4)) == ".exe";
+  std::string path = res::ResolvePath(e, sjisName);
+  if (path.empty() && exe) path = res::ResolvePath(e, sjisName.substr(0, n - 4));
+  if (!path.empty()) return path;
+  const std::string name = SjisToUtf8(sjisName);
+  if (name.find_first_of("/\\") != std::string::npos) return {};
+  path = FindOnPath(name);
+  if (path.empty() && exe) path = FindOnPath(name.substr(0, name.size() - 4));
   return path;
+}
+
+// What `shell` may open: an http, https or mailto address as it is, or a
+// file or folder inside the game folder by its real path. Empty otherwise
+// (a file:// address, another scheme, a path outside, an option).
+static std::string ShellTarget(const Engine& e, const std::string& sjisName) {
+  std::string path = res::ResolvePath(e, sjisName);
+  if (!path.empty()) return path;
+  const std::string target = SjisToUtf8(sjisName);
+  const std::string lower = res::LowerSjis(target);
+  for (const char* scheme : {"http://", "https://", "mailto:"})
+    if (lower.rfind(scheme, 0) == 0 && lower.size() > std::strlen(scheme)) {
+      for (unsigned char c : target)
+        if (c < 0x20 || c == 0x7f) return {};
+      return target;
+    }
+  return {};
+}
+
+// Whether the player lets the game go on with `what` (a program or an
+// address; `text` is the question): asked once per game and `what`, the
+// answer remembered. A refusal is said on standard error.
+static bool PlayerAllows(Engine& e, const std::string& what, const std::string& text) {
+  const std::string game = res::ResolvePath(e, ".");
+  bool allowed = false;
+  if (!e.platform.RememberedPermission(game, what, &allowed)) {
+    allowed = e.platform.AskPermission(text);
+    e.platform.RememberPermission(game, what, allowed);
+  }
+  if (!allowed) std::fprintf(stderr, "miravel: not allowed by the player: %s\n", what.c_str());
+  return allowed;
 }
 
 // Splits a command line the way programs on the original platform read
@@ -258,7 +294,23 @@ std::vector<std::string> SplitCommandLine(const std::string& line) {
   return args;
 }
 
-static void CmdShell(Engine& e) { e.platform.OpenDocument(LocalOrAsIs(e, ReadStringExpr(e), false)); }
+static void CmdShell(Engine& e) {
+  const std::string name = ReadStringExpr(e);
+  const std::string target = ShellTarget(e, name);
+  if (target.empty()) {
+    std::fprintf(stderr, "miravel: shell opens only http, https and mailto addresses and files "
+                         "of the game folder, not %s\n", SjisToUtf8(name).c_str());
+    return;
+  }
+  const bool file = target[0] == '/';
+  const std::string question =
+      std::string(file ? "このゲームが次のファイルを開こうとしています。許可しますか？"
+                       : "このゲームが次のアドレスを開こうとしています。許可しますか？") +
+      "\n\n" + target;
+  // An address begins with its scheme and a file with "/": neither can be
+  // taken for an option of the opener.
+  if (PlayerAllows(e, target, question)) e.platform.OpenDocument(target);
+}
 
 static void CmdWinexec(Engine& e) {
   // What a started program sends: go on, or end the engine.
@@ -271,8 +323,22 @@ static void CmdWinexec(Engine& e) {
   snd::StopMidi(e);
   std::vector<std::string> args = SplitCommandLine(line);
   if (args.empty()) return;
-  args[0] = LocalOrAsIs(e, args[0], true);
-  for (size_t i = 1; i < args.size(); ++i) args[i] = SjisToUtf8(args[i]);
+  const std::string found = FindProgram(e, args[0]);
+  if (found.empty()) {
+    std::fprintf(stderr, "miravel: winexec: no program %s in the game folder or along PATH\n",
+                 SjisToUtf8(args[0]).c_str());
+    return;
+  }
+  args[0] = found;
+  std::string shown = found;
+  for (size_t i = 1; i < args.size(); ++i) {
+    args[i] = SjisToUtf8(args[i]);
+    shown += " " + args[i];
+  }
+  // Started directly, never through a shell: the arguments reach the
+  // program as they are.
+  if (!PlayerAllows(e, found, "このゲームが次のプログラムを起動しようとしています。許可しますか？\n\n" + shown))
+    return;
   const int program = e.platform.StartProcess(args, res::ResolvePath(e, "."), wait);
   if (!program || !wait) return;
   // The window stays alive meanwhile: one message a pass, else a 10 ms wait

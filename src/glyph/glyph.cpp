@@ -25,7 +25,7 @@ namespace {
 const FontCalls& Fonts() { return *FontLibraries(); }
 
 // The face every unknown name falls back to.
-constexpr const char* kFallbackFamily = "IPAGothic";
+constexpr const char* kFallbackFamily = kTextFamily;
 
 // ---------------------------------------------------------------------------
 // The vertical forms of a face (its OpenType 'vert' single substitutions)

@@ -17,6 +17,9 @@ struct DateTime;
 // regular file (a folder, a FIFO, a device: those are never opened for
 // reading, so a FIFO cannot block), or holds more than `limit` bytes.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, size_t limit);
+// The same, appending the file's bytes to *out (left as it was on failure):
+// a script's files are read straight into the script's buffer.
+bool AppendWholeFile(const std::string& path, std::string* out, size_t limit);
 // Writes `size` bytes as the whole file, replacing what was there, so that a
 // crash at any moment leaves the old file or the new one, whole. False on any
 // failure (the old file is then unchanged).
@@ -37,6 +40,9 @@ bool FolderWritable(const std::string& folder);
 bool MakeFolders(const std::string& folder);
 // The user's data folder: $XDG_DATA_HOME, else ~/.local/share.
 std::string UserDataFolder();
+// The program file `name` (no "/") along $PATH: the first executable regular
+// file in an absolute folder of it; empty when there is none.
+std::string FindOnPath(const std::string& name);
 // `name` inside `folder`: as it is when it is absolute or the folder is empty.
 std::string JoinPath(const std::string& folder, const std::string& name);
 

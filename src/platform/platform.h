@@ -212,10 +212,12 @@ class Platform {
   // Shows the edit field over the picture, or hides it (null).
   virtual void ShowEditField(const EditField* field) = 0;
   // The box that tells why the run ends (a script error, a failed start):
-  // an OK button; nothing runs after it. Headless, nobody is asked to close it.
+  // an OK button; nothing runs after it. `note`, when given, is a line for
+  // players shown apart below the message. Headless, nobody is asked to
+  // close it.
   virtual void ShowFinalMessage(const std::string& caption, const std::string& text,
-                                MessageIcon icon) {
-    MessageBox(caption, text, MessageButtons::Ok, icon);
+                                MessageIcon icon, const std::string& note = "") {
+    MessageBox(caption, note.empty() ? text : text + "\n\n" + note, MessageButtons::Ok, icon);
   }
 
   // --- audio --------------------------------------------------------------
@@ -242,6 +244,21 @@ class Platform {
   virtual int ProgramReply(int handle, uint32_t ms) = 0;
   // Opens a document or address with the desktop's default handler.
   virtual bool OpenDocument(const std::string& target) = 0;
+
+  // --- the player's consent ------------------------------------------------------
+  // Asks the player whether the game may go on as `text` (UTF-8) says: true
+  // only for a yes. Headless, the next answer event must be "yes".
+  virtual bool AskPermission(const std::string& text) {
+    return MessageBox("確認", text, MessageButtons::YesNo, MessageIcon::Warning) == MessageResult::Yes;
+  }
+  // The answer remembered for the game (its folder's real path) and `what`
+  // (a program or an address): true with *allowed set, false when the
+  // player was never asked. Kept in the user's settings, never in the game
+  // folder, which the game could fill in itself.
+  virtual bool RememberedPermission(const std::string& game, const std::string& what,
+                                    bool* allowed) = 0;
+  virtual void RememberPermission(const std::string& game, const std::string& what,
+                                  bool allowed) = 0;
   // A string value of the per-user registry (UTF-8 key path with "\"
   // between its parts, and value name; both without regard to ASCII case).
   virtual bool RegistryGet(const std::string& key, const std::string& value,

@@ -1,5 +1,6 @@
 #include "platform/posix.h"
 
+#include "platform/files.h"
 #include "platform/ini.h"
 
 #include <dirent.h>
@@ -84,8 +85,7 @@ void PosixPlatform::Reap() {
   });
 }
 
-// A datagram socket bound at `path`, non-blocking; -1 on failure.
-static int BindReplySocket(const std::string& path) {
+int BindDatagramSocket(const std::string& path) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   if (path.size() >= sizeof addr.sun_path) return -1;
@@ -111,7 +111,7 @@ int PosixPlatform::StartProcess(const std::vector<std::string>& argv, const std:
     if (replyFolder_.empty()) replyFolder_ = MakeTempFolder();
     if (replyFolder_.empty()) return 0;
     socketPath = replyFolder_ + "reply" + std::to_string(++replyCount_);
-    fd = BindReplySocket(socketPath);
+    fd = BindDatagramSocket(socketPath);
     if (fd < 0) return 0;
     env.push_back("MIRAVEL_REPLY=" + socketPath);
   }
@@ -168,6 +168,19 @@ bool PosixPlatform::OpenDocument(const std::string& target) {
   return pid != 0;
 }
 
+bool SendDatagram(const std::string& path, const std::string& text) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (path.empty() || path.size() >= sizeof addr.sun_path) return false;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool sent = sendto(fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&addr), sizeof addr) ==
+                    static_cast<ssize_t>(text.size());
+  close(fd);
+  return sent;
+}
+
 std::string ConfigFolder() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   std::string base;
@@ -178,6 +191,49 @@ std::string ConfigFolder() {
     base = std::string(home ? home : ".") + "/.config";
   }
   return base + "/miravel";
+}
+
+// The answers, a line each: "allow" or "deny", a tab, the game's folder, a
+// tab, the program or address.
+static std::string PermissionsPath() { return ConfigFolder() + "/permissions"; }
+
+static bool Storable(const std::string& s) {
+  return !s.empty() && s.find_first_of("\t\n\r") == std::string::npos;
+}
+
+bool PosixPlatform::RememberedPermission(const std::string& game, const std::string& what,
+                                         bool* allowed) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(PermissionsPath(), &bytes, size_t{16} << 20)) return false;
+  const std::string text(bytes.begin(), bytes.end());
+  const std::string tail = "\t" + game + "\t" + what;
+  bool found = false;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    for (const char* answer : {"allow", "deny"}) {
+      if (line == answer + tail) {
+        *allowed = answer[0] == 'a';  // the last answer counts
+        found = true;
+      }
+    }
+  }
+  return found;
+}
+
+void PosixPlatform::RememberPermission(const std::string& game, const std::string& what,
+                                       bool allowed) {
+  if (!Storable(game) || !Storable(what)) return;  // asked again next time
+  std::vector<uint8_t> bytes;
+  ReadWholeFile(PermissionsPath(), &bytes, size_t{16} << 20);
+  std::string text(bytes.begin(), bytes.end());
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  text += std::string(allowed ? "allow" : "deny") + "\t" + game + "\t" + what + "\n";
+  MakeFolders(ConfigFolder());
+  if (!WriteWholeFile(PermissionsPath(), text.data(), text.size()))
+    std::fprintf(stderr, "miravel: the answer cannot be kept in %s\n", PermissionsPath().c_str());
 }
 
 std::string RegistryFilePath() { return ConfigFolder() + "/registry.ini"; }

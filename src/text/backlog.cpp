@@ -342,7 +342,8 @@ static void CmdGettext(Engine& e) {
   e.vars.str[v] = e.text.backlog.currentPage;
 }
 
-// getlog $v, n  /  getlogtext $v, n
+// A page of the backlog into $v, n pages back: as kept, or `readable`
+// without the ruby (getlog, getlogtext).
 static void GetLog(Engine& e, const char* message, bool readable) {
   int v = ReadStrVar(e, message);
   ExpectComma(e);

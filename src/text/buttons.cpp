@@ -391,7 +391,8 @@ static void CmdGetmouseover(Engine& e) {
   bt.hoverMax = ReadNumberExpr(e);
 }
 
-// btntime n  /  btntimer n  /  btntime2 n
+// The button waits' time limit (btntime, btntimer; btntime2 also waits for
+// the voice).
 static void ButtonTimeout(Engine& e, bool waitForVoice) {
   e.text.buttonTable.timeout = ReadNumberExpr(e);
   e.text.buttonTable.waitForVoice = waitForVoice;
@@ -406,9 +407,8 @@ struct ResultTarget {
   int n = 0;
 };
 static ResultTarget ReadResultTarget(Engine& e, const char* message) {
-  SkipBlanks(e);
   ResultTarget r;
-  r.text = e.Cur() == '$';
+  r.text = PeekArgument(e) == '$';
   r.n = r.text ? ReadStrVar(e, message) : ReadNumVar(e, message);
   return r;
 }

@@ -134,5 +134,6 @@ void RegisterFontCommands(CommandTable& table);     // font.cpp
 void RegisterChoiceCommands(CommandTable& table);   // select.cpp
 void RegisterBacklogCommands(CommandTable& table);  // backlog.cpp
 void RegisterMenuCommands(CommandTable& table);     // sysmenu.cpp
+void RegisterDialogCommands(CommandTable& table);   // dialogs.cpp
 
 }  // namespace mrv::text

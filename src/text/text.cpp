@@ -105,6 +105,7 @@ void RegisterCommands(CommandTable& table) {
   RegisterChoiceCommands(table);
   RegisterBacklogCommands(table);
   RegisterMenuCommands(table);
+  RegisterDialogCommands(table);
 }
 
 }  // namespace mrv::text

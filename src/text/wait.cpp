@@ -319,7 +319,7 @@ static void CmdAutomodeTime2(Engine& e) {
 }
 
 static void CmdMousecursor(Engine& e) {
-  if (PeekArgument(e) == 'o' || e.Cur() == 'O') {
+  if (const char c = PeekArgument(e); c == 'o' || c == 'O') {
     if (ReadKeyword(e, {"off"}) < 0)
       ErrorReport(e, "エラー", "mousecursorのパラメータは、offかファイル名です。");
     e.platform.SetPointerImage(nullptr, 0, 0, 0, 0);
@@ -355,7 +355,8 @@ static void CmdIsdown(Engine& e) {
   StoreNumber(e, n, in.foreground && in.leftDown ? 1 : 0);
 }
 
-// setcursor k, tag, x, y  /  abssetcursor k, tag, x, y
+// Wait cursor k, placed after the text (setcursor) or on the screen
+// (abssetcursor).
 static void SetCursor(Engine& e, bool relative) {
   int32_t k = ReadNumberExpr(e);
   if (k < 0 || k > 1)

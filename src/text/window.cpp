@@ -231,8 +231,7 @@ static void ReadFrame(Engine& e, bool corners) {
   w.frameBottom = top + height - 1;
 }
 
-// setwindow / setwindow3 left, top, columns, rows, charW, charH, spaceX, spaceY,
-//                        speed, bold, shadow, frame...
+// setwindow and setwindow3 (which keeps the backlog).
 static void SetWindow(Engine& e, bool clearBacklog) {
   TextWindow& w = e.text.window;
   HideNow(e);
@@ -308,7 +307,7 @@ static void CmdTextoff(Engine& e) {
   HideNow(e);
 }
 
-// texthide / textshow
+// Hides or shows the text layer of the window (texthide, textshow).
 static void ShowTextLayer(Engine& e, bool shown) {
   TextWindow& w = e.text.window;
   w.textHidden = shown ? 0 : 1;

@@ -77,7 +77,8 @@ TEST(Check, ReportsOneFaultOfEachKind) {
                                 "「Courtroom #1」@\n"       // 2 no colour
                                 "「Fine, an even pair」@\n"  // 3 clean
                                 "「Say yes@\n"               // 4 the wait is drawn
-                                "mov $0,\"#1\"\n"));         // 5 clean: no text
+                                "mov $0,\"#1\"\n"          // 5 clean: no text
+                                "「(魔法/magic)だ」\n"));   // 6 the ruby's ")" is taken
 
   Checked c = Check({dir.path()});
   EXPECT_EQ(c.status, 1);
@@ -104,8 +105,10 @@ TEST(Check, ReportsOneFaultOfEachKind) {
           "1.txt:2: \"#\" in text begins a colour (#rrggbb), and here no six hexadecimal digits "
           "follow, so the game stops with a colour error: write the full-width ＃ instead",
           "1.txt:4: \"s\" pairs with the click wait \"@\" after it (text is taken two bytes at a "
-          "time), so it is drawn instead of working: put a space after \"s\""));
-  EXPECT_THAT(c.err, HasSubstr("16 faults found"));
+          "time), so it is drawn instead of working: put a space after \"s\"",
+          "1.txt:6: \"c\" pairs with the \")\" that ends the ruby after it (text is taken two "
+          "bytes at a time), so it is drawn instead of working: put a space after \"c\""));
+  EXPECT_THAT(c.err, HasSubstr("17 faults found"));
 
   // With `mra` the archive's picture is found; the rest stays.
   std::string fixed = kFaulty;
@@ -113,7 +116,7 @@ TEST(Check, ReportsOneFaultOfEachKind) {
   dir.Write("0.txt", Utf8ToSjis(fixed));
   Checked d = Check({dir.path()});
   EXPECT_EQ(d.out.find("packed.bmp"), std::string::npos) << d.out;
-  EXPECT_EQ(Lines(d.out).size(), 15u);
+  EXPECT_EQ(Lines(d.out).size(), 16u);
 }
 
 TEST(Check, CleanScriptsAndTheJsonForm) {

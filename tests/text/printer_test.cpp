@@ -476,6 +476,8 @@ TEST(Printer, SingleBytePairsFillOneCellEach) {
       {"「OK! 3 stars」\\", "「OK3 starsv\\", "#######......."},
       {"「Say yes@", "「Say yes@", "#####........."},
       {"日本語とEnglish text", "日本語とEnglish text", "##########...."},
+      // A ruby over three cells of half-width pairs ("o " ends the base).
+      {"(Tokyo /とうきょう)です", "Tokyo です", "#####........."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

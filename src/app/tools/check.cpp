@@ -295,8 +295,9 @@ bool Checker::LooksLikeText(int32_t p) const {
 }
 
 // A text line walked as the printer takes it, two bytes to a cell: a
-// single-byte character pairs with the byte after it, so a wait, a "/" or a
-// two-byte character right after an odd run of them is swallowed (reported
+// single-byte character pairs with the byte after it, so a wait, a "/", a
+// ruby's ")" or a two-byte character right after an odd run of them is
+// swallowed (reported
 // once a line); and a "#" that is no colour stops the game there.
 void Checker::CheckTextLine(int32_t p) {
   const int32_t end = LineEnd(p);
@@ -312,7 +313,7 @@ void Checker::CheckTextLine(int32_t p) {
     while (q < end && (IsLetter(At(q)) || IsDigitChar(At(q)) || At(q) == '[' || At(q) == ']')) ++q;
     return q;
   };
-  bool pairing = true, pairReported = false;
+  bool pairing = true, pairReported = false, inRuby = false;
   for (int32_t q = p; q < end;) {
     const char c = At(q);
     const auto u = static_cast<uint8_t>(c);
@@ -320,6 +321,8 @@ void Checker::CheckTextLine(int32_t p) {
       q += 2;
     } else if (c == ' ' || c == '\t' || c == '\r' || c == '@' || c == '\\' || c == '/' || c == '(' ||
                c == ')' || c == '>') {
+      if (c == '(') inRuby = true;
+      if (c == ')') inRuby = false;
       ++q;
     } else if (c == '_') {
       q += At(q + 1) == '@' || At(q + 1) == '\\' ? 2 : 1;
@@ -348,10 +351,12 @@ void Checker::CheckTextLine(int32_t p) {
     } else {
       // A single-byte character: it and the next byte are one cell.
       const char next = q + 1 < end ? At(q + 1) : '\0';
-      const char* swallowed = next == '@' ? "the click wait \"@\""
-                              : next == '\\' ? "the page wait \"\\\""
-                              : next == '/' ? "the \"/\" that joins the next line"
-                                            : nullptr;
+      const char* swallowed = next == '@'                ? "the click wait \"@\""
+                              : next == '\\'             ? "the page wait \"\\\""
+                              : next == '/' && inRuby    ? "the \"/\" that begins the ruby"
+                              : next == '/'              ? "the \"/\" that joins the next line"
+                              : next == ')' && inRuby    ? "the \")\" that ends the ruby"
+                                                         : nullptr;
       std::string wide;
       if (IsSjisLead(static_cast<uint8_t>(next)) && q + 2 < end) wide = SjisToUtf8(std::string{next, At(q + 2)});
       if (pairing && !pairReported && (swallowed || !wide.empty())) {

@@ -432,8 +432,26 @@ MessageResult HeadlessPlatform::MessageBox(const std::string& caption, const std
   return MessageResult::Ok;
 }
 
+bool HeadlessPlatform::AskPermission(const std::string& text) {
+  messages_.push_back({"確認", text});
+  return NextAnswer().answer == "yes";
+}
+
+bool HeadlessPlatform::RememberedPermission(const std::string& game, const std::string& what,
+                                            bool* allowed) {
+  auto it = permissions_.find({game, what});
+  if (it == permissions_.end()) return false;
+  *allowed = it->second;
+  return true;
+}
+
+void HeadlessPlatform::RememberPermission(const std::string& game, const std::string& what,
+                                          bool allowed) {
+  permissions_[{game, what}] = allowed;
+}
+
 void HeadlessPlatform::ShowFinalMessage(const std::string& caption, const std::string& text,
-                                        MessageIcon) {
+                                        MessageIcon, const std::string&) {
   messages_.push_back({caption, text});
 }
 

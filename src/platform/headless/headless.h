@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,19 @@ class HeadlessPlatform : public PosixPlatform {
   static void EndRunOnSignals();
 
   void AddEvents(const std::vector<ScriptedEvent>& events);
+  // What OpenDocument was asked to open, in order: a headless run opens
+  // nothing on the desktop.
+  const std::vector<std::string>& OpenedDocuments() const { return opened_; }
+  bool OpenDocument(const std::string& target) override {
+    opened_.push_back(target);
+    return true;
+  }
+  // Permissions: asked with an answer event ("yes" allows), kept for this
+  // run only, so that an automated run never changes the player's answers.
+  bool AskPermission(const std::string& text) override;
+  bool RememberedPermission(const std::string& game, const std::string& what,
+                            bool* allowed) override;
+  void RememberPermission(const std::string& game, const std::string& what, bool allowed) override;
   const std::vector<ShownMessage>& Messages() const { return messages_; }
   // Virtual milliseconds since the start.
   uint64_t Now() const { return now_; }
@@ -100,9 +114,9 @@ class HeadlessPlatform : public PosixPlatform {
   bool FullScreen() const { return fullScreen_; }
   // The edit field as last shown; empty optional when none is shown.
   const EditField* ShownEditField() const { return editShown_ ? &edit_ : nullptr; }
-  // Recorded; the run ends without waiting for an answer.
+  // Recorded (without the note); the run ends without waiting for an answer.
   void ShowFinalMessage(const std::string& caption, const std::string& text,
-                        MessageIcon icon) override;
+                        MessageIcon icon, const std::string& note = "") override;
 
   bool OpenAudio(AudioCallback callback) override;
   void CloseAudio() override;
@@ -150,6 +164,8 @@ class HeadlessPlatform : public PosixPlatform {
   bool shown_ = false;
   bool minimized_ = false;         // MinimizeWindow was called
   std::vector<ShownMessage> messages_;
+  std::vector<std::string> opened_;  // the documents and addresses asked to be opened
+  std::map<std::pair<std::string, std::string>, bool> permissions_;  // (game, what) -> allowed
   std::vector<MenuEntry> menuBar_;     // the menu bar as last set
   bool fullScreen_ = false;
   EditField edit_;                     // the edit field, while editShown_

@@ -27,9 +27,11 @@ const Label* LabelTable::Find(std::string_view lowerName) const {
   return it == index.end() ? nullptr : &entries[static_cast<size_t>(it->second)];
 }
 
-// Reads a file of the game folder whole.
+// Reads a file of the game folder whole (a link leading out of it counts as
+// no file).
 static bool ReadGameFile(const Engine& e, const std::string& name, std::vector<uint8_t>* out) {
-  return ReadWholeFile(JoinPath(e.gameFolder, name), out, limits::kFileBytes);
+  const std::string path = RealPathBeneath(e.gameFolder, name);
+  return !path.empty() && ReadWholeFile(path, out, limits::kFileBytes);
 }
 
 // The names in the game folder, listed once so that only the script files

@@ -9,6 +9,8 @@ namespace mrv::limits {
 
 // --- script engine -----------------------------------------------------------
 inline constexpr int kScriptSlots = 100;        // plain-text script files 0.txt .. 99.txt
+inline constexpr int kEucProbeBytes = 256;      // bytes above 0x7F read to tell EUC-JP from Shift-JIS
+inline constexpr int kEucProbeMinBytes = 8;     // fewer tell nothing: four half-width katakana are both
 inline constexpr int kMaxLabels = 10000;        // label table entries
 inline constexpr int kTokenMax = 254;           // characters of a name; the 255th is an error
 inline constexpr int kNumberDigitsMax = 18;     // digits of a number literal; the 19th is an error

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "script/limits.h"
+
 namespace mrv {
 
 namespace {
@@ -190,13 +192,13 @@ size_t AsciiRun(std::string_view s, size_t i) {
 }
 
 // EUC-JP reads as Shift-JIS too, as half-width katakana and rare kanji:
-// true when the text from `from` on, over its first 256 bytes above 0x7F
-// (and at least 8 of them), is EUC-JP throughout and its Shift-JIS reading
-// holds none of the common characters.
+// true when the text from `from` on, over its first kEucProbeBytes bytes
+// above 0x7F (and at least kEucProbeMinBytes of them), is EUC-JP throughout
+// and its Shift-JIS reading holds none of the common characters.
 bool LooksLikeEucJp(std::string_view s, size_t from) {
   auto euc = [](uint8_t c) { return c >= 0xA1 && c <= 0xFE; };
   size_t seen = 0, i = from;
-  while (i < s.size() && seen < 256) {
+  while (i < s.size() && seen < static_cast<size_t>(limits::kEucProbeBytes)) {
     auto c = static_cast<uint8_t>(s[i]);
     if (c < 0x80) {
       ++i;
@@ -210,7 +212,7 @@ bool LooksLikeEucJp(std::string_view s, size_t from) {
     i += n;
     seen += n;
   }
-  if (seen < 8) return false;
+  if (seen < static_cast<size_t>(limits::kEucProbeMinBytes)) return false;
   for (size_t j = from; j + 1 < i;) {
     auto c = static_cast<uint8_t>(s[j]);
     if (!IsSjisLead(c)) {

@@ -77,7 +77,7 @@ struct EncodingGuess {
 // once: a malformed UTF-8 sequence makes it Shift-JIS when that reading has
 // held up to there, neither otherwise (and neither when the Shift-JIS read so
 // far has no common two-byte character and the text reads as EUC-JP over
-// its first 256 bytes above 0x7F); a multi-byte UTF-8 character that
+// its first bytes above 0x7F); a multi-byte UTF-8 character that
 // breaks the Shift-JIS reading makes it UTF-8 (the converter checks the
 // rest). When both readings hold to the end, Shift-JIS wins if it holds
 // common two-byte characters (kana, level-1 kanji, full-width symbols) and

@@ -29,14 +29,15 @@ struct UiFace {
 };
 
 // fontconfig's best face for the text's family with Japanese: another
-// family's Japanese face when that one is missing, a face without Japanese
-// when no face has it.
+// family's Japanese face when that one is missing, a sans-serif face without
+// Japanese when no face has it.
 UiFace FindUiFace() {
   UiFace face;
   const FontCalls* fc = FontLibraries();
   if (!fc) return face;
   FcPattern* pattern = fc->FcPatternCreate();
   fc->FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(kTextFamily));
+  fc->FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
   fc->FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
   fc->FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   fc->FcDefaultSubstitute(pattern);

@@ -87,9 +87,8 @@ void PictureBackground(Engine& e, const std::string& tag) {
 static void CmdBg(Engine& e) {
   HideWindow(e, false);
   SceneState& sc = e.gfx.scene;
-  SkipBlanks(e);
   std::string tag;
-  if (e.Cur() == '#') {
+  if (PeekArgument(e) == '#') {
     tag = e.script.text.substr(static_cast<size_t>(e.cursor), 7);
     PlainBackground(e, ReadColourLiteral(e));
   } else {
@@ -352,7 +351,7 @@ static std::vector<int32_t> ReadCellColours(Engine& e) {
   std::vector<int32_t> colours;
   while (CommaFollows(e)) {
     ExpectComma(e);
-    if (e.Cur() == '#') {
+    if (PeekArgument(e) == '#') {
       colours.push_back(ReadColourLiteral(e));
     } else {
       colours.push_back(0xFFFFFF);

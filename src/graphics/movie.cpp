@@ -412,9 +412,8 @@ static void CmdMpegplay2(Engine& e) {
 }
 
 static void CmdMovie(Engine& e) {
-  SkipBlanks(e);
   MovieState& m = e.gfx.movie;
-  if (e.Cur() == 's' || e.Cur() == 'S') {
+  if (const char c = PeekArgument(e); c == 's' || c == 'S') {
     if (ReadKeyword(e, {"stop"}) < 0) ErrorReport(e, "エラー", "movie命令への指定が間違っています。");
     if (m.playback) {
       StopMovie(e);

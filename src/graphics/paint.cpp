@@ -68,17 +68,17 @@ void PaintSpriteRotated(Engine& e, int n, int cell, int alpha, int x, int y, int
 // ---------------------------------------------------------------------------
 
 static void CmdMonocro(Engine& e) {
-  SkipBlanks(e);
   GraphicsState& g = e.gfx;
   bool ok = false;
-  if (e.Cur() == '#') {
+  const char c = PeekArgument(e);
+  if (c == '#') {
     const int32_t colour = ReadColourLiteral(e);
     g.filters.monoRed = colour >> 16 & 0xFF;
     g.filters.monoGreen = colour >> 8 & 0xFF;
     g.filters.monoBlue = colour & 0xFF;
     g.filters.monoEnabled = 1;
     ok = true;
-  } else if ((e.Cur() == 'o' || e.Cur() == 'O') && ReadKeyword(e, {"off"}) == 0) {
+  } else if ((c == 'o' || c == 'O') && ReadKeyword(e, {"off"}) == 0) {
     g.filters.monoEnabled = 0;
     ok = true;
   }

@@ -8,6 +8,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +21,10 @@
 
 namespace mrv {
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, size_t limit) {
-  out->clear();
+// Appends the whole regular file at `path` to *out, read straight into it.
+template <typename Bytes>
+static bool AppendFile(const std::string& path, Bytes* out, size_t limit) {
+  const size_t before = out->size();
   // Non-blocking, so that opening a FIFO does not wait for a writer; only a
   // regular file is read, so the flag changes nothing for what is read.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -31,25 +34,43 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, size_t li
     close(fd);
     return false;
   }
-  out->reserve(static_cast<size_t>(st.st_size));
-  uint8_t chunk[65536];
+  // Read to the size it has now; a file that grows while it is read is
+  // read on in small steps, up to the limit.
+  size_t have = 0;
+  const size_t size = static_cast<size_t>(st.st_size);
+  out->resize(before + size);
   bool ok = true;
   for (;;) {
-    const ssize_t got = read(fd, chunk, sizeof chunk);
+    char more[4096];
+    const bool beyond = have == out->size() - before;
+    char* into = beyond ? more : reinterpret_cast<char*>(out->data()) + before + have;
+    const ssize_t got = read(fd, into, beyond ? sizeof more : out->size() - before - have);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       ok = got == 0;
       break;
     }
-    if (static_cast<size_t>(got) > limit - out->size()) {  // it grew while being read
-      ok = false;
-      break;
+    if (beyond) {
+      if (static_cast<size_t>(got) > limit - have) {
+        ok = false;
+        break;
+      }
+      out->insert(out->end(), more, more + got);
     }
-    out->insert(out->end(), chunk, chunk + got);
+    have += static_cast<size_t>(got);
   }
   close(fd);
-  if (!ok) out->clear();
+  out->resize(ok ? before + have : before);
   return ok;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, size_t limit) {
+  out->clear();
+  return AppendFile(path, out, limit);
+}
+
+bool AppendWholeFile(const std::string& path, std::string* out, size_t limit) {
+  return AppendFile(path, out, limit);
 }
 
 // Writes the file `leaf` of the folder `dir` (a descriptor) as a whole:

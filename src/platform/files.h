@@ -17,6 +17,9 @@ struct DateTime;
 // regular file (a folder, a FIFO, a device: those are never opened for
 // reading, so a FIFO cannot block), or holds more than `limit` bytes.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, size_t limit);
+// The same, appending the file's bytes to *out (left as it was on failure):
+// a script's files are read straight into the script's buffer.
+bool AppendWholeFile(const std::string& path, std::string* out, size_t limit);
 // Writes `size` bytes as the whole file, replacing what was there, so that a
 // crash at any moment leaves the old file or the new one, whole. False on any
 // failure (the old file is then unchanged).

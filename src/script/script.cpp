@@ -1,6 +1,7 @@
 #include "script/script.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <unordered_set>
@@ -25,11 +26,6 @@ void AsciiLower(std::string* s) {
 const Label* LabelTable::Find(std::string_view lowerName) const {
   auto it = index.find(lowerName);
   return it == index.end() ? nullptr : &entries[static_cast<size_t>(it->second)];
-}
-
-// Reads a file of the game folder whole.
-static bool ReadGameFile(const Engine& e, const std::string& name, std::vector<uint8_t>* out) {
-  return ReadWholeFile(JoinPath(e.gameFolder, name), out, limits::kFileBytes);
 }
 
 // The names in the game folder, listed once so that only the script files
@@ -73,22 +69,35 @@ static bool GameFileExists(const Engine& e, const char* name) {
   return fs::exists(JoinPath(e.gameFolder, name), ec);
 }
 
-// Text mode: CR LF reads as LF, and 0x1A ends the text.
-static void AppendTextMode(std::string* buf, std::string_view raw) {
-  for (size_t i = 0; i < raw.size(); ++i) {
-    char c = raw[i];
-    if (c == 0x1A) break;
-    if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-    *buf += c;
+// Text mode, in place: the bytes of *text from `from` on move to `to` (at
+// or before `from`) with CR LF read as LF; the text ends there.
+static void TextModeInPlace(std::string* text, size_t to, size_t from) {
+  char* d = text->data();
+  const char* end = d + text->size();
+  const char* p = d + from;
+  char* out = d + to;
+  while (p < end) {
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
+    const char* stop = cr ? cr : end;
+    if (out != p) std::memmove(out, p, static_cast<size_t>(stop - p));
+    out += stop - p;
+    p = stop;
+    if (!cr) break;
+    if (cr + 1 < end && cr[1] == '\n') ++p;  // the LF after it stays
+    else *out++ = *p++;                        // a lone CR stays
   }
+  text->resize(static_cast<size_t>(out - d));
 }
 
-ScriptFileText DecodeScriptFile(const std::vector<uint8_t>& raw) {
+ScriptFileText DecodeScriptFile(std::string* text, size_t start) {
   ScriptFileText f;
-  std::string_view bytes(reinterpret_cast<const char*>(raw.data()), raw.size());
-  const bool marked = bytes.substr(0, 3) == "\xEF\xBB\xBF";
-  if (marked) bytes.remove_prefix(3);
-  bytes = bytes.substr(0, bytes.find('\x1A'));  // text mode ends the text there
+  size_t from = start;
+  const bool marked = text->compare(start, 3, "\xEF\xBB\xBF") == 0;
+  if (marked) from += 3;
+  // Text mode ends the text at 0x1A.
+  if (const void* eof = std::memchr(text->data() + from, 0x1A, text->size() - from))
+    text->resize(static_cast<size_t>(static_cast<const char*>(eof) - text->data()));
+  std::string_view bytes(text->data() + from, text->size() - from);
   auto lineOf = [&](size_t offset) {
     return 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(offset), '\n'));
   };
@@ -96,15 +105,14 @@ ScriptFileText DecodeScriptFile(const std::vector<uint8_t>& raw) {
     f.neither = true;
     f.badLine = lineOf(at);
     f.utf16 = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
-    f.text.clear();
-    AppendTextMode(&f.text, bytes);
+    TextModeInPlace(text, start, from);
     return f;
   };
   if (!marked) {
     const EncodingGuess guess = GuessEncoding(bytes);
     if (guess.encoding == TextEncoding::Neither) return neither(guess.at);
     if (guess.encoding != TextEncoding::Utf8) {
-      AppendTextMode(&f.text, bytes);
+      TextModeInPlace(text, start, from);
       return f;
     }
   }
@@ -131,7 +139,9 @@ ScriptFileText DecodeScriptFile(const std::vector<uint8_t>& raw) {
       return neither(bad);
     }
   }
-  AppendTextMode(&f.text, converted);
+  text->resize(start);
+  *text += converted;
+  TextModeInPlace(text, start, start);
   return f;
 }
 
@@ -199,8 +209,8 @@ void LoadScript(Engine& e) {
   ScriptFileText bad;
   // A script file that is there but cannot be read is left out, and the
   // player told which.
-  auto read = [&](const std::string& name, std::vector<uint8_t>* raw) {
-    if (ReadGameFile(e, name, raw)) return true;
+  auto read = [&](const std::string& name, std::string* into) {
+    if (AppendWholeFile(JoinPath(e.gameFolder, name), into, limits::kFileBytes)) return true;
     if (GameFileExists(e, name.c_str()))
       std::fprintf(stderr,
                    "miravel: the script file %s cannot be read, so the game runs without it: "
@@ -212,31 +222,28 @@ void LoadScript(Engine& e) {
   else if (!plainPresent && GameFileExists(e, "mrscene.dat")) { scrambled = "mrscene.dat"; key = kScrambleKeyDat; }
 
   if (scrambled) {
-    std::vector<uint8_t> raw;
-    read(scrambled, &raw);
-    for (uint8_t c : raw) text += static_cast<char>(c ^ key);
+    read(scrambled, &text);
+    for (char& c : text) c = static_cast<char>(c ^ key);
     text += '\n';
     s.fromPlainText = false;
     s.scrambledName = scrambled;
   } else {
     for (int n = 0; n < limits::kScriptSlots; ++n) {
-      std::vector<uint8_t> raw;
       const std::string name = ScriptFileName(n, false), zeroName = ScriptFileName(n, true);
-      bool got = names.MayHave(name) && read(name, &raw);
-      if (!got && n < 10 && names.MayHave(zeroName) && read(zeroName, &raw)) {
+      const size_t start = text.size();
+      bool got = names.MayHave(name) && read(name, &text);
+      if (!got && n < 10 && names.MayHave(zeroName) && read(zeroName, &text)) {
         got = true;
         s.slotFromZeroName[n] = true;
       }
       if (got) {
-        ScriptFileText file = DecodeScriptFile(raw);
+        ScriptFileText file = DecodeScriptFile(&text, start);
         if (file.badLine && !bad.badLine) {
           badSlot = n;
-          badSlotStart = static_cast<int32_t>(text.size());
+          badSlotStart = static_cast<int32_t>(start);
           bad = file;
-          bad.text.clear();
         }
         s.slotUtf8[n] = file.utf8;
-        text += file.text;
       }
       s.slotLoaded[n] = got;
       s.fileEnd[n] = static_cast<int32_t>(text.size());

@@ -52,7 +52,6 @@ inline constexpr uint8_t kScrambleKeyZat = 0x5A;  // "mrscene.zat"
 // byte-order mark, or reads as UTF-8 and not as Shift-JIS (GuessEncoding),
 // is UTF-8 and is converted to CP932.
 struct ScriptFileText {
-  std::string text;          // CP932 (the bytes as they are when `neither`)
   bool utf8 = false;         // it was UTF-8 and was converted
   bool neither = false;      // no mark, and neither Shift-JIS nor UTF-8 (from line badLine)
   bool utf16 = false;        // neither, and it begins with a UTF-16 byte-order mark
@@ -61,7 +60,9 @@ struct ScriptFileText {
                              // the bytes are not UTF-8
   uint32_t badCodePoint = 0; // its code point; 0 when the bytes are not UTF-8
 };
-ScriptFileText DecodeScriptFile(const std::vector<uint8_t>& raw);
+// Decodes the file's bytes at the end of *text, from `start` on, in place:
+// afterwards they are its CP932 text (the bytes as they are when `neither`).
+ScriptFileText DecodeScriptFile(std::string* text, size_t start);
 
 // Reads the script from the game folder and applies the first-line options.
 // A file that cannot be read as text (a UTF-8 character CP932 lacks, bytes

@@ -407,9 +407,8 @@ struct ResultTarget {
   int n = 0;
 };
 static ResultTarget ReadResultTarget(Engine& e, const char* message) {
-  SkipBlanks(e);
   ResultTarget r;
-  r.text = e.Cur() == '$';
+  r.text = PeekArgument(e) == '$';
   r.n = r.text ? ReadStrVar(e, message) : ReadNumVar(e, message);
   return r;
 }

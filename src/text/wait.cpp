@@ -319,7 +319,7 @@ static void CmdAutomodeTime2(Engine& e) {
 }
 
 static void CmdMousecursor(Engine& e) {
-  if (PeekArgument(e) == 'o' || e.Cur() == 'O') {
+  if (const char c = PeekArgument(e); c == 'o' || c == 'O') {
     if (ReadKeyword(e, {"off"}) < 0)
       ErrorReport(e, "エラー", "mousecursorのパラメータは、offかファイル名です。");
     e.platform.SetPointerImage(nullptr, 0, 0, 0, 0);

@@ -51,13 +51,13 @@ int KeyFor(const std::string& name, uint8_t* key) {
 bool JoinScripts(const fs::path& dir, int* files, std::string* text) {
   *files = 0;
   for (int n = 0; n < 100; ++n) {
-    std::vector<uint8_t> raw;
     std::string name = mrv::ScriptFileName(n, false);
-    bool got = mrv::ReadWholeFile(dir / name, &raw, mrv::limits::kFileBytes);
-    if (!got && n < 10) got = mrv::ReadWholeFile(dir / (name = mrv::ScriptFileName(n, true)), &raw, mrv::limits::kFileBytes);
+    const size_t start = text->size();
+    bool got = mrv::AppendWholeFile(dir / name, text, mrv::limits::kFileBytes);
+    if (!got && n < 10) got = mrv::AppendWholeFile(dir / (name = mrv::ScriptFileName(n, true)), text, mrv::limits::kFileBytes);
     if (!got) continue;
     ++*files;
-    mrv::ScriptFileText file = mrv::DecodeScriptFile(raw);
+    mrv::ScriptFileText file = mrv::DecodeScriptFile(text, start);
     if (file.badLine) {
       std::fprintf(stderr, "miravel-scramble: %s:%d: %s\n", name.c_str(), file.badLine,
                    file.neither        ? "neither Shift-JIS nor UTF-8: convert it to UTF-8 (iconv -f ENCODING -t UTF-8)"
@@ -65,7 +65,6 @@ bool JoinScripts(const fs::path& dir, int* files, std::string* text) {
                                        : "not UTF-8");
       return false;
     }
-    *text += file.text;
     *text += '\n';
   }
   return true;

@@ -3,7 +3,8 @@
 # kind of breach: an include that points up (by its path from src/ or
 # relative to the file), a platform call outside src/platform, the working
 # folder, a file opened or a program started outside resource/platform,
-# graphics' state changed from text other than through graphics' face.
+# graphics' state changed from text other than through graphics' face, a
+# hook installed into a lower layer instead of an entry of Upcalls.
 # Given cmake and a build folder, it also shows the build refusing a call to
 # a higher layer through a prototype written by hand: a graphics file that
 # calls the engine does not link as part of its layer, its twin that calls
@@ -43,7 +44,9 @@ for breach in \
   'text/b.cpp:  ::execl("/bin/sh", "sh", "-c", line, nullptr);' \
   'engine/e.cpp:  system(line);' \
   'text/b.cpp:  e.gfx.sprites[n].visible = 0;' \
-  'text/b.cpp:  e_.gfx.scene.menuBackdrop = 1;'; do
+  'text/b.cpp:  e_.gfx.scene.menuBackdrop = 1;' \
+  'graphics/a.cpp:using TextWindowHider = void (*)(Engine& e, bool standingCommand);' \
+  'graphics/a.cpp:  const uint8_t* (*glyphCell)(const Engine& e, int code) = nullptr;'; do
   tree
   printf '%s\n' "${breach#*:}" >>"$work/src/${breach%%:*}"
   if "$check" "$work/src" >/dev/null; then echo "not refused: $breach"; fail=1; fi

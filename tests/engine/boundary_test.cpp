@@ -101,10 +101,19 @@ TEST(Boundary, SpecialFilesAreNeverRead) {
   EXPECT_NE(bg.errorMessage.find("f.bmp"), std::string::npos) << bg.errorMessage;
 }
 
-TEST(Boundary, AFifoAsTheScriptIsAnErrorNotAHang) {
-  Game g;
-  ASSERT_EQ(mkfifo((g.dir.path() + "/0.txt").c_str(), 0600), 0);
-  EXPECT_EQ(g.Run().kind, RunResult::Error);
+// The script itself: a FIFO is an error, not a hang; a link leading out is
+// no script.
+TEST(Boundary, TheScriptIsAFileOfTheFolder) {
+  {
+    Game g;
+    ASSERT_EQ(mkfifo((g.dir.path() + "/0.txt").c_str(), 0600), 0);
+    EXPECT_EQ(g.Run().kind, RunResult::Error);
+  }
+  Outside o;
+  o.out.Write("0.txt", "*define\ngame\n*start\nmov %0,1\nend\n");
+  fs::create_symlink(o.out.path() + "/0.txt", o.g.dir.path() + "/0.txt");
+  EXPECT_EQ(o.g.Run().kind, RunResult::Error);
+  EXPECT_EQ(o.g.Num(0), 0);
 }
 
 // A save given by someone else names pictures outside, devices and FIFOs:

@@ -2,6 +2,7 @@
 // tests and automation.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "platform/files.h"
 #include "engine/engine.h"
+#include "script/script.h"
 #include "script/sjis.h"
 #include "platform/headless/headless.h"
 #include "platform/window.h"
@@ -68,6 +70,34 @@ struct Options {
   long long maxMs = -1;
 };
 
+// Every file and folder a run writes, by its option. All are checked before
+// the game starts, so that a run never plays to its end for nothing.
+struct Output {
+  const char* option;
+  std::string* path;  // empty: not asked for
+  bool folder;
+};
+std::vector<Output> Outputs(Options& o) {
+  return {{"--dump", &o.dump, false},
+          {"--screenshot", &o.screenshot, false},
+          {"--frames", &o.frames, true},
+          {"--audio-out", &o.audioOut, false}};
+}
+
+// Makes every output path absolute and checks that it can be written;
+// false after telling which cannot.
+bool CheckOutputs(Options& o) {
+  for (const Output& out : Outputs(o)) {
+    if (out.path->empty()) continue;
+    *out.path = fs::absolute(*out.path).lexically_normal().string();
+    const std::string problem = out.folder ? OutputFolderProblem(*out.path) : OutputFileProblem(*out.path);
+    if (problem.empty()) continue;
+    std::fprintf(stderr, "miravel: cannot write %s %s: %s\n", out.option, out.path->c_str(), problem.c_str());
+    return false;
+  }
+  return true;
+}
+
 [[noreturn]] void UsageError(const std::string& what) {
   std::fprintf(stderr, "miravel: %s (see miravel --help)\n", what.c_str());
   std::exit(2);
@@ -118,12 +148,6 @@ Options ParseArgs(int argc, char** argv) {
   return o;
 }
 
-bool HasScript(const fs::path& dir) {
-  for (const char* n : {"0.txt", "00.txt", "mrscene.dat", "mrscene.zat"})
-    if (fs::exists(dir / n)) return true;
-  return false;
-}
-
 // The demo installed with the program (bin/../share/miravel/demo).
 fs::path InstalledDemo() {
   std::error_code ec;
@@ -134,16 +158,16 @@ fs::path InstalledDemo() {
 std::string FindGame(const Options& o) {
   if (!o.game.empty()) return o.game;
   // The folder the program was started in (made absolute by the caller).
-  if (HasScript(".")) return ".";
+  if (FolderHasScript(".")) return ".";
   // The bundled demo: installed beside the program (bin/../share/miravel/demo),
   // or above the program's build folder in a checkout.
   fs::path installed = InstalledDemo();
-  if (HasScript(installed)) return installed.string();
+  if (FolderHasScript(installed.string())) return installed.string();
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path();
        dir = dir.parent_path()) {
-    if (HasScript(dir / "examples" / "demo")) return (dir / "examples" / "demo").string();
+    if (FolderHasScript((dir / "examples" / "demo").string())) return (dir / "examples" / "demo").string();
   }
   return ".";
 }
@@ -200,7 +224,7 @@ void WriteSettings(std::ostringstream& j, const Engine& e) {
   j << "]},\n";
 }
 
-void WriteDump(const std::string& path, const Engine& e, const RunResult& r, uint64_t timeMs,
+bool WriteDump(const std::string& path, const Engine& e, const RunResult& r, uint64_t timeMs,
                const std::vector<ShownMessage>& messages) {
   std::ostringstream j;
   const char* exitName = r.kind == RunResult::End       ? "end"
@@ -248,7 +272,9 @@ void WriteDump(const std::string& path, const Engine& e, const RunResult& r, uin
   }
   j << "]\n}\n";
   const std::string text = j.str();
-  if (!WriteWholeFile(path, text.data(), text.size())) std::fprintf(stderr, "miravel: cannot write the dump %s\n", path.c_str());
+  if (WriteOutputFile(path, text.data(), text.size())) return true;
+  std::fprintf(stderr, "miravel: cannot write the dump %s: %s\n", path.c_str(), std::strerror(errno));
+  return false;
 }
 
 }  // namespace
@@ -257,16 +283,19 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "check") == 0) return tools::CheckMain(argc, argv);
   if (argc > 1 && std::strcmp(argv[1], "new") == 0) return tools::NewGameMain(argc, argv);
   Options o = ParseArgs(argc, argv);
+  if (!o.headless && (!o.events.empty() || o.maxMs >= 0 || !o.audioOut.empty()))
+    UsageError("--events, --max-ms and --audio-out need --headless");
   std::string game = fs::absolute(FindGame(o)).lexically_normal().string();
   if (!fs::is_directory(game)) {
     std::fprintf(stderr, "miravel: %s is not a folder\n", game.c_str());
     return 2;
   }
-  auto abs = [](const std::string& p) { return p.empty() ? p : fs::absolute(p).string(); };
-  o.dump = abs(o.dump);
-  o.screenshot = abs(o.screenshot);
-  o.frames = abs(o.frames);
-  o.audioOut = abs(o.audioOut);
+  if (!CheckOutputs(o)) return 2;
+  const bool noScript = !FolderHasScript(game);
+  const std::string noScriptMessage =
+      "no script in " + game + " (looked for " + ScriptNamesTried() + ")";
+  if (noScript) std::fprintf(stderr, "miravel: %s\n", noScriptMessage.c_str());
+  if (noScript && o.headless) return 2;
 
   std::unique_ptr<Platform> platform;
   HeadlessPlatform* headless = nullptr;
@@ -293,12 +322,13 @@ int main(int argc, char** argv) {
     headless = h.get();
     platform = std::move(h);
   } else {
-    if (!o.events.empty() || o.maxMs >= 0)
-      UsageError("--events and --max-ms need --headless");
     platform = OpenWindowPlatform(o.frames);
-    if (!platform) return 1;
+    if (!platform) return noScript ? 2 : 1;
+    if (noScript) {
+      platform->ShowFinalMessage("Miravel", noScriptMessage, MessageIcon::Error);
+      return 2;
+    }
   }
-  if (!o.frames.empty()) fs::create_directories(o.frames);
 
   auto engine = std::make_unique<GameEngine>(*platform);
   // The installed demo belongs to the system, even where the player (root)
@@ -311,20 +341,25 @@ int main(int argc, char** argv) {
 
   if (r.kind == RunResult::Error)
     std::fprintf(stderr, "%s\n%s\n", r.errorCaption.c_str(), r.errorMessage.c_str());
+  // Every output is written (or tried) whatever failed before it.
+  bool written = platform->FinishOutputs();
   if (!o.screenshot.empty()) {
     int w, h;
     std::vector<uint8_t> rgb = platform->CurrentPicture(&w, &h);
-    if (!WritePng(o.screenshot, rgb.data(), w, h))
-      std::fprintf(stderr, "miravel: cannot write the screenshot %s\n", o.screenshot.c_str());
+    if (!WritePng(o.screenshot, rgb.data(), w, h)) {
+      std::fprintf(stderr, "miravel: cannot write the screenshot %s: %s\n", o.screenshot.c_str(),
+                   std::strerror(errno));
+      written = false;
+    }
   }
   if (!o.dump.empty()) {
     uint64_t t = headless ? headless->Now() : platform->Ticks();
     static const std::vector<ShownMessage> none;
-    WriteDump(o.dump, *engine, r, t, headless ? headless->Messages() : none);
+    written &= WriteDump(o.dump, *engine, r, t, headless ? headless->Messages() : none);
   }
   switch (r.kind) {
     case RunResult::Error: return 1;
-    case RunResult::Timeout: return 3;
-    default: return 0;
+    case RunResult::Timeout: return written ? 3 : 4;
+    default: return written ? 0 : 4;
   }
 }

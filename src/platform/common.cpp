@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/files.h"
 #include "platform/lazylibs.h"
 #include "platform/platform.h"
 
@@ -121,11 +123,7 @@ std::vector<uint8_t> EncodePng(const uint8_t* pixels, int width, int height, int
 }
 
 static bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  if (bytes.empty()) return false;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
+  return !bytes.empty() && WriteOutputFile(path, bytes.data(), bytes.size());
 }
 
 bool WritePng(const std::string& path, const uint8_t* rgb, int width, int height) {
@@ -158,6 +156,7 @@ struct FrameWriter::Queue {
   std::deque<Task> tasks;
   bool closing = false;
   int busy = 0;  // tasks taken by a worker and not yet written
+  int failed = 0;  // files that could not be written
   std::vector<std::thread> workers;
 
   void Work() {
@@ -182,9 +181,12 @@ struct FrameWriter::Queue {
         changed.wait(held, [&] { return job.done; });
       }
       held.unlock();
-      if (!WriteFile(t.path, job.png))
-        std::fprintf(stderr, "miravel: cannot write the frame %s\n", t.path.c_str());
+      const bool written = WriteFile(t.path, job.png);
+      const int error = errno;
       held.lock();
+      // The first failure is told at once, the count at the end.
+      if (!written && failed++ == 0)
+        std::fprintf(stderr, "miravel: cannot write the frame %s: %s\n", t.path.c_str(), std::strerror(error));
       --busy;
       changed.notify_all();
     }
@@ -212,6 +214,19 @@ void FrameWriter::Flush() {
   if (!queue_) return;
   std::unique_lock<std::mutex> held(queue_->lock);
   queue_->changed.wait(held, [&] { return queue_->tasks.empty() && queue_->busy == 0; });
+}
+
+int FrameWriter::Failures() {
+  if (!queue_) return 0;
+  Flush();
+  std::lock_guard<std::mutex> held(queue_->lock);
+  return queue_->failed;
+}
+
+bool FrameFilesWritten(FrameWriter& frames) {
+  const int failed = frames.Failures();
+  if (failed > 1) std::fprintf(stderr, "miravel: %d frames could not be written\n", failed);
+  return failed == 0;
 }
 
 void FrameWriter::Write(uint64_t ms, const uint8_t* pixels, int width, int height, int stride) {

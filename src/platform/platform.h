@@ -131,8 +131,15 @@ struct DateTime {
 // ---------------------------------------------------------------------------
 
 // Commands the engine runs between two calls of Platform::Busy: about a
-// millisecond at most, so that a close request is seen at once.
+// millisecond at most, so that a close request is seen at once; the engine
+// tells the platform they took kBusyCommandsMs.
 inline constexpr int kBusyCommands = 1024;
+inline constexpr uint32_t kBusyCommandsMs = 1;
+
+// The time a real frame takes, in ms. Headless, a frame presented at the
+// virtual instant of the one before (the engine drew again without waiting,
+// as an animation loop does) moves the clock this far first.
+inline constexpr uint32_t kFrameMs = 16;
 
 class Platform {
  public:
@@ -143,8 +150,8 @@ class Platform {
   // The local date and time (headless: a fixed start plus the virtual clock).
   virtual DateTime LocalTime() = 0;
   virtual void Sleep(uint32_t ms) = 0;
-  // The engine worked for about `ms` without waiting (65536 commands are
-  // 1 ms, a game reset 10 ms; 0 for kBusyCommands commands). True when the
+  // The engine worked for about `ms` without waiting (kBusyCommands
+  // commands, a game reset, a frame shown without waiting: kFrameMs). True when the
   // player asked to close the program (the close button, SIGTERM), so that
   // a loop that never waits still ends. Headless, the virtual clock moves
   // that far, so a time limit also ends such a loop, and a due "close"
@@ -208,6 +215,12 @@ class Platform {
                                 MessageIcon icon) {
     MessageBox(caption, text, MessageButtons::Ok, icon);
   }
+
+  // --- outputs ------------------------------------------------------------
+  // Finishes the files the platform writes as the run goes (--frames, and
+  // headless --audio-out), once the run is over: false when one could not
+  // be written (told on stderr).
+  virtual bool FinishOutputs() { return true; }
 
   // --- audio --------------------------------------------------------------
   // Opens the device at 44100 Hz, 16-bit stereo. False when there is none.
@@ -296,7 +309,7 @@ bool WritePng(const std::string& path, const uint8_t* rgb, int width, int height
 // (NNNNNN counts from 1). The files are encoded by a few worker threads while
 // the game goes on; a picture identical to the previous one gets its file
 // too, with the bytes already made. Every file is written when the writer is
-// destroyed; a file that cannot be written is reported on stderr.
+// destroyed; the first file that cannot be written is reported on stderr.
 class FrameWriter {
  public:
   explicit FrameWriter(std::string folder);
@@ -308,6 +321,8 @@ class FrameWriter {
   void Write(uint64_t ms, const uint8_t* pixels, int width, int height, int stride);
   // Returns when every picture given so far has its file.
   void Flush();
+  // The files that could not be written, once every picture has its file.
+  int Failures();
 
  private:
   struct Job;
@@ -319,6 +334,10 @@ class FrameWriter {
   std::shared_ptr<Job> last_;      // and its job
   std::unique_ptr<Queue> queue_;
 };
+
+// Waits for every file of the writer: false when one could not be written
+// (how many is told on stderr).
+bool FrameFilesWritten(FrameWriter& frames);
 
 // Converts a bottom-up BGR picture with the given stride to top-down RGB.
 std::vector<uint8_t> BgrBottomUpToRgb(const uint8_t* pixels, int width, int height, int stride);

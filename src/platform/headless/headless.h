@@ -93,6 +93,8 @@ class HeadlessPlatform : public PosixPlatform {
   void ShowFinalMessage(const std::string& caption, const std::string& text,
                         MessageIcon icon) override;
 
+  bool FinishOutputs() override;
+
   bool OpenAudio(AudioCallback callback) override;
   void CloseAudio() override;
   void LockAudio() override {}
@@ -122,6 +124,7 @@ class HeadlessPlatform : public PosixPlatform {
   void Apply(const Event& e);      // updates key and pointer state for a delivered event
   ScriptedEvent NextAnswer();      // waits for the answer to a dialog
   void ApplyDebugEvents();          // the player's due clicks in the debug window
+  void FailWav();                  // the --audio-out file cannot be written
 
   HeadlessOptions options_;
   uint64_t now_ = 0;               // virtual clock
@@ -150,6 +153,7 @@ class HeadlessPlatform : public PosixPlatform {
   uint64_t audioFrames_ = 0;       // frames mixed so far
   FILE* wav_ = nullptr;            // --audio-out file
   uint64_t wavBytes_ = 0;
+  bool wavFailed_ = false;         // a write of it failed (told once)
 };
 
 }  // namespace mrv

@@ -262,6 +262,8 @@ class SdlPlatform : public PosixPlatform {
     *height = mode.h;
   }
 
+  bool FinishOutputs() override { return FrameFilesWritten(frames_); }
+
   void Present(const uint8_t* pixels, int width, int height, int stride) override {
     if (width != width_ || height != height_) SetPictureSize(width, height);
     // Only what changed since the last picture is converted and uploaded; an

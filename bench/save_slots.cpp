@@ -8,6 +8,7 @@
 
 #include <stdlib.h>
 
+#include "script/limits.h"
 #include "engine/engine.h"
 #include "persist/persist.h"
 #include "platform/files.h"
@@ -35,7 +36,7 @@ int main() {
     mrv::SaveGame(e, 1 + i % 10);
   });
   std::vector<uint8_t> bytes;
-  mrv::ReadWholeFile(mrv::persist::SlotPath(e, 1), &bytes);
+  mrv::ReadWholeFile(mrv::persist::SlotPath(e, 1), &bytes, mrv::limits::kFileBytes);
   mrv::persist::SlotRecord record;
   mrv::persist::SlotTail tail;
   const double read = Micros(2000, [&](int) {

@@ -1,6 +1,7 @@
 // Text drawing speed: one glyph split into FreeType's triple-size rendering,
 // our 3 x 3 reduction and our blend; the glyph cache against rendering every
-// time; and a whole page printed at speed 0 through the engine.
+// time; a cell of two half-width glyphs (English text) against a full-width
+// character; and a whole page printed at speed 0 through the engine.
 //
 // The figures to read are microseconds per glyph (the "us_per_glyph"
 // counter) and the ratios the summary at the end prints.
@@ -8,6 +9,8 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -16,7 +19,8 @@
 #include "engine/engine.h"
 #include "platform/headless/headless.h"
 #include "text/draw.h"
-#include "text/glyph.h"
+#include "timing.h"
+#include "glyph/glyph.h"
 
 namespace {
 
@@ -32,7 +36,19 @@ const std::string& Sample() {
 
 std::vector<uint16_t> Codes() {
   std::vector<uint16_t> codes;
-  for (size_t i = 0; i + 1 < Sample().size(); i += 2) codes.push_back(text::SjisCode(Sample().c_str() + i));
+  for (size_t i = 0; i + 1 < Sample().size(); i += 2) codes.push_back(SjisCode(Sample().c_str() + i));
+  return codes;
+}
+
+// The same number of cells of English text: pairs of single-byte
+// characters, each cell two half-width glyphs.
+std::vector<uint16_t> PairCodes() {
+  static const std::string english =
+      "It was a bright cold day in April, and the clocks were striking thirteen. Winston Smith, "
+      "his chin nuzzled into his breast in an effort to escape the vile wind, slipped quickly.";
+  std::vector<uint16_t> codes;
+  for (size_t i = 0; i + 1 < english.size() && codes.size() < Codes().size(); i += 2)
+    codes.push_back(CellCode(english.c_str() + i, english.size() - i));
   return codes;
 }
 
@@ -50,14 +66,14 @@ void PerGlyph(benchmark::State& state) {
 void BM_Rasterise(benchmark::State& state) {
   auto codes = Codes();
   std::vector<uint8_t> scratch(9 * kCell * kCell);
-  text::FontRequest font;
+  glyph::FontRequest font;
   font.face = kFace;
   font.height = 3 * kCell;
   font.width = 3 * kCell / 2;
   font.bold = true;
   size_t i = 0;
   for (auto _ : state) {
-    text::RenderChar(font, codes[i++ % codes.size()], true, scratch.data(), 3 * kCell, 3 * kCell);
+    glyph::RenderChar(font, codes[i++ % codes.size()], true, scratch.data(), 3 * kCell, 3 * kCell);
     benchmark::DoNotOptimize(scratch.data());
   }
   PerGlyph(state);
@@ -67,13 +83,13 @@ BENCHMARK(BM_Rasterise);
 // Our 1-2-1 reduction of one triple-size rendering.
 void BM_Reduce(benchmark::State& state) {
   std::vector<uint8_t> scratch(9 * kCell * kCell), cell(kCell * kCell);
-  text::FontRequest font;
+  glyph::FontRequest font;
   font.face = kFace;
   font.height = 3 * kCell;
   font.width = 3 * kCell / 2;
-  text::RenderChar(font, Codes()[0], true, scratch.data(), 3 * kCell, 3 * kCell);
+  glyph::RenderChar(font, Codes()[0], true, scratch.data(), 3 * kCell, 3 * kCell);
   for (auto _ : state) {
-    text::ReduceGlyph(scratch.data(), 3 * kCell, kCell, kCell, cell.data());
+    glyph::ReduceGlyph(scratch.data(), 3 * kCell, kCell, kCell, cell.data());
     benchmark::DoNotOptimize(cell.data());
   }
   PerGlyph(state);
@@ -87,7 +103,7 @@ void BM_Blend(benchmark::State& state) {
   s.Create(640, 480, 24);
   s.Fill(0, 0, 640, 480, 0x604020);
   text::Pixels px = text::PixelsOf(s);
-  const uint8_t* cov = text::SmoothedGlyph(kFace, kCell, kCell, true, false, Codes()[0]);
+  const uint8_t* cov = glyph::SmoothedGlyph(kFace, kCell, kCell, true, false, Codes()[0]);
   int x = 0;
   for (auto _ : state) {
     text::BlendCell(px, 21 + (x++ % 20) * kCell, 16, cov, kCell, kCell, 0xFFFFFF,
@@ -100,24 +116,27 @@ BENCHMARK(BM_Blend);
 
 // One glyph as the text window draws it: the cell from the cache and the
 // blend; with `cold` the cache is emptied before every glyph.
-void Glyph(benchmark::State& state, bool cold) {
+void Glyph(benchmark::State& state, bool cold, const std::vector<uint16_t>& codes) {
   gfx::Surface s;
   s.Create(640, 480, 24);
   text::Pixels px = text::PixelsOf(s);
-  auto codes = Codes();
   size_t i = 0;
   for (auto _ : state) {
-    if (cold) text::ClearGlyphCache();
-    const uint8_t* cov = text::SmoothedGlyph(kFace, kCell, kCell, true, false, codes[i++ % codes.size()]);
+    if (cold) glyph::ClearGlyphCache();
+    const uint8_t* cov = glyph::SmoothedGlyph(kFace, kCell, kCell, true, false, codes[i++ % codes.size()]);
     text::BlendCell(px, 21, 16, cov, kCell, kCell, 0xFFFFFF, text::Shadow::Right, 0, 0, 0, 0, 639, 479);
     benchmark::ClobberMemory();
   }
   PerGlyph(state);
 }
-void BM_GlyphCached(benchmark::State& state) { Glyph(state, false); }
-void BM_GlyphUncached(benchmark::State& state) { Glyph(state, true); }
+void BM_GlyphCached(benchmark::State& state) { Glyph(state, false, Codes()); }
+void BM_GlyphUncached(benchmark::State& state) { Glyph(state, true, Codes()); }
+void BM_PairCached(benchmark::State& state) { Glyph(state, false, PairCodes()); }
+void BM_PairUncached(benchmark::State& state) { Glyph(state, true, PairCodes()); }
 BENCHMARK(BM_GlyphCached);
 BENCHMARK(BM_GlyphUncached);
+BENCHMARK(BM_PairCached);
+BENCHMARK(BM_PairUncached);
 
 // A script of `pages` full pages (16 lines of 23 characters) at speed 0,
 // each ending in a page wait that `autoclick` ends at once.
@@ -157,6 +176,40 @@ void BM_FullPages(benchmark::State& state) {
 }
 BENCHMARK(BM_FullPages)->Arg(0)->Arg(20)->Unit(benchmark::kMillisecond);
 
+// Microseconds per cell of `codes` drawn as the text window draws it, with
+// the cache emptied before each (cold) or not.
+double CellMicros(const std::vector<uint16_t>& codes, bool cold) {
+  gfx::Surface s;
+  s.Create(640, 480, 24);
+  text::Pixels px = text::PixelsOf(s);
+  const int runs = cold ? 2000 : 200000;
+  return Micros(runs, [&](int i) {
+    if (cold) glyph::ClearGlyphCache();
+    const uint8_t* cov = glyph::SmoothedGlyph(kFace, kCell, kCell, true, false, codes[static_cast<size_t>(i) % codes.size()]);
+    text::BlendCell(px, 21, 16, cov, kCell, kCell, 0xFFFFFF, text::Shadow::Right, 0, 0, 0, 0, 639, 479);
+  });
+}
+
+// A half-width pair against a full-width character, in this run: the best
+// of five alternating rounds of each.
+void PairSummary() {
+  for (bool cold : {true, false}) {
+    double full = 1e9, pair = 1e9;
+    for (int round = 0; round < 5; ++round) {
+      full = std::min(full, CellMicros(Codes(), cold));
+      pair = std::min(pair, CellMicros(PairCodes(), cold));
+    }
+    std::printf("%s cell: full-width character %.2f us, half-width pair %.2f us; ratio pair/full %.2f\n",
+                cold ? "uncached" : "cached", full, pair, pair / full);
+  }
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  PairSummary();
+  return 0;
+}

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "script/limits.h"
 #include "platform/files.h"
 #include "engine/engine.h"
 #include "script/script.h"
@@ -41,6 +42,8 @@ const char kUsage[] =
     "  --screenshot FILE   at exit write what the window shows as PNG\n"
     "  --frames DIR        write every presented frame as PNG\n"
     "  --audio-out FILE    write the mixed sound as a WAV file\n"
+    "  --video FILE        write the run as a video with its sound (headless):\n"
+    "                      .mp4 (H.264, AAC), .webm (VP9, Opus), .mkv (lossless)\n"
     "  --max-ms N          stop after N virtual milliseconds (headless)\n"
     "  --list-commands     print the command reference (markdown) and exit\n"
     "  -h, --help          print this help and exit\n"
@@ -59,14 +62,15 @@ const char kUsage[] =
     "                      write the script as one scrambled mrscene.dat/.zat file\n"
     "\n"
     "Exit status of a headless run: 0 at the end or a close, 1 after a script\n"
-    "error, 3 after --max-ms; 2 for a usage error.\n"
+    "error, 3 after --max-ms; 2 for a usage error, a folder without a script or\n"
+    "an output that cannot be written; 4 when an output failed during the run.\n"
     "Saved games and settings are written in the game folder (or the folder\n"
     "the script names with `savedir`); when the game folder cannot be written,\n"
     "in $XDG_DATA_HOME/miravel/<game folder name>.\n";
 
 struct Options {
   bool headless = false;
-  std::string events, dump, screenshot, frames, audioOut, game;
+  std::string events, dump, screenshot, frames, audioOut, video, game;
   long long maxMs = -1;
 };
 
@@ -76,12 +80,15 @@ struct Output {
   const char* option;
   std::string* path;  // empty: not asked for
   bool folder;
+  // What the output's own writer asks of its path beside that (its kind), or null.
+  bool (*check)(const std::string& path, std::string* error);
 };
 std::vector<Output> Outputs(Options& o) {
-  return {{"--dump", &o.dump, false},
-          {"--screenshot", &o.screenshot, false},
-          {"--frames", &o.frames, true},
-          {"--audio-out", &o.audioOut, false}};
+  return {{"--dump", &o.dump, false, nullptr},
+          {"--screenshot", &o.screenshot, false, nullptr},
+          {"--frames", &o.frames, true, nullptr},
+          {"--audio-out", &o.audioOut, false, nullptr},
+          {"--video", &o.video, false, VideoWriter::Check}};
 }
 
 // Makes every output path absolute and checks that it can be written;
@@ -90,6 +97,11 @@ bool CheckOutputs(Options& o) {
   for (const Output& out : Outputs(o)) {
     if (out.path->empty()) continue;
     *out.path = fs::absolute(*out.path).lexically_normal().string();
+    std::string error;
+    if (out.check && !out.check(*out.path, &error)) {
+      std::fprintf(stderr, "miravel: %s\n", error.c_str());
+      return false;
+    }
     const std::string problem = out.folder ? OutputFolderProblem(*out.path) : OutputFileProblem(*out.path);
     if (problem.empty()) continue;
     std::fprintf(stderr, "miravel: cannot write %s %s: %s\n", out.option, out.path->c_str(), problem.c_str());
@@ -132,6 +144,8 @@ Options ParseArgs(int argc, char** argv) {
       o.frames = value();
     } else if (a == "--audio-out") {
       o.audioOut = value();
+    } else if (a == "--video") {
+      o.video = value();
     } else if (a == "--max-ms") {
       std::string v = value();
       char* end = nullptr;
@@ -283,8 +297,8 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "check") == 0) return tools::CheckMain(argc, argv);
   if (argc > 1 && std::strcmp(argv[1], "new") == 0) return tools::NewGameMain(argc, argv);
   Options o = ParseArgs(argc, argv);
-  if (!o.headless && (!o.events.empty() || o.maxMs >= 0 || !o.audioOut.empty()))
-    UsageError("--events, --max-ms and --audio-out need --headless");
+  if (!o.headless && (!o.events.empty() || o.maxMs >= 0 || !o.audioOut.empty() || !o.video.empty()))
+    UsageError("--events, --max-ms, --audio-out and --video need --headless");
   std::string game = fs::absolute(FindGame(o)).lexically_normal().string();
   if (!fs::is_directory(game)) {
     std::fprintf(stderr, "miravel: %s is not a folder\n", game.c_str());
@@ -303,11 +317,13 @@ int main(int argc, char** argv) {
     HeadlessOptions ho;
     ho.framesDir = o.frames;
     ho.audioOut = o.audioOut;
+    ho.videoOut = o.video;
     ho.maxMs = o.maxMs;
     auto h = std::make_unique<HeadlessPlatform>(ho);
+    HeadlessPlatform::EndRunOnSignals();
     if (!o.events.empty()) {
       std::vector<uint8_t> bytes;
-      if (!ReadWholeFile(o.events, &bytes)) {
+      if (!ReadWholeFile(o.events, &bytes, limits::kFileBytes)) {
         std::fprintf(stderr, "miravel: cannot read the events file %s\n", o.events.c_str());
         return 2;
       }
@@ -342,7 +358,9 @@ int main(int argc, char** argv) {
   if (r.kind == RunResult::Error)
     std::fprintf(stderr, "%s\n%s\n", r.errorCaption.c_str(), r.errorMessage.c_str());
   // Every output is written (or tried) whatever failed before it.
-  bool written = platform->FinishOutputs();
+  std::string error;
+  bool written = platform->FinishOutputs(&error);
+  if (!written) std::fprintf(stderr, "miravel: %s\n", error.c_str());
   if (!o.screenshot.empty()) {
     int w, h;
     std::vector<uint8_t> rgb = platform->CurrentPicture(&w, &h);

@@ -8,6 +8,14 @@
 
 namespace mrv {
 
+void RegisterEngineCommands(CommandTable& table) {
+  RegisterFlowCommands(table);
+  RegisterDataCommands(table);
+  RegisterSaveCommands(table);
+  RegisterFileCommands(table);
+  RegisterWindowCommands(table);
+}
+
 void RegisterAllCommands(CommandTable& table) {
   // The section titles head the command reference's groups.
   table.BeginSection("Script engine: flow, variables, files");

@@ -22,7 +22,7 @@ enum class From { Constant, Variable, Fast, Program };
 namespace detail {
 // The value limits after a compiled store (kept out of line).
 bool LimitsAfterStore(Engine& e);
-// One step of the for loop on top, with every check (commands.cpp).
+// One step of the for loop on top, with every check (flow.cpp).
 void NextStep(Engine& e);
 }  // namespace detail
 

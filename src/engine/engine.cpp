@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "script/limits.h"
 #include "engine/commands.h"
 #include "engine/compiled.h"
 #include "script/error.h"
@@ -23,14 +24,30 @@ static void TimerDuties(Engine& e) {
   gfx::MovieTimerTick(e);
 }
 
-static constexpr Upcalls kUpcalls = {ResetGame,         persist::InFileLog, persist::InLabelLog,
-                                     persist::LogLabel, host::TraceLine,    SavePersistentData,
-                                     SaveGame,          LoadGame,           ListFontMenu};
+static constexpr Upcalls kUpcalls = {
+    .resetGame = ResetGame,
+    .inFileLog = persist::InFileLog,
+    .inLabelLog = persist::InLabelLog,
+    .logLabel = persist::LogLabel,
+    .traceLine = host::TraceLine,
+    .savePersistentData = SavePersistentData,
+    .saveGame = SaveGame,
+    .loadGame = LoadGame,
+    .rollback = Rollback,
+    .listFonts = ListFontMenu,
+    .timerTick = TimerDuties,
+    .menuCommand = RunMenuCommand,
+    .leftClick = snd::StopWaveOnClick,
+    .debugKey = host::DebugKey,
+    .close = RequestClose,
+    .textLook = text::Look,
+    .hideTextWindow = text::HideForScene,
+};
 
 GameEngine::GameEngine(Platform& p)
-    : Engine(p, {textState, gfxState, soundState, resState, persistState, hostState, csvState}, kUpcalls) {
+    : Engine(p, {inputState, textState, gfxState, soundState, resState, persistState, hostState, csvState},
+             kUpcalls) {
   RegisterAllCommands(commands);
-  eventHooks = {TimerDuties, RunMenuCommand, snd::StopWaveOnClick, host::DebugKey, RequestClose};
   BindPluginExports(*this);
 }
 
@@ -50,6 +67,7 @@ void ResetGame(Engine& e) {
   text::ResetGame(e);
   gfx::ResetGame(e);
   e.tag.clear();
+  ForgetRollback(e);
   persist::ResetGame(e);
   e.text.savePointsOn = true;
   e.persist.savePointPending = true;
@@ -329,7 +347,6 @@ linksEnd:
 void RunStatements(Engine& e, bool definePhase) {
   // The subsystem states the loop looks at on every step.
   text::TextState& textState = e.text;
-  host::HostState& hostState = e.host;
   persist::PersistState& persistState = e.persist;
   e.inDefinePhase = definePhase;
   if (definePhase) {
@@ -435,7 +452,8 @@ void RunStatements(Engine& e, bool definePhase) {
       else detail::RunFirstReading(e, definePhase);
       quiet = keeps && !acted;
       // Step execution shows its box after every command: one at a time.
-      if (quiet && !hostState.stepExecution) {
+      const bool step = e.trace && host::StepBoxTicked(e);
+      if (quiet && !step) {
         if (Marks(textState) != e.cache.linkMarks) e.cache.ForgetLinks(Marks(textState));
         c = RunLinked(e, c, definePhase, &quiet);
         if (quiet) {
@@ -443,7 +461,7 @@ void RunStatements(Engine& e, bool definePhase) {
           linkFrom = e.cursor;
         }
       }
-      if (hostState.stepExecution) {
+      if (step) {
         e.platform.MessageBox("ステップ実行", "ステップ実行中", MessageButtons::Ok, MessageIcon::None);
         quiet = false;
       }
@@ -508,7 +526,7 @@ void RunStatements(Engine& e, bool definePhase) {
 static void OneTimeInitialisation(Engine& e) {
   snd::Open(e);
   std::vector<uint8_t> config;
-  if (ReadWholeFile(JoinPath(e.gameFolder, "config.txt"), &config)) {
+  if (ReadWholeFile(JoinPath(e.gameFolder, "config.txt"), &config, limits::kFileBytes)) {
     const std::string text(config.begin(), config.end());
     for (size_t start = 0; start < text.size();) {
       if (text.compare(start, 9, "cdfadeoff") == 0) e.cdFadeOff = true;
@@ -543,12 +561,6 @@ static void InitialisationPass(Engine& e) {
   static_cast<ScriptSettings&>(e) = {};
 
   LoadScript(e);
-  if (!e.utf8Warned) {
-    // Once a run, not at every `definereset`.
-    std::string warning = Utf8Warning(e.script);
-    if (!warning.empty()) std::fputs(warning.c_str(), stderr);
-    e.utf8Warned = !warning.empty();
-  }
   e.cache.Reset();
   text::InitAfterScript(e);
   gfx::InitAfterScript(e);
@@ -564,6 +576,10 @@ static void InitialisationPass(Engine& e) {
   ApplyEnvironment(e);
   text::AfterDefine(e);
 }
+
+// Below a script error's message, for the player who meets it.
+constexpr const char* kScriptErrorNote =
+    "This game stopped because of an error in its script. The message above tells its author what to fix.";
 
 RunResult RunEngine(Engine& e, const std::string& gameFolder) {
   RunResult result;
@@ -614,7 +630,7 @@ RunResult RunEngine(Engine& e, const std::string& gameFolder) {
     } catch (ScriptError& err) {
       p.ReleaseInstanceLock();
       if (e.errorSave) SaveGame(e, 999);
-      p.ShowFinalMessage(err.caption, err.message, MessageIcon::None);
+      p.ShowFinalMessage(err.caption, err.message, MessageIcon::None, kScriptErrorNote);
       snd::StopAll(e);
       result = {RunResult::Error, err.caption, err.message};
     }

@@ -33,6 +33,7 @@ struct CsvState {
 // The subsystems' states, held for GameEngine (a base class of its own so
 // that they are made before the context that refers to them).
 struct SubsystemStates {
+  input::InputState inputState;
   text::TextState textState;
   gfx::GraphicsState gfxState;
   snd::SoundState soundState;
@@ -78,6 +79,13 @@ bool SaveGameWithText(Engine& e, int slot, const std::string& text);
 // changed, when there is no such slot or it is damaged (said in a message
 // box).
 bool LoadGame(Engine& e, int slot);
+// Rollback: the page starts of the last pages are kept in memory as a save
+// would write them (limits::kRollbackPages); Rollback puts the game back at
+// the start of the page before the one on screen, as a load does (globals
+// and read flags stay as they are). False, with nothing changed, where there
+// is none or save points are off. ForgetRollback drops them (a reset).
+bool Rollback(Engine& e);
+void ForgetRollback(Engine& e);
 
 // Applies "envdata" after the define phase: the settings, then the menu
 // commands they stand for.

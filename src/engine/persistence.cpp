@@ -44,7 +44,7 @@ void ApplyEnvironment(Engine& e) {
   s.musicAttenuation = s.baseMusicAttenuation.load();
   e.text.kidokuOn = env.stopSkipAtUnread != 0;
   s.ducking = env.ducking != 0;
-  e.persist.saveDir = env.saveDir;
+  persist::UseSaveDir(e, env.saveDir, "envdata");
   if (env.autoModeDelay == 99999) e.text.wait.autoModeDelay = 0;
   else if (env.autoModeDelay != 0) e.text.wait.autoModeDelay = static_cast<int32_t>(env.autoModeDelay);
   e.text.window.defaultFontFace = env.fontFace;

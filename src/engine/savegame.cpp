@@ -1,16 +1,20 @@
 // Save slots as the engine sees them: the state of every subsystem taken at
 // the start of each page into the page snapshot, written to a slot by a
-// save, and put back by a load.
+// save, and put back by a load; and the save-slot commands, their rows at
+// the end.
 
 #include <atomic>
 #include <memory>
 #include <string>
 #include <type_traits>
 
+#include "script/limits.h"
 #include "engine/engine.h"
 #include "persist/persist.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "script/args.h"
+#include "script/command.h"
 
 namespace mrv {
 
@@ -153,7 +157,7 @@ void Gather(Engine& e, SlotRecord& r) {
   r.cdLoops = s.cdLoops;
   r.musicLoops = s.musicLoops;
   r.musicName = s.musicRestoredOnLoad && !s.musicAsVoice ? s.musicName : std::string();
-  r.buttonPicture = e.text.buttonPicture.name;
+  r.buttonPicture = e.gfx.buttonPicture.name;
   r.arrayElements.clear();
   for (const ArrayEntry& a : v.arrays) r.arrayElements.insert(r.arrayElements.end(), a.elements.begin(), a.elements.end());
   r.introName = s.introName;
@@ -179,6 +183,48 @@ bool StackFits(const Engine& e, const std::vector<int32_t>& stack) {
 
 }  // namespace
 
+// The backlog and the page start after a record, as a save writes them.
+static void AppendTail(Engine& e, std::vector<uint8_t>& bytes) {
+  persist::SlotTail tail;
+  const text::Backlog& b = e.text.backlog;
+  for (size_t i = 0; i < b.pages.size(); ++i)
+    tail.backlog.emplace_back(b.pages[i], i < b.names.size() ? b.names[i] : std::string());
+  persist::PagePosition(e.script, e.persist.snapshot.pageStart, &tail.line, &tail.colons);
+  persist::AppendSlotTail(bytes, tail);
+}
+
+// Keeps the page start just taken for rollback, as a save made now would
+// write it; the oldest goes beyond the limit.
+static void KeepForRollback(Engine& e) {
+  persist::PersistState& p = e.persist;
+  persist::RollbackPage page;
+  page.bytes = p.snapshot.bytes;
+  AppendTail(e, page.bytes);
+  if (p.snapshot.background == gfx::kCopiedBackground) {
+    page.screenshot = e.tempFolder + "rollback" + std::to_string(++p.rollbackShots) + ".ss";
+    e.gfx.BGSurface.SaveBmp(page.screenshot);
+  }
+  page.pageStart = p.snapshot.pageStart;
+  // The same page start taken again (after a load the statement loop takes
+  // it once more; a page read again at once) stays one page back.
+  if (!p.rollback.empty() && p.rollback.back().pageStart == page.pageStart) {
+    if (!p.rollback.back().screenshot.empty()) RemoveFile(p.rollback.back().screenshot);
+    p.rollback.back() = std::move(page);
+    return;
+  }
+  p.rollback.push_back(std::move(page));
+  while (p.rollback.size() > static_cast<size_t>(limits::kRollbackPages)) {
+    if (!p.rollback.front().screenshot.empty()) RemoveFile(p.rollback.front().screenshot);
+    p.rollback.pop_front();
+  }
+}
+
+void ForgetRollback(Engine& e) {
+  for (const persist::RollbackPage& page : e.persist.rollback)
+    if (!page.screenshot.empty()) RemoveFile(page.screenshot);
+  e.persist.rollback.clear();
+}
+
 // The state record into the snapshot, for the page start recorded.
 static void TakeState(Engine& e) {
   persist::PageSnapshot& s = e.persist.snapshot;
@@ -190,6 +236,7 @@ static void TakeState(Engine& e) {
   s.tailAppended = false;
   s.taken = true;
   s.due = false;
+  KeepForRollback(e);
 }
 
 void TakePageSnapshot(Engine& e) {
@@ -214,12 +261,7 @@ bool SaveGame(Engine& e, int slot) {
     return false;
   }
   if (!s.tailAppended) {
-    persist::SlotTail tail;
-    const text::Backlog& b = e.text.backlog;
-    for (size_t i = 0; i < b.pages.size(); ++i)
-      tail.backlog.emplace_back(b.pages[i], i < b.names.size() ? b.names[i] : std::string());
-    persist::PagePosition(e.script, s.pageStart, &tail.line, &tail.colons);
-    persist::AppendSlotTail(s.bytes, tail);
+    AppendTail(e, s.bytes);
     s.tailAppended = true;
   }
   const bool written = WriteWholeFile(persist::SlotPath(e, slot), s.bytes.data(), s.bytes.size());
@@ -242,18 +284,16 @@ bool SaveGameWithText(Engine& e, int slot, const std::string& text) {
   return false;
 }
 
-bool LoadGame(Engine& e, int slot) {
-  const std::string path = persist::SlotPath(e, slot);
-  std::vector<uint8_t> bytes;
-  if (!FileExists(path)) return false;
+// Puts the game back at the page start that `bytes` (a slot file's
+// contents) hold; `screenshot` is the picture of a copied background. The
+// bytes are checked whole before the game is touched: damaged ones leave
+// the running game as it was.
+static bool LoadState(Engine& e, const std::vector<uint8_t>& bytes, const std::string& screenshot) {
   static thread_local KeptRecord kept;
   SlotRecord& record = kept.Get();
   persist::SlotTail tail;
   int32_t pageStart = 0;
-  // The whole file is read and checked before the game is touched: a
-  // damaged slot leaves the running game as it was.
-  if (!ReadWholeFile(path, &bytes) ||
-      !persist::DecodeSlot(bytes, e.vars.border, static_cast<size_t>(e.vars.arrayElements), &record,
+  if (!persist::DecodeSlot(bytes, e.vars.border, static_cast<size_t>(e.vars.arrayElements), &record,
                            &tail) ||
       !persist::FindPagePosition(e.script, tail.line, tail.colons, &pageStart) ||
       !StackFits(e, record.callStack)) {
@@ -285,7 +325,7 @@ bool LoadGame(Engine& e, int slot) {
   e.cursor = pageStart;
 
   text::RestoreTextWindow(e);
-  gfx::RestoreBackground(e, record.background, persist::SlotScreenshotPath(e, slot));
+  gfx::RestoreBackground(e, record.background, screenshot);
   for (int i = 0; i < 3; ++i) {
     const persist::SavedPicture& p = record.standing[i];
     gfx::RestoreStanding(e, i, p.tag, p.x, p.y, p.cell, p.alpha);
@@ -294,7 +334,7 @@ bool LoadGame(Engine& e, int slot) {
     const persist::SavedPicture& p = record.sprites[i];
     gfx::RestoreSprite(e, i, p.tag, p.x, p.y, p.visible != 0, p.cell, p.alpha);
   }
-  gfx::Surface& buttons = e.text.buttonPicture;
+  gfx::Surface& buttons = e.gfx.buttonPicture;
   if (record.buttonPicture.empty()) buttons.Reset();
   else gfx::LoadImage(e, buttons, record.buttonPicture);
 
@@ -317,5 +357,129 @@ bool LoadGame(Engine& e, int slot) {
   if (e.hooks.load) CallLoadGosub(e, e.cursor);
   return true;
 }
+
+bool LoadGame(Engine& e, int slot) {
+  const std::string path = persist::SlotPath(e, slot);
+  std::vector<uint8_t> bytes;
+  if (!FileExists(path)) return false;
+  if (!ReadWholeFile(path, &bytes, limits::kFileBytes)) {
+    e.platform.MessageBox("エラー", "セーブデータが壊れています。", MessageButtons::Ok,
+                          MessageIcon::None);
+    return false;
+  }
+  // The pages before a load belong to another course of the game.
+  std::deque<persist::RollbackPage> before = std::move(e.persist.rollback);
+  e.persist.rollback.clear();
+  if (LoadState(e, bytes, persist::SlotScreenshotPath(e, slot))) {
+    for (const persist::RollbackPage& page : before)
+      if (!page.screenshot.empty()) RemoveFile(page.screenshot);
+    return true;
+  }
+  e.persist.rollback = std::move(before);
+  return false;
+}
+
+bool Rollback(Engine& e) {
+  std::deque<persist::RollbackPage>& pages = e.persist.rollback;
+  if (!e.text.savePointsOn || pages.size() < 2) return false;
+  // The newest is the page on screen; the one before it is restored, and
+  // taken again as the page on screen when the load takes its snapshot.
+  persist::RollbackPage shown = std::move(pages.back());
+  pages.pop_back();
+  persist::RollbackPage previous = std::move(pages.back());
+  pages.pop_back();
+  if (LoadState(e, previous.bytes, previous.screenshot)) {
+    if (!shown.screenshot.empty()) RemoveFile(shown.screenshot);
+    if (!previous.screenshot.empty()) RemoveFile(previous.screenshot);
+    return true;
+  }
+  pages.push_back(std::move(previous));
+  pages.push_back(std::move(shown));
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Save slots
+// ---------------------------------------------------------------------------
+
+static void CmdSavegame(Engine& e) { SaveGame(e, ReadNumberExpr(e)); }
+
+static void CmdSavegame2(Engine& e) {
+  const int32_t slot = ReadNumberExpr(e);
+  SaveGameWithText(e, slot, ReadNextString(e));
+}
+
+static void CmdLoadgame(Engine& e) { LoadGame(e, ReadNumberExpr(e)); }
+
+static void CmdSavefileexist(Engine& e) {
+  const int n = ReadNumVar(e, "savefileexistの第一引数は数字変数です。", "エラー");
+  StoreNumber(e, n, persist::SlotExists(e, ReadNextNumber(e)) ? 1 : 0);
+}
+
+static void CmdGetsavestr(Engine& e) {
+  const int n = ReadStrVar(e, "getsavestrの第一引数は文字列変数です。");
+  const int32_t slot = ReadNextNumber(e);
+  e.ret.number = 0;
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(persist::SlotPath(e, slot), &bytes, limits::kFileBytes)) {
+    e.vars.str[n].clear();
+    e.ret.number = 1;
+    return;
+  }
+  e.vars.str[n] = persist::SlotSaveText(bytes);
+}
+
+// The slot and the variables of savetime and savetime2; a missing slot
+// sets only the first variable (to 0).
+static void SaveTime(Engine& e, const char* const* messages, int count) {
+  const int32_t slot = ReadNumberExpr(e);
+  int targets[5];
+  for (int i = 0; i < count; ++i) {
+    ExpectComma(e);
+    targets[i] = ReadNumVar(e, messages[i]);
+  }
+  DateTime t;
+  if (!persist::SlotModified(e, slot, &t)) {
+    StoreNumber(e, targets[0], 0);
+    return;
+  }
+  const int32_t fields[5] = {t.year - 1900, t.month, t.day, t.hour, t.minute};
+  for (int i = 0; i < count; ++i) StoreNumber(e, targets[i], fields[5 - count + i]);
+}
+
+static void CmdSavetime(Engine& e) {
+  static const char* const kMessages[] = {
+      "savedateの第二引数は数字変数です。", "savedateの第三引数は数字変数です。",
+      "savedateの第四引数は数字変数です。", "savedateの第五引数は数字変数です。"};
+  SaveTime(e, kMessages, 4);
+}
+
+static void CmdSavetime2(Engine& e) {
+  static const char* const kMessages[] = {
+      "savedate2の第二引数は数字変数です。", "savedate2の第三引数は数字変数です。",
+      "savedate2の第四引数は数字変数です。", "savedate2の第五引数は数字変数です。",
+      "savedate2の第六引数は数字変数です。"};
+  SaveTime(e, kMessages, 5);
+}
+
+static const CommandRow kSaveCommands[] = {
+    {"getsavestr", CmdGetsavestr, PhaseGroup::Both, "getsavestr $n, slot",
+     "reads the text savegame2 stored with a save slot"},
+    {"savetime", CmdSavetime, PhaseGroup::Both, "savetime slot, %month, %day, %hour, %minute",
+     "reads when a save slot was written (%month 0: no such slot)"},
+    {"savetime2", CmdSavetime2, PhaseGroup::Both,
+     "savetime2 slot, %year, %month, %day, %hour, %minute",
+     "reads when a save slot was written, the year since 1900 first (%year 0: no such slot)"},
+    {"loadgame", CmdLoadgame, PhaseGroup::Game, "loadgame slot",
+     "goes back to the page a save slot holds"},
+    {"savefileexist", CmdSavefileexist, PhaseGroup::Game, "savefileexist %n, slot",
+     "sets %n to 1 when the save slot exists, else 0"},
+    {"savegame", CmdSavegame, PhaseGroup::Game, "savegame slot",
+     "saves the game as it was at the start of the current page"},
+    {"savegame2", CmdSavegame2, PhaseGroup::Game, "savegame2 slot, text:string",
+     "saves the game and stores a text with it (getsavestr reads it)"},
+};
+
+void RegisterSaveCommands(CommandTable& table) { table.Register(kSaveCommands); }
 
 }  // namespace mrv

@@ -1,13 +1,16 @@
 // The main window as the engine sees it: the menu bar's commands with their
 // check marks, full screen, the close and reset questions, the version box,
 // the settings dialogs, the edit field of `textfield` and the menu bar's
-// set-up in the initialisation pass.
+// set-up in the initialisation pass; and the window's commands, their rows
+// at the end.
 
 #include <filesystem>
 
 #include "engine/engine.h"
+#include "glyph/glyph.h"
 #include "platform/platform.h"
 #include "script/args.h"
+#include "script/command.h"
 #include "script/error.h"
 #include "script/limits.h"
 #include "script/sjis.h"
@@ -229,7 +232,7 @@ static MenuEntry* FontPopup(Engine& e) {
 static void ListFamilies(Engine& e) {
   HostState& h = e.host;
   if (!h.families.empty()) return;
-  for (const text::FontFamilyInfo& f : text::InstalledFontFamilies())
+  for (const glyph::FontFamilyInfo& f : glyph::InstalledFontFamilies())
     h.families.push_back({Utf8ToSjis(f.face), f.scalable && f.fixedPitch && f.face[0] != '@'});
 }
 
@@ -353,5 +356,88 @@ std::string RunEditField(Engine& e, const EditField& shape, const std::string& s
   CutSjis(&out, static_cast<size_t>(limits::kEditFieldBytes));
   return out;
 }
+
+// ---------------------------------------------------------------------------
+// The window
+// ---------------------------------------------------------------------------
+
+static void CmdCaption(Engine& e) {
+  e.caption = ReadStringExpr(e);
+  e.platform.SetCaption(SjisToUtf8(e.caption));
+}
+
+static void CmdMenuEnd(Engine& e) { RunMenuCommandAndPump(e, host::kMenuEnd); }
+static void CmdMenuFull(Engine& e) { RunMenuCommandAndPump(e, host::kMenuFull); }
+static void CmdMenuWindow(Engine& e) { RunMenuCommandAndPump(e, host::kMenuWindow); }
+static void CmdMenuClickPage(Engine& e) { RunMenuCommandAndPump(e, host::kMenuClickPage); }
+static void CmdMenuClickDef(Engine& e) { RunMenuCommandAndPump(e, host::kMenuClickDef); }
+static void CmdMenuCdOn(Engine& e) { RunMenuCommandAndPump(e, host::kMenuCdOn); }
+static void CmdMenuCdOff(Engine& e) { RunMenuCommandAndPump(e, host::kMenuCdOff); }
+static void CmdMenuAutomode(Engine& e) { RunMenuCommandAndPump(e, host::kMenuAuto); }
+static void CmdMenuDwavvol(Engine& e) { RunMenuCommandAndPump(e, host::kMenuVolume); }
+
+static void CmdTextfield(Engine& e) {
+  const int v = ReadStrVar(e, "textfield命令の第一引数は文字列変数です");
+  EditField field;
+  field.x = ReadNextNumber(e);
+  field.y = ReadNextNumber(e);
+  field.width = ReadNextNumber(e) - field.x;
+  field.height = ReadNextNumber(e) - field.y;
+  field.fontHeight = ReadNextNumber(e);
+  ReadNextNumber(e);  // the character width: the field's face has its own
+  const bool fullWidth = ReadNextNumber(e) != 0;
+  bool tab = false;
+  e.vars.str[v] = RunEditField(e, field, e.vars.str[v], fullWidth, &tab);
+  e.ret.number = tab ? 1 : 0;
+}
+
+static void CmdGetwindowsize(Engine& e) {
+  const int w = ReadNumVar(e, "getwindowsizeの第一引数は数字変数です。");
+  StoreNumber(e, w, e.screenWidth);
+  ExpectComma(e);
+  const int h = ReadNumVar(e, "getwindowsizeの第二引数は数字変数です。");
+  StoreNumber(e, h, e.screenHeight);
+}
+
+static void CmdIsfull(Engine& e) {
+  const int n = ReadNumVar(e, "isfullの引数は数字変数です。");
+  StoreNumber(e, n, e.fullScreen ? 1 : 0);
+}
+
+static void CmdMinimizewindow(Engine& e) {
+  e.fullScreen = false;
+  e.platform.MinimizeWindow();
+}
+
+
+static void CmdCtrlalt(Engine& e) { e.input.skipKeyNeedsAlt = true; }
+
+static const CommandRow kWindowCommands[] = {
+    {"caption", CmdCaption, PhaseGroup::Both, "caption text:string", "sets the window's title"},
+    {"getwindowsize", CmdGetwindowsize, PhaseGroup::Game, "getwindowsize %w, %h",
+     "reads the size of the window"},
+    {"menu_end", CmdMenuEnd, PhaseGroup::Game, "menu_end",
+     "as the menu bar's 終了: asks, and ends the game on yes"},
+    {"menu_full", CmdMenuFull, PhaseGroup::Game, "menu_full", "switches to full screen"},
+    {"menu_window", CmdMenuWindow, PhaseGroup::Game, "menu_window", "switches to a window"},
+    {"menu_click_page", CmdMenuClickPage, PhaseGroup::Game, "menu_click_page",
+     "shows the text a page at a time"},
+    {"menu_click_def", CmdMenuClickDef, PhaseGroup::Game, "menu_click_def",
+     "shows the text as the script waits"},
+    {"menu_cd_on", CmdMenuCdOn, PhaseGroup::Game, "menu_cd_on", "turns CD audio on"},
+    {"menu_cd_off", CmdMenuCdOff, PhaseGroup::Game, "menu_cd_off", "turns CD audio off"},
+    {"menu_automode", CmdMenuAutomode, PhaseGroup::Game, "menu_automode", "turns auto mode on"},
+    {"menu_dwavvol", CmdMenuDwavvol, PhaseGroup::Game, "menu_dwavvol", "opens the volume dialog"},
+    {"textfield", CmdTextfield, PhaseGroup::Game,
+     "textfield $v, x1, y1, x2, y2, fontH, fontW, fullWidth",
+     "lets the player type a line into $v in an edit field over the picture"},
+    {"isfull", CmdIsfull, PhaseGroup::Game, "isfull %n", "sets %n to 1 in full-screen mode"},
+    {"minimizewindow", CmdMinimizewindow, PhaseGroup::Game, "minimizewindow",
+     "minimises the window"},
+    {"ctrlalt", CmdCtrlalt, PhaseGroup::Define, "ctrlalt",
+     "makes Ctrl and Alt held together the skip key"},
+};
+
+void RegisterWindowCommands(CommandTable& table) { table.Register(kWindowCommands); }
 
 }  // namespace mrv

@@ -67,7 +67,7 @@ __attribute__((target("ssse3"))) static inline int MaskKind(__m128i o0, __m128i 
 
 // Sixteen pixels (three vectors of 16 bytes) a step; the rest goes plain.
 // Byte p of a step takes the mask byte of pixel p / 3, at 3 * (p / 3).
-#define MIRAVEL_MASKED_ROW(Name, Target, Blend)                                                 \
+#define MIRAVEL_MASKED_ROW(Name, Target, Blend, Leave)                                          \
   __attribute__((target(Target))) static void Name(uint8_t* d, const uint8_t* s,              \
                                                    const uint8_t* m, int n) {                 \
     const __m128i spread0 = _mm_setr_epi8(0, 0, 0, 3, 3, 3, 6, 6, 6, 9, 9, 9, 12, 12, 12, 15); \
@@ -91,6 +91,7 @@ __attribute__((target("ssse3"))) static inline int MaskKind(__m128i o0, __m128i 
       Store(d + 16, Blend(Load(s + 16), Load(d + 16), o1));                                   \
       Store(d + 32, Blend(Load(s + 32), Load(d + 32), o2));                                   \
     }                                                                                         \
+    Leave;                                                                                    \
     BlendMaskedRowPlain(d, s, m, n - i);                                                      \
   }
 
@@ -105,8 +106,11 @@ __attribute__((target("avx2"))) static inline __m128i Blend16Avx2(__m128i vs, __
   return _mm_packus_epi16(_mm256_castsi256_si128(r), _mm256_extracti128_si256(r, 1));
 }
 
-MIRAVEL_MASKED_ROW(BlendMaskedRowSsse3, "ssse3", Blend16)
-MIRAVEL_MASKED_ROW(BlendMaskedRowAvx2, "avx2", Blend16Avx2)
+// The AVX2 row clears the registers' upper halves before it leaves (also
+// into the plain tail, which the compiler would reach by a jump without
+// doing so): SSE code that runs with them dirty runs up to 2.5 times slower.
+MIRAVEL_MASKED_ROW(BlendMaskedRowSsse3, "ssse3", Blend16, (void)0)
+MIRAVEL_MASKED_ROW(BlendMaskedRowAvx2, "avx2", Blend16Avx2, _mm256_zeroupper())
 #undef MIRAVEL_MASKED_ROW
 
 // Sixteen pixels a step. Each byte's key test is the AND of the byte

@@ -8,6 +8,7 @@
 
 #include "script/context.h"
 #include "graphics/graphics.h"
+#include "glyph/glyph.h"
 #include "graphics/scene_internal.h"
 
 namespace mrv::gfx {
@@ -140,8 +141,7 @@ void DrawBars(Engine& e, const WorkArea& a) {
 // One number: three cells of its "%3d" text, each character's coverage from
 // the glyph renderer, mixed over the picture in the number's colour.
 void DrawNumber(Engine& e, const NumberSlot& n, const WorkArea& a) {
-  const SceneState& sc = e.gfx.scene;
-  if (!sc.glyphCell || n.cw <= 0 || n.ch <= 0) return;
+  if (n.cw <= 0 || n.ch <= 0) return;
   char text[16];
   std::snprintf(text, sizeof text, "%3d", n.value);
   const uint8_t colour[3] = {static_cast<uint8_t>(n.colour), static_cast<uint8_t>(n.colour >> 8),
@@ -151,8 +151,8 @@ void DrawNumber(Engine& e, const NumberSlot& n, const WorkArea& a) {
   for (int i = 0; i < 3 && text[i]; ++i) {
     if (text[i] == ' ') continue;
     // A half-width character fills the left half of a full-width cell.
-    const uint8_t* cov = sc.glyphCell(e, NumberFace(), 2 * n.cw, n.ch, false,
-                                      static_cast<uint8_t>(text[i]));
+    const uint8_t* cov = glyph::SmoothedGlyph(NumberFace(), 2 * n.cw, n.ch, false, false,
+                                              static_cast<uint8_t>(text[i]));
     if (!cov) continue;
     const int cellLeft = Sum(n.x, int64_t{i} * n.cw);
     int left = cellLeft, top = n.y, right = Sum(cellLeft, n.cw), bottom = Sum(n.y, n.ch);
@@ -226,7 +226,7 @@ void DrawWindowLayer(Engine& e, Surface& target, const Rect& area) {
 
   // The text layer over the frame.
   const TextLayer& layer = w.layer;
-  const Surface& colours = e.gfx.TextLayerSurface;
+  const Surface& colours = layer.colours;
   if (layer.width != W || layer.height != H || colours.Empty() || colours.BitCount() != 24 ||
       colours.Width() != W || colours.Height() != H)
     return;

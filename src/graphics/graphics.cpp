@@ -64,12 +64,8 @@ void InitAfterScript(Engine& e) {
   GraphicsState& g = e.gfx;
   const int w = e.screenWidth, h = e.screenHeight;
   for (Surface* s : {&g.DestSurface, &g.SrcSurface, &g.BGSurface, &g.PrevSurface,
-                     &g.TextLayerSurface})
+                     &g.window.layer.colours})
     s->Create(w, h, 24);
-  g.GlyphSurface.Create(128, 128, 24);
-  g.GlyphSurface.dc->textColour = 0xFFFFFF;
-  g.GlyphSurface.dc->backColour = 0x000000;
-  g.GlyphSurface.dc->opaqueBackground = true;
   InitSceneAfterScript(e);
 }
 
@@ -78,9 +74,10 @@ void ResetGame(Engine& e) {
   g.filters = {};
   g.sprites.Clear();
   for (Surface* s : {&g.DestSurface, &g.SrcSurface, &g.BGSurface, &g.PrevSurface,
-                     &g.TextLayerSurface})
+                     &g.window.layer.colours})
     s->Clear();
   g.dirty = Rect{};
+  g.buttonPicture.Reset();
   ResetScene(e);
 }
 
@@ -90,5 +87,57 @@ void Present(Engine& e) {
   CopyToWindow(e, s, 0, 0, s.Width(), s.Height());
   ShowWindowPicture(e);
 }
+
+// ---------------------------------------------------------------------------
+// What the layers above change in the scene
+// ---------------------------------------------------------------------------
+
+const SpriteSlot& Sprite(const Engine& e, int n) { return e.gfx.sprites[n]; }
+
+void ShowSprite(Engine& e, int n, int32_t visible) {
+  e.gfx.sprites[n].visible = visible;
+  MarkSprite(e, n);
+}
+
+void SetSpriteCell(Engine& e, int n, int cell) {
+  e.gfx.sprites[n].surface.cell = cell;
+  MarkSprite(e, n);
+}
+
+std::vector<int32_t> HideSprites(Engine& e, const std::vector<int32_t>& numbers) {
+  std::vector<int32_t> hidden;
+  for (int32_t n : numbers) {
+    if (n < 0 || n >= limits::kSprites || !e.gfx.sprites[n].visible) continue;
+    e.gfx.sprites[n].visible = 0;
+    hidden.push_back(n);
+  }
+  return hidden;
+}
+
+void RestoreSprites(Engine& e, const std::vector<int32_t>& hidden) {
+  for (int32_t n : hidden) e.gfx.sprites[n].visible = 1;
+}
+
+void SetMenuBackdrop(Engine& e, bool on) { e.gfx.scene.menuBackdrop = on ? 1 : 0; }
+
+void SetKeepStanding(Engine& e) { e.gfx.scene.keepStanding = 1; }
+
+void SetButtonPicture(Engine& e, const std::string& tag) {
+  Surface& pic = e.gfx.buttonPicture;
+  if (tag.empty()) pic.Reset();
+  else LoadImage(e, pic, tag);
+}
+
+const Surface& ButtonPicture(const Engine& e) { return e.gfx.buttonPicture; }
+
+Surface& Screen(Engine& e) { return e.gfx.DestSurface; }
+
+void DrawOverlay(Engine& e, Surface& picture, int x, int y) {
+  picture.Draw(e.gfx.DestSurface, nullptr, x, y);
+}
+
+Rect DirtyArea(const Engine& e) { return e.gfx.dirty; }
+
+Surface& ComposedScene(Engine& e) { return e.gfx.SrcSurface; }
 
 }  // namespace mrv::gfx

@@ -65,16 +65,30 @@ struct StringImageRequest {
   int drawType = 0;
 };
 
-// Renders a string sprite into `target`. Installed by the text subsystem;
-// until it is, the surface gets its cells at the right size, fully
-// transparent.
-using StringImageRenderer = void (*)(Engine& e, Surface& target, const StringImageRequest& req);
+// The sprite font of `spfont`.
+struct SpriteFont {
+  std::string face;                     // CP932
+  int32_t charWidth = -1;               // -1: text sprites follow the text window
+  int32_t charHeight = 0, pitchX = 0, pitchY = 0, bold = 0, shadow = 0;
+};
 
-// The coverage of the text window's page, one byte a pixel of the screen;
-// the premultiplied colours are TextLayerSurface.
+// The text settings a text picture (a text sprite, a ":s" string image) is
+// set in, as the text subsystem holds them when the picture is made
+// (Upcalls::textLook).
+struct TextLook {
+  TextSpriteLayout window;              // the text window's layout, face, ruby and line breaking
+  SpriteFont spriteFont;                // `spfont`
+  int32_t drawType = 0;                 // `mojitype`: 0 smoothed, 1 plain, 2 outlined
+  bool shadeSet = false;                // `shadedistance`: shades at (shadeDx, shadeDy), else one right
+  int32_t shadeDx = 0, shadeDy = 0;
+};
+
+// The text of the text window's page: its coverage, one byte a pixel of the
+// screen, and its premultiplied colours.
 struct TextLayer {
   int width = 0, height = 0;
   ZeroedBlock coverage;                 // top-down rows; 0 = no text
+  Surface colours;                      // 24-bit, the screen's size
 };
 
 // The text window as a layer of the scene. The text subsystem keeps this
@@ -95,19 +109,6 @@ struct WindowLayer {
   int32_t shadeDx = 0, shadeDy = 0;
   TextLayer layer;              // the text of the page
 };
-
-// The text window's metrics as a text sprite lays its text out; with
-// `spriteFace`, the `spfont` face instead of the window's when one is set.
-// Installed by the text subsystem.
-using TextSpriteMetrics = TextSpriteLayout (*)(Engine& e, bool spriteFace);
-// Hides the text window before a scene command changes the picture, as
-// `erasetextwindow` asks (`standingCommand`: ld, cl and the like).
-// Installed by the text subsystem.
-using TextWindowHider = void (*)(Engine& e, bool standingCommand);
-
-// The picture `btndef` loaded for the picture buttons; null or empty when
-// there is none. Installed by the text subsystem.
-using ButtonPictureProvider = const Surface* (*)(Engine& e);
 
 // Settings of the picture loader.
 struct LoaderSettings {
@@ -143,8 +144,6 @@ struct GraphicsState {
   Surface SrcSurface;           // the composed scene
   Surface BGSurface;            // the background picture
   Surface PrevSurface;          // the window's picture when a transition starts
-  Surface GlyphSurface;         // scratch for one glyph (128 x 128)
-  Surface TextLayerSurface;     // the text of the current page
   Surface ScreenshotSurface;    // `getscreenshot` until it is saved or deleted; not saved with the game
 
   ScreenFilters filters;        // saved with the game
@@ -156,6 +155,7 @@ struct GraphicsState {
   EffectState effects;          // the effect definitions and settings, the window's picture
   WindowLayer window;           // the text window
 
+  Surface buttonPicture;        // `btndef`: the picture buttons' hover picture, `blt`'s source
   LoaderSettings loader;
   MovieState movie;
 
@@ -163,12 +163,6 @@ struct GraphicsState {
   // while a plug-in called it: raised again once the plug-in returns, so
   // that it never unwinds through the plug-in's own frames.
   std::exception_ptr pluginFault;
-
-  // --- work other subsystems do for graphics ---------------------------------------
-  StringImageRenderer drawStringImage = nullptr;
-  TextSpriteMetrics textSpriteMetrics = nullptr;
-  TextWindowHider hideTextWindow = nullptr;
-  ButtonPictureProvider buttonPicture = nullptr;
 };
 
 void RegisterCommands(CommandTable& table);
@@ -262,5 +256,43 @@ void PaintSpriteRotated(Engine& e, int n, int cell, int alpha, int x, int y, int
 // silenced failure leaves the surface empty (or 2 x 2 with the placeholder
 // flag).
 void LoadImage(Engine& e, Surface& s, const std::string& tag);
+// LoadImage with the placeholder flag on for this one picture.
+void LoadImageOrPlaceholder(Engine& e, Surface& s, const std::string& tag);
+
+// --- what the layers above change in the scene (text's menus, buttons, backlog) --------
+
+// Sprite n (0 .. kSprites - 1) as it is.
+const SpriteSlot& Sprite(const Engine& e, int n);
+// Sets sprite n's visibility (0 hidden) and marks its area.
+void ShowSprite(Engine& e, int n, int32_t visible);
+// Sets the cell sprite n shows and marks its area.
+void SetSpriteCell(Engine& e, int n, int cell);
+// Hides those of the sprites `numbers` (out-of-range numbers are passed
+// over) that are visible, without marking them, and returns them for
+// RestoreSprites.
+std::vector<int32_t> HideSprites(Engine& e, const std::vector<int32_t>& numbers);
+// Shows the sprites HideSprites hid again, without marking them.
+void RestoreSprites(Engine& e, const std::vector<int32_t>& hidden);
+// The system menu's backdrop: the scene composes without the text window
+// (and with `mode_tovi` without sprites 0-9) while it is on.
+void SetMenuBackdrop(Engine& e, bool on);
+// `noteraseman`: the standing pictures stay when all sprites are hidden.
+void SetKeepStanding(Engine& e);
+// The `btndef` picture: loaded from `tag`, or none for an empty tag.
+void SetButtonPicture(Engine& e, const std::string& tag);
+const Surface& ButtonPicture(const Engine& e);
+
+// The window's picture (DestSurface): the text, the menus and the cursors
+// are drawn onto it over the composed scene; Present shows it, the next
+// composition of an area covers it there again.
+Surface& Screen(Engine& e);
+// Draws `picture` (its current cell, with its mode and alpha) over the
+// window's picture at (x, y).
+void DrawOverlay(Engine& e, Surface& picture, int x, int y);
+// The dirty rectangle (inclusive; all 0 when empty) and the composed scene
+// (SrcSurface), for a layer above that draws over an area it has just
+// composed before a transition shows it.
+Rect DirtyArea(const Engine& e);
+Surface& ComposedScene(Engine& e);
 
 }  // namespace mrv::gfx

@@ -13,9 +13,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "script/limits.h"
 #include "platform/lazylibs.h"
 #include "script/context.h"
 #include "graphics/graphics.h"
+#include "graphics/text_picture.h"
 #include "persist/persist.h"
 #include "script/error.h"
 #include "script/args.h"
@@ -412,7 +414,7 @@ void DecodeArchivedImage(Engine& e, const res::ArchiveEntry& entry, Surface& sur
 bool DecodeSpbFile(const std::string& path, Surface& surface) {
   surface.Release();
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, &bytes)) return false;
+  if (!ReadWholeFile(path, &bytes, limits::kFileBytes)) return false;
   return SpbDecode(bytes.data(), bytes.size(), surface);
 }
 
@@ -516,7 +518,7 @@ struct Loader {
     const std::string ext = Lower(dot == std::string::npos ? name : name.substr(dot + 1));
     if (ext == "jpg" || ext == "jpeg") {
       std::vector<uint8_t> bytes;
-      ReadWholeFile(path, &bytes);
+      ReadWholeFile(path, &bytes, limits::kFileBytes);
       JpegFromBytes(bytes);
     } else if (ext == "spb") {
       DecodeSpbFile(path, s);
@@ -526,7 +528,7 @@ struct Loader {
       CallDecoder(e, lib, path, nullptr, s);
     } else if (ext == "png") {
       std::vector<uint8_t> bytes;
-      if (ReadWholeFile(path, &bytes)) DecodePng(bytes.data(), bytes.size(), s);
+      if (ReadWholeFile(path, &bytes, limits::kFileBytes)) DecodePng(bytes.data(), bytes.size(), s);
     } else {
       CannotOpen();
     }
@@ -542,7 +544,7 @@ struct Loader {
     ExtractedFile copy{e.tempFolder + "dm.jpg"};
     WriteWholeFile(copy.path, bytes.data(), bytes.size());
     std::vector<uint8_t> again;
-    ReadWholeFile(copy.path, &again);
+    ReadWholeFile(copy.path, &again, limits::kFileBytes);
     JpegFromBytes(again);
   }
 
@@ -599,29 +601,6 @@ struct Loader {
   }
 };
 
-// The default string-sprite renderer: cells of the right size, each a
-// black picture half and a white (transparent) mask half.
-void BlankStringImage(Engine&, Surface& s, const StringImageRequest& q) {
-  const int w = q.metricsGiven ? q.glyphWidth : 26;
-  const int h = q.metricsGiven ? q.glyphHeight : 26;
-  const int pitch = q.metricsGiven ? w + q.spacing : 26;
-  const int type = q.typeGiven ? q.drawType : 0;
-  const bool shadow = !q.metricsGiven;  // the text window's default shadow
-  int64_t cell = int64_t(q.text.size()) * pitch / 2 + (pitch < w ? w - pitch : 0) + (shadow ? 1 : 0);
-  int64_t height = h;
-  if (type == 2) {
-    cell += 2;
-    height += 2;
-  }
-  cell = std::clamp<int64_t>(cell, 0, kSurfaceMaxSide / 22);
-  height = std::clamp<int64_t>(height, 0, kSurfaceMaxSide);
-  const int cells = static_cast<int>(q.colours.size());
-  if (!s.Create(static_cast<int>(cell * 2 * cells), static_cast<int>(height), 24)) return;
-  for (int k = 0; k < cells; ++k)
-    s.Fill(static_cast<int>((2 * k + 1) * cell), 0, static_cast<int>((2 * k + 2) * cell),
-           static_cast<int>(height), 0xFFFFFF);
-}
-
 void ApplyFilters(Engine& e, Surface& s, const ImageTag& t) {
   if (t.brightness < 0 && !t.rgb) return;
   if (s.Empty()) return;
@@ -677,8 +656,7 @@ void LoadImageOnce(Engine& e, Surface& s, const std::string& tag) {
     StringImageRequest& q = t.sprite;
     if (t.textVariable >= 0)
       q.text = t.textVariable < limits::kVariables ? e.vars.str[t.textVariable] : std::string();
-    const StringImageRenderer draw = e.gfx.drawStringImage ? e.gfx.drawStringImage : BlankStringImage;
-    draw(e, s, q);
+    DrawStringImage(e.upcalls.textLook(e), s, q);
     s.premultiplied = 1;
     s.mode = Alpha;
     s.cellCount = static_cast<int32_t>(q.colours.size());
@@ -730,10 +708,18 @@ void LoadImage(Engine& e, Surface& s, const std::string& tag) {
   if (s.Empty()) ErrorReport(e, "ロードエラー(JPEGMODE)", Shown(changed));
 }
 
+void LoadImageOrPlaceholder(Engine& e, Surface& s, const std::string& tag) {
+  LoaderSettings& loader = e.gfx.loader;
+  const bool placeholder = loader.placeholder;
+  loader.placeholder = true;
+  LoadImage(e, s, tag);
+  loader.placeholder = placeholder;
+}
+
 void ConvertToBackground(Engine& e, const std::string& name) {
   const std::string path = res::ResolvePath(e, name);
   std::vector<uint8_t> bytes;
-  if (path.empty() || !ReadWholeFile(path, &bytes)) return;
+  if (path.empty() || !ReadWholeFile(path, &bytes, limits::kFileBytes)) return;
   Surface scratch;
   if (!DecodeJpeg(bytes.data(), bytes.size(), scratch) && !DecodePng(bytes.data(), bytes.size(), scratch) &&
       !scratch.LoadBmpMemory(bytes.data(), bytes.size()))

@@ -2,7 +2,8 @@
 // and draw its pictures into the window's picture at the movie's rectangle,
 // on the engine's clock; the sound goes to the mixer's movie stream at the
 // music volume. A synchronous movie keeps the engine in its wait loop; an
-// asynchronous one advances on the 30 ms timer while the script runs.
+// asynchronous one advances on the 30 ms timer while the script runs; and
+// the movie commands, their rows at the end.
 
 #include "graphics/movie.h"
 
@@ -22,6 +23,7 @@ extern "C" {
 #include "platform/medialibs.h"
 #include "platform/platform.h"
 #include "resource/resource.h"
+#include "script/args.h"
 #include "script/error.h"
 #include "script/sjis.h"
 #include "sound/sound.h"
@@ -386,5 +388,80 @@ void ResumeMovie(Engine& e) {
   p.start += e.platform.Ticks() - p.pausedAt;
   p.paused = false;
 }
+
+// ---------------------------------------------------------------------------
+// Movies
+// ---------------------------------------------------------------------------
+
+static void CmdAvi(Engine& e) {
+  std::string name = ReadStringExpr(e);
+  PlayMovie(e, name, MovieKind::Avi, ReadNextNumber(e) != 0);
+}
+
+static void CmdMpegplay(Engine& e) {
+  std::string name = ReadStringExpr(e);
+  PlayMovie(e, name, MovieKind::Mpeg, ReadNextNumber(e) != 0);
+  e.input.advance = false;
+}
+
+static void CmdMpegplay2(Engine& e) {
+  const int n = ReadNumVar(e, "mpegplay2の第一引数は数字変数です。");
+  ExpectComma(e);
+  std::string name = ReadStringExpr(e);
+  StoreNumber(e, n, PlayMovie(e, name, MovieKind::Mpeg, ReadNextNumber(e) != 0));
+}
+
+static void CmdMovie(Engine& e) {
+  MovieState& m = e.gfx.movie;
+  if (const char c = PeekArgument(e); c == 's' || c == 'S') {
+    if (ReadKeyword(e, {"stop"}) < 0) ErrorReport(e, "エラー", "movie命令への指定が間違っています。");
+    if (m.playback) {
+      StopMovie(e);
+      m.movieAsync = false;
+    }
+  } else {
+    std::string name = ReadStringExpr(e);
+    m.movieLoop = m.movieAsync = false;
+    m.x = m.y = 0;
+    m.width = e.screenWidth;
+    m.height = e.screenHeight;
+    bool click = false;
+    while (CommaFollows(e)) {
+      ExpectComma(e);
+      switch (ReadKeyword(e, {"pos", "position", "click", "loop", "async"})) {
+        case 0:
+        case 1:
+          m.x = ReadNextNumber(e);
+          m.y = ReadNextNumber(e);
+          m.width = ReadNextNumber(e);
+          m.height = ReadNextNumber(e);
+          break;
+        case 2: click = true; break;
+        case 3: m.movieLoop = true; break;
+        case 4: m.movieAsync = true; break;
+        default: ErrorReport(e, "エラー", "movie命令に与えるパラメータが間違っています。");
+      }
+    }
+    PlayMovie(e, name, MovieKind::Movie, click);
+  }
+  Present(e);
+  e.input.advance = false;
+}
+
+static void CmdSwf(Engine&) {}
+
+static const CommandRow kMovieCommands[] = {
+    // movies
+    {"avi", CmdAvi, PhaseGroup::Game, "avi file:movie, click", "plays a movie"},
+    {"mpegplay", CmdMpegplay, PhaseGroup::Game, "mpegplay file:movie, click", "plays a movie"},
+    {"mpegplay2", CmdMpegplay2, PhaseGroup::Game, "mpegplay2 %v, file:movie, click",
+     "plays a movie and tells whether it could"},
+    {"movie", CmdMovie, PhaseGroup::Game,
+     "movie file:movie [, ({pos|position}, x, y, w, h | {click} | {loop} | {async})]... | {stop}",
+     "plays a movie, in a rectangle or in the background"},
+    {"swf", CmdSwf, PhaseGroup::Game, "swf", "accepted and ignored"},
+};
+
+void RegisterMovieCommands(CommandTable& table) { table.Register(kMovieCommands); }
 
 }  // namespace mrv::gfx

@@ -1,12 +1,22 @@
 // Painting straight into DestSurface, the picture the window shows: what
 // the drawing commands and the plug-ins' drawing exports do. Nothing here
 // reads or changes the dirty rectangle, and nothing reaches the window
-// until it is shown.
+// until it is shown. Also the commands of surfaces, filters and image
+// loading, of drawing (`blt` copies from the button picture straight into
+// the window; nothing reaches the window until `draw`, a repaint or a
+// transition), of the window and of screenshots, their rows at the end.
 
 #include <algorithm>
 
 #include "script/context.h"
 #include "graphics/graphics.h"
+#include "graphics/image.h"
+#include "graphics/scene_internal.h"
+#include "platform/files.h"
+#include "resource/resource.h"
+#include "script/args.h"
+#include "script/error.h"
+#include "script/sjis.h"
 
 namespace mrv::gfx {
 
@@ -52,5 +62,253 @@ void PaintSpriteRotated(Engine& e, int n, int cell, int alpha, int x, int y, int
   s.DrawRotated(e.gfx.DestSurface, x, y, scaleX, scaleY, angle);
   if (!keepAlpha) s.alpha = before;
 }
+
+// ---------------------------------------------------------------------------
+// Surfaces, filters and image loading
+// ---------------------------------------------------------------------------
+
+static void CmdMonocro(Engine& e) {
+  GraphicsState& g = e.gfx;
+  bool ok = false;
+  const char c = PeekArgument(e);
+  if (c == '#') {
+    const int32_t colour = ReadColourLiteral(e);
+    g.filters.monoRed = colour >> 16 & 0xFF;
+    g.filters.monoGreen = colour >> 8 & 0xFF;
+    g.filters.monoBlue = colour & 0xFF;
+    g.filters.monoEnabled = 1;
+    ok = true;
+  } else if ((c == 'o' || c == 'O') && ReadKeyword(e, {"off"}) == 0) {
+    g.filters.monoEnabled = 0;
+    ok = true;
+  }
+  if (!ok)
+    ErrorReport(e, "構文エラー",
+                "monocro命令の次は#rrggbbで色指定、もしくは、offでモノクロ指定を解除、です。");
+  MarkAll(e);
+}
+
+static void CmdNega(Engine& e) {
+  e.gfx.filters.negaMode = ReadNumberExpr(e);
+  MarkAll(e);
+}
+
+static void CmdSpRgbGradation(Engine& e) {
+  const auto v = ReadNumberList<11>(e);
+  const int n = v[0];
+  Surface* target = nullptr;
+  Rect area;
+  if (n == -1) {
+    target = WindowPicture(e, &area);
+  } else if (n >= 0 && n < limits::kSprites) {
+    target = &e.gfx.sprites[n].surface;
+  }
+  if (!target || target->Empty()) return;
+  GradientFill(*target, v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]);
+  if (n == -1)
+    AddDirty(e, area.left, area.top, area.right, area.bottom);
+  else
+    MarkSprite(e, n);
+}
+
+static void CmdTransmode(Engine& e) {
+  static constexpr int32_t kModes[] = {LeftUp, Copy, Alpha};
+  const int k = ReadKeyword(e, {"leftup", "copy", "alpha"});
+  if (k >= 0) e.gfx.loader.defaultMode = kModes[k];
+}
+
+static void CmdJpegmode(Engine& e) { e.gfx.loader.jpegFallback = true; }
+
+static void CmdSpi(Engine& e) {
+  std::string s = ReadStringExpr(e);
+  if (static_cast<int>(e.gfx.loader.decoders.size()) >= limits::kPluginNames)
+    ErrorReport(e, "エラー", "SPI設定が多すぎます。");
+  e.gfx.loader.decoders.push_back(res::LowerSjis(s));
+}
+
+static void CmdConvgif(Engine& e) { ConvertToBackground(e, ReadStringExpr(e)); }
+
+// ---------------------------------------------------------------------------
+// Drawing into DestSurface
+// ---------------------------------------------------------------------------
+
+// Sets a sprite's cell (0 .. cellCount; Draw lowers cellCount itself) and
+// alpha (0 .. 255) as the sprite drawing commands take them.
+static void SetCellAndAlpha(Surface& s, int32_t cell, int32_t alpha) {
+  s.cell = std::clamp(cell, 0, s.cellCount);
+  s.alpha = std::clamp(alpha, 0, 255);
+}
+
+static void CmdDrawclear(Engine& e) {
+  Surface& d = e.gfx.DestSurface;
+  d.Fill(0, 0, d.Width(), d.Height(), 0);
+}
+
+static void CmdDrawfill(Engine& e) {
+  const auto c = ReadNumberList<3>(e);
+  Surface& d = e.gfx.DestSurface;
+  d.Fill(0, 0, d.Width(), d.Height(),
+         static_cast<uint32_t>(c[2] & 0xFF) << 16 | static_cast<uint32_t>(c[1] & 0xFF) << 8 |
+             static_cast<uint32_t>(c[0] & 0xFF));
+}
+
+static void CmdDrawbg(Engine& e) {
+  const Surface& bg = e.gfx.BGSurface;
+  e.gfx.DestSurface.Blit(0, 0, bg.Width(), bg.Height(), bg, 0, 0);
+}
+
+static void CmdDrawbg2(Engine& e) {
+  const auto v = ReadNumberList<5>(e);
+  Surface& bg = e.gfx.BGSurface;
+  bg.mode = Copy;
+  bg.cellCount = 1;
+  bg.cell = 0;
+  bg.alpha = 255;
+  bg.DrawRotated(e.gfx.DestSurface, v[0], v[1], v[2], v[3], v[4]);
+}
+
+static void CmdDrawsp(Engine& e) {
+  const auto v = ReadNumberList<5>(e);
+  SpriteSlot* s = Slot(e, v[0]);
+  if (!s) return;
+  SetCellAndAlpha(s->surface, v[1], v[2]);
+  s->surface.Draw(e.gfx.DestSurface, nullptr, v[3], v[4]);
+}
+
+static void CmdDrawsp2(Engine& e) {
+  const auto v = ReadNumberList<8>(e);
+  SpriteSlot* s = Slot(e, v[0]);
+  if (!s) return;
+  const int32_t alpha = s->surface.alpha;
+  SetCellAndAlpha(s->surface, v[1], v[2]);
+  s->surface.DrawRotated(e.gfx.DestSurface, v[3], v[4], v[5], v[6], v[7]);
+  s->surface.alpha = alpha;
+}
+
+static void CmdDrawsp3(Engine& e) {
+  const auto v = ReadNumberList<9>(e);
+  SpriteSlot* s = Slot(e, v[0]);
+  if (!s) return;
+  const int32_t alpha = s->surface.alpha;
+  SetCellAndAlpha(s->surface, v[1], v[2]);
+  s->surface.DrawAffine(e.gfx.DestSurface, v[3], v[4], v[5], v[6], v[7], v[8]);
+  s->surface.alpha = alpha;
+}
+
+static void CmdDrawtext(Engine& e) {
+  if (!e.gfx.window.shown || e.gfx.scene.menuBackdrop) return;  // as the composition does
+  DrawWindowLayer(e, e.gfx.DestSurface, Rect{0, 0, e.screenWidth - 1, e.screenHeight - 1});
+}
+
+// ---------------------------------------------------------------------------
+// The window
+// ---------------------------------------------------------------------------
+
+static void CmdDraw(Engine& e) { Present(e); }
+
+static void CmdBlt(Engine& e) {
+  const auto d = ReadNumberList<6>(e);
+  int32_t sw = d[2], sh = d[3];
+  if (CommaFollows(e)) {
+    sw = ReadNextNumber(e);
+    sh = ReadNextNumber(e);
+  }
+  const Surface& picture = e.gfx.buttonPicture;
+  if (picture.Empty()) return;
+  e.gfx.effects.window.StretchBlit(d[0], d[1], d[2], d[3], picture, d[4], d[5], sw, sh, false);
+  ShowWindowPicture(e);
+}
+
+static void CmdOfscpy(Engine& e) {
+  e.gfx.DestSurface.Blit(0, 0, e.screenWidth, e.screenHeight, e.gfx.effects.window, 0, 0);
+}
+
+static void CmdBgcopy(Engine& e) {
+  GraphicsState& g = e.gfx;
+  CmdOfscpy(e);
+  g.BGSurface.Blit(0, 0, e.screenWidth, e.screenHeight, g.DestSurface, 0, 0);
+  g.BGSurface.name.clear();
+  g.scene.bgTag = kCopiedBackground;
+}
+
+// ---------------------------------------------------------------------------
+// Screenshots
+// ---------------------------------------------------------------------------
+
+static void CmdGetscreenshot(Engine& e) {
+  const auto v = ReadNumberList<2>(e);
+  Surface& shot = e.gfx.ScreenshotSurface;
+  shot.Reset();
+  if (!shot.Create(v[0], v[1], 24)) return;
+  shot.StretchBlit(0, 0, v[0], v[1], e.gfx.DestSurface, 0, 0, e.screenWidth, e.screenHeight, true);
+}
+
+// Writes the screenshot as a BMP file; nothing when there is none.
+static void SaveScreenshot(Engine& e, const std::string& name) {
+  Surface& shot = e.gfx.ScreenshotSurface;
+  if (!shot.Empty()) shot.SaveBmp(res::ResolveForWriting(e, name));
+}
+
+static void CmdSavescreenshot(Engine& e) {
+  SaveScreenshot(e, ReadStringExpr(e));
+  e.gfx.ScreenshotSurface.Release();
+}
+
+static void CmdSavescreenshot2(Engine& e) { SaveScreenshot(e, ReadStringExpr(e)); }
+
+static void CmdDeletescreenshot(Engine& e) { e.gfx.ScreenshotSurface.Release(); }
+
+static const CommandRow kPaintCommands[] = {
+    // surfaces and image loading
+    {"monocro", CmdMonocro, PhaseGroup::Game, "monocro #colour | {off}",
+     "tints the screen in one colour"},
+    {"nega", CmdNega, PhaseGroup::Game, "nega mode", "inverts the screen's colours"},
+    {"sp_rgb_gradation", CmdSpRgbGradation, PhaseGroup::Game,
+     "sp_rgb_gradation sprite, r1, g1, b1, r2, g2, b2, keyR, keyG, keyB, mask",
+     "fills a sprite with a colour gradient"},
+    {"transmode", CmdTransmode, PhaseGroup::Define, "transmode {leftup|copy|alpha}",
+     "sets how pictures without a tag are made transparent"},
+    {"jpegmode", CmdJpegmode, PhaseGroup::Define, "jpegmode",
+     "reads JPEG pictures with the fallback decoder"},
+    {"spi", CmdSpi, PhaseGroup::Define, "spi plugin:string", "adds a picture decoder plug-in"},
+    {"convgif", CmdConvgif, PhaseGroup::Both, "convgif tag:picture",
+     "draws a picture file onto the background"},
+    // drawing into the window's picture
+    {"drawclear", CmdDrawclear, PhaseGroup::Game, "drawclear",
+     "fills the drawing surface with black"},
+    {"drawfill", CmdDrawfill, PhaseGroup::Game, "drawfill r, g, b",
+     "fills the drawing surface with a colour"},
+    {"drawbg", CmdDrawbg, PhaseGroup::Game, "drawbg",
+     "draws the background onto the drawing surface"},
+    {"drawbg2", CmdDrawbg2, PhaseGroup::Game, "drawbg2 x, y, scaleX, scaleY, angle",
+     "draws the background scaled and turned"},
+    {"drawsp", CmdDrawsp, PhaseGroup::Game, "drawsp n, cell, alpha, x, y",
+     "draws sprite n onto the drawing surface"},
+    {"drawsp2", CmdDrawsp2, PhaseGroup::Game, "drawsp2 n, cell, alpha, x, y, scaleX, scaleY, angle",
+     "draws sprite n scaled and turned"},
+    {"drawsp3", CmdDrawsp3, PhaseGroup::Game, "drawsp3 n, cell, alpha, x, y, m11, m12, m21, m22",
+     "draws sprite n through a matrix"},
+    {"drawtext", CmdDrawtext, PhaseGroup::Game, "drawtext",
+     "draws the text window onto the drawing surface"},
+    // the window
+    {"draw", CmdDraw, PhaseGroup::Game, "draw", "shows the drawing surface"},
+    {"blt", CmdBlt, PhaseGroup::Game, "blt dx, dy, dw, dh, sx, sy [, sw, sh]",
+     "copies a part of the btndef picture to the screen"},
+    {"ofscpy", CmdOfscpy, PhaseGroup::Game, "ofscpy", "copies the screen to the drawing surface"},
+    {"ofscopy", CmdOfscpy, PhaseGroup::Game, "ofscopy", "copies the screen to the drawing surface"},
+    {"bgcopy", CmdBgcopy, PhaseGroup::Game, "bgcopy", "makes the screen the background"},
+    {"bgcpy", CmdBgcopy, PhaseGroup::Game, "bgcpy", "makes the screen the background"},
+    // screenshots
+    {"getscreenshot", CmdGetscreenshot, PhaseGroup::Game, "getscreenshot w, h",
+     "takes a screenshot of the given size"},
+    {"savescreenshot", CmdSavescreenshot, PhaseGroup::Game, "savescreenshot file:string",
+     "writes the screenshot as a BMP and forgets it"},
+    {"savescreenshot2", CmdSavescreenshot2, PhaseGroup::Game, "savescreenshot2 file:string",
+     "writes the screenshot as a BMP and keeps it"},
+    {"deletescreenshot", CmdDeletescreenshot, PhaseGroup::Game, "deletescreenshot",
+     "forgets the screenshot"},
+};
+
+void RegisterPaintCommands(CommandTable& table) { table.Register(kPaintCommands); }
 
 }  // namespace mrv::gfx

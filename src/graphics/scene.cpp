@@ -10,6 +10,7 @@
 #include "script/sjis.h"
 #include "graphics/graphics.h"
 #include "graphics/scene_internal.h"
+#include "graphics/text_picture.h"
 #include "platform/platform.h"
 
 namespace mrv::gfx {
@@ -198,7 +199,7 @@ void BuildTextSprite(Engine& e, Surface& s, const TextSpriteRequest& req) {
   const int cw = static_cast<int>(w), ch = static_cast<int>(h);
 
   std::vector<uint8_t> cov(static_cast<size_t>(cw) * ch, 0);
-  if (e.gfx.scene.textSpriteGlyphs) e.gfx.scene.textSpriteGlyphs(e, req.text, L, cov.data(), cw, ch);
+  TextSpriteCoverage(req.text, L, cov.data(), cw, ch);
 
   // The mask (one byte stands for its three equal channels) and the pixels
   // the shade blackens.

@@ -76,22 +76,11 @@ struct TextSpriteLayout {
   int pitchX = 0, pitchY = 0;         // distances between cell origins
   bool bold = false, shadow = false;
   std::string face;                   // CP932 face name
+  int rubyWidth = -1, rubyHeight = -1;  // `rubyon` size; -1: half the glyph cell
+  bool kinsokuOff = false;            // lines may break anywhere
+  std::string kinsokuStart;           // two-byte characters that may not begin a line
+  std::string kinsokuEnd;             // ... that may not end one
 };
-
-// The glyph pass of a text sprite: lays `text` (CP932) out from the top-left
-// corner like a page of the text window and writes the coverage of every
-// glyph pixel (0..255, the largest where glyphs overlap) into `coverage`,
-// w x h bytes, top-down rows, zero on entry. Installed by the text subsystem.
-using TextSpriteGlyphPass = void (*)(Engine& e, const std::string& text,
-                                     const TextSpriteLayout& layout, uint8_t* coverage, int w,
-                                     int h);
-
-// The smoothed coverage of one character for a cell of cw x ch pixels
-// (rendered at three times the size with a font of height 3 ch and
-// half-width character width 3 cw / 2, then reduced): cw x ch bytes, top-down
-// rows; null when no glyph can be made. Installed by the text subsystem.
-using GlyphCellFn = const uint8_t* (*)(Engine& e, const std::string& face, int cw, int ch,
-                                       bool bold, uint16_t code);
 
 // The background tag of a background copied from the screen (`bgcopy`): it
 // has no file, so a save keeps the picture itself.
@@ -107,15 +96,12 @@ struct SceneState {
   int32_t aliasX = -1, aliasY = 0, aliasW = 0, aliasH = 0;  // `bgalia`; aliasX -1: none
   std::string bgTag = "black";        // the argument of the last `bg` (CP932), or kCopiedBackground
   int32_t modeTovi = 0;               // `mode_tovi`
-  // Flags owned by the text subsystem and read by the composition.
+  // Flags the text subsystem sets through SetKeepStanding and SetMenuBackdrop.
   int32_t keepStanding = 0;           // `noteraseman`: standing pictures stay when all sprites hide
   int32_t menuBackdrop = 0;           // the system menu composes the scene without the window
   BarSlot bars[limits::kBars];
   NumberSlot numbers[limits::kNumbers];
   LayerSlot layers[limits::kLayers];
-  // Work the text subsystem does for the scene (null until installed).
-  TextSpriteGlyphPass textSpriteGlyphs = nullptr;
-  GlyphCellFn glyphCell = nullptr;
 };
 
 // ---------------------------------------------------------------------------

@@ -70,4 +70,15 @@ void CopyToWindow(Engine& e, const Surface& from, int x, int y, int w, int h);
 // Shows the window's picture on the platform.
 void ShowWindowPicture(Engine& e);
 
+// Sprite n, or null when n is not a sprite number.
+// (commands.cpp)
+SpriteSlot* Slot(Engine& e, int32_t n);
+
+// The rows of each concern's commands, in the file of the code they drive.
+void RegisterSceneCommands(CommandTable& table);       // commands.cpp
+void RegisterTransitionCommands(CommandTable& table);  // transition.cpp
+void RegisterMovieCommands(CommandTable& table);       // movie.cpp
+void RegisterPaintCommands(CommandTable& table);       // paint.cpp
+void RegisterAuthoringCommands(CommandTable& table);   // authoring.cpp
+
 }  // namespace mrv::gfx

@@ -258,9 +258,9 @@ bool Surface::LoadBmpFile(const std::string& path) {
   return LoadBmpMemory(data.data(), data.size());
 }
 
-bool Surface::SaveBmp(const std::string& path) {
-  if (Empty()) return false;
-  Dib& b = bitmap;
+std::vector<uint8_t> Surface::BmpFileBytes(BmpFileHeader* header) const {
+  if (Empty()) return {};
+  const Dib& b = bitmap;
   BmpInfoHeader ih = b.infoHeader;
   ih.size = kBmpInfoHeaderSize;
   ih.planes = 1;
@@ -290,8 +290,15 @@ bool Surface::SaveBmp(const std::string& path) {
   std::vector<uint8_t> file(head, head + sizeof head);
   file.insert(file.end(), b.palette, b.palette + 4 * entries);
   file.insert(file.end(), b.bits, b.bits + b.imageSize);
-  if (!WriteWholeFile(path, file.data(), file.size())) return false;
-  b.fileHeader = fh;
+  *header = fh;
+  return file;
+}
+
+bool Surface::SaveBmp(const std::string& path) {
+  BmpFileHeader fh;
+  const std::vector<uint8_t> file = BmpFileBytes(&fh);
+  if (file.empty() || !WriteWholeFile(path, file.data(), file.size())) return false;
+  bitmap.fileHeader = fh;
   return true;
 }
 

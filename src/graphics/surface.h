@@ -162,6 +162,9 @@ class Surface {
   bool LoadBmpFile(const std::string& path);
   // Reads a BMP image lying whole in memory, file header first.
   bool LoadBmpMemory(const uint8_t* data, size_t size);
+  // The bitmap as the bytes of a BMP file, and that file's header; empty
+  // when there is no bitmap.
+  std::vector<uint8_t> BmpFileBytes(BmpFileHeader* header) const;
   // Writes the bitmap as a BMP file, replacing any file of that name.
   bool SaveBmp(const std::string& path);
 

@@ -1,7 +1,8 @@
 // Transitions: bringing the composed scene (SrcSurface) to DestSurface and
 // the window with one of the numbered effect types, on the platform clock,
 // and the effect library call. Frames are drawn into the window's picture,
-// which the platform shows.
+// which the platform shows; and the commands of the effects, the screen
+// effects and the effect plug-ins, their rows at the end.
 
 #include <algorithm>
 #include <climits>
@@ -520,5 +521,111 @@ void EffectArguments(Engine& e) {
   }
   ShowDirty(e, n, duration, mask);
 }
+
+// ---------------------------------------------------------------------------
+// Transitions
+// ---------------------------------------------------------------------------
+
+static void CmdEffect(Engine& e) {
+  const int32_t n = ReadNumberExpr(e);
+  if (n < 2 || n > 255) ErrorReport(e, "パラメータエラー", "effect命令の第一パラメータは2～255です。");
+  EffectDefinition& d = e.gfx.effects.table[n];
+  d = EffectDefinition{};
+  d.type = ReadNextNumber(e);
+  if (d.type == 1 || !CommaFollows(e)) return;
+  d.duration = ReadNextNumber(e);
+  if ((d.type == 15 || d.type == 18) && CommaFollows(e)) {
+    ExpectComma(e);
+    d.mask = ReadStringExpr(e);
+  }
+}
+
+static void CmdPrint(Engine& e) { EffectArguments(e); }
+
+static void CmdSeteffectspeed(Engine& e) { e.gfx.effects.speedMode = ReadNumberExpr(e); }
+
+static void CmdGeteffectspeed(Engine& e) {
+  const int var = ReadNumVar(e, "geteffectspeedの第一引数は数字変数です。");
+  StoreNumber(e, var, e.gfx.effects.speedMode);
+}
+
+static void CmdEffectcut(Engine& e) { e.gfx.effects.skipCut = 1; }
+
+static void CmdEffectblank(Engine& e) { e.gfx.effects.pause = ReadNumberExpr(e); }
+
+static void CmdQuake(Engine& e) {
+  const int32_t a = ReadNumberExpr(e);
+  Quake(e, a, ReadNextNumber(e));
+}
+
+static void CmdQuakex(Engine& e) {
+  const int32_t a = ReadNumberExpr(e);
+  Swing(e, a, ReadNextNumber(e), true);
+}
+
+static void CmdQuakey(Engine& e) {
+  const int32_t a = ReadNumberExpr(e);
+  Swing(e, a, ReadNextNumber(e), false);
+}
+
+static void CmdFlushout(Engine& e) { Flushout(e, ReadNumberExpr(e)); }
+
+static void CmdPanoramatest(Engine& e) { Panorama(e); }
+
+// ---------------------------------------------------------------------------
+// Plug-ins
+// ---------------------------------------------------------------------------
+
+static void CmdSetlayer(Engine& e) {
+  const int32_t n = ReadNumberExpr(e);
+  const int32_t interval = ReadNextNumber(e);
+  ExpectComma(e);
+  std::string spec = ReadStringExpr(e);
+  SetLayer(e, n, interval, spec);
+}
+
+static void CmdLayermessage(Engine& e) {
+  const int32_t n = ReadNumberExpr(e);
+  ExpectComma(e);
+  std::string message = ReadStringExpr(e);
+  SendLayerMessage(e, n, message);
+}
+
+static void CmdExecDll(Engine& e) {
+  std::string spec = ReadStringExpr(e);
+  RunCommandPlugin(e, spec);
+}
+
+static const CommandRow kTransitionCommands[] = {
+    {"effect", CmdEffect, PhaseGroup::Define, "effect n, type [, duration [, mask:picture]]",
+     "defines transition n"},
+    {"print", CmdPrint, PhaseGroup::Game, "print effect [, duration [, mask:picture]]",
+     "shows the changes with a transition"},
+    {"seteffectspeed", CmdSeteffectspeed, PhaseGroup::Both, "seteffectspeed mode",
+     "sets how fast transitions run"},
+    {"geteffectspeed", CmdGeteffectspeed, PhaseGroup::Both, "geteffectspeed %v",
+     "reads the transition speed"},
+    {"effectcut", CmdEffectcut, PhaseGroup::Define, "effectcut",
+     "lets a click or skip mode cut transitions short"},
+    {"effectblank", CmdEffectblank, PhaseGroup::Define, "effectblank ms",
+     "pauses after every transition"},
+    {"quake", CmdQuake, PhaseGroup::Game, "quake amplitude, duration", "shakes the screen"},
+    {"quakex", CmdQuakex, PhaseGroup::Game, "quakex amplitude, duration",
+     "shakes the screen sideways"},
+    {"quakey", CmdQuakey, PhaseGroup::Game, "quakey amplitude, duration",
+     "shakes the screen up and down"},
+    {"flushout", CmdFlushout, PhaseGroup::Game, "flushout duration", "melts the screen away"},
+    {"yugami", CmdFlushout, PhaseGroup::Game, "yugami duration", "melts the screen away"},
+    {"panoramatest", CmdPanoramatest, PhaseGroup::Game, "panoramatest",
+     "bends the screen like a cylinder"},
+    // plug-ins
+    {"setlayer", CmdSetlayer, PhaseGroup::Define, "setlayer n, interval, plugin:string",
+     "runs a layer plug-in"},
+    {"layermessage", CmdLayermessage, PhaseGroup::Game, "layermessage n, message:string",
+     "sends a message to layer n"},
+    {"exec_dll", CmdExecDll, PhaseGroup::Both, "exec_dll plugin:string", "runs a command plug-in"},
+};
+
+void RegisterTransitionCommands(CommandTable& table) { table.Register(kTransitionCommands); }
 
 }  // namespace mrv::gfx

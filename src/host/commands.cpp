@@ -8,10 +8,8 @@
 
 namespace mrv::host {
 
-// createdebugwindow
 static void CmdCreatedebugwindow(Engine& e) { OpenDebugWindow(e); }
 
-// resetmenu
 static void CmdResetmenu(Engine& e) {
   HostState& h = e.host;
   if (h.menuCustomised) ErrorReport(e, "エラー", "resetmenuは一度だけしか使えません。");
@@ -21,7 +19,6 @@ static void CmdResetmenu(Engine& e) {
   PublishMenu(e);
 }
 
-// insertmenu label, keyword [, depth]
 static void CmdInsertmenu(Engine& e) {
   HostState& h = e.host;
   const std::string label = SjisToUtf8(ReadStringExpr(e));
@@ -70,7 +67,6 @@ static void CmdInsertmenu(Engine& e) {
   PublishMenu(e);
 }
 
-// killmenu n
 static void CmdKillmenu(Engine& e) {
   const int n = ReadNumberExpr(e);
   ListFonts(e);
@@ -80,7 +76,6 @@ static void CmdKillmenu(Engine& e) {
   PublishMenu(e);
 }
 
-// deletemenu
 static void CmdDeletemenu(Engine& e) { e.host.menuDeleted = true; }
 
 static const CommandRow kHostCommands[] = {
@@ -88,7 +83,8 @@ static const CommandRow kHostCommands[] = {
      "opens the debug window"},
     {"resetmenu", CmdResetmenu, PhaseGroup::Define, "resetmenu",
      "empties the menu bar for insertmenu (once)"},
-    {"insertmenu", CmdInsertmenu, PhaseGroup::Define, "insertmenu label, item [, depth]",
+    {"insertmenu", CmdInsertmenu, PhaseGroup::Define,
+     "insertmenu label:string, item:string [, depth]",
      "puts an item, the font menu or a sub-menu at the top of the customised menu bar"},
     {"killmenu", CmdKillmenu, PhaseGroup::Define, "killmenu n", "removes item n of the menu bar"},
     {"deletemenu", CmdDeletemenu, PhaseGroup::Define, "deletemenu",

@@ -20,13 +20,13 @@ namespace {
 constexpr size_t kShownBytes = 999;
 
 void WriteLog(Engine& e, const std::string& entry) {
-  if (e.host.debugLogOn) res::AppendToFile(e.gameFolder + "/debuglog.txt", entry + "\r\n");
+  if (e.host.debugLogOn) res::AppendToFile(e.gameFolder, "debuglog.txt", entry + "\r\n");
 }
 
 // The window was closed with its close box: the engine runs as before.
 bool StillOpen(Engine& e) {
   if (e.trace && !e.platform.DebugWindowOpen()) {
-    e.trace = e.host.stepExecution = false;
+    e.trace = false;
     e.host.debugText.clear();
   }
   return e.trace;
@@ -58,8 +58,9 @@ void ShowStatement(Engine& e, const std::string& command) {
   h.debugText = Format("%d.txt line:%d 命令:%s\r\n> ", file, line, command.c_str()) + SjisToUtf8(source);
   e.platform.SetDebugText(h.debugText);
   WriteLog(e, h.debugText);
-  h.stepExecution = e.platform.DebugStepChecked();
 }
+
+bool StepBoxTicked(Engine& e) { return StillOpen(e) && e.platform.DebugStepChecked(); }
 
 void TraceLine(Engine& e, const std::string& line) {
   if (!StillOpen(e)) return;

@@ -31,7 +31,6 @@ struct FontFamily {
 };
 
 struct HostState {
-  bool stepExecution = false;     // its step-execution box is ticked
   bool debugLogOn = false;        // `debuglog`
   std::string debugText;          // what the debug window shows (UTF-8)
 
@@ -79,9 +78,12 @@ void OpenDebugWindow(Engine& e);
 // The "d" key: opens it when the script was read from plain-text files.
 void DebugKey(Engine& e);
 // The dispatcher, before every command while the window is open: shows the
-// command's statement (and writes it to "debuglog.txt" with `debuglog`);
-// afterwards `stepExecution` says whether the step box is ticked.
+// command's statement (and writes it to "debuglog.txt" with `debuglog`).
 void ShowStatement(Engine& e, const std::string& command);
+// The statement loop, after every command: the window is open and its
+// step-execution box ticked (read now: the player may have ticked it while
+// the command ran, say during a `wait`).
+bool StepBoxTicked(Engine& e);
 // A variable or alias access line (UTF-8), below the statement.
 void TraceLine(Engine& e, const std::string& line);
 

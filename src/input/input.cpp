@@ -67,7 +67,7 @@ static void RecordInput(Engine& e, const Event& ev) {
       }
       bool left = ev.button == kButtonLeft;
       (left ? in.advance : in.rightClick) = true;
-      if (left) e.eventHooks.leftClick(e);
+      if (left) e.upcalls.leftClick(e);
       if (in.clickValueArmed) {
         in.clickValueArmed = false;
         StoreNumber(e, in.clickValueVar, left ? 1 : -1);
@@ -83,8 +83,8 @@ static void RecordInput(Engine& e, const Event& ev) {
       if (!c) break;
       in.lastParam = c;
       in.skipMode = false;
-      if (c == 'n') e.eventHooks.menuCommand(e, 40006);
-      if (c == 'd') e.eventHooks.debugKey(e);
+      if (c == 'n') e.upcalls.menuCommand(e, 40006);
+      if (c == 'd') e.upcalls.debugKey(e);
       if (c == ' ' || c == '\r') in.advance = true;
       break;
     }
@@ -96,7 +96,7 @@ static void RecordInput(Engine& e, const Event& ev) {
       in.foreground = true;
       break;
     case EventType::Menu:
-      e.eventHooks.menuCommand(e, ev.id);
+      e.upcalls.menuCommand(e, ev.id);
       break;
     default:
       break;
@@ -106,10 +106,10 @@ static void RecordInput(Engine& e, const Event& ev) {
 void HandleEvent(Engine& e, const Event& ev) {
   switch (ev.type) {
     case EventType::Timer:
-      e.eventHooks.timerTick(e);
+      e.upcalls.timerTick(e);
       break;
     case EventType::Close:
-      e.eventHooks.close(e);
+      e.upcalls.close(e);
       break;
     case EventType::Quit:
       e.quitting = true;

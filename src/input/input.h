@@ -1,11 +1,11 @@
 // Player input: what the window procedure records for the waiting loops, the
 // event pump, skip and auto mode, and the window's events.
 //
-// Input sits below graphics, sound and text. What those layers do when an
-// event arrives (the sound's timer duties, the menu items that change text
-// settings, the click that stops a wave) is reached through EventHooks, which
-// the engine fills in when it is made; the waiting loops above act on what
-// the pump recorded.
+// Input sits above the script core and below graphics, sound and text. What
+// those layers do when an event arrives (the sound's timer duties, the menu
+// items that change text settings, the click that stops a wave) is reached
+// through the engine's Upcalls (script/context.h); the waiting loops above
+// act on what the pump recorded.
 #pragma once
 
 #include <cstdint>
@@ -33,15 +33,6 @@ struct InputState {
   bool foreground = true;       // the main window has the focus
   bool leftDown = false;        // the left button is held now (`isdown`)
   bool skipKeyNeedsAlt = false; // `ctrlalt`: the skip key is Ctrl and Alt together
-};
-
-// The upper layers' parts of event handling, set by the engine at start-up.
-struct EventHooks {
-  void (*timerTick)(Engine& e) = nullptr;            // the 30 ms timer: the sound's duties
-  void (*menuCommand)(Engine& e, int id) = nullptr;  // a menu item (and the "n" key's 40006)
-  void (*leftClick)(Engine& e) = nullptr;            // a left click the waits will see
-  void (*debugKey)(Engine& e) = nullptr;             // the "d" key: the debug window
-  void (*close)(Engine& e) = nullptr;                // the close box: asks, may end the run
 };
 
 // Initialisation-pass state.

@@ -1,6 +1,13 @@
 #include "persist/persist.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <algorithm>
+#include <filesystem>
+#include <regex>
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
@@ -14,6 +21,8 @@
 #include "script/variables.h"
 
 namespace mrv::persist {
+
+namespace fs = std::filesystem;
 
 // The byte every log entry is combined with (exclusive-or), both ways.
 constexpr uint8_t kLogScramble = 0xA5;
@@ -443,9 +452,10 @@ bool SlotModified(const Engine& e, int slot, DateTime* out) {
 void InitDefaults(Engine& e) {
   PersistState& p = e.persist;
   const std::string dataFolder = p.dataFolder;
-  const bool told = p.toldDataFolder;
+  const bool told = p.toldDataFolder, toldSaveDir = p.toldSaveDir;
   p = PersistState{};
   p.toldDataFolder = told;
+  p.toldSaveDir = toldSaveDir;
   p.dataFolder = dataFolder;
   if (p.dataFolder.empty()) {
     p.dataFolder = e.gameFolder;
@@ -475,7 +485,7 @@ std::string FilePath(const Engine& e, const std::string& sjisName, bool inSaveDi
 
 static bool ReadFile(const Engine& e, const std::string& sjisName, bool inSaveDir,
                      std::vector<uint8_t>* out) {
-  return ReadWholeFile(FilePath(e, sjisName, inSaveDir), out);
+  return ReadWholeFile(FilePath(e, sjisName, inSaveDir), out, limits::kFileBytes);
 }
 
 static void WriteFile(const Engine& e, const std::string& sjisName, bool inSaveDir,
@@ -483,9 +493,49 @@ static void WriteFile(const Engine& e, const std::string& sjisName, bool inSaveD
   WriteWholeFileIfChanged(FilePath(e, sjisName, inSaveDir), bytes.data(), bytes.size());
 }
 
+bool SaveDirInside(const Engine& e, const std::string& sjisDir) {
+  std::string path = SjisToUtf8(sjisDir);
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  if (path.empty()) return true;
+  if (path[0] == '/') return false;
+  // A climb out is refused by its parts, also where they do not exist yet.
+  int depth = 0;
+  for (size_t start = 0; start <= path.size();) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    const std::string part = path.substr(start, slash - start);
+    start = slash + 1;
+    if (part == "..") --depth;
+    else if (!part.empty() && part != ".") ++depth;
+    if (depth < 0) return false;
+  }
+  // A link that leads out is refused by the open; a folder still missing is
+  // fine (the files are not written until it exists).
+  const int fd = OpenBeneath(e.persist.dataFolder, path, O_PATH);
+  if (fd >= 0) close(fd);
+  return fd >= 0 || errno == ENOENT;
+}
+
+bool UseSaveDir(Engine& e, const std::string& sjisDir, const char* namedBy) {
+  PersistState& p = e.persist;
+  if (SaveDirInside(e, sjisDir)) {
+    p.saveDir = sjisDir;
+    return true;
+  }
+  if (!p.toldSaveDir)
+    std::fprintf(stderr,
+                 "miravel: the save folder \"%s\" that %s names lies outside the game folder; "
+                 "saves go to %s\n",
+                 SjisToUtf8(sjisDir).c_str(), namedBy,
+                 p.saveDir.empty() ? p.dataFolder.c_str() : SjisToUtf8(p.saveDir).c_str());
+  p.toldSaveDir = true;
+  return false;
+}
+
 void ReadEnvironmentSaveDir(Engine& e) {
   std::vector<uint8_t> bytes;
-  if (ReadFile(e, "envdata", false, &bytes)) e.persist.saveDir = DecodeEnvironment(bytes).saveDir;
+  if (ReadFile(e, "envdata", false, &bytes)) UseSaveDir(e, DecodeEnvironment(bytes).saveDir, "envdata");
 }
 
 bool ReadEnvironment(const Engine& e, Environment* out) {
@@ -508,7 +558,7 @@ void DecodeReadFlags(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& fl
 
 void LoadReadFlags(const Engine& e, std::vector<uint8_t>& flags) {
   std::vector<uint8_t> bytes;
-  if (ReadWholeFile(FilePath(e, "kidoku.dat", true), &bytes, flags.size())) DecodeReadFlags(bytes, flags);
+  if (ReadWholeFile(FilePath(e, "kidoku.dat", true), &bytes, limits::kFileBytes)) DecodeReadFlags(bytes, flags);
 }
 
 void WriteReadFlags(const Engine& e, const std::vector<uint8_t>& readFlags) {
@@ -526,6 +576,7 @@ void WriteAll(Engine& e, const std::vector<uint8_t>& readFlags, const Environmen
 
 void SetSaveDir(Engine& e, const std::string& sjisDir) {
   PersistState& p = e.persist;
+  if (!UseSaveDir(e, res::DropTrailingBackslash(sjisDir), "the script")) return;
   p.fileLog.fileName = sjisDir + "\\Mrvlflog.dat";
   p.labelLog.fileName = sjisDir + "\\Mrvlllog.dat";
   p.fileLog.names.clear();
@@ -536,8 +587,36 @@ void SetSaveDir(Engine& e, const std::string& sjisDir) {
   p.saveDir = res::DropTrailingBackslash(sjisDir);
 }
 
+// A file a whole-file write left behind when its process was killed: the
+// name of one of the engine's files, then "." and six letters or digits.
+static bool IsLeftover(const std::string& name) {
+  static const std::regex kLeftover(
+      "(save[0-9]+\\.(dat|ss)|gloval\\.sav|kidoku\\.dat|envdata|[Mm]rvl[fl]log\\.dat)\\.[A-Za-z0-9]{6}");
+  return std::regex_match(name, kLeftover);
+}
+
+// Removes the leftovers of the folder: called while this run holds the
+// game's instance lock, so no other run is writing there.
+static void RemoveLeftoversIn(const std::string& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+    if (IsLeftover(it->path().filename().string())) fs::remove(it->path(), ec);
+  }
+}
+
+void RemoveLeftovers(const Engine& e) {
+  const PersistState& p = e.persist;
+  RemoveLeftoversIn(p.dataFolder);
+  if (!p.saveDir.empty()) {
+    const std::string saves = FilePath(e, ".", true);
+    RemoveLeftoversIn(saves);
+  }
+}
+
 void AfterDefine(Engine& e) {
   PersistState& p = e.persist;
+  RemoveLeftovers(e);
   std::vector<uint8_t> bytes;
   if (p.fileLogOn && ReadFile(e, p.fileLog.fileName, false, &bytes)) DecodeNameLog(bytes, p.fileLog);
   if (p.labelLogOn && ReadFile(e, p.labelLog.fileName, false, &bytes)) DecodeNameLog(bytes, p.labelLog);

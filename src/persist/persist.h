@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -44,8 +45,20 @@ struct PageSnapshot {
   std::string background;            // the record's background name
 };
 
+// A page start kept for rollback: what a save made at that page would hold.
+struct RollbackPage {
+  std::vector<uint8_t> bytes;        // the record and its tail, as a slot file holds them
+  int32_t pageStart = 0;             // script offset of the page start
+  std::string screenshot;            // the copied background's picture (a file in the temp
+                                     // folder), for a record whose background is "*bgcpy"
+};
+
 struct PersistState {
   PageSnapshot snapshot;
+  // The last page starts, the newest (the page on screen) last; at most
+  // limits::kRollbackPages. Emptied by a reset and by a load from a slot.
+  std::deque<RollbackPage> rollback;
+  int rollbackShots = 0;             // copied-background pictures written for it so far
   // A page start waits for its snapshot: set when a page begins, consumed
   // by the text hooks (a save point inside their routines would return
   // into them). `saveon` and `saveoff` switch save points as a whole.
@@ -58,6 +71,7 @@ struct PersistState {
   std::string dataFolder;            // where the files go (UTF-8): the game folder, or the
                                      // user's data folder when the game folder is read-only
   bool toldDataFolder = false;       // the move to the user's data folder was reported
+  bool toldSaveDir = false;          // a save folder leading out was refused and reported
 };
 
 // The fourteen fields of "envdata", in file order.
@@ -194,6 +208,13 @@ void InitDefaults(Engine& e);
 // The disk path (UTF-8) of a persistent file named in CP932: in the save
 // directory when `inSaveDir` and one is set.
 std::string FilePath(const Engine& e, const std::string& sjisName, bool inSaveDir);
+// A save folder (CP932) lies beneath the data folder: it is not absolute,
+// does not climb out with "..", and passes no link that leads out.
+bool SaveDirInside(const Engine& e, const std::string& sjisDir);
+// Takes the save folder that `namedBy` ("envdata", "the script") names when
+// it lies inside; otherwise keeps the one in use and says so once on
+// standard error. False when refused.
+bool UseSaveDir(Engine& e, const std::string& sjisDir, const char* namedBy);
 // "envdata" read for its save directory only (before the define phase).
 void ReadEnvironmentSaveDir(Engine& e);
 // "envdata" whole; false when there is none.
@@ -219,7 +240,11 @@ void LogFile(Engine& e, const std::string& name);
 bool InFileLog(const Engine& e, const std::string& name);
 // Is this label (lower case) in the label log?
 bool InLabelLog(const Engine& e, const std::string& lowerName);
-// Loads the file and label logs the define phase asked for.
+// Removes what whole-file writes of killed runs left in the data folder and
+// the save folder ("save1.dat.XXXXXX" and the like).
+void RemoveLeftovers(const Engine& e);
+// Removes the leftovers, then loads the file and label logs the define
+// phase asked for.
 void AfterDefine(Engine& e);
 // `savedir`: the save directory and the logs' new file names.
 void SetSaveDir(Engine& e, const std::string& sjisDir);

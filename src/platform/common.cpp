@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cerrno>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -83,17 +84,18 @@ struct CompressorFree {
 
 std::vector<uint8_t> EncodePng(const uint8_t* pixels, int width, int height, int stride, bool bgrBottomUp) {
   // Level 1 is several times faster than zlib's default and still packs the
-  // flat areas of a game picture well.
+  // flat areas of a game picture well. Rows go unfiltered: on game pictures
+  // the long runs of equal pixels pack faster than the differences of a
+  // filter do, at about the same size.
   if (!DeflateLibrary()) return {};
   static thread_local std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
       Deflate().libdeflate_alloc_compressor(1));
   if (width <= 0 || height <= 0 || !compressor) return {};
-  size_t rowBytes = static_cast<size_t>(width) * 3 + 1;
+  const size_t rowBytes = static_cast<size_t>(width) * 3 + 1;
   std::vector<uint8_t> raw(rowBytes * static_cast<size_t>(height));
   for (int y = 0; y < height; ++y) {
     uint8_t* dst = raw.data() + static_cast<size_t>(y) * rowBytes;
-    dst[0] = 0;  // filter type None
-    ++dst;
+    *dst++ = 0;  // filter type None
     if (bgrBottomUp) {
       const uint8_t* src = pixels + static_cast<size_t>(height - 1 - y) * stride;
       for (int x = 0; x < width; ++x, src += 3, dst += 3) {
@@ -136,57 +138,39 @@ constexpr unsigned kFrameWorkers = 4;
 // Pictures waiting for a worker (about 1 MB each) before Write waits.
 constexpr size_t kFrameQueue = 16;
 
-// One picture: its rows (width * 3 bytes each) and, once made, its file.
+// One picture and the span of times it was shown.
 struct FrameWriter::Job {
+  uint64_t first = 0, last = 0;   // virtual ms of its first and last presentation
   int width = 0, height = 0;
-  std::vector<uint8_t> rows;
-  std::vector<uint8_t> png;
-  bool done = false;  // png is made (under the queue's lock)
+  std::vector<uint8_t> rows;      // bottom-up BGR rows of width * 3 bytes
+  std::string path;               // set when the span is closed
 };
 
 struct FrameWriter::Queue {
-  // A file to write: its name and the job whose bytes it gets.
-  struct Task {
-    std::string path;
-    std::shared_ptr<Job> job;
-    bool encode;  // the first file of its job makes the bytes
-  };
   std::mutex lock;
   std::condition_variable changed;
-  std::deque<Task> tasks;
+  std::deque<std::unique_ptr<Job>> jobs;
   bool closing = false;
-  int busy = 0;  // tasks taken by a worker and not yet written
-  int failed = 0;  // files that could not be written
+  int busy = 0;  // jobs taken by a worker and not yet written
+  std::atomic<int> failures{0};
   std::vector<std::thread> workers;
 
   void Work() {
     std::unique_lock<std::mutex> held(lock);
     for (;;) {
-      changed.wait(held, [&] { return closing || !tasks.empty(); });
-      if (tasks.empty()) return;
-      Task t = std::move(tasks.front());
-      tasks.pop_front();
+      changed.wait(held, [&] { return closing || !jobs.empty(); });
+      if (jobs.empty()) return;
+      std::unique_ptr<Job> job = std::move(jobs.front());
+      jobs.pop_front();
       ++busy;
       changed.notify_all();  // room in the queue
-      Job& job = *t.job;
-      if (t.encode) {
-        held.unlock();
-        std::vector<uint8_t> png = EncodePng(job.rows.data(), job.width, job.height, job.width * 3, true);
-        held.lock();
-        job.png = std::move(png);
-        job.rows = {};
-        job.done = true;
-        changed.notify_all();
-      } else {
-        changed.wait(held, [&] { return job.done; });
-      }
       held.unlock();
-      const bool written = WriteFile(t.path, job.png);
-      const int error = errno;
-      held.lock();
+      const int w = job->width;
       // The first failure is told at once, the count at the end.
-      if (!written && failed++ == 0)
-        std::fprintf(stderr, "miravel: cannot write the frame %s: %s\n", t.path.c_str(), std::strerror(error));
+      if (!WriteFile(job->path, EncodePng(job->rows.data(), w, job->height, w * 3, true)) && failures++ == 0)
+        std::fprintf(stderr, "miravel: cannot write the frame %s: %s\n", job->path.c_str(), std::strerror(errno));
+      job.reset();
+      held.lock();
       --busy;
       changed.notify_all();
     }
@@ -202,6 +186,7 @@ FrameWriter::FrameWriter(std::string folder) : folder_(std::move(folder)) {
 
 FrameWriter::~FrameWriter() {
   if (!queue_) return;
+  Close();
   {
     std::lock_guard<std::mutex> held(queue_->lock);
     queue_->closing = true;
@@ -210,47 +195,46 @@ FrameWriter::~FrameWriter() {
   for (std::thread& t : queue_->workers) t.join();
 }
 
+void FrameWriter::Close() {
+  if (!open_) return;
+  char name[80];
+  const auto first = static_cast<unsigned long long>(open_->first);
+  const auto last = static_cast<unsigned long long>(open_->last);
+  if (first == last) std::snprintf(name, sizeof name, "/%06d_%09llums.png", ++number_, first);
+  else std::snprintf(name, sizeof name, "/%06d_%09llums-%09llums.png", ++number_, first, last);
+  open_->path = folder_ + name;
+  std::unique_lock<std::mutex> held(queue_->lock);
+  queue_->changed.wait(held, [&] { return queue_->jobs.size() < kFrameQueue; });
+  queue_->jobs.push_back(std::move(open_));
+  queue_->changed.notify_all();
+}
+
 void FrameWriter::Flush() {
   if (!queue_) return;
+  Close();
   std::unique_lock<std::mutex> held(queue_->lock);
-  queue_->changed.wait(held, [&] { return queue_->tasks.empty() && queue_->busy == 0; });
+  queue_->changed.wait(held, [&] { return queue_->jobs.empty() && queue_->busy == 0; });
 }
 
-int FrameWriter::Failures() {
-  if (!queue_) return 0;
-  Flush();
-  std::lock_guard<std::mutex> held(queue_->lock);
-  return queue_->failed;
-}
-
-bool FrameFilesWritten(FrameWriter& frames) {
-  const int failed = frames.Failures();
-  if (failed > 1) std::fprintf(stderr, "miravel: %d frames could not be written\n", failed);
-  return failed == 0;
-}
+int FrameWriter::Failures() const { return queue_ ? queue_->failures.load() : 0; }
 
 void FrameWriter::Write(uint64_t ms, const uint8_t* pixels, int width, int height, int stride) {
-  char name[64];
-  std::snprintf(name, sizeof name, "/%06d_%09llums.png", ++number_, static_cast<unsigned long long>(ms));
-  size_t rowBytes = static_cast<size_t>(width) * 3;
-  bool same = last_ && width == lastWidth_ && height == lastHeight_;
+  const size_t rowBytes = static_cast<size_t>(width) * 3;
+  bool same = open_ && width == open_->width && height == open_->height;
   for (int y = 0; same && y < height; ++y)
-    same = std::memcmp(lastRows_.data() + y * rowBytes, pixels + static_cast<size_t>(y) * stride, rowBytes) == 0;
-  if (!same) {
-    lastRows_.resize(rowBytes * static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y)
-      std::memcpy(lastRows_.data() + y * rowBytes, pixels + static_cast<size_t>(y) * stride, rowBytes);
-    lastWidth_ = width;
-    lastHeight_ = height;
-    last_ = std::make_shared<Job>();
-    last_->width = width;
-    last_->height = height;
-    last_->rows = lastRows_;
+    same = std::memcmp(open_->rows.data() + y * rowBytes, pixels + static_cast<size_t>(y) * stride, rowBytes) == 0;
+  if (same) {
+    open_->last = ms;
+    return;
   }
-  std::unique_lock<std::mutex> held(queue_->lock);
-  queue_->changed.wait(held, [&] { return queue_->tasks.size() < kFrameQueue; });
-  queue_->tasks.push_back({folder_ + name, last_, !same});
-  queue_->changed.notify_all();
+  Close();
+  open_ = std::make_unique<Job>();
+  open_->first = open_->last = ms;
+  open_->width = width;
+  open_->height = height;
+  open_->rows.resize(rowBytes * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y)
+    std::memcpy(open_->rows.data() + y * rowBytes, pixels + static_cast<size_t>(y) * stride, rowBytes);
 }
 
 }  // namespace mrv

@@ -25,6 +25,7 @@
   X(fontconfig, FcFontList)            \
   X(fontconfig, FcFontMatch)           \
   X(fontconfig, FcFontSetDestroy)      \
+  X(fontconfig, FcLangSetHasLang)      \
   X(fontconfig, FcObjectSetBuild)      \
   X(fontconfig, FcObjectSetDestroy)    \
   X(fontconfig, FcPatternAddString)    \
@@ -32,6 +33,7 @@
   X(fontconfig, FcPatternDestroy)      \
   X(fontconfig, FcPatternGetBool)      \
   X(fontconfig, FcPatternGetInteger)   \
+  X(fontconfig, FcPatternGetLangSet)   \
   X(fontconfig, FcPatternGetString)    \
   X(freetype, FT_Done_Face)            \
   X(freetype, FT_Done_FreeType)        \
@@ -96,6 +98,9 @@ struct DeflateCalls {   // libdeflate's zlib compressor
 };
 
 const FontCalls* FontLibraries();
+// The family text is drawn in when a game names none that is installed
+// (fonts-ipafont-gothic); the menus and dialogs prefer it too.
+inline constexpr const char* kTextFamily = "IPAGothic";
 const PngCalls* PngLibrary();
 const JpegCalls* JpegLibrary();
 const VorbisCalls* VorbisLibrary();

@@ -56,6 +56,15 @@ const FfmpegCalls* LoadFfmpeg() {
   return ok ? &calls : nullptr;
 }
 
+const EncoderCalls* LoadEncoders() {
+  if (!Ffmpeg()) return nullptr;
+  static EncoderCalls calls;
+  // Opened again only to take more calls from them: dlopen counts.
+  Library avutil{MIRAVEL_AVUTIL_SONAME}, avformat{MIRAVEL_AVFORMAT_SONAME}, avcodec{MIRAVEL_AVCODEC_SONAME};
+  bool ok = Open(avutil) && Open(avformat) && Open(avcodec) && MRV_ENCODER_FUNCTIONS(MRV_BIND) true;
+  return ok ? &calls : nullptr;
+}
+
 const FluidCalls* LoadFluid() {
   static FluidCalls calls;
   Library fluidsynth{MIRAVEL_FLUIDSYNTH_SONAME};
@@ -111,6 +120,11 @@ const AvUtilCalls* AvUtil() {
 
 const FfmpegCalls* Ffmpeg() {
   static const FfmpegCalls* calls = LoadFfmpeg();
+  return calls;
+}
+
+const EncoderCalls* Encoders() {
+  static const EncoderCalls* calls = LoadEncoders();
   return calls;
 }
 

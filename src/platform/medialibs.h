@@ -19,6 +19,7 @@ extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/mathematics.h>
 #include <libavutil/mem.h>
+#include <libavutil/opt.h>
 #include <libavutil/samplefmt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -55,6 +56,7 @@ extern "C" {
   X(avformat, avformat_close_input)           \
   X(avformat, avformat_find_stream_info)      \
   X(avformat, avformat_open_input)            \
+  X(avformat, avformat_seek_file)             \
   X(avformat, avio_alloc_context)             \
   X(avformat, avio_context_free)              \
   X(avcodec, av_packet_alloc)                 \
@@ -62,6 +64,7 @@ extern "C" {
   X(avcodec, av_packet_unref)                 \
   X(avcodec, avcodec_alloc_context3)          \
   X(avcodec, avcodec_find_decoder)            \
+  X(avcodec, avcodec_flush_buffers)           \
   X(avcodec, avcodec_free_context)            \
   X(avcodec, avcodec_open2)                   \
   X(avcodec, avcodec_parameters_to_context)   \
@@ -70,6 +73,27 @@ extern "C" {
   X(swscale, sws_freeContext)                 \
   X(swscale, sws_getContext)                  \
   X(swscale, sws_scale)
+
+// Writing a video (--video): the encoders and the muxer. A table of its own,
+// so that a library without them still plays every sound and movie.
+#define MRV_ENCODER_FUNCTIONS(X)                \
+  X(avutil, av_frame_get_buffer)                \
+  X(avutil, av_frame_make_writable)             \
+  X(avutil, av_opt_set)                         \
+  X(avutil, av_opt_set_int)                     \
+  X(avformat, av_interleaved_write_frame)       \
+  X(avformat, av_write_trailer)                 \
+  X(avformat, avformat_alloc_output_context2)   \
+  X(avformat, avformat_free_context)            \
+  X(avformat, avformat_new_stream)              \
+  X(avformat, avformat_write_header)            \
+  X(avformat, avio_closep)                      \
+  X(avformat, avio_open)                        \
+  X(avcodec, av_packet_rescale_ts)              \
+  X(avcodec, avcodec_find_encoder_by_name)      \
+  X(avcodec, avcodec_parameters_from_context)   \
+  X(avcodec, avcodec_receive_packet)            \
+  X(avcodec, avcodec_send_frame)
 
 #define MRV_FLUID_FUNCTIONS(X)                     \
   X(fluidsynth, delete_fluid_player)               \
@@ -102,6 +126,10 @@ struct FfmpegCalls {
   MRV_FFMPEG_FUNCTIONS(MRV_MEDIA_CALL)
 };
 
+struct EncoderCalls {
+  MRV_ENCODER_FUNCTIONS(MRV_MEDIA_CALL)
+};
+
 struct FluidCalls {
   MRV_FLUID_FUNCTIONS(MRV_MEDIA_CALL)
 };
@@ -111,6 +139,9 @@ const FfmpegCalls* Ffmpeg();
 // AvUtil()'s table where it is known to be loaded: after AvUtil() or Ffmpeg()
 // returned a table.
 inline const AvUtilCalls& Av() { return *AvUtil(); }
+// The encoders' table; succeeds only when Ffmpeg() does, so code holding it
+// may use Ffmpeg()'s and AvUtil()'s tables too.
+const EncoderCalls* Encoders();
 const FluidCalls* Fluid();
 
 }  // namespace mrv

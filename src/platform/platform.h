@@ -130,15 +130,23 @@ struct DateTime {
 // The interface
 // ---------------------------------------------------------------------------
 
+// The host runs threads. The browser build has none: work meant for a
+// thread of its own runs where the host calls the engine (the audio
+// callback, the statement loop).
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kHostThreads = false;
+#else
+inline constexpr bool kHostThreads = true;
+#endif
+
 // Commands the engine runs between two calls of Platform::Busy: about a
 // millisecond at most, so that a close request is seen at once; the engine
 // tells the platform they took kBusyCommandsMs.
 inline constexpr int kBusyCommands = 1024;
 inline constexpr uint32_t kBusyCommandsMs = 1;
 
-// The time a real frame takes, in ms. Headless, a frame presented at the
-// virtual instant of the one before (the engine drew again without waiting,
-// as an animation loop does) moves the clock this far first.
+// The time a real frame takes, in ms: what a frame the script shows without
+// waiting costs the engine (gfx::PacedFrames says which frames those are).
 inline constexpr uint32_t kFrameMs = 16;
 
 class Platform {
@@ -210,17 +218,22 @@ class Platform {
   // Shows the edit field over the picture, or hides it (null).
   virtual void ShowEditField(const EditField* field) = 0;
   // The box that tells why the run ends (a script error, a failed start):
-  // an OK button; nothing runs after it. Headless, nobody is asked to close it.
+  // an OK button; nothing runs after it. `note`, when given, is a line for
+  // players shown apart below the message. Headless, nobody is asked to
+  // close it.
   virtual void ShowFinalMessage(const std::string& caption, const std::string& text,
-                                MessageIcon icon) {
-    MessageBox(caption, text, MessageButtons::Ok, icon);
+                                MessageIcon icon, const std::string& note = "") {
+    MessageBox(caption, note.empty() ? text : text + "\n\n" + note, MessageButtons::Ok, icon);
   }
 
   // --- outputs ------------------------------------------------------------
-  // Finishes the files the platform writes as the run goes (--frames, and
-  // headless --audio-out), once the run is over: false when one could not
-  // be written (told on stderr).
-  virtual bool FinishOutputs() { return true; }
+  // Writes what is still owed of the files the platform writes as the run
+  // goes (--frames; headless also --audio-out and --video), once the run is
+  // over. False when one could not be written whole; *error says which.
+  virtual bool FinishOutputs(std::string* error) {
+    (void)error;
+    return true;
+  }
 
   // --- audio --------------------------------------------------------------
   // Opens the device at 44100 Hz, 16-bit stereo. False when there is none.
@@ -246,6 +259,21 @@ class Platform {
   virtual int ProgramReply(int handle, uint32_t ms) = 0;
   // Opens a document or address with the desktop's default handler.
   virtual bool OpenDocument(const std::string& target) = 0;
+
+  // --- the player's consent ------------------------------------------------------
+  // Asks the player whether the game may go on as `text` (UTF-8) says: true
+  // only for a yes. Headless, the next answer event must be "yes".
+  virtual bool AskPermission(const std::string& text) {
+    return MessageBox("確認", text, MessageButtons::YesNo, MessageIcon::Warning) == MessageResult::Yes;
+  }
+  // The answer remembered for the game (its folder's real path) and `what`
+  // (a program or an address): true with *allowed set, false when the
+  // player was never asked. Kept in the user's settings, never in the game
+  // folder, which the game could fill in itself.
+  virtual bool RememberedPermission(const std::string& game, const std::string& what,
+                                    bool* allowed) = 0;
+  virtual void RememberPermission(const std::string& game, const std::string& what,
+                                  bool allowed) = 0;
   // A string value of the per-user registry (UTF-8 key path with "\"
   // between its parts, and value name; both without regard to ASCII case).
   virtual bool RegistryGet(const std::string& key, const std::string& value,
@@ -253,10 +281,14 @@ class Platform {
 
   // --- folders and instance lock -------------------------------------------------
   // Takes the single-instance lock for the game folder; false if another
-  // instance holds it.
+  // instance holds it. One lock per user and per folder (its device and
+  // inode: other spellings of its path and bind mounts meet the same lock),
+  // in a folder only the user can write.
   virtual bool AcquireInstanceLock(const std::string& gameFolder) = 0;
   virtual void ReleaseInstanceLock() = 0;
-  // Makes the private temporary folder; returns its path ending in "/".
+  // Makes the private temporary folder; returns its path ending in "/". The
+  // first call also removes the temporary folders of this user's runs that
+  // have ended (killed, or crashed).
   virtual std::string MakeTempFolder() = 0;
   virtual void RemoveTempFolder(const std::string& path) = 0;
 
@@ -305,11 +337,13 @@ std::vector<uint8_t> EncodePng(const uint8_t* pixels, int width, int height, int
 // Writes top-down RGB rows as a PNG file. False on failure.
 bool WritePng(const std::string& path, const uint8_t* rgb, int width, int height);
 
-// Writes every presented picture into a folder as "NNNNNN_<ms>ms.png"
-// (NNNNNN counts from 1). The files are encoded by a few worker threads while
-// the game goes on; a picture identical to the previous one gets its file
-// too, with the bytes already made. Every file is written when the writer is
-// destroyed; the first file that cannot be written is reported on stderr.
+// Writes the presented pictures into a folder, one file for each picture
+// that differs from the one before it: "NNNNNN_<ms>ms.png" for a picture
+// presented once, "NNNNNN_<first>ms-<last>ms.png" for one presented again
+// unchanged until <last> (NNNNNN counts the files from 1). The files are
+// encoded by a few worker threads while the game goes on; a file is written
+// once the next different picture (or Flush) closes its span. A file that
+// cannot be written is reported on stderr and counted (Failures).
 class FrameWriter {
  public:
   explicit FrameWriter(std::string folder);
@@ -319,25 +353,20 @@ class FrameWriter {
   bool On() const { return !folder_.empty(); }
   // A bottom-up BGR picture.
   void Write(uint64_t ms, const uint8_t* pixels, int width, int height, int stride);
-  // Returns when every picture given so far has its file.
+  // Writes the open span and returns when every picture given so far has its file.
   void Flush();
-  // The files that could not be written, once every picture has its file.
-  int Failures();
+  // Files that could not be written so far.
+  int Failures() const;
 
  private:
   struct Job;
   struct Queue;
+  void Close();                    // hands the open span to the workers
   std::string folder_;
-  int number_ = 0;
-  std::vector<uint8_t> lastRows_;  // the previous picture, rows of width * 3 bytes
-  int lastWidth_ = 0, lastHeight_ = 0;
-  std::shared_ptr<Job> last_;      // and its job
+  int number_ = 0;                 // files named so far
+  std::unique_ptr<Job> open_;      // the last picture, its span not yet closed
   std::unique_ptr<Queue> queue_;
 };
-
-// Waits for every file of the writer: false when one could not be written
-// (how many is told on stderr).
-bool FrameFilesWritten(FrameWriter& frames);
 
 // Converts a bottom-up BGR picture with the given stride to top-down RGB.
 std::vector<uint8_t> BgrBottomUpToRgb(const uint8_t* pixels, int width, int height, int stride);

@@ -1,7 +1,9 @@
 #include "platform/posix.h"
 
+#include "platform/files.h"
 #include "platform/ini.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -13,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +32,7 @@ PosixPlatform::~PosixPlatform() {
   ReleaseInstanceLock();
   for (auto& [pid, fd] : replySockets_) close(fd);
   RemoveTempFolder(replyFolder_);
+  for (auto& [path, fd] : tempOwners_) close(fd);  // a folder left behind is an ended run's now
 }
 
 DateTime PosixPlatform::LocalTime() {
@@ -53,6 +58,13 @@ void* PosixPlatform::GetSymbol(void* library, const std::string& name) {
 static pid_t Spawn(const std::vector<std::string>& argv, const std::string& folder,
                    char** environment) {
   if (argv.empty() || argv[0].empty()) return 0;
+#ifdef __EMSCRIPTEN__
+  // A page starts no programs: the game is told it could not.
+  (void)folder;
+  (void)environment;
+  std::fprintf(stderr, "miravel: %s cannot be started in a browser\n", argv[0].c_str());
+  return 0;
+#else
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -63,6 +75,7 @@ static pid_t Spawn(const std::vector<std::string>& argv, const std::string& fold
   const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environment);
   posix_spawn_file_actions_destroy(&actions);
   return failed ? 0 : pid;
+#endif
 }
 
 void PosixPlatform::Reap() {
@@ -72,8 +85,7 @@ void PosixPlatform::Reap() {
   });
 }
 
-// A datagram socket bound at `path`, non-blocking; -1 on failure.
-static int BindReplySocket(const std::string& path) {
+int BindDatagramSocket(const std::string& path) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   if (path.size() >= sizeof addr.sun_path) return -1;
@@ -99,7 +111,7 @@ int PosixPlatform::StartProcess(const std::vector<std::string>& argv, const std:
     if (replyFolder_.empty()) replyFolder_ = MakeTempFolder();
     if (replyFolder_.empty()) return 0;
     socketPath = replyFolder_ + "reply" + std::to_string(++replyCount_);
-    fd = BindReplySocket(socketPath);
+    fd = BindDatagramSocket(socketPath);
     if (fd < 0) return 0;
     env.push_back("MIRAVEL_REPLY=" + socketPath);
   }
@@ -156,6 +168,19 @@ bool PosixPlatform::OpenDocument(const std::string& target) {
   return pid != 0;
 }
 
+bool SendDatagram(const std::string& path, const std::string& text) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (path.empty() || path.size() >= sizeof addr.sun_path) return false;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool sent = sendto(fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&addr), sizeof addr) ==
+                    static_cast<ssize_t>(text.size());
+  close(fd);
+  return sent;
+}
+
 std::string ConfigFolder() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   std::string base;
@@ -168,6 +193,49 @@ std::string ConfigFolder() {
   return base + "/miravel";
 }
 
+// The answers, a line each: "allow" or "deny", a tab, the game's folder, a
+// tab, the program or address.
+static std::string PermissionsPath() { return ConfigFolder() + "/permissions"; }
+
+static bool Storable(const std::string& s) {
+  return !s.empty() && s.find_first_of("\t\n\r") == std::string::npos;
+}
+
+bool PosixPlatform::RememberedPermission(const std::string& game, const std::string& what,
+                                         bool* allowed) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(PermissionsPath(), &bytes, size_t{16} << 20)) return false;
+  const std::string text(bytes.begin(), bytes.end());
+  const std::string tail = "\t" + game + "\t" + what;
+  bool found = false;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    for (const char* answer : {"allow", "deny"}) {
+      if (line == answer + tail) {
+        *allowed = answer[0] == 'a';  // the last answer counts
+        found = true;
+      }
+    }
+  }
+  return found;
+}
+
+void PosixPlatform::RememberPermission(const std::string& game, const std::string& what,
+                                       bool allowed) {
+  if (!Storable(game) || !Storable(what)) return;  // asked again next time
+  std::vector<uint8_t> bytes;
+  ReadWholeFile(PermissionsPath(), &bytes, size_t{16} << 20);
+  std::string text(bytes.begin(), bytes.end());
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  text += std::string(allowed ? "allow" : "deny") + "\t" + game + "\t" + what + "\n";
+  MakeFolders(ConfigFolder());
+  if (!WriteWholeFile(PermissionsPath(), text.data(), text.size()))
+    std::fprintf(stderr, "miravel: the answer cannot be kept in %s\n", PermissionsPath().c_str());
+}
+
 std::string RegistryFilePath() { return ConfigFolder() + "/registry.ini"; }
 
 bool PosixPlatform::RegistryGet(const std::string& key, const std::string& value,
@@ -178,17 +246,40 @@ bool PosixPlatform::RegistryGet(const std::string& key, const std::string& value
   return IniLookup(text, key, value, out);
 }
 
-bool PosixPlatform::AcquireInstanceLock(const std::string& gameFolder) {
-  std::error_code ec;
-  std::string real = std::filesystem::weakly_canonical(gameFolder, ec).string();
-  if (ec) real = gameFolder;
-  // FNV-1a of the real path keys the lock, so two games never collide.
-  uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : real) h = (h ^ c) * 1099511628211ull;
+// A folder only this user can write, for the instance locks: $XDG_RUNTIME_DIR
+// when it is such a folder, else $XDG_CACHE_HOME/miravel (~/.cache/miravel),
+// made 0700. Empty when neither can be had.
+static std::string LockFolder() {
+  auto own = [](const std::string& dir) {
+    struct stat st;
+    return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+           (st.st_mode & 022) == 0;
+  };
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::string dir = (runtime && *runtime) ? runtime : "/tmp";
-  char name[64];
-  snprintf(name, sizeof name, "/miravel-%016llx.lock", static_cast<unsigned long long>(h));
+  if (runtime && runtime[0] == '/' && own(runtime)) return runtime;
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  std::string base = cache && cache[0] == '/' ? cache
+                     : home && home[0] == '/' ? std::string(home) + "/.cache"
+                                              : "";
+  if (base.empty()) return {};
+  mkdir(base.c_str(), 0700);
+  const std::string dir = base + "/miravel";
+  mkdir(dir.c_str(), 0700);
+  return own(dir) ? dir : "";
+}
+
+bool PosixPlatform::AcquireInstanceLock(const std::string& gameFolder) {
+  // The lock is named from the folder's identity (device and inode), so a
+  // bind mount or another spelling of its path meets the same lock; it lies
+  // in a folder of the user's own, so no other user can take it.
+  struct stat game;
+  if (stat(gameFolder.empty() ? "." : gameFolder.c_str(), &game) != 0) return true;  // reported later
+  const std::string dir = LockFolder();
+  if (dir.empty()) return true;  // no lock possible: do not refuse to run
+  char name[80];
+  snprintf(name, sizeof name, "/miravel-%llx-%llx.lock", static_cast<unsigned long long>(game.st_dev),
+           static_cast<unsigned long long>(game.st_ino));
   lockPath_ = dir + name;
   // The holder removes the file when it ends (ReleaseInstanceLock). An
   // instance that opened the file just before that holds the lock of a file
@@ -219,19 +310,73 @@ void PosixPlatform::ReleaseInstanceLock() {
   }
 }
 
-std::string PosixPlatform::MakeTempFolder() {
+// The temporary folders are "miravel-XXXXXX" in $TMPDIR (else /tmp); each
+// holds the file ".owner", locked while its run lives.
+static std::string TempBase() {
   const char* tmp = std::getenv("TMPDIR");
-  std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/miravel-XXXXXX";
-  std::vector<char> buf(templ.begin(), templ.end());
-  buf.push_back('\0');
-  if (!mkdtemp(buf.data())) return "";
-  return std::string(buf.data()) + "/";
+  return tmp && *tmp ? tmp : "/tmp";
+}
+
+// Removes the temporary folders of this user's runs that have ended: their
+// owner file is no longer locked. A folder without one is a run's that has
+// only just made it, or of a program before the owner files: it goes once
+// it is an hour old.
+static void RemoveEndedTempFolders(const std::string& base) {
+  constexpr time_t kOwnerlessAge = 3600;
+  DIR* dir = opendir(base.c_str());
+  if (!dir) return;
+  std::vector<std::string> ended;
+  const time_t now = ::time(nullptr);
+  while (const dirent* d = readdir(dir)) {
+    const std::string name = d->d_name;
+    if (name.size() != 14 || name.compare(0, 8, "miravel-") != 0) continue;
+    const std::string path = base + "/" + name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) continue;
+    const int fd = open((path + "/.owner").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == ENOENT && now - st.st_mtime > kOwnerlessAge) ended.push_back(path);
+      continue;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) ended.push_back(path);
+    close(fd);
+  }
+  closedir(dir);
+  for (const std::string& path : ended) {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+}
+
+std::string PosixPlatform::MakeTempFolder() {
+  const std::string base = TempBase();
+  if (!sweptTemp_) RemoveEndedTempFolders(base);
+  sweptTemp_ = true;
+  std::string templ = base + "/miravel-XXXXXX";
+  if (!mkdtemp(templ.data())) return "";
+  // Locked under another name, then renamed: another start's sweep sees no
+  // owner file (a young folder, kept) or a locked one, never an unlocked one.
+  const std::string fresh = templ + "/.owner-new", owner = templ + "/.owner";
+  const int fd = open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || rename(fresh.c_str(), owner.c_str()) != 0) {
+    if (fd >= 0) close(fd);
+    std::error_code ec;
+    std::filesystem::remove_all(templ, ec);
+    return "";
+  }
+  templ += "/";
+  tempOwners_[templ] = fd;
+  return templ;
 }
 
 void PosixPlatform::RemoveTempFolder(const std::string& path) {
   if (path.empty()) return;
   std::error_code ec;
   std::filesystem::remove_all(path, ec);
+  if (auto it = tempOwners_.find(path); it != tempOwners_.end()) {
+    close(it->second);
+    tempOwners_.erase(it);
+  }
 }
 
 }  // namespace mrv

@@ -302,7 +302,7 @@ static bool ExtractByPlugin(Engine& e, const std::string& archive, const std::st
     return false;
   // The plug-in chose the letter case of the file it wrote.
   const std::string component = name.substr(LastComponentStart(name));
-  const std::string written = ResolvePath(e, e.tempFolder + component);
+  const std::string written = ResolveIn(e.tempFolder, component);
   *result = written.empty() ? TempPathFor(e, name, component) : written;
   return true;
 }

@@ -8,16 +8,13 @@
 
 namespace mrv::res {
 
-// mra
 static void CmdMra(Engine& e) { e.res.archiveMode = true; }
 
-// mr2
 static void CmdMr2(Engine& e) {
   e.res.archiveMode = true;
   e.res.prefix1 = true;
 }
 
-// mr3
 static void CmdMr3(Engine& e) {
   e.res.archiveMode = true;
   e.res.prefix2 = true;
@@ -32,15 +29,12 @@ static std::string ReadFolder(Engine& e) {
   return s;
 }
 
-// mradir folder
 static void CmdMradir(Engine& e) {
   e.res.archiveFolder = DropTrailingBackslash(ReadFolder(e));
 }
 
-// addmradir folder
 static void CmdAddmradir(Engine& e) { e.res.additionalFolder = ReadFolder(e); }
 
-// arc "archive|library"
 static void CmdArc(Engine& e) {
   std::string s = ReadStringExpr(e);
   if (static_cast<int>(e.res.pluginArchives.size()) >= limits::kPluginNames)
@@ -55,12 +49,11 @@ static const CommandRow kResourceCommands[] = {
      "reads the archives, each with one extra byte before its header"},
     {"mr3", CmdMr3, PhaseGroup::Define, "mr3",
      "reads the archives, each with two extra bytes before its header"},
-    {"mradir", CmdMradir, PhaseGroup::Define, "mradir folder",
+    {"mradir", CmdMradir, PhaseGroup::Define, "mradir folder:string",
      "looks for the archives in a folder"},
-    {"addmradir", CmdAddmradir, PhaseGroup::Both, "addmradir folder",
+    {"addmradir", CmdAddmradir, PhaseGroup::Both, "addmradir folder:string",
      "looks in one more folder for files the archives lack"},
-    {"arc", CmdArc, PhaseGroup::Define, "arc \"archive|library\"",
-     "reads an archive through a plug-in"},
+    {"arc", CmdArc, PhaseGroup::Define, "arc plugin:string", "reads an archive through a plug-in"},
 };
 
 void RegisterCommands(CommandTable& table) { table.Register(kResourceCommands); }

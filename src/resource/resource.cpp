@@ -1,10 +1,14 @@
 #include "resource/resource.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "script/limits.h"
 #include "script/context.h"
 
 namespace mrv::res {
@@ -30,7 +34,7 @@ void ResetGame(Engine& e) {
 
 bool ReadResource(Engine& e, const std::string& sjisName, std::vector<uint8_t>* out) {
   const std::string path = ResolvePath(e, sjisName);
-  if (!path.empty()) return ReadWholeFile(path, out);
+  if (!path.empty()) return ReadWholeFile(path, out, limits::kFileBytes);
   ArchiveEntry entry;
   if (e.res.archiveMode && LocateInArchive(e, sjisName, &entry) && entry.kind != kSpb) {
     std::vector<uint8_t> stored;
@@ -46,16 +50,24 @@ bool ReadResource(Engine& e, const std::string& sjisName, std::vector<uint8_t>* 
   }
   std::string extracted = sjisName;
   if (!ExtractToTemp(e, &extracted)) return false;
-  const bool ok = ReadWholeFile(extracted, out);
+  const bool ok = ReadWholeFile(extracted, out, limits::kFileBytes);
   std::error_code ec;
   std::filesystem::remove(extracted, ec);
   return ok;
 }
 
-bool AppendToFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::app);
-  out << bytes;
-  return static_cast<bool>(out);
+bool AppendToFile(const std::string& folder, const std::string& name, const std::string& bytes) {
+  const int fd = OpenBeneath(folder, name, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  for (size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  return close(fd) == 0 && ok;
 }
 
 }  // namespace mrv::res

@@ -83,16 +83,29 @@ void InitDefaults(Engine& e);
 void ResetGame(Engine& e);
 
 // The file on disk for a script's file name (CP932; "\" or "/", any letter
-// case), relative to the game folder (e.gameFolder is joined to it). Empty
-// when no such file exists.
+// case), looked for beneath the game folder: its real path (absolute, no
+// links). Empty when no such regular file or folder exists there, and when
+// the name leads out of the game folder (an absolute name, a climb out with
+// "..", a symbolic link to outside): the game folder is the boundary.
 std::string ResolvePath(const Engine& e, const std::string& sjisName);
+// The same beneath another folder (a UTF-8 disk path, such as the
+// temporary folder).
+std::string ResolveIn(const std::string& folder, const std::string& sjisName);
+// The entry of a folder (UTF-8 disk path) named `name` (one UTF-8 part),
+// as it is on disk: exact, else without regard to ASCII case; a link is not
+// followed. Empty when there is none.
+std::string FindEntry(const std::string& folder, const std::string& name);
+// The name is refused because it leads out of the game folder (so that a
+// command can say why it found nothing).
+bool LeadsOutside(const Engine& e, const std::string& sjisName);
 // The disk path of a library name: ResolvePath, and "x.so" for a missing
 // "x.dll". The name converted as it is when neither exists.
 std::string ResolveLibrary(const Engine& e, const std::string& sjisName);
 
-// Appends bytes to a file on disk (UTF-8 path), made when missing. False
-// when it cannot be written.
-bool AppendToFile(const std::string& path, const std::string& bytes);
+// Appends bytes to the file `name` beneath `folder` (UTF-8), made when
+// missing; never through a link that leads out of the folder, never to
+// anything but a regular file. False when it cannot be written.
+bool AppendToFile(const std::string& folder, const std::string& name, const std::string& bytes);
 // Reads a named resource (CP932 name): the loose file, else an MRA entry,
 // else a plug-in archive's entry. False when it is found nowhere.
 bool ReadResource(Engine& e, const std::string& sjisName, std::vector<uint8_t>* out);
@@ -127,8 +140,7 @@ bool ReadStoredBytes(Engine& e, const ArchiveEntry& entry, std::vector<uint8_t>*
 
 // --- the script's own files ----------------------------------------------------
 // CSV files, `readfile`, `filecreate`, `fileremove`, `getini`. Names are
-// script names as above; a name may climb out of the game folder with ".."
-// or be an absolute path: these files are the script's own business.
+// script names as above, beneath the game folder like every other.
 
 // The disk path a script's file name is written to: the existing file's
 // (any letter case), else the name's folder resolved and its last part
@@ -140,7 +152,8 @@ bool CreateEmptyFile(const Engine& e, const std::string& sjisName);
 bool CreateFolder(const Engine& e, const std::string& sjisName);
 // Deletes a file on disk (UTF-8 path), such as an extracted copy.
 void RemoveDiskFile(const std::string& path);
-// Deletes the file. False when there is none or it cannot be deleted.
+// Deletes the file (a link itself, not what it leads to). False when there
+// is none or it cannot be deleted.
 bool RemoveFile(const Engine& e, const std::string& sjisName);
 // The value of `key` in [section] of the ini file (CP932 bytes compared as
 // they are, ASCII letters without regard to case), at most 255 bytes;
@@ -158,7 +171,8 @@ class ByteFile {
   ByteFile& operator=(const ByteFile&) = delete;
 
   // Opens a file on disk (UTF-8 path) for reading, or for writing (an
-  // existing file is emptied). False if it cannot be opened.
+  // existing file is emptied). False if it cannot be opened, is not a
+  // regular file, or (writing) is a link.
   bool OpenRead(const std::string& path, uint8_t key);
   bool OpenWrite(const std::string& path, uint8_t key);
   void Close();

@@ -9,6 +9,8 @@ namespace mrv {
 static inline bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 static inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+void detail::NestingError(Engine& e) { ErrorReport(e, "エラー", "式が複雑すぎます。"); }
+
 void detail::CommaError(Engine& e) {
   ErrorReport(e, "構文エラー", "コンマが必要なところにコンマが有りません。");
 }
@@ -58,6 +60,7 @@ void AppendStringLimited(Engine& e, std::string* out, const std::string& add) {
 // into it; *kept is false when it cannot be (a log condition, whose answer
 // can change, or a variable number that is no kept reading).
 static void ReadStringTerm(Engine& e, std::string* out, StringTermCode* code, bool* kept) {
+  detail::Nesting nesting(e);
   SkipBlanks(e);
   out->clear();
   char c = e.Cur();
@@ -275,6 +278,16 @@ std::string ReadToken(Engine& e) {
   std::string s;
   ReadToken(e, &s);
   return s;
+}
+
+int ReadKeyword(Engine& e, std::initializer_list<std::string_view> words) {
+  const std::string word = ReadToken(e);
+  int i = 0;
+  for (std::string_view w : words) {
+    if (word == w) return i;
+    ++i;
+  }
+  return -1;
 }
 
 int32_t ReadNumberIn(Engine& e, int32_t lo, int32_t hi, const char* message) {

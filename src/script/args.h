@@ -10,7 +10,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "script/arith.h"
@@ -20,6 +22,30 @@ namespace mrv {
 
 namespace detail {
 [[noreturn]] void CommaError(Engine& e);
+[[noreturn]] void NestingError(Engine& e);
+
+// One level of nesting in an argument, for as long as the reader that
+// holds it runs: a term or an expression read inside another, and each
+// parenthesis open. Beyond limits::kNestingMax levels the script error
+// "式が複雑すぎます。" ends the run (the readers recurse: a line of 100 000
+// "(" would overflow the stack).
+class Nesting {
+ public:
+  explicit Nesting(Engine& e) : e_(e), outer_(e.nesting) { Open(0); }
+  ~Nesting() { e_.nesting = outer_; }
+  Nesting(const Nesting&) = delete;
+  Nesting& operator=(const Nesting&) = delete;
+  // This reader's level with `more` levels open inside it (parentheses).
+  void Open(int more) {
+    e_.nesting = outer_ + 1 + more;
+    if (e_.nesting > limits::kNestingMax) NestingError(e_);
+  }
+
+ private:
+  Engine& e_;
+  const int outer_;
+};
+
 int32_t ReadNumberTermSlow(Engine& e, int32_t known);
 int32_t ReadNumberExprSlow(Engine& e, int32_t known);
 void TraceVariable(Engine& e, int n, int32_t v);
@@ -245,6 +271,13 @@ namespace detail {
 inline void SkipBlanks(Engine& e) {
   while (e.Cur() == ' ' || e.Cur() == '\t') ++e.cursor;
 }
+// The first character of the next argument: blanks are skipped, and the
+// cursor stands on it (for a command whose argument may be of more than one
+// kind).
+inline char PeekArgument(Engine& e) {
+  SkipBlanks(e);
+  return e.Cur();
+}
 
 // "," with blanks around it, or the comma error.
 inline void ExpectComma(Engine& e) {
@@ -313,6 +346,10 @@ void ReadLabel(Engine& e, std::string* out);
 std::string ReadLabel(Engine& e);
 // A name (see the buffer form above), lower case.
 std::string ReadToken(Engine& e);
+// A keyword argument: the index among `words` of the name read (as
+// ReadToken reads it, lower case, the cursor after it and the blanks
+// around it), or -1 when it is none of them.
+int ReadKeyword(Engine& e, std::initializer_list<std::string_view> words);
 
 // Variable targets: "%n" or "$n" (blanks first); the variable number, or
 // `message` under `caption` when the target is not of that kind.

@@ -5,7 +5,7 @@
 namespace mrv {
 
 Engine::Engine(Platform& p, const SubsystemRefs& s, const Upcalls& u)
-    : platform(p), upcalls(u), text(s.text), gfx(s.gfx), sound(s.sound), res(s.res),
+    : platform(p), upcalls(u), input(s.input), text(s.text), gfx(s.gfx), sound(s.sound), res(s.res),
       persist(s.persist), host(s.host), csv(s.csv) {}
 
 void PushGosub(Engine& e, int32_t returnPosition, const char* overflow) {

@@ -1,6 +1,7 @@
 // The context every command handler receives: the script core's own state
 // (cursor, script text, labels, variables, call stack, statement cache,
-// hooks) and references to the subsystems' states.
+// hooks), references to the subsystems' states, and the one table of calls
+// that run upward (Upcalls).
 //
 // The subsystems' states are declared here only by name: their faces sit in
 // the layers above, and the engine layer (engine/engine.h) owns them and
@@ -14,7 +15,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "input/input.h"
 #include "script/cache.h"
 #include "script/command.h"
 #include "script/limits.h"
@@ -28,8 +28,9 @@ namespace mrv {
 
 class Platform;
 
+namespace input { struct InputState; }
 namespace text { struct TextState; }
-namespace gfx { struct GraphicsState; }
+namespace gfx { struct GraphicsState; struct TextLook; }
 namespace snd { struct SoundState; }
 namespace res { struct ResourceState; }
 namespace persist { struct PersistState; }
@@ -72,9 +73,13 @@ enum RightClickMode : int {
   kRightClickGosub = 2,     // `rgosub`
 };
 
-// What the script core and the subsystems ask of the layers above them. The
-// engine layer fills these in when it makes the engine; they are never null.
+// Every call that runs upward, from the script core or a subsystem to a
+// layer above it, and nothing else: the rest of the house calls down. The
+// engine layer fills the table in when it makes the engine (engine.cpp);
+// no entry is ever null. A new entry needs a reason the callee cannot be
+// reached downward (its state or its work belongs above the caller).
 struct Upcalls {
+  // --- the script core asks the engine and persistence ---------------------------
   void (*resetGame)(Engine& e);                                   // ResetGame
   bool (*inFileLog)(const Engine& e, const std::string& name);   // `fchk`, ("file")
   bool (*inLabelLog)(const Engine& e, const std::string& lowerName);  // `lchk`, [label]
@@ -83,11 +88,28 @@ struct Upcalls {
   void (*savePersistentData)(Engine& e);                         // the files that outlive the run
   bool (*saveGame)(Engine& e, int slot);   // SaveGame: true when written
   bool (*loadGame)(Engine& e, int slot);   // LoadGame: true when loaded
+  bool (*rollback)(Engine& e);             // Rollback: true when a page back was restored
   void (*listFonts)(Engine& e);            // the font menu's families, once they are needed
+
+  // --- the window procedure (input) hands events to the layers that act on them ------
+  void (*timerTick)(Engine& e);            // the 30 ms timer: the sound's and the movie's duties
+  void (*menuCommand)(Engine& e, int id);  // a menu item (and the "n" key's 40006)
+  void (*leftClick)(Engine& e);            // a left click the waits will see (it stops a wave)
+  void (*debugKey)(Engine& e);             // the "d" key: the debug window
+  void (*close)(Engine& e);                // the close box: asks, may end the run
+
+  // --- graphics asks text ----------------------------------------------------------
+  // The text settings a text sprite or a ":s" string image is set in, as they
+  // are now (the text window's, `spfont`, `mojitype`, ruby, line breaking).
+  gfx::TextLook (*textLook)(const Engine& e);
+  // A scene command is about to change the picture: the text window goes
+  // first, as `erasetextwindow` asks (`standingCommand`: ld, cl and the like).
+  void (*hideTextWindow)(Engine& e, bool standingCommand);
 };
 
 // The states of the subsystems, owned by the engine layer.
 struct SubsystemRefs {
+  input::InputState& input;
   text::TextState& text;
   gfx::GraphicsState& gfx;
   snd::SoundState& sound;
@@ -127,7 +149,6 @@ struct Engine : ScriptSettings {
   int screenWidth = 640;              // picture size
   int screenHeight = 480;
   bool trace = false;                 // the debug window is open: readers report variable accesses
-  bool utf8Warned = false;            // the warning for an unmarked UTF-8 script was given
 
   // --- run flags ---------------------------------------------------------------
   bool definePhaseDone = false;       // `game` ended the define phase
@@ -141,6 +162,7 @@ struct Engine : ScriptSettings {
   ScriptBuffer script;
   int32_t cursor = 0;                 // the ScriptCursor
   int32_t commandStart = 0;           // where the current command's name began
+  int nesting = 0;                    // readings and parentheses open in the argument being read
   LabelTable labels;
   VariableStore vars;
   CallStack stack;
@@ -164,11 +186,8 @@ struct Engine : ScriptSettings {
   std::vector<std::string> shownLines;    // the same lines as the player saw them: the characters
                                           // drawn (ruby as its base text), UTF-8
 
-  // --- player input ----------------------------------------------------------------
-  input::InputState input;
-  input::EventHooks eventHooks;     // set at construction
-
   // --- subsystems (owned by the engine layer) -------------------------------------
+  input::InputState& input;           // player input
   text::TextState& text;
   gfx::GraphicsState& gfx;
   snd::SoundState& sound;

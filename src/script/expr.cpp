@@ -12,6 +12,7 @@
 // report the same errors in the same order: the program keeps every check
 // whose outcome depends on values (variable numbers, array indices, division
 // by zero), and a reading whose text is malformed ends the run the first time.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,7 @@ static void TraceAlias(Engine& e, int alias, int32_t v) {
 // Reads a number term by the rules and records it as term codes; *code is
 // the root of the term.
 static int32_t ReadTermRecorded(Engine& e, int32_t* code) {
+  detail::Nesting nesting(e);
   StatementCache& cache = e.cache;
   auto record = [&](TermCode t) {
     cache.terms.push_back(t);
@@ -344,6 +346,7 @@ static bool AtMod(const Engine& e) {
 // Reads an expression by the rules, recording its operands and its postfix
 // order into *p.
 static int32_t ReadExprRecorded(Engine& e, NumberProgram* p) {
+  detail::Nesting nesting(e);
   StatementCache& cache = e.cache;
   std::vector<ExprToken> tokens;
   std::vector<int32_t> roots, values;
@@ -356,6 +359,7 @@ static int32_t ReadExprRecorded(Engine& e, NumberProgram* p) {
     if (c == '(' || c == ')') {
       tokens.push_back({c, 0});
       (c == '(' ? opened : closed)++;
+      nesting.Open(std::max(opened - closed, 0));
       ++e.cursor;
       continue;
     }

@@ -3,14 +3,19 @@
 // them without checking the file formats that store them.
 #pragma once
 
+#include <cstddef>
+
 namespace mrv::limits {
 
 // --- script engine -----------------------------------------------------------
 inline constexpr int kScriptSlots = 100;        // plain-text script files 0.txt .. 99.txt
+inline constexpr int kEucProbeBytes = 256;      // bytes above 0x7F read to tell EUC-JP from Shift-JIS
+inline constexpr int kEucProbeMinBytes = 8;     // fewer tell nothing: four half-width katakana are both
 inline constexpr int kMaxLabels = 10000;        // label table entries
 inline constexpr int kTokenMax = 254;           // characters of a name; the 255th is an error
 inline constexpr int kNumberDigitsMax = 18;     // digits of a number literal; the 19th is an error
 inline constexpr int kStringMax = 2047;         // bytes of a string argument; reaching it is an error
+inline constexpr int kNestingMax = 128;         // readings and parentheses inside one another in an argument: deeper overflows the stack
 inline constexpr int kVariables = 4096;         // numeric and string variables each
 inline constexpr int kDefaultGlobalBorder = 200;// first global variable unless the first line says so
 inline constexpr int kArrays = 4096;            // declared arrays
@@ -60,10 +65,17 @@ inline constexpr int kCdTracks = 99;            // cd/track01 .. cd/track99
 inline constexpr int kMinSampleRate = 100;      // lowest sample rate converted; below it a file is damaged
 inline constexpr int kMaxSampleRate = 384000;   // highest: a resampler for more takes seconds to build
 inline constexpr int kMaxSoundChannels = 8;     // channels of a sound file (7.1); more is damage
+inline constexpr int kStreamLoopsPerFill = 64;  // starts of a looping stream in one fill: a file of one frame takes no more time
+inline constexpr int kRetiredSounds = 8;        // replaced sounds and streams kept until the mixer lets go (~430 KB a stream)
 
 // --- resources -----------------------------------------------------------------
+// Bytes of any file read whole (a script, a picture, a sound, a save, a
+// setting): above the largest real one (a 30-minute WAV is 318 MB), so that
+// a huge file is refused instead of taking all memory.
+inline constexpr size_t kFileBytes = size_t{1} << 30;
 
 // --- persistence ---------------------------------------------------------------
+inline constexpr int kRollbackPages = 50;       // page starts kept for rollback (about 40 KB each)
 
 // --- host ----------------------------------------------------------------------
 inline constexpr int kFontMenuFaces = 180;      // font menu indices (the menu item ids 0 .. 179)

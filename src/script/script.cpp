@@ -1,9 +1,12 @@
 #include "script/script.h"
 
 #include <algorithm>
+#include <cstring>
+#include <cstdio>
 #include <filesystem>
 #include <unordered_set>
 
+#include "script/limits.h"
 #include "script/context.h"
 #include "script/error.h"
 #include "script/args.h"
@@ -23,11 +26,6 @@ void AsciiLower(std::string* s) {
 const Label* LabelTable::Find(std::string_view lowerName) const {
   auto it = index.find(lowerName);
   return it == index.end() ? nullptr : &entries[static_cast<size_t>(it->second)];
-}
-
-// Reads a file of the game folder whole.
-static bool ReadGameFile(const Engine& e, const std::string& name, std::vector<uint8_t>* out) {
-  return ReadWholeFile(JoinPath(e.gameFolder, name), out);
 }
 
 // The names in the game folder, listed once so that only the script files
@@ -71,31 +69,58 @@ static bool GameFileExists(const Engine& e, const char* name) {
   return fs::exists(JoinPath(e.gameFolder, name), ec);
 }
 
-// Text mode: CR LF reads as LF, and 0x1A ends the text.
-static void AppendTextMode(std::string* buf, std::string_view raw) {
-  for (size_t i = 0; i < raw.size(); ++i) {
-    char c = raw[i];
-    if (c == 0x1A) break;
-    if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-    *buf += c;
+// Text mode, in place: the bytes of *text from `from` on move to `to` (at
+// or before `from`) with CR LF read as LF; the text ends there.
+static void TextModeInPlace(std::string* text, size_t to, size_t from) {
+  char* d = text->data();
+  const char* end = d + text->size();
+  const char* p = d + from;
+  char* out = d + to;
+  while (p < end) {
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
+    const char* stop = cr ? cr : end;
+    if (out != p) std::memmove(out, p, static_cast<size_t>(stop - p));
+    out += stop - p;
+    p = stop;
+    if (!cr) break;
+    if (cr + 1 < end && cr[1] == '\n') ++p;  // the LF after it stays
+    else *out++ = *p++;                        // a lone CR stays
   }
+  text->resize(static_cast<size_t>(out - d));
 }
 
-ScriptFileText DecodeScriptFile(const std::vector<uint8_t>& raw) {
+ScriptFileText DecodeScriptFile(std::string* text, size_t start) {
   ScriptFileText f;
-  std::string_view bytes(reinterpret_cast<const char*>(raw.data()), raw.size());
-  if (bytes.substr(0, 3) != "\xEF\xBB\xBF") {
-    f.looksUtf8 = LooksLikeUtf8Japanese(bytes);
-    AppendTextMode(&f.text, bytes);
+  size_t from = start;
+  const bool marked = text->compare(start, 3, "\xEF\xBB\xBF") == 0;
+  if (marked) from += 3;
+  // Text mode ends the text at 0x1A.
+  if (const void* eof = std::memchr(text->data() + from, 0x1A, text->size() - from))
+    text->resize(static_cast<size_t>(static_cast<const char*>(eof) - text->data()));
+  std::string_view bytes(text->data() + from, text->size() - from);
+  auto lineOf = [&](size_t offset) {
+    return 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(offset), '\n'));
+  };
+  auto neither = [&](size_t at) {
+    f.neither = true;
+    f.badLine = lineOf(at);
+    f.utf16 = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
+    TextModeInPlace(text, start, from);
     return f;
+  };
+  if (!marked) {
+    const EncodingGuess guess = GuessEncoding(bytes);
+    if (guess.encoding == TextEncoding::Neither) return neither(guess.at);
+    if (guess.encoding != TextEncoding::Utf8) {
+      TextModeInPlace(text, start, from);
+      return f;
+    }
   }
   f.utf8 = true;
-  bytes.remove_prefix(3);
-  bytes = bytes.substr(0, bytes.find('\x1A'));  // text mode ends the text there
   std::string converted;
   size_t bad = 0;
   if (!Utf8ToSjisExact(bytes, &converted, &bad)) {
-    f.badLine = 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(bad), '\n'));
+    f.badLine = lineOf(bad);
     // The character, when it is one: a lead byte and its continuations.
     const auto* b = reinterpret_cast<const uint8_t*>(bytes.data()) + bad;
     size_t n = b[0] >= 0xF0 ? 4 : b[0] >= 0xE0 ? 3 : b[0] >= 0xC0 ? 2 : 1;
@@ -108,26 +133,16 @@ ScriptFileText DecodeScriptFile(const std::vector<uint8_t>& raw) {
     if (whole) {
       f.badChar = std::string(bytes.substr(bad, n));
       f.badCodePoint = cp;
+    } else if (!marked) {
+      // UTF-8 on its first lines, broken further on: neither after all.
+      f.utf8 = false;
+      return neither(bad);
     }
   }
-  AppendTextMode(&f.text, converted);
+  text->resize(start);
+  *text += converted;
+  TextModeInPlace(text, start, start);
   return f;
-}
-
-std::string Utf8Warning(const ScriptBuffer& s) {
-  std::vector<std::string> files;
-  for (int n = 0; n < limits::kScriptSlots; ++n)
-    if (s.slotLooksUtf8[n]) files.push_back(ScriptFileName(n, s.slotFromZeroName[n]));
-  if (files.empty()) return "";
-  std::string list;
-  for (const std::string& f : files) list += (list.empty() ? "" : ", ") + f;
-  const std::string& f = files[0];
-  return "miravel: warning: " + list + (files.size() > 1 ? " look" : " looks") +
-         " like UTF-8 text; a script is read as Shift-JIS unless it begins with the UTF-8 "
-         "byte-order mark, so its Japanese text will be garbled. Convert it:\n"
-         "  iconv -f UTF-8 -t CP932 " + f + " > " + f + ".sjis && mv " + f + ".sjis " + f + "\n"
-         "or mark it as UTF-8 (save it \"with BOM\" in your editor, or\n"
-         "  sed -i '1s/^/\\xEF\\xBB\\xBF/' " + f + ")\n";
 }
 
 void SetScriptText(ScriptBuffer* script, std::string text) {
@@ -188,42 +203,47 @@ void LoadScript(Engine& e) {
   text.reserve(ScriptFilesSize(e, names) + limits::kScriptSlots + 4);
   const char* scrambled = nullptr;
   uint8_t key = 0;
-  // The first UTF-8 file with a character CP932 lacks.
-  int badSlot = 0, badLine = 0;
+  // The first file that cannot be read as text.
+  int badSlot = 0;
   int32_t badSlotStart = 0;
-  std::string badChar;
-  uint32_t badCodePoint = 0;
+  ScriptFileText bad;
+  // A script file that is there but cannot be read is left out, and the
+  // player told which.
+  auto read = [&](const std::string& name, std::string* into) {
+    if (AppendWholeFile(JoinPath(e.gameFolder, name), into, limits::kFileBytes)) return true;
+    if (GameFileExists(e, name.c_str()))
+      std::fprintf(stderr,
+                   "miravel: the script file %s cannot be read, so the game runs without it: "
+                   "check that it is a file you may read (ls -l %s)\n",
+                   name.c_str(), name.c_str());
+    return false;
+  };
   if (!plainPresent && GameFileExists(e, "mrscene.zat")) { scrambled = "mrscene.zat"; key = kScrambleKeyZat; }
   else if (!plainPresent && GameFileExists(e, "mrscene.dat")) { scrambled = "mrscene.dat"; key = kScrambleKeyDat; }
 
   if (scrambled) {
-    std::vector<uint8_t> raw;
-    ReadGameFile(e, scrambled, &raw);
-    for (uint8_t c : raw) text += static_cast<char>(c ^ key);
+    read(scrambled, &text);
+    for (char& c : text) c = static_cast<char>(c ^ key);
     text += '\n';
     s.fromPlainText = false;
     s.scrambledName = scrambled;
   } else {
     for (int n = 0; n < limits::kScriptSlots; ++n) {
-      std::vector<uint8_t> raw;
       const std::string name = ScriptFileName(n, false), zeroName = ScriptFileName(n, true);
-      bool got = names.MayHave(name) && ReadGameFile(e, name, &raw);
-      if (!got && n < 10 && names.MayHave(zeroName) && ReadGameFile(e, zeroName, &raw)) {
+      const size_t start = text.size();
+      bool got = names.MayHave(name) && read(name, &text);
+      if (!got && n < 10 && names.MayHave(zeroName) && read(zeroName, &text)) {
         got = true;
         s.slotFromZeroName[n] = true;
       }
       if (got) {
-        ScriptFileText file = DecodeScriptFile(raw);
-        if (file.badLine && !badLine) {
+        ScriptFileText file = DecodeScriptFile(&text, start);
+        if (file.badLine && !bad.badLine) {
           badSlot = n;
-          badLine = file.badLine;
-          badChar = file.badChar;
-          badCodePoint = file.badCodePoint;
-          badSlotStart = static_cast<int32_t>(text.size());
+          badSlotStart = static_cast<int32_t>(start);
+          bad = file;
         }
         s.slotUtf8[n] = file.utf8;
-        s.slotLooksUtf8[n] = file.looksUtf8;
-        text += file.text;
       }
       s.slotLoaded[n] = got;
       s.fileEnd[n] = static_cast<int32_t>(text.size());
@@ -233,21 +253,39 @@ void LoadScript(Engine& e) {
   }
   SetScriptText(&s, std::move(text));
   ApplyFirstLineOptions(e);
-  if (badLine) {
+  if (bad.badLine) {
     // The report shows the line: the cursor goes to its end.
     int32_t p = badSlotStart;
-    for (int line = 1; line < badLine && p < s.fileEnd[badSlot]; ++p)
+    for (int line = 1; line < bad.badLine && p < s.fileEnd[badSlot]; ++p)
       if (s.At(p) == '\n') ++line;
     while (p < s.fileEnd[badSlot] && s.At(p) != '\n') ++p;
     e.cursor = p;
-    std::string file = ScriptFileName(badSlot, s.slotFromZeroName[badSlot]);
-    if (badCodePoint)
+    const std::string file = ScriptFileName(badSlot, s.slotFromZeroName[badSlot]);
+    const char* f = file.c_str();
+    if (bad.neither) {
+      const char* from = bad.utf16 ? "UTF-16" : "EUC-JP";
       ErrorReport(e, "エラー",
-                  Format("%s %d行目の文字「%s」(U+%04X)はShift-JISにないため、UTF-8のスクリプトを読み込めません。",
-                         file.c_str(), badLine, badChar.c_str(), badCodePoint));
+                  Format("%s %d行目からShift-JISでもUTF-8でもないため、スクリプトを読み込めません。"
+                         "UTF-8に変換してください。\n"
+                         "%s: the script is neither Shift-JIS nor UTF-8 (from line %d): convert it "
+                         "to UTF-8 from the encoding it was saved in (%s here is a guess):\n"
+                         "  iconv -f %s -t UTF-8 %s > %s.new && mv %s.new %s",
+                         f, bad.badLine, f, bad.badLine, from, from, f, f, f, f));
+    }
+    if (bad.badCodePoint)
+      ErrorReport(e, "エラー",
+                  Format("%s %d行目の文字「%s」(U+%04X)はShift-JISにないため、UTF-8のスクリプトを読み込めません。"
+                         "Shift-JISにある文字に書き換えてください。\n"
+                         "%s: line %d holds \"%s\" (U+%04X), which Shift-JIS lacks: write it with "
+                         "a character Shift-JIS has",
+                         f, bad.badLine, bad.badChar.c_str(), bad.badCodePoint, f, bad.badLine,
+                         bad.badChar.c_str(), bad.badCodePoint));
     ErrorReport(e, "エラー",
-                Format("%s %d行目はUTF-8として正しくないため、スクリプトを読み込めません。", file.c_str(),
-                       badLine));
+                Format("%s %d行目はUTF-8として正しくないため、スクリプトを読み込めません。"
+                       "UTF-8で保存し直してください。\n"
+                       "%s: line %d is not valid UTF-8, though the file begins with the UTF-8 mark: "
+                       "open it in your editor and save it again as UTF-8",
+                       f, bad.badLine, f, bad.badLine));
   }
 }
 

@@ -24,8 +24,7 @@ struct ScriptBuffer {
   std::string scrambledName;                // "mrscene.dat" or "mrscene.zat" when scrambled
   bool slotLoaded[limits::kScriptSlots] = {};        // slot n holds a file
   bool slotFromZeroName[limits::kScriptSlots] = {};  // slot n was read from "0n.txt"
-  bool slotUtf8[limits::kScriptSlots] = {};          // slot n began with the UTF-8 mark (converted)
-  bool slotLooksUtf8[limits::kScriptSlots] = {};     // slot n has no mark but reads as UTF-8 Japanese
+  bool slotUtf8[limits::kScriptSlots] = {};          // slot n was UTF-8, marked or not (converted)
 
   char At(int32_t offset) const { return text[static_cast<size_t>(offset)]; }
 };
@@ -50,24 +49,27 @@ inline constexpr uint8_t kScrambleKeyZat = 0x5A;  // "mrscene.zat"
 
 // One plain-text script file as the engine reads it: text mode (CR LF reads
 // as LF, a byte 0x1A ends the text); a file that begins with the UTF-8
-// byte-order mark is UTF-8 and is converted to CP932.
+// byte-order mark, or reads as UTF-8 and not as Shift-JIS (GuessEncoding),
+// is UTF-8 and is converted to CP932.
 struct ScriptFileText {
-  std::string text;          // CP932
-  bool utf8 = false;         // it had the mark and was converted
-  bool looksUtf8 = false;    // no mark, but it reads as UTF-8 Japanese
-  int badLine = 0;           // converted: the first line (from 1) with a character CP932 lacks; 0: none
-  std::string badChar;       // that character, UTF-8; empty when the bytes are not UTF-8
+  bool utf8 = false;         // it was UTF-8 and was converted
+  bool neither = false;      // no mark, and neither Shift-JIS nor UTF-8 (from line badLine)
+  bool utf16 = false;        // neither, and it begins with a UTF-16 byte-order mark
+  int badLine = 0;           // the first line (from 1) that cannot be read; 0: none
+  std::string badChar;       // converted: the character CP932 lacks there, UTF-8; empty when
+                             // the bytes are not UTF-8
   uint32_t badCodePoint = 0; // its code point; 0 when the bytes are not UTF-8
 };
-ScriptFileText DecodeScriptFile(const std::vector<uint8_t>& raw);
+// Decodes the file's bytes at the end of *text, from `start` on, in place:
+// afterwards they are its CP932 text (the bytes as they are when `neither`).
+ScriptFileText DecodeScriptFile(std::string* text, size_t start);
 
 // Reads the script from the game folder and applies the first-line options.
-// A UTF-8 file with a character CP932 lacks is an error naming its file and
-// line.
+// A file that cannot be read as text (a UTF-8 character CP932 lacks, bytes
+// that are neither Shift-JIS nor UTF-8) is an error naming its file and
+// line and what to do; a script file that cannot be opened is skipped with
+// a warning on standard error.
 void LoadScript(Engine& e);
-// The warning for the files of a loaded script that look like UTF-8 but
-// lack the mark (empty when there are none): how to convert or mark them.
-std::string Utf8Warning(const ScriptBuffer& script);
 // The plain-text file of script slot n: "n.txt", or "0n.txt" (slots 0-9).
 std::string ScriptFileName(int slot, bool leadingZero);
 // Does the folder hold a file LoadScript reads as the script?

@@ -1,6 +1,9 @@
 #include "script/sjis.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "script/limits.h"
 
 namespace mrv {
 
@@ -159,19 +162,122 @@ std::string Utf8ToSjis(std::string_view s) {
   return out;
 }
 
-bool LooksLikeUtf8Japanese(std::string_view s) {
-  bool japanese = false;
-  for (size_t i = 0; i < s.size();) {
+namespace {
+
+// The two-byte characters ordinary Shift-JIS text is made of: the symbols
+// and punctuation, the full-width digits and letters, hiragana, katakana
+// and the first level of kanji.
+bool IsCommonSjis(uint16_t code) {
+  return (code >= 0x8140 && code <= 0x81FC) || (code >= 0x824F && code <= 0x82F1) ||
+         (code >= 0x8340 && code <= 0x8396) || (code >= 0x889F && code <= 0x9872);
+}
+
+// Kana, the CJK punctuation and the full-width forms: what UTF-8 Japanese
+// text holds on every line.
+bool IsJapaneseUtf8(uint32_t cp) {
+  return (cp >= 0x3000 && cp <= 0x30FF) || (cp >= 0xFF00 && cp <= 0xFFEF);
+}
+
+// The length of the run of bytes 0x00-0x7F at s[i], eight at a time.
+size_t AsciiRun(std::string_view s, size_t i) {
+  size_t start = i;
+  while (i + 8 <= s.size()) {
+    uint64_t v;
+    std::memcpy(&v, s.data() + i, 8);
+    if (v & 0x8080808080808080ull) break;
+    i += 8;
+  }
+  while (i < s.size() && static_cast<uint8_t>(s[i]) < 0x80) ++i;
+  return i - start;
+}
+
+// EUC-JP reads as Shift-JIS too, as half-width katakana and rare kanji:
+// true when the text from `from` on, over its first kEucProbeBytes bytes
+// above 0x7F (and at least kEucProbeMinBytes of them), is EUC-JP throughout
+// and its Shift-JIS reading holds none of the common characters.
+bool LooksLikeEucJp(std::string_view s, size_t from) {
+  auto euc = [](uint8_t c) { return c >= 0xA1 && c <= 0xFE; };
+  size_t seen = 0, i = from;
+  while (i < s.size() && seen < static_cast<size_t>(limits::kEucProbeBytes)) {
+    auto c = static_cast<uint8_t>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t n = c == 0x8F ? 3 : 2;  // 0x8F: a three-byte character (JIS X 0212)
+    if (i + n > s.size() || !(euc(c) || c == 0x8E || c == 0x8F)) return false;
+    for (size_t k = 1; k < n; ++k)
+      if (!euc(static_cast<uint8_t>(s[i + k]))) return false;
+    if (c == 0x8E && static_cast<uint8_t>(s[i + 1]) > 0xDF) return false;  // half-width kana
+    i += n;
+    seen += n;
+  }
+  if (seen < static_cast<size_t>(limits::kEucProbeMinBytes)) return false;
+  for (size_t j = from; j + 1 < i;) {
+    auto c = static_cast<uint8_t>(s[j]);
+    if (!IsSjisLead(c)) {
+      ++j;
+      continue;
+    }
+    if (IsCommonSjis(static_cast<uint16_t>(c << 8 | static_cast<uint8_t>(s[j + 1])))) return false;
+    j += 2;
+  }
+  return true;
+}
+
+}  // namespace
+
+EncodingGuess GuessEncoding(std::string_view s) {
+  size_t u = AsciiRun(s, 0);  // the UTF-8 reading has come this far
+  if (u == s.size()) return {TextEncoding::Ascii, 0};
+  const size_t first = u;      // the first byte above 0x7F
+  size_t j = u;                // and the Shift-JIS reading this far
+  bool sjisOk = true, sjisCommon = false, japanese = false;
+  size_t sjisBad = 0;
+  // Reads Shift-JIS characters until that reading has passed `to`.
+  auto sjisUpTo = [&](size_t to) {
+    while (sjisOk && j < to && j < s.size()) {
+      auto c = static_cast<uint8_t>(s[j]);
+      if (c < 0x80 || (c >= 0xA1 && c <= 0xDF)) {
+        ++j;
+      } else if (IsSjisLead(c) && j + 1 < s.size() &&
+                 SjisCharToUnicode(static_cast<uint16_t>(c << 8 | static_cast<uint8_t>(s[j + 1])))) {
+        sjisCommon = sjisCommon || IsCommonSjis(static_cast<uint16_t>(c << 8 | static_cast<uint8_t>(s[j + 1])));
+        j += 2;
+      } else {
+        sjisOk = false;  // 0x80, 0xA0, 0xFD-0xFF, or a lead byte without its trail
+        sjisBad = j;
+      }
+    }
+  };
+  while (u < s.size()) {
+    if (u == j) {
+      size_t run = AsciiRun(s, u);
+      u += run;
+      j += run;
+      if (u == s.size()) break;
+    }
     uint32_t cp;
     int n;
-    if (!NextUtf8(s, i, &cp, &n)) return false;
-    // Kana, kanji, the CJK punctuation and the full-width forms.
-    if ((cp >= 0x3000 && cp <= 0x30FF) || (cp >= 0x4E00 && cp <= 0x9FFF) ||
-        (cp >= 0xFF00 && cp <= 0xFFEF))
-      japanese = true;
-    i += static_cast<size_t>(n);
+    if (!NextUtf8(s, u, &cp, &n)) {
+      // Not UTF-8: Shift-JIS when that reading holds up to here, the
+      // failing character included.
+      sjisUpTo(u + 1);
+      if (!sjisOk) return {TextEncoding::Neither, std::max(u, sjisBad)};
+      if (!sjisCommon && LooksLikeEucJp(s, first)) return {TextEncoding::Neither, first};
+      return {TextEncoding::ShiftJis, u};
+    }
+    japanese = japanese || IsJapaneseUtf8(cp);
+    u += static_cast<size_t>(n);
+    sjisUpTo(u);
+    // Multi-byte UTF-8 that Shift-JIS cannot read: the converter checks the rest.
+    if (!sjisOk) return {TextEncoding::Utf8, sjisBad};
   }
-  return japanese;
+  // Both readings hold to the end: Shift-JIS, the engine's own, unless its
+  // reading has none of the characters Shift-JIS text is made of, or the
+  // UTF-8 reading holds Japanese.
+  if (sjisCommon && !japanese) return {TextEncoding::ShiftJis, s.size()};
+  return {TextEncoding::Utf8, s.size()};
 }
 
 void CutSjis(std::string* s, size_t max) {
@@ -183,6 +289,15 @@ void CutSjis(std::string* s, size_t max) {
     p += w;
   }
   s->resize(p);
+}
+
+bool InSjisSet(std::string_view set, uint16_t code) {
+  for (size_t i = 0; i + 1 < set.size();) {
+    uint16_t c = SjisCode(set.data() + i);
+    if (c == code) return true;
+    i += c > 0xFF ? 2 : 1;
+  }
+  return false;
 }
 
 }  // namespace mrv

@@ -344,7 +344,7 @@ void ResetGame(Engine& e) {
   SoundDevice& d = *s.device;
   if (d.threadStarted) return;
   d.threadStarted = true;
-  if (e.platform.IsHeadless()) {
+  if (e.platform.IsHeadless() || !kHostThreads) {
     d.virtualThread = true;
     d.nextDutyFrame = d.framesMixed;
     return;

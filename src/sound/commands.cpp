@@ -26,14 +26,12 @@ static int ReadChannelAndName(Engine& e, std::string* name) {
   return channel;
 }
 
-// dwave channel, name
 static void CmdDwave(Engine& e) {
   std::string name;
   int channel = ReadChannelAndName(e, &name);
   PlayChannelSound(e, channel, name, false);
 }
 
-// dwaveloop channel, name
 static void CmdDwaveloop(Engine& e) {
   std::string name;
   int channel = ReadChannelAndName(e, &name);
@@ -41,60 +39,49 @@ static void CmdDwaveloop(Engine& e) {
   PlayChannelSound(e, channel, name, true);
 }
 
-// dwaveload channel, name
 static void CmdDwaveload(Engine& e) {
   std::string name;
   int channel = ReadChannelAndName(e, &name);
   LoadChannelSound(e, channel, name);
 }
 
-// dwaveplay channel
 static void CmdDwaveplay(Engine& e) { PlayLoadedSound(e, ReadChannel(e), false); }
 
-// dwaveplayloop channel
 static void CmdDwaveplayloop(Engine& e) { PlayLoadedSound(e, ReadChannel(e), true); }
 
-// dwavestop channel
 static void CmdDwavestop(Engine& e) { StopChannelSound(e, ReadChannel(e)); }
 
-// wave name
 static void CmdWave(Engine& e) {
   std::string name = ReadStringExpr(e);
   e.sound.stopWaveOnClick = false;
   PlayWave(e, name, false);
 }
 
-// waveloop name
 static void CmdWaveloop(Engine& e) {
   std::string name = ReadStringExpr(e);
   e.sound.stopWaveOnClick = false;
   PlayWave(e, name, true);
 }
 
-// wavestop
 static void CmdWavestop(Engine& e) { StopWave(e); }
 
-// voicevol volume   (also defvoicevol)
 static void CmdVoicevol(Engine& e) {
   e.sound.voiceAttenuation = 100 - ReadVolume(e);
   ApplyChannelAttenuation(e, 0, e.sound.voiceAttenuation);
 }
 
-// sevol volume
 static void CmdSevol(Engine& e) {
   e.sound.effectAttenuation = 100 - ReadVolume(e);
   for (int channel = 1; channel <= 49; ++channel)
     ApplyChannelAttenuation(e, channel, e.sound.effectAttenuation);
 }
 
-// defsevol volume
 static void CmdDefsevol(Engine& e) {
   e.sound.effectAttenuation = 100 - ReadVolume(e);
   for (int channel = 1; channel <= 51; ++channel)
     ApplyChannelAttenuation(e, channel, e.sound.effectAttenuation);
 }
 
-// chvol channel, volume
 static void CmdChvol(Engine& e) {
   int channel = ReadChannel(e);
   int32_t volume = ReadNextNumber(e);
@@ -109,29 +96,22 @@ static void CmdChvol(Engine& e) {
     SetAttenuation(e, channel, 100 - volume);
 }
 
-// getvoicevol %n
 static void CmdGetvoicevol(Engine& e) {
   StoreNumber(e, ReadNumVar(e, "getvoicevolの第一引数は数字変数です。"), 100 - e.sound.voiceAttenuation);
 }
 
-// getsevol %n
 static void CmdGetsevol(Engine& e) {
   StoreNumber(e, ReadNumVar(e, "getsevolの第一引数は数字変数です。"), 100 - e.sound.effectAttenuation);
 }
 
-// dsound
 static void CmdDsound(Engine& e) { InitMixer(e, true); }
 
-// mode_wave_demo
 static void CmdModeWaveDemo(Engine& e) { e.sound.playDuringSkip = true; }
 
-// nodv
 static void CmdNodv(Engine& e) { e.sound.nodv = true; }
 
-// voltest
 static void CmdVoltest(Engine&) {}
 
-// soundpressplgin "library|extension"
 static void CmdSoundpressplgin(Engine& e) {
   std::string entry = ReadStringExpr(e);
   if (static_cast<int>(e.sound.pluginList.size()) >= limits::kPluginNames)
@@ -141,31 +121,26 @@ static void CmdSoundpressplgin(Engine& e) {
   e.sound.pluginList.push_back(entry);
 }
 
-// bgm name   (also mp3loop)
 static void CmdBgm(Engine& e) {
   std::string name = ReadStringExpr(e);
   e.sound.musicRestoredOnLoad = true;
   PlayMusic(e, name, true);
 }
 
-// bgmonce name   (also mp3)
 static void CmdBgmonce(Engine& e) {
   std::string name = ReadStringExpr(e);
   e.sound.musicRestoredOnLoad = false;
   PlayMusic(e, name, false);
 }
 
-// bgmsave name   (also mp3save)
 static void CmdBgmsave(Engine& e) {
   std::string name = ReadStringExpr(e);
   e.sound.musicRestoredOnLoad = true;
   PlayMusic(e, name, false);
 }
 
-// bgmstop   (also mp3stop)
 static void CmdBgmstop(Engine& e) { StopMusic(e); }
 
-// loopbgm intro, loop
 static void CmdLoopbgm(Engine& e) {
   std::string intro = ReadStringExpr(e);
   ExpectComma(e);
@@ -174,16 +149,12 @@ static void CmdLoopbgm(Engine& e) {
   PlayLoopMusic(e, intro, loop);
 }
 
-// loopbgmstop
 static void CmdLoopbgmstop(Engine& e) { StopLoopMusic(e); }
 
-// bgmfadeout ms   (also mp3fadeout)
 static void CmdBgmfadeout(Engine& e) { e.sound.fadeOutMs = ReadNumberExpr(e); }
 
-// bgmfadein ms   (also mp3fadein)
 static void CmdBgmfadein(Engine& e) { e.sound.fadeInMs = ReadNumberExpr(e); }
 
-// bgmvol volume   (also mp3vol, defbgmvol, defmp3vol)
 static void CmdBgmvol(Engine& e) {
   int a = 100 - ReadVolume(e);
   e.sound.musicAttenuation = a;
@@ -191,15 +162,12 @@ static void CmdBgmvol(Engine& e) {
   SetMusicAttenuation(e, a);
 }
 
-// getbgmvol %n   (also getmp3vol)
 static void CmdGetbgmvol(Engine& e) {
   StoreNumber(e, ReadNumVar(e, "getbgmvolの第一引数は数字変数です。"), 100 - e.sound.musicAttenuation);
 }
 
-// bgmdownmode 0|1
 static void CmdBgmdownmode(Engine& e) { e.sound.ducking = ReadNumberExpr(e) != 0; }
 
-// delbgmvol
 static void CmdDelbgmvol(Engine& e) { e.sound.noMusicSlider = true; }
 
 // "*n" is CD track n; any other name a MIDI file.
@@ -210,19 +178,15 @@ static void PlayByName(Engine& e, const std::string& name, bool loop) {
     PlayMidi(e, name, loop);
 }
 
-// play name
 static void CmdPlay(Engine& e) { PlayByName(e, ReadStringExpr(e), true); }
 
-// playonce name
 static void CmdPlayonce(Engine& e) { PlayByName(e, ReadStringExpr(e), false); }
 
-// playstop
 static void CmdPlaystop(Engine& e) {
   StopCd(e);
   StopMidi(e);
 }
 
-// stop
 static void CmdStop(Engine& e) {
   StopCd(e);
   StopMidi(e);
@@ -230,42 +194,38 @@ static void CmdStop(Engine& e) {
   StopMusic(e);
 }
 
-// cdfadeout ms
 static void CmdCdfadeout(Engine& e) { e.sound.cdFadeMs = ReadNumberExpr(e); }
 
-// getcdvol %n
 static void CmdGetcdvol(Engine& e) {
   StoreNumber(e, ReadNumVar(e, "getcdvolの第一引数は数字変数です。"), e.sound.cdVolume);
 }
 
-// setcdvol value
 static void CmdSetcdvol(Engine& e) { SetCdVolume(e, std::max(0, ReadNumberExpr(e))); }
 
-// setcdrestorevol value
 static void CmdSetcdrestorevol(Engine& e) { e.sound.cdRestoreVolume = ReadNumberExpr(e); }
 
-// resetcdrestorevol
 static void CmdResetcdrestorevol(Engine& e) { e.sound.cdRestoreVolume = -1; }
 
-// restorecdvol
 static void CmdRestorecdvol(Engine& e) {
   if (e.sound.cdRestoreVolume != -1) SetCdVolume(e, e.sound.cdRestoreVolume);
 }
 
 static const CommandRow kSoundCommands[] = {
     // channels and the wave player
-    {"dwave", CmdDwave, PhaseGroup::Game, "dwave channel, sound", "plays a sound on a channel"},
-    {"dwaveloop", CmdDwaveloop, PhaseGroup::Game, "dwaveloop channel, sound",
+    {"dwave", CmdDwave, PhaseGroup::Game, "dwave channel, file:sound",
+     "plays a sound on a channel"},
+    {"dwaveloop", CmdDwaveloop, PhaseGroup::Game, "dwaveloop channel, file:sound",
      "plays a sound on a channel, looping"},
-    {"dwaveload", CmdDwaveload, PhaseGroup::Game, "dwaveload channel, sound",
+    {"dwaveload", CmdDwaveload, PhaseGroup::Game, "dwaveload channel, file:sound",
      "loads a sound onto a channel without playing it"},
     {"dwaveplay", CmdDwaveplay, PhaseGroup::Game, "dwaveplay channel",
      "plays the sound loaded on a channel"},
     {"dwaveplayloop", CmdDwaveplayloop, PhaseGroup::Game, "dwaveplayloop channel",
      "plays the sound loaded on a channel, looping"},
     {"dwavestop", CmdDwavestop, PhaseGroup::Game, "dwavestop channel", "stops a channel"},
-    {"wave", CmdWave, PhaseGroup::Game, "wave sound", "plays a sound effect"},
-    {"waveloop", CmdWaveloop, PhaseGroup::Game, "waveloop sound", "plays a sound effect, looping"},
+    {"wave", CmdWave, PhaseGroup::Game, "wave file:sound", "plays a sound effect"},
+    {"waveloop", CmdWaveloop, PhaseGroup::Game, "waveloop file:sound",
+     "plays a sound effect, looping"},
     {"wavestop", CmdWavestop, PhaseGroup::Game, "wavestop", "stops the sound effect"},
     {"voicevol", CmdVoicevol, PhaseGroup::Game, "voicevol volume", "sets the voice volume (0-100)"},
     {"defvoicevol", CmdVoicevol, PhaseGroup::Define, "defvoicevol volume",
@@ -281,20 +241,21 @@ static const CommandRow kSoundCommands[] = {
      "plays sounds in skip mode too"},
     {"nodv", CmdNodv, PhaseGroup::Define, "nodv", "skips missing voice and sound files silently"},
     {"voltest", CmdVoltest, PhaseGroup::Game, "voltest", "accepted; does nothing"},
-    {"soundpressplgin", CmdSoundpressplgin, PhaseGroup::Define, "soundpressplgin \"library|ext\"",
+    {"soundpressplgin", CmdSoundpressplgin, PhaseGroup::Define, "soundpressplgin plugin:string",
      "adds a sound decoder plug-in"},
     // music
-    {"bgm", CmdBgm, PhaseGroup::Game, "bgm music", "plays music, looping"},
-    {"mp3loop", CmdBgm, PhaseGroup::Game, "mp3loop music", "plays music, looping"},
-    {"bgmonce", CmdBgmonce, PhaseGroup::Game, "bgmonce music", "plays music once"},
-    {"mp3", CmdBgmonce, PhaseGroup::Game, "mp3 music", "plays music once"},
-    {"bgmsave", CmdBgmsave, PhaseGroup::Game, "bgmsave music",
+    {"bgm", CmdBgm, PhaseGroup::Game, "bgm file:music", "plays music, looping"},
+    {"mp3loop", CmdBgm, PhaseGroup::Game, "mp3loop file:music", "plays music, looping"},
+    {"bgmonce", CmdBgmonce, PhaseGroup::Game, "bgmonce file:music", "plays music once"},
+    {"mp3", CmdBgmonce, PhaseGroup::Game, "mp3 file:music", "plays music once"},
+    {"bgmsave", CmdBgmsave, PhaseGroup::Game, "bgmsave file:music",
      "plays music, looping, and keeps it in saved games"},
-    {"mp3save", CmdBgmsave, PhaseGroup::Game, "mp3save music",
+    {"mp3save", CmdBgmsave, PhaseGroup::Game, "mp3save file:music",
      "plays music, looping, and keeps it in saved games"},
     {"bgmstop", CmdBgmstop, PhaseGroup::Game, "bgmstop", "stops the music"},
     {"mp3stop", CmdBgmstop, PhaseGroup::Game, "mp3stop", "stops the music"},
-    {"loopbgm", CmdLoopbgm, PhaseGroup::Game, "loopbgm intro, loop", "plays an intro, then a loop"},
+    {"loopbgm", CmdLoopbgm, PhaseGroup::Game, "loopbgm intro:music, loop:music",
+     "plays an intro, then a loop"},
     {"loopbgmstop", CmdLoopbgmstop, PhaseGroup::Game, "loopbgmstop",
      "stops the intro and loop music"},
     {"bgmfadeout", CmdBgmfadeout, PhaseGroup::Both, "bgmfadeout ms",
@@ -311,14 +272,14 @@ static const CommandRow kSoundCommands[] = {
      "sets the music volume at start"},
     {"getbgmvol", CmdGetbgmvol, PhaseGroup::Game, "getbgmvol %n", "reads the music volume"},
     {"getmp3vol", CmdGetbgmvol, PhaseGroup::Game, "getmp3vol %n", "reads the music volume"},
-    {"bgmdownmode", CmdBgmdownmode, PhaseGroup::Both, "bgmdownmode 0 | 1",
+    {"bgmdownmode", CmdBgmdownmode, PhaseGroup::Both, "bgmdownmode flag",
      "lowers the music while a voice plays (1)"},
     {"delbgmvol", CmdDelbgmvol, PhaseGroup::Define, "delbgmvol",
      "leaves the music out of the volume dialog"},
     // MIDI and CD
-    {"play", CmdPlay, PhaseGroup::Game, "play name | *n",
+    {"play", CmdPlay, PhaseGroup::Game, "play file:music",
      "plays a MIDI file, or CD track n, looping"},
-    {"playonce", CmdPlayonce, PhaseGroup::Game, "playonce name | *n",
+    {"playonce", CmdPlayonce, PhaseGroup::Game, "playonce file:music",
      "plays a MIDI file, or CD track n, once"},
     {"playstop", CmdPlaystop, PhaseGroup::Game, "playstop", "stops the MIDI or CD music"},
     {"stop", CmdStop, PhaseGroup::Game, "stop", "stops all music and the sound effect"},

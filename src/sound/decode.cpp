@@ -445,6 +445,11 @@ bool AudioReader::Open(std::string* error) {
   const FfmpegCalls& av = *calls;
   QuietFfmpeg();
   format_ = av.avformat_alloc_context();
+  // Where the container names the codec, FFmpeg still probes the packets for
+  // a stream of another kind inside (DTS in a WAV file) up to its whole
+  // probing size: for a WAV file that is all of it, milliseconds at every
+  // opening. A few packets find such streams as well.
+  format_->max_probe_packets = 4;
   int r;
   if (memory_) {
     memoryPos_ = 0;
@@ -535,6 +540,7 @@ int AudioReader::Read(int16_t* out, int frames) {
   while ((pending_.size() - pendingRead_) / 2 < static_cast<size_t>(frames) && DecodeMore()) {
   }
   size_t take = std::min((pending_.size() - pendingRead_) / 2, static_cast<size_t>(frames));
+  if (take == 0) return 0;  // (nothing pending: the buffer may not even exist)
   std::memcpy(out, pending_.data() + pendingRead_, take * 4);
   pendingRead_ += 2 * take;
   if (pendingRead_ == pending_.size()) {
@@ -548,6 +554,21 @@ int AudioReader::Read(int16_t* out, int frames) {
 }
 
 bool AudioReader::Rewind() {
+  // A seek to the start keeps what the opening found (opening again probes
+  // the whole start of the file anew, milliseconds for each loop); a file
+  // that cannot seek is opened again.
+  if (codec_ && swr_ &&
+      Ffmpeg()->avformat_seek_file(format_, -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BACKWARD) >= 0) {
+    Ffmpeg()->avcodec_flush_buffers(codec_);
+    Av().swr_free(&swr_);
+    swr_ = MakeConverter(codec_->ch_layout, codec_->sample_fmt, codec_->sample_rate);
+    input_ = FormatOf(codec_->ch_layout, codec_->sample_fmt, codec_->sample_rate);
+    draining_ = ended_ = false;
+    errors_ = 0;
+    pending_.clear();
+    pendingRead_ = 0;
+    if (swr_) return true;
+  }
   std::string error;
   if (memory_) return OpenMemory(memory_, &error);
   std::string path = path_;
@@ -572,7 +593,7 @@ bool MidiSynth::Open(const std::string& soundFont, double gain, std::string* err
   if (synth_) return true;
   const FluidCalls* calls = Fluid();
   if (!calls) {
-    *error = "cannot load the soundfont " + soundFont;
+    *error = "there is no MIDI synthesizer (FluidSynth)";
     return false;
   }
   const FluidCalls& fl = *calls;
@@ -594,25 +615,56 @@ bool MidiSynth::Open(const std::string& soundFont, double gain, std::string* err
   return true;
 }
 
-bool MidiSynth::Start(const Bytes& midi, bool loop) {
-  Stop();
-  if (!synth_) return false;
-  const uint8_t* data = midi.data();
-  size_t size = midi.size();
+bool StandardMidi(const Bytes& file, Bytes* song) {
+  auto be32 = [&file](uint64_t at) {
+    return static_cast<uint32_t>(file[at]) << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3];
+  };
+  auto be16 = [&file](uint64_t at) { return static_cast<uint16_t>(file[at] << 8 | file[at + 1]); };
+  auto is = [&file](uint64_t at, const char* tag) { return !std::memcmp(file.data() + at, tag, 4); };
+  // Offsets and lengths are 64-bit: no chunk length can wrap a walk back.
+  uint64_t begin = 0, end = file.size();
   // RIFF RMID: the standard MIDI file is the "data" chunk.
-  if (size >= 20 && !std::memcmp(data, "RIFF", 4) && !std::memcmp(data + 8, "RMID", 4)) {
-    for (size_t at = 12; at + 8 <= size;) {
-      uint32_t len = U32(midi, at + 4);
-      if (!std::memcmp(data + at, "data", 4)) {
-        data += at + 8;
-        size = std::min<size_t>(len, size - at - 8);
+  if (end >= 20 && is(0, "RIFF") && is(8, "RMID")) {
+    for (uint64_t at = 12; at + 8 <= end;) {
+      uint64_t len = U32(file, at + 4);
+      if (is(at, "data")) {
+        begin = at + 8;
+        end = std::min(end, begin + len);
         break;
       }
       at += 8 + len + (len & 1);
     }
   }
-  if (size < 14 || std::memcmp(data, "MThd", 4) != 0) return false;
-  song_.assign(data, data + size);
+  if (end - begin < 14 || !is(begin, "MThd")) return false;
+  const uint64_t headerLength = be32(begin + 4);
+  const uint16_t format = be16(begin + 8), division = be16(begin + 12);
+  if (headerLength < 6 || headerLength > end - begin - 8 || format > 2 || division == 0) return false;
+  song->assign(file.begin() + static_cast<ptrdiff_t>(begin),
+               file.begin() + static_cast<ptrdiff_t>(begin + 14));
+  song->at(7) = 6;
+  song->at(4) = song->at(5) = song->at(6) = 0;
+  int tracks = 0;
+  for (uint64_t at = begin + 8 + headerLength; at + 8 <= end && tracks < 0xFFFF;) {
+    const uint64_t len = std::min<uint64_t>(be32(at + 4), end - at - 8);
+    if (is(at, "MTrk")) {
+      const uint8_t head[8] = {'M', 'T', 'r', 'k', static_cast<uint8_t>(len >> 24),
+                               static_cast<uint8_t>(len >> 16), static_cast<uint8_t>(len >> 8),
+                               static_cast<uint8_t>(len)};
+      song->insert(song->end(), head, head + 8);
+      song->insert(song->end(), file.begin() + static_cast<ptrdiff_t>(at + 8),
+                   file.begin() + static_cast<ptrdiff_t>(at + 8 + len));
+      ++tracks;
+    }
+    at += 8 + len;
+  }
+  (*song)[10] = static_cast<uint8_t>(tracks >> 8);
+  (*song)[11] = static_cast<uint8_t>(tracks);
+  return tracks > 0;
+}
+
+bool MidiSynth::Start(const Bytes& midi, bool loop) {
+  Stop();
+  if (!synth_ || !StandardMidi(midi, &song_)) return false;
   loop_ = loop;
   return Begin();
 }

@@ -128,6 +128,15 @@ class AudioReader {
   friend int64_t SeekMemory(void*, int64_t, int);
 };
 
+// Finds the standard MIDI file in `file` (alone, or the "data" chunk of a
+// RIFF RMID file) and writes it to *song as the synthesizer reads it safely:
+// a header of 6 bytes and the track chunks alone, each cut to what the file
+// holds, their count in the header. False when there is no valid header
+// (its length must lie within the file, the format be 0 to 2, the division
+// not 0) or no track. FluidSynth walks the chunks itself without these
+// checks: a length that points back makes it loop for ever.
+bool StandardMidi(const Bytes& file, Bytes* song);
+
 // One FluidSynth synthesizer with a General MIDI soundfont, playing one song.
 class MidiSynth {
  public:

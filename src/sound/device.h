@@ -100,7 +100,7 @@ struct SoundDevice {
   std::thread thread;                // the music thread (not headless)
   std::atomic<bool> quit{false};
   bool threadStarted = false;
-  bool virtualThread = false;        // headless: the thread's duties run in the mixer pull
+  bool virtualThread = false;        // headless and the browser: the thread's duties run in the mixer pull
   uint64_t framesMixed = 0;          // headless: frames pulled since the clock's zero
   uint64_t nextDutyFrame = 0;        // headless: when the thread's next pass is due
   uint32_t lastDuckStep = 0;         // music thread: time of the last ducking step

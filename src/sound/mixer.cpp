@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "script/limits.h"
 
 namespace mrv::snd {
 
@@ -116,10 +117,24 @@ void Mixer::Retire(std::shared_ptr<void> owner) {
   if (!owner) return;
   std::lock_guard<std::mutex> lock(producerMutex_);
   graveyard_.emplace_back(head_.load(std::memory_order_relaxed), std::move(owner));
+  CollectLocked();
+  if (graveyard_.size() <= static_cast<size_t>(limits::kRetiredSounds)) return;
+  // A script that replaces sounds faster than the callback runs (a loop
+  // without a wait, or a headless run between two sleeps): the pending
+  // commands are applied here, with the callback held off by the device
+  // lock, and nothing retired is in use any more.
+  if (platform_) platform_->LockAudio();
+  ApplyPending();
+  if (platform_) platform_->UnlockAudio();
+  graveyard_.clear();
 }
 
 void Mixer::Collect() {
   std::lock_guard<std::mutex> lock(producerMutex_);
+  CollectLocked();
+}
+
+void Mixer::CollectLocked() {
   uint64_t applied = tail_.load(std::memory_order_acquire);
   std::erase_if(graveyard_, [applied](const auto& g) { return g.first <= applied; });
 }

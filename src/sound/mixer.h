@@ -92,7 +92,9 @@ class Mixer {
   }
   // True while the voice produces sound (as last seen by the callback).
   bool Sounding(int voice) const { return sounding_[voice].load(std::memory_order_acquire); }
-  // Keeps `owner` alive until the callback has applied every command queued so far.
+  // Keeps `owner` alive until the callback has applied every command queued
+  // so far. Beyond limits::kRetiredSounds waiting, the queue is applied here
+  // and they all go at once.
   void Retire(std::shared_ptr<void> owner);
   // Frees what the callback no longer uses.
   void Collect();
@@ -123,6 +125,7 @@ class Mixer {
   void Push(const Command& c);
   void Apply(const Command& c);
   void ApplyPending();                         // consumer side of the queue
+  void CollectLocked();                        // Collect, producerMutex_ held
   void MixVoice(int v, int32_t* acc, int frames);
   bool Silent() const;                         // no voice playing and no stream: all frames 0
 

@@ -7,6 +7,7 @@
 #include "script/context.h"
 #include "sound/sound.h"
 #include "script/error.h"
+#include "script/limits.h"
 #include "script/args.h"
 #include "script/sjis.h"
 #include "platform/platform.h"
@@ -24,12 +25,16 @@ namespace mrv::snd {
 static void TopUp(SoundDevice& d, Stream& s) {
   constexpr int kChunk = 4096;
   int16_t chunk[2 * kChunk];
+  int loops = 0;
   while (!s.push && !s.ring.Finished() && s.ring.Free() >= kChunk) {
     int n = s.midi ? d.midi.Read(chunk, kChunk) : s.reader.Read(chunk, kChunk);
     if (n == 0) {
-      // A source that gave nothing since its start does not loop forever.
+      // A source that gave nothing since its start does not loop forever; a
+      // very short one fills the rest at the next pass.
+      if (s.loop && s.produced > 0 && loops == limits::kStreamLoopsPerFill) break;
       if (s.loop && s.produced > 0 && s.reader.Rewind()) {
         s.produced = 0;
+        ++loops;
         continue;
       }
       s.ring.Finish();

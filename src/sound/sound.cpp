@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "script/limits.h"
 #include "script/context.h"
 #include "input/input.h"
 #include "script/error.h"
@@ -111,7 +112,7 @@ bool ExpandWithPlugin(Engine& e, const std::string& name, const Bytes& source,
   std::error_code ec;
   fs::remove(to, ec);
   expand(from.c_str(), to.c_str());
-  ReadWholeFile(to, out);
+  ReadWholeFile(to, out, limits::kFileBytes);
   fs::remove(to, ec);
   if (!copy.empty()) fs::remove(copy, ec);
   return !out->empty();

@@ -1,5 +1,6 @@
 // The backlog: every byte printed on the page, the pages committed at each
-// page end, and the viewer that shows earlier pages in the text window.
+// page end, and the viewer that shows earlier pages in the text window; and the backlog commands,
+// their rows at the end.
 
 #include <algorithm>
 
@@ -12,6 +13,8 @@
 #include "text/draw.h"
 #include "text/text.h"
 #include "text/internal.h"
+#include "script/args.h"
+#include "script/error.h"
 
 namespace mrv::text {
 
@@ -54,7 +57,10 @@ std::string WithoutRuby(const std::string& page) {
   bool inRuby = false, inReading = false;
   for (size_t q = 0; q < page.size();) {
     char c = page[q];
-    size_t n = IsSjisLead(static_cast<uint8_t>(c)) && q + 1 < page.size() ? 2 : 1;
+    // The cells as they were printed: a single-byte character took the byte
+    // after it, so a "(" there is no ruby mark.
+    const bool mark = c == '\n' || c == '(' || c == '/' || c == ')';
+    size_t n = mark ? 1 : CellBytes(page.c_str() + q, page.size() - q);
     if (n == 1 && c == '(' && !inRuby) {
       inRuby = true;
     } else if (n == 1 && c == '/' && inRuby) {
@@ -71,11 +77,8 @@ std::string WithoutRuby(const std::string& page) {
 
 void LoadBacklogButtons(Engine& e) {
   // A picture that cannot be loaded becomes the 2 x 2 placeholder.
-  gfx::LoaderSettings& loader = e.gfx.loader;
-  bool placeholder = loader.placeholder;
-  loader.placeholder = true;
-  for (int i = 0; i < 4; ++i) gfx::LoadImage(e, e.text.backlogButtons[i], e.text.backlog.buttonTags[i]);
-  loader.placeholder = placeholder;
+  for (int i = 0; i < 4; ++i)
+    gfx::LoadImageOrPlaceholder(e, e.text.backlogButtons[i], e.text.backlog.buttonTags[i]);
 }
 
 // ---------------------------------------------------------------------------
@@ -124,7 +127,7 @@ gfx::Rect BacklogViewer::ButtonRect(int button) const {
   if (UseSprites()) {
     int32_t n = button == kUp ? b_.upSprite : b_.downSprite;
     if (n < 0 || n >= limits::kSprites) return gfx::Rect{0, 0, -1, -1};
-    const gfx::SpriteSlot& s = e_.gfx.sprites[n];
+    const gfx::SpriteSlot& s = gfx::Sprite(e_, n);
     if (s.name.empty()) return gfx::Rect{0, 0, -1, -1};
     return gfx::Rect{s.x, s.y, s.x + s.surface.CellWidth() - 1, s.y + s.surface.Height() - 1};
   }
@@ -145,13 +148,12 @@ int BacklogViewer::ButtonAt(int x, int y) const {
 
 // The page's characters at the window's cells, in the backlog colour.
 void BacklogViewer::DrawPage(gfx::Surface& target) {
-  gfx::TextSpriteLayout l{w_.columns, w_.rows, w_.charWidth, w_.charHeight, w_.pitchX,
-                          w_.pitchY, w_.bold != 0, w_.shadow != 0, w_.fontFace};
+  const gfx::TextSpriteLayout l = Look(e_).window;
   const int w = std::max(0, w_.columns * w_.pitchX + w_.charWidth);
   const int h = std::max(0, w_.rows * w_.pitchY + w_.charHeight);
   if (w == 0 || h == 0 || int64_t{w} * h > int64_t{e_.screenWidth} * e_.screenHeight * 4) return;
   std::vector<uint8_t> coverage(static_cast<size_t>(w) * h);
-  TextSpriteGlyphs(e_, b_.pages[static_cast<size_t>(page_)], l, coverage.data(), w, h);
+  gfx::TextSpriteCoverage(b_.pages[static_cast<size_t>(page_)], l, coverage.data(), w, h);
   Shadow shadow = !w_.shadow ? Shadow::None : w_.shadeSet ? Shadow::Offset : Shadow::Right;
   BlendCell(PixelsOf(target), w_.left, w_.top, coverage.data(), w, h, b_.textColor, shadow,
             w_.shadeDx, w_.shadeDy, std::max(w_.frameLeft, 0), std::max(w_.frameTop, 0),
@@ -165,17 +167,15 @@ void BacklogViewer::Show() {
     int32_t sprites[2] = {b_.upSprite, b_.downSprite};
     for (int button : {kUp, kDown}) {
       int32_t n = sprites[button];
-      if (n < 0 || n >= limits::kSprites || e_.gfx.sprites[n].name.empty()) continue;
-      gfx::SpriteSlot& s = e_.gfx.sprites[n];
-      s.visible = Shows(button) ? 1 : 0;
-      s.surface.cell = over_ == button ? 1 : 0;
-      gfx::MarkSprite(e_, n);
+      if (n < 0 || n >= limits::kSprites || gfx::Sprite(e_, n).name.empty()) continue;
+      gfx::ShowSprite(e_, n, Shows(button) ? 1 : 0);
+      gfx::SetSpriteCell(e_, n, over_ == button ? 1 : 0);
     }
   }
   gfx::AddDirty(e_, w_.frameLeft, w_.frameTop, w_.frameRight + 1, w_.frameBottom + 1);
-  const gfx::Rect area = e_.gfx.dirty;
+  const gfx::Rect area = gfx::DirtyArea(e_);
   gfx::Compose(e_, &area);
-  gfx::Surface& scene = e_.gfx.SrcSurface;
+  gfx::Surface& scene = gfx::ComposedScene(e_);
   DrawPage(scene);
   if (!UseSprites()) {
     for (int button : {kUp, kDown}) {
@@ -218,11 +218,9 @@ void BacklogViewer::Leave() {
   int32_t sprites[2] = {b_.upSprite, b_.downSprite};
   for (int button : {kUp, kDown}) {
     int32_t n = sprites[button];
-    if (!UseSprites() || n < 0 || n >= limits::kSprites || e_.gfx.sprites[n].name.empty()) continue;
-    gfx::SpriteSlot& s = e_.gfx.sprites[n];
-    s.visible = spriteVisible_[button];
-    s.surface.cell = 0;
-    gfx::MarkSprite(e_, n);
+    if (!UseSprites() || n < 0 || n >= limits::kSprites || gfx::Sprite(e_, n).name.empty()) continue;
+    gfx::ShowSprite(e_, n, spriteVisible_[button]);
+    gfx::SetSpriteCell(e_, n, 0);
   }
   e_.gfx.window.shown = wasShown_;
   UpdateWindowLayer(e_);
@@ -242,7 +240,7 @@ bool BacklogViewer::Run() {
   int32_t sprites[2] = {b_.upSprite, b_.downSprite};
   for (int button : {kUp, kDown}) {
     int32_t n = sprites[button];
-    if (n >= 0 && n < limits::kSprites) spriteVisible_[button] = e_.gfx.sprites[n].visible;
+    if (n >= 0 && n < limits::kSprites) spriteVisible_[button] = gfx::Sprite(e_, n).visible;
   }
   b_.viewerOpen = true;
   e_.gfx.window.shown = true;
@@ -307,5 +305,100 @@ bool ViewBacklog(Engine& e) {
   BacklogViewer viewer(e);
   return viewer.Run();
 }
+
+// ---------------------------------------------------------------------------
+// The backlog
+// ---------------------------------------------------------------------------
+
+static void CmdMaxkaisoupage(Engine& e) { e.text.backlog.maxPages = ReadNumberExpr(e); }
+static void CmdLookbackon(Engine& e) { e.text.backlog.logOn = true; }
+static void CmdLookbackoff(Engine& e) { e.text.backlog.logOn = false; }
+static void CmdLookbackflush(Engine& e) { ClearBacklog(e); }
+static void CmdRlookback(Engine& e) { e.rightClickMode = kRightClickBacklog; }
+
+static void CmdLookbackbutton(Engine& e) {
+  std::string* tags = e.text.backlog.buttonTags;
+  for (int i = 0; i < 4; ++i) {
+    if (i) ExpectComma(e);
+    tags[i] = ReadStringExpr(e);
+  }
+}
+
+static void CmdLookbackcolor(Engine& e) {
+  e.text.backlog.textColor = ReadColourLiteral(e, "lookbackcolorのパラメータは#rrggbbの色指定です。");
+}
+
+static void CmdLookbackvoice(Engine& e) { e.text.backlog.voice = ReadStringExpr(e); }
+
+static void CmdLookbacksp(Engine& e) {
+  Backlog& b = e.text.backlog;
+  b.upSprite = ReadNumberExpr(e);
+  ExpectComma(e);
+  b.downSprite = ReadNumberExpr(e);
+}
+
+static void CmdGettext(Engine& e) {
+  int v = ReadStrVar(e, "gettextの引数は文字変数です。");
+  e.vars.str[v] = e.text.backlog.currentPage;
+}
+
+// A page of the backlog into $v, n pages back: as kept, or `readable`
+// without the ruby (getlog, getlogtext).
+static void GetLog(Engine& e, const char* message, bool readable) {
+  int v = ReadStrVar(e, message);
+  ExpectComma(e);
+  const std::string* page = GetPage(e, ReadNumberExpr(e));
+  e.vars.str[v] = !page ? "" : readable ? WithoutRuby(*page) : *page;
+}
+static void CmdGetlog(Engine& e) { GetLog(e, "getlogの引数は文字変数です。", false); }
+static void CmdGetlogtext(Engine& e) { GetLog(e, "getlogtextの引数は文字変数です。", true); }
+
+static void CmdGettaglog(Engine& e) {
+  int v = ReadStrVar(e, "gettaglogの引数は文字変数です。");
+  ExpectComma(e);
+  int32_t n = ReadNumberExpr(e);
+  const std::vector<std::string>& names = e.text.backlog.names;
+  e.vars.str[v] = n >= 0 && n < static_cast<int32_t>(names.size())
+                      ? names[names.size() - 1 - static_cast<size_t>(n)]
+                      : "";
+}
+
+static void CmdCheckpage(Engine& e) {
+  int v = ReadNumVar(e, "checkpageの第一引数は数字変数です。");
+  ExpectComma(e);
+  StoreNumber(e, v, GetPage(e, ReadNumberExpr(e)) ? 1 : 0);
+}
+
+static const CommandRow kBacklogCommands[] = {
+    // the backlog
+    {"maxkaisoupage", CmdMaxkaisoupage, PhaseGroup::Define, "maxkaisoupage n",
+     "keeps the last n pages in the backlog"},
+    {"lookbackon", CmdLookbackon, PhaseGroup::Game, "lookbackon",
+     "lets the player open the backlog"},
+    {"lookbackoff", CmdLookbackoff, PhaseGroup::Game, "lookbackoff",
+     "keeps the player from opening the backlog"},
+    {"lookbackflush", CmdLookbackflush, PhaseGroup::Game, "lookbackflush", "empties the backlog"},
+    {"rlookback", CmdRlookback, PhaseGroup::Define, "rlookback",
+     "opens the backlog on a right click"},
+    {"lookbackbutton", CmdLookbackbutton, PhaseGroup::Define,
+     "lookbackbutton upOn:picture, upOff:picture, downOn:picture, downOff:picture",
+     "sets the backlog's scroll button pictures"},
+    {"lookbackcolor", CmdLookbackcolor, PhaseGroup::Define, "lookbackcolor #colour",
+     "sets the colour of text in the backlog"},
+    {"lookbackvoice", CmdLookbackvoice, PhaseGroup::Define, "lookbackvoice file:sound",
+     "sets the sound played when the backlog opens"},
+    {"lookbacksp", CmdLookbacksp, PhaseGroup::Define, "lookbacksp up, down",
+     "uses two sprites as the backlog's scroll buttons"},
+    {"gettext", CmdGettext, PhaseGroup::Game, "gettext $v", "reads the text of the current page"},
+    {"getlog", CmdGetlog, PhaseGroup::Game, "getlog $v, n", "reads the backlog page n back"},
+    {"getlogtext", CmdGetlogtext, PhaseGroup::Game, "getlogtext $v, n",
+     "reads the text of the backlog page n back"},
+    {"gettaglog", CmdGettaglog, PhaseGroup::Game, "gettaglog $v, n",
+     "reads the speaker name n lines back"},
+    {"checkpage", CmdCheckpage, PhaseGroup::Game, "checkpage %v, n",
+     "sets %v to 1 when backlog page n exists"},
+};
+
+void RegisterBacklogCommands(CommandTable& table) { table.Register(kBacklogCommands); }
 
 }  // namespace mrv::text

@@ -1,7 +1,8 @@
 // Buttons: the button table the script defines (picture, sprite, extended
 // and custom-selection buttons, with the page's text buttons beside it) and
 // the button wait that returns the button clicked or a code for a key, the
-// wheel, a right click, the pointer leaving an area or the time running out.
+// wheel, a right click, the pointer leaving an area or the time running out; and the button
+// commands, their rows at the end.
 
 #include <algorithm>
 
@@ -13,6 +14,7 @@
 #include "script/error.h"
 #include "platform/platform.h"
 #include "text/internal.h"
+#include "script/args.h"
 
 namespace mrv::text {
 
@@ -44,7 +46,7 @@ void AddButton(Engine& e, Button b, bool replace) {
 bool AddSpriteButton(Engine& e, int32_t sprite, int32_t number, ButtonKind kind,
                      const std::string& action, bool replace) {
   if (sprite < 0 || sprite >= limits::kSprites) return false;
-  const gfx::SpriteSlot& s = e.gfx.sprites[sprite];
+  const gfx::SpriteSlot& s = gfx::Sprite(e, sprite);
   if (s.name.empty() || s.surface.Empty()) return false;
   Button b;
   b.number = number;
@@ -114,7 +116,7 @@ bool ButtonWaiter::Over(const Button& b, int x, int y) const {
   if (!bt_.transparentHit || (b.kind != ButtonKind::Sprite && b.kind != ButtonKind::Extended))
     return true;
   if (b.sprite < 0 || b.sprite >= limits::kSprites) return false;
-  return !e_.gfx.sprites[b.sprite].surface.ClearAt(x - b.x, y - b.y);
+  return !gfx::Sprite(e_, b.sprite).surface.ClearAt(x - b.x, y - b.y);
 }
 
 // The last button defined first; the page's text buttons after the table.
@@ -147,18 +149,16 @@ void ButtonWaiter::Light(const Hit& h, bool on) {
   const Button& b = bt_.entries[static_cast<size_t>(h.table)];
   switch (b.kind) {
     case ButtonKind::Picture:
-      if (on && !t_.buttonPicture.Empty()) {
-        e_.gfx.DestSurface.Blit(b.x, b.y, b.width, b.height, t_.buttonPicture, b.srcX, b.srcY);
+      if (on && !gfx::ButtonPicture(e_).Empty()) {
+        gfx::Screen(e_).Blit(b.x, b.y, b.width, b.height, gfx::ButtonPicture(e_), b.srcX, b.srcY);
         PresentScreen(e_);
       } else if (!on) {
         RecomposeArea(e_, b.x, b.y, b.right, b.bottom);
       }
       break;
     case ButtonKind::Sprite: {
-      gfx::SpriteSlot& s = e_.gfx.sprites[b.sprite];
-      if (s.name.empty()) break;
-      s.surface.cell = on ? 1 : 0;
-      gfx::MarkSprite(e_, b.sprite);
+      if (gfx::Sprite(e_, b.sprite).name.empty()) break;
+      gfx::SetSpriteCell(e_, b.sprite, on ? 1 : 0);
       gfx::ShowDirty(e_, 1, 0, "");
       break;
     }
@@ -306,5 +306,287 @@ int32_t ButtonWait(Engine& e, bool textButtons, bool keepPage) {
   ButtonWaiter w(e, textButtons, keepPage);
   return w.Run();
 }
+
+// ---------------------------------------------------------------------------
+// Buttons
+// ---------------------------------------------------------------------------
+
+static void CmdBtndef(Engine& e) {
+  SkipBlanks(e);
+  int32_t start = e.cursor;
+  const bool clear = ReadKeyword(e, {"clear"}) == 0;
+  ClearButtons(e);
+  if (clear) return;
+  e.cursor = start;
+  gfx::SetButtonPicture(e, ReadStringExpr(e));
+}
+
+static void CmdBtn(Engine& e) {
+  const auto v = ReadNumberList<7>(e);
+  Button b;
+  b.number = v[0];
+  b.x = v[1];
+  b.y = v[2];
+  b.width = v[3];
+  b.height = v[4];
+  b.srcX = v[5];
+  b.srcY = v[6];
+  AddButton(e, std::move(b), false);
+}
+
+// Sprite buttons: sprite, n [, action]; `minCells` cells or more, and only
+// over a sprite that is there.
+static void SpriteButton(Engine& e, ButtonKind kind, int minCells, bool replace) {
+  int32_t sprite = ReadNumberExpr(e);
+  ExpectComma(e);
+  int32_t number = ReadNumberExpr(e);
+  std::string action;
+  if (kind == ButtonKind::Extended) {
+    ExpectComma(e);
+    action = ReadStringExpr(e);
+    gfx::CheckSpriteActions(e, action);
+  }
+  if (sprite < 0 || sprite >= limits::kSprites) return;
+  if (gfx::Sprite(e, sprite).surface.cellCount < minCells) return;
+  AddSpriteButton(e, sprite, number, kind, action, replace);
+}
+static void CmdSpbtn(Engine& e) { SpriteButton(e, ButtonKind::Sprite, 1, false); }
+static void CmdSpbtn2(Engine& e) { SpriteButton(e, ButtonKind::Sprite, 1, true); }
+static void CmdCellcheckspbtn(Engine& e) { SpriteButton(e, ButtonKind::Sprite, 2, false); }
+static void CmdExistspbtn(Engine& e) { SpriteButton(e, ButtonKind::Sprite, 1, false); }
+static void CmdExbtn(Engine& e) { SpriteButton(e, ButtonKind::Extended, 1, false); }
+static void CmdCellcheckexbtn(Engine& e) { SpriteButton(e, ButtonKind::Extended, 2, false); }
+
+static void CmdExbtnD(Engine& e) {
+  const std::string action = ReadStringExpr(e);
+  gfx::CheckSpriteActions(e, action);
+  e.text.buttonTable.defaultAction = action;
+}
+
+static void CmdDelbtn(Engine& e) {
+  int32_t n = ReadNumberExpr(e);
+  for (Button& b : e.text.buttonTable.entries)
+    if (b.number == n) {
+      b.right += 999 - b.x;
+      b.x = 999;
+    }
+}
+
+static void CmdBtncancel(Engine& e) {
+  int32_t n = ReadNumberExpr(e);
+  std::vector<Button>& table = e.text.buttonTable.entries;
+  table.resize(table.size() - std::clamp<size_t>(static_cast<size_t>(std::max(n, 0)), 0, table.size()));
+}
+
+static void CmdBtnarea(Engine& e) { e.text.buttonTable.areaLimit = ReadNumberExpr(e); }
+static void CmdBtndown(Engine& e) { e.text.buttonTable.pressSelects = ReadNumberExpr(e); }
+static void CmdMaskbtn(Engine& e) { e.text.buttonTable.maskButton = ReadNumberExpr(e); }
+static void CmdTransbtn(Engine& e) { e.text.buttonTable.transparentHit = true; }
+static void CmdBtnnowindowerase(Engine& e) { e.text.buttonOptions.keepWindow = true; }
+
+static void CmdGetmouseover(Engine& e) {
+  ButtonTable& bt = e.text.buttonTable;
+  bt.hoverMin = ReadNumberExpr(e);
+  ExpectComma(e);
+  bt.hoverMax = ReadNumberExpr(e);
+}
+
+// The button waits' time limit (btntime, btntimer; btntime2 also waits for
+// the voice).
+static void ButtonTimeout(Engine& e, bool waitForVoice) {
+  e.text.buttonTable.timeout = ReadNumberExpr(e);
+  e.text.buttonTable.waitForVoice = waitForVoice;
+}
+static void CmdBtntime(Engine& e) { ButtonTimeout(e, false); }
+static void CmdBtntime2(Engine& e) { ButtonTimeout(e, true); }
+
+// The result variable of the button waits: "%" (or "$", which gets the
+// number as text); anything else is the command's error.
+struct ResultTarget {
+  bool text = false;
+  int n = 0;
+};
+static ResultTarget ReadResultTarget(Engine& e, const char* message) {
+  ResultTarget r;
+  r.text = PeekArgument(e) == '$';
+  r.n = r.text ? ReadStrVar(e, message) : ReadNumVar(e, message);
+  return r;
+}
+static void StoreResult(Engine& e, const ResultTarget& r, int32_t value) {
+  if (r.text) e.vars.str[r.n] = std::to_string(value);
+  else StoreNumber(e, r.n, value);
+}
+
+static void CmdBtnwait(Engine& e) {
+  ResultTarget r = ReadResultTarget(e, "btnwaitの第一引数は数字変数です。");
+  int32_t result = ButtonWait(e, false, false);
+  if (result > 0) {
+    gfx::SetButtonPicture(e, "");
+    e.text.buttonTable.entries.clear();
+  }
+  StoreResult(e, r, result);
+}
+
+static void CmdBtnwait2(Engine& e) {
+  ResultTarget r = ReadResultTarget(e, "btnwaitの第一引数は数字変数です。");
+  StoreResult(e, r, ButtonWait(e, false, false));
+}
+
+static void CmdTextbtnwait(Engine& e) {
+  ResultTarget r = ReadResultTarget(e, "textbtnwaitの第一引数は数字変数です。");
+  StoreResult(e, r, ButtonWait(e, true, false));
+}
+
+static void CmdSelectbtnwait(Engine& e) {
+  ResultTarget r = ReadResultTarget(e, "textbtnwaitの第一引数は数字変数です。");
+  StoreResult(e, r, ButtonWait(e, true, true));
+}
+
+static void CmdTbtnwait(Engine& e) {
+  ResultTarget r = ReadResultTarget(e, "tbtnwaitの第一引数は数字変数です。");
+  e.text.buttons.clear();
+  e.text.lastHighlightedButton = -1;
+  StoreResult(e, r, 0);
+}
+
+static void CmdGetbtntimer(Engine& e) {
+  ResultTarget r = ReadResultTarget(e, "getbtntimerの第一引数は数字変数です。");
+  StoreResult(e, r, e.text.buttonOptions.lastWaitTime);
+}
+
+static void CmdGetenter(Engine& e) { e.text.buttonTable.getEnter = true; }
+static void CmdGettab(Engine& e) { e.text.buttonTable.getTab = true; }
+static void CmdGetfunction(Engine& e) { e.text.buttonTable.getFunction = true; }
+static void CmdGetcursor(Engine& e) { e.text.buttonTable.getCursor = true; }
+static void CmdGetzxc(Engine& e) { e.text.buttonTable.getZxc = true; }
+static void CmdGetinsert(Engine& e) { e.text.buttonTable.getInsert = true; }
+static void CmdGetpage(Engine& e) { e.text.buttonTable.getPage = true; }
+static void CmdGetpageup(Engine& e) { e.text.buttonTable.getPageUp = true; }
+static void CmdGetskipoff(Engine& e) { e.text.buttonTable.getSkipOff = true; }
+static void CmdUsewheel(Engine& e) { e.text.buttonOptions.useWheel = true; }
+static void CmdUseescspc(Engine& e) { e.text.buttonOptions.useEscape = true; }
+static void CmdSpclclk(Engine& e) { e.text.buttonOptions.spaceReturns = false; }
+
+static void CmdEscoutcursor(Engine& e) {
+  ButtonOptions& o = e.text.buttonOptions;
+  o.escapeX = ReadNumberExpr(e);
+  ExpectComma(e);
+  o.escapeY = ReadNumberExpr(e);
+  o.escapeMoves = true;
+}
+
+
+static void CmdTextbtnstart(Engine& e) { e.text.textButtonStart = ReadNumberExpr(e); }
+
+static void CmdTextexbtn(Engine& e) {
+  int32_t n = ReadNumberExpr(e);
+  ExpectComma(e);
+  std::string s = ReadStringExpr(e);
+  for (TextButton& b : e.text.buttons)
+    if (b.number == n) b.extra = s;
+}
+
+static void CmdGettextbtnstr(Engine& e) {
+  int v = ReadStrVar(e, "gettextbtnstrの第１引数は文字変数です。");
+  int32_t n = ReadNextNumber(e);
+  std::string text;
+  for (const TextButton& b : e.text.buttons)
+    if (b.number == n) {
+      text = b.text;
+      break;
+    }
+  e.vars.str[v] = text;
+}
+
+static void CmdErasetextbtn(Engine& e) {
+  TextState& t = e.text;
+  if (t.buttons.empty()) return;
+  RedrawTextButton(e, t.lastHighlightedButton, t.window.linkColor);
+}
+
+static const CommandRow kButtonCommands[] = {
+    {"textbtnstart", CmdTextbtnstart, PhaseGroup::Both, "textbtnstart n",
+     "sets the first number of the page's text buttons"},
+    {"textexbtn", CmdTextexbtn, PhaseGroup::Game, "textexbtn n, text:string",
+     "gives text button n an extended-button string"},
+    {"gettextbtnstr", CmdGettextbtnstr, PhaseGroup::Game, "gettextbtnstr $v, n",
+     "reads the text of text button n"},
+    {"erasetextbtn", CmdErasetextbtn, PhaseGroup::Game, "erasetextbtn",
+     "forgets the page's text buttons"},
+    // buttons
+    {"btndef", CmdBtndef, PhaseGroup::Game, "btndef tag:picture | {clear}",
+     "loads the picture buttons are cut from, and clears the buttons"},
+    {"btn", CmdBtn, PhaseGroup::Game, "btn n, x, y, w, h, ox, oy",
+     "makes button n from a part of the btndef picture"},
+    {"spbtn", CmdSpbtn, PhaseGroup::Game, "spbtn sprite, n", "makes a sprite button n"},
+    {"spbtn2", CmdSpbtn2, PhaseGroup::Game, "spbtn2 sprite, n",
+     "makes a sprite button n that lights its second cell"},
+    {"cellcheckspbtn", CmdCellcheckspbtn, PhaseGroup::Game, "cellcheckspbtn sprite, n",
+     "makes a sprite button when the sprite has several cells"},
+    {"existspbtn", CmdExistspbtn, PhaseGroup::Game, "existspbtn sprite, n",
+     "makes a sprite button when the sprite is shown"},
+    {"exbtn", CmdExbtn, PhaseGroup::Game, "exbtn sprite, n, actions:string",
+     "makes a button that runs sprite actions while the pointer is on it"},
+    {"cellcheckexbtn", CmdCellcheckexbtn, PhaseGroup::Game,
+     "cellcheckexbtn sprite, n, actions:string",
+     "makes an extended button when the sprite has several cells"},
+    {"exbtn_d", CmdExbtnD, PhaseGroup::Game, "exbtn_d actions:string",
+     "sets the sprite actions when no button is under the pointer"},
+    {"delbtn", CmdDelbtn, PhaseGroup::Game, "delbtn n", "removes button n"},
+    {"btncancel", CmdBtncancel, PhaseGroup::Game, "btncancel n", "removes the last n buttons"},
+    {"btnarea", CmdBtnarea, PhaseGroup::Game, "btnarea n",
+     "limits where buttons react to the pointer"},
+    {"btndown", CmdBtndown, PhaseGroup::Game, "btndown n",
+     "selects a button when it is pressed, not released (1)"},
+    {"maskbtn", CmdMaskbtn, PhaseGroup::Game, "maskbtn n",
+     "sets the button whose picture masks the others"},
+    {"transbtn", CmdTransbtn, PhaseGroup::Both, "transbtn",
+     "lets transparent pixels of sprite buttons ignore the pointer"},
+    {"btnnowindowerase", CmdBtnnowindowerase, PhaseGroup::Define, "btnnowindowerase",
+     "keeps the text window shown during button waits"},
+    {"getmouseover", CmdGetmouseover, PhaseGroup::Game, "getmouseover min, max",
+     "returns buttons from min to max when the pointer moves onto them"},
+    {"btntime", CmdBtntime, PhaseGroup::Game, "btntime n",
+     "ends the next button waits after n milliseconds"},
+    {"btntimer", CmdBtntime, PhaseGroup::Game, "btntimer n",
+     "ends the next button waits after n milliseconds"},
+    {"btntime2", CmdBtntime2, PhaseGroup::Game, "btntime2 n",
+     "ends the next button waits after n milliseconds, once the voice has ended"},
+    {"btnwait", CmdBtnwait, PhaseGroup::Game, "btnwait %v | $v",
+     "waits for a button and stores its number in %v; clears the buttons"},
+    {"btnwait2", CmdBtnwait2, PhaseGroup::Game, "btnwait2 %v | $v",
+     "waits for a button and stores its number in %v; keeps the buttons"},
+    {"textbtnwait", CmdTextbtnwait, PhaseGroup::Game, "textbtnwait %v | $v",
+     "waits for a button or a text button"},
+    {"selectbtnwait", CmdSelectbtnwait, PhaseGroup::Game, "selectbtnwait %v | $v",
+     "waits for a button or a text button, keeping the page"},
+    {"tbtnwait", CmdTbtnwait, PhaseGroup::Game, "tbtnwait %v | $v",
+     "sets %v to 0 and forgets the page's text buttons"},
+    {"getbtntimer", CmdGetbtntimer, PhaseGroup::Game, "getbtntimer %v | $v",
+     "reads how long the last button wait took"},
+    {"getenter", CmdGetenter, PhaseGroup::Game, "getenter",
+     "lets button waits return the Enter key"},
+    {"gettab", CmdGettab, PhaseGroup::Game, "gettab", "lets button waits return the Tab key"},
+    {"getfunction", CmdGetfunction, PhaseGroup::Game, "getfunction",
+     "lets button waits return the function keys"},
+    {"getcursor", CmdGetcursor, PhaseGroup::Game, "getcursor",
+     "lets button waits return the arrow keys"},
+    {"getzxc", CmdGetzxc, PhaseGroup::Game, "getzxc",
+     "lets button waits return the Z, X and C keys"},
+    {"getinsert", CmdGetinsert, PhaseGroup::Game, "getinsert",
+     "lets button waits return the Insert key"},
+    {"getpage", CmdGetpage, PhaseGroup::Game, "getpage",
+     "lets button waits return Page Up and Page Down"},
+    {"getpageup", CmdGetpageup, PhaseGroup::Game, "getpageup", "lets button waits return Page Up"},
+    {"getskipoff", CmdGetskipoff, PhaseGroup::Game, "getskipoff", "lets button waits return Ctrl"},
+    {"usewheel", CmdUsewheel, PhaseGroup::Define, "usewheel",
+     "lets button waits return the mouse wheel"},
+    {"useescspc", CmdUseescspc, PhaseGroup::Define, "useescspc", "lets button waits return Escape"},
+    {"spclclk", CmdSpclclk, PhaseGroup::Game, "spclclk", "makes Space a click in button waits"},
+    {"escoutcursor", CmdEscoutcursor, PhaseGroup::Game, "escoutcursor x, y",
+     "moves the pointer there when Escape is pressed in a button wait"},
+};
+
+void RegisterButtonCommands(CommandTable& table) { table.Register(kButtonCommands); }
 
 }  // namespace mrv::text

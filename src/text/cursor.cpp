@@ -204,16 +204,12 @@ void ResetWaitCursors(Engine& e) {
 
 void LoadWaitCursor(Engine& e, int k) {
   // A cursor picture that cannot be loaded becomes the 2 x 2 placeholder.
-  gfx::LoaderSettings& loader = e.gfx.loader;
-  bool placeholder = loader.placeholder;
-  loader.placeholder = true;
-  gfx::LoadImage(e, e.text.wait.cursors[k].surface, e.text.wait.cursors[k].tag);
-  loader.placeholder = placeholder;
+  gfx::LoadImageOrPlaceholder(e, e.text.wait.cursors[k].surface, e.text.wait.cursors[k].tag);
 }
 
 // Copies the saved picture back under the cursor.
 static void RestoreUnder(Engine& e, const CursorShow& c) {
-  gfx::Surface& dest = e.gfx.DestSurface;
+  gfx::Surface& dest = gfx::Screen(e);
   for (int j = 0; j < c.h; ++j)
     std::memcpy(dest.Row(c.y + j) + 3 * c.x, &c.under[static_cast<size_t>(j) * c.w * 3],
                 static_cast<size_t>(c.w) * 3);
@@ -222,7 +218,7 @@ static void RestoreUnder(Engine& e, const CursorShow& c) {
 // Draws the cursor's current cell at its place and shows the picture.
 static void DrawCursor(Engine& e, CursorShow* c) {
   gfx::Surface& s = e.text.wait.cursors[c->index].surface;
-  s.Draw(e.gfx.DestSurface, nullptr, c->drawX, c->drawY);
+  gfx::DrawOverlay(e, s, c->drawX, c->drawY);
   gfx::Present(e);
 }
 
@@ -230,7 +226,7 @@ CursorShow ShowWaitCursor(Engine& e, int k, int penX, int penY) {
   CursorShow c;
   WaitCursor& wc = e.text.wait.cursors[k];
   gfx::Surface& s = wc.surface;
-  gfx::Surface& dest = e.gfx.DestSurface;
+  gfx::Surface& dest = gfx::Screen(e);
   if (s.Empty() || dest.Empty()) return c;
   c.index = k;
   c.drawX = wc.relative ? penX + wc.x : wc.x;

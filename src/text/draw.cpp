@@ -1,5 +1,5 @@
-// Drawing smoothed glyphs: the blend into a picture with its shadows, the
-// text layer, the text window's characters and ruby.
+// Drawing the text window's text: the text layer, the window's characters
+// and ruby, and menu text in the three drawing types.
 
 #include "text/draw.h"
 
@@ -8,71 +8,17 @@
 #include "script/context.h"
 #include "graphics/graphics.h"
 #include "text/text.h"
-#include "text/glyph.h"
+#include "glyph/glyph.h"
 
 namespace mrv::text {
-
-Pixels PixelsOf(gfx::Surface& s) {
-  if (s.Empty() || s.BitCount() != 24) return Pixels{};
-  return Pixels{s.bitmap.bits, s.Width(), s.Height(), s.Stride()};
-}
 
 int32_t TextColour(const TextWindow& w) {
   return (w.textRed & 0xFF) << 16 | (w.textGreen & 0xFF) << 8 | (w.textBlue & 0xFF);
 }
 
-// Darkens the pixel at (x, y) by coverage a: p = T[p][255 - a].
-static inline void Darken(const Pixels& t, int x, int y, int a) {
-  uint8_t* p = t.At(x, y);
-  p[0] = Mul(p[0], 255 - a);
-  p[1] = Mul(p[1], 255 - a);
-  p[2] = Mul(p[2], 255 - a);
-}
-
-void BlendCell(const Pixels& target, int x, int y, const uint8_t* cov, int cw, int ch,
-               int32_t colour, Shadow shadow, int dx, int dy, int l, int t, int r, int b) {
-  if (target.Empty() || !cov) return;
-  l = std::max(l, 0);
-  t = std::max(t, 0);
-  r = std::min(r, target.width - 1);
-  b = std::min(b, target.height - 1);
-  if (shadow == Shadow::Offset) {
-    for (int j = std::max(0, t - y - dy); j < ch && y + j + dy <= b; ++j)
-      for (int i = std::max(0, l - x - dx); i < cw && x + i + dx <= r; ++i)
-        if (int a = cov[j * cw + i]) Darken(target, x + i + dx, y + j + dy, a);
-  }
-  const auto& T = gfx::MulTable;
-  const int cb = colour & 0xFF, cg = colour >> 8 & 0xFF, cr = colour >> 16 & 0xFF;
-  // The pixels of the cell inside the clip; with the right-hand shadow, one
-  // column to the left of the clip still darkens its neighbour inside.
-  const int i0 = std::max({0, -x, l - x - (shadow == Shadow::Right ? 1 : 0)});
-  const int i1 = std::min(cw - 1, r - x);
-  for (int j = std::max(0, t - y); j < ch && y + j <= b; ++j) {
-    const uint8_t* row = cov + j * cw;
-    uint8_t* p = target.At(x + i0, y + j);
-    for (int i = i0; i <= i1; ++i, p += 3) {
-      const int a = row[i];
-      if (!a) continue;
-      const int px = x + i;
-      if (px >= l) {
-        const auto& keep = T[255 - a];
-        p[0] = static_cast<uint8_t>(std::min(255, keep[p[0]] + T[cb][a]));
-        p[1] = static_cast<uint8_t>(std::min(255, keep[p[1]] + T[cg][a]));
-        p[2] = static_cast<uint8_t>(std::min(255, keep[p[2]] + T[cr][a]));
-      }
-      if (shadow == Shadow::Right && px + 1 <= r) {
-        const auto& keep = T[255 - a];
-        p[3] = keep[p[3]];
-        p[4] = keep[p[4]];
-        p[5] = keep[p[5]];
-      }
-    }
-  }
-}
-
 void LayerCell(Engine& e, int x, int y, const uint8_t* cov, int cw, int ch, int32_t colour) {
   gfx::TextLayer& layer = e.gfx.window.layer;
-  Pixels surface = PixelsOf(e.gfx.TextLayerSurface);
+  Pixels surface = PixelsOf(e.gfx.window.layer.colours);
   if (!cov || surface.Empty() || surface.width != layer.width || surface.height != layer.height)
     return;
   const int cb = colour & 0xFF, cg = colour >> 8 & 0xFF, cr = colour >> 16 & 0xFF;
@@ -105,7 +51,7 @@ void LayerCell(Engine& e, int x, int y, const uint8_t* cov, int cw, int ch, int3
 void DrawGlyph(Engine& e, int x, int y, uint16_t code) {
   const TextWindow& w = e.text.window;
   const uint8_t* cov =
-      SmoothedGlyph(w.fontFace, w.charWidth, w.charHeight, w.bold != 0, w.vertical != 0, code);
+      glyph::SmoothedGlyph(w.fontFace, w.charWidth, w.charHeight, w.bold != 0, w.vertical != 0, code);
   if (!cov) return;
   int32_t colour = TextColour(w);
   LayerCell(e, x, y, cov, w.charWidth, w.charHeight, colour);
@@ -136,9 +82,9 @@ void DrawRuby(Engine& e, int x, int y, const std::string& ruby, int span, int32_
   int inset = step > size ? (step - size) / 2 : 0;
   Pixels screen = ScreenPixels(e);
   for (int i = 0, k = 0; i < len; ++k) {
-    uint16_t code = SjisCode(ruby.c_str() + i);
-    i += code > 0xFF ? 2 : 1;
-    const uint8_t* cov = SmoothedGlyph(face, rw, rh, true, vertical, code);
+    uint16_t code = CellCode(ruby.c_str() + i, ruby.size() - i);
+    i += static_cast<int>(CellBytes(ruby.c_str() + i, ruby.size() - i));
+    const uint8_t* cov = glyph::SmoothedGlyph(face, rw, rh, true, vertical, code);
     if (!cov) continue;
     int gx = vertical ? x + w.charWidth : x + k * step + inset;
     int gy = vertical ? y + k * step + inset : y - rh;
@@ -156,6 +102,41 @@ void DrawRuby(Engine& e, int x, int y, const std::string& ruby, int span, int32_
         p[1] /= 4;
         p[2] /= 4;
       }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Menu text
+// ---------------------------------------------------------------------------
+
+void DrawMenuText(Engine& e, int x, int y, const std::string& text, int32_t colour) {
+  const TextState& t = e.text;
+  const TextWindow& w = t.window;
+  const MenuWindowSettings& m = t.menuWindow;
+  int cw = t.menuMetrics ? m.charWidth : w.charWidth;
+  int ch = t.menuMetrics ? m.charHeight : w.charHeight;
+  int pitch = t.menuMetrics ? m.pitchX : w.pitchX;
+  bool bold = (t.menuMetrics ? m.bold : w.bold) != 0;
+  bool shadow = (t.menuMetrics ? m.shadow : w.shadow) != 0;
+  Pixels screen = ScreenPixels(e);
+  Shadow form = gfx::ShadowOf(shadow, w.shadeSet, t.drawType);
+  for (size_t q = 0; q < text.size();) {
+    if (gfx::IsBlank(text[q])) {
+      ++q;
+      continue;
+    }
+    uint16_t code = CellCode(text.c_str() + q, text.size() - q);
+    q += CellBytes(text.c_str() + q, text.size() - q);
+    const uint8_t* cov = glyph::TypedGlyph(w.fontFace, cw, ch, bold, t.drawType, code);
+    if (t.drawType == 2) {
+      for (const auto& o : gfx::kOutline) LayerCell(e, x + o[0], y + o[1], cov, cw, ch, 0);
+      LayerCell(e, x + 1, y + 1, cov, cw, ch, colour);
+    } else {
+      LayerCell(e, x, y, cov, cw, ch, colour);
+    }
+    gfx::BlendTyped(screen, x, y, cov, cw, ch, colour, t.drawType, form, w.shadeDx, w.shadeDy, 0, 0,
+               e.screenWidth - 1, e.screenHeight - 1);
+    x += pitch;
   }
 }
 

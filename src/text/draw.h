@@ -1,5 +1,6 @@
-// Drawing text into pictures: the blend of a coverage cell with a colour,
-// the shadows, the text window's glyphs and ruby.
+// Drawing the text window's text: its glyphs and ruby, menu text, the text
+// layer. The blend of a coverage cell with its shadows is graphics'
+// (graphics/text_picture.h); the cells come from the glyph service.
 #pragma once
 
 #include <cstdint>
@@ -8,41 +9,19 @@
 #include "script/context.h"
 #include "graphics/graphics.h"
 #include "graphics/surface.h"
+#include "graphics/text_picture.h"
 #include "text/text.h"
 
 namespace mrv::text {
 
-// A 24-bit picture: B, G, R pixels in bottom-up rows of `stride` bytes.
-struct Pixels {
-  uint8_t* bits = nullptr;
-  int width = 0, height = 0, stride = 0;
-  bool Empty() const { return !bits || width <= 0 || height <= 0; }
-  uint8_t* At(int x, int y) const {
-    return bits + static_cast<ptrdiff_t>(height - 1 - y) * stride + 3 * x;
-  }
-  bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
-};
+using gfx::BlendCell;
+using gfx::Mul;
+using gfx::Pixels;
+using gfx::PixelsOf;
+using gfx::Shadow;
 
-// The pixels of a 24-bit surface (empty for any other).
-Pixels PixelsOf(gfx::Surface& s);
-// The screen picture (DestSurface).
-inline Pixels ScreenPixels(Engine& e) { return PixelsOf(e.gfx.DestSurface); }
-
-// floor(a * b / 255), the multiplication table of every blend.
-inline uint8_t Mul(int a, int b) { return gfx::MulTable[a][b]; }
-
-// How a coverage cell is shadowed.
-enum class Shadow {
-  None,
-  Right,     // the pixel right of each glyph pixel is darkened after it is blended
-  Offset,    // a shadow pass at (dx, dy) before the colour pass
-};
-
-// Blends a cw x ch coverage cell in colour 0xRRGGBB into `target` at (x, y):
-// out = min(255, T[dst][255 - a] + T[colour][a]) per channel, with the
-// shadow form given; pixels outside `clip` (inclusive l, t, r, b) stay.
-void BlendCell(const Pixels& target, int x, int y, const uint8_t* cov, int cw, int ch,
-               int32_t colour, Shadow shadow, int dx, int dy, int l, int t, int r, int b);
+// The screen picture the text is drawn onto.
+inline Pixels ScreenPixels(Engine& e) { return PixelsOf(gfx::Screen(e)); }
 
 // Writes a coverage cell into the text layer (coverage and premultiplied
 // colour) at (x, y).

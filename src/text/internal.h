@@ -7,17 +7,11 @@
 #include <vector>
 
 #include "graphics/graphics.h"
+#include "script/args.h"
+#include "script/command.h"
 #include "text/text.h"
 
 namespace mrv::text {
-
-// --- work the text subsystem does for the scene ------------------------------------
-
-// The glyph pass of a text sprite (the scene's TextSpriteGlyphPass).
-void TextSpriteGlyphs(Engine& e, const std::string& text, const gfx::TextSpriteLayout& layout,
-                      uint8_t* coverage, int w, int h);
-// The smoothed cell of a character (the scene's GlyphCellFn).
-const uint8_t* GlyphCell(Engine& e, const std::string& face, int cw, int ch, bool bold, uint16_t code);
 
 // --- input ----------------------------------------------------------------------------
 
@@ -44,11 +38,9 @@ bool AskNumber(Engine& e, const std::string& prompt, int32_t* value);
 
 // --- the window and the printer ----------------------------------------------------------
 
-// Is the CP932 character `code` one of the two-byte characters of `set`?
-bool InSet(const std::string& set, uint16_t code);
 // The kinsoku sets: characters that may not begin a line, and not end one.
-inline bool KinsokuStart(const TextState& t, uint16_t code) { return InSet(t.kinsokuStart, code); }
-inline bool KinsokuEnd(const TextState& t, uint16_t code) { return InSet(t.kinsokuEnd, code); }
+inline bool KinsokuStart(const TextState& t, uint16_t code) { return InSjisSet(t.kinsokuStart, code); }
+inline bool KinsokuEnd(const TextState& t, uint16_t code) { return InSjisSet(t.kinsokuEnd, code); }
 
 // The start-of-game text window.
 void ResetWindow(Engine& e);
@@ -115,5 +107,33 @@ std::string WithoutRuby(const std::string& page);
 void LoadBacklogButtons(Engine& e);
 // The viewer, from the newest committed page. False when there is no page.
 bool ViewBacklog(Engine& e);
+
+// Puts glyph metrics into a record that keeps them under the same names (the
+// text window, the menu window, the sprite font).
+template <typename Record>
+void SetGlyphMetrics(Record& r, const GlyphMetrics& m) {
+  r.charWidth = m.charWidth;
+  r.charHeight = m.charHeight;
+  r.pitchX = m.pitchX;
+  r.pitchY = m.pitchY;
+  r.bold = m.bold;
+  r.shadow = m.shadow;
+}
+
+// After an item of a list (select, rmenu): a comma continues the list, also
+// across line ends, and so does a line that begins with a comma. False at
+// the end of the list (select.cpp).
+bool MoreItems(Engine& e);
+
+// The rows of each concern's commands, in the file of the code they drive.
+void RegisterWaitCommands(CommandTable& table);     // wait.cpp
+void RegisterWindowCommands(CommandTable& table);   // window.cpp
+void RegisterPrintCommands(CommandTable& table);    // printer.cpp
+void RegisterButtonCommands(CommandTable& table);   // buttons.cpp
+void RegisterFontCommands(CommandTable& table);     // font.cpp
+void RegisterChoiceCommands(CommandTable& table);   // select.cpp
+void RegisterBacklogCommands(CommandTable& table);  // backlog.cpp
+void RegisterMenuCommands(CommandTable& table);     // sysmenu.cpp
+void RegisterDialogCommands(CommandTable& table);   // dialogs.cpp
 
 }  // namespace mrv::text

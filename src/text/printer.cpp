@@ -1,6 +1,8 @@
 // Printing text: the line interpreter with its inline controls, line
 // breaking with the kinsoku rule, automatic waits, the text-gosub handshake
-// and redrawing text buttons.
+// and redrawing text buttons; and the printing commands, their rows at the
+// end. (Over 800 lines: the line interpreter and the commands that set its
+// speed, breaking and waits are one concern.)
 
 #include <algorithm>
 #include <cstring>
@@ -16,7 +18,7 @@
 #include "script/sjis.h"
 #include "platform/platform.h"
 #include "text/draw.h"
-#include "text/glyph.h"
+#include "glyph/glyph.h"
 #include "text/internal.h"
 
 namespace mrv::text {
@@ -81,13 +83,20 @@ int32_t DefaultSpeed(const Engine& e) {
   return host::SpeedMenuReplaced(e) ? e.text.speedTable[0] : -1;
 }
 
-bool InSet(const std::string& set, uint16_t code) {
-  for (size_t i = 0; i + 1 < set.size();) {
-    uint16_t c = SjisCode(set.c_str() + i);
-    if (c == code) return true;
-    i += c > 0xFF ? 2 : 1;
+// What a drawn cell shows, as UTF-8: a two-byte character, or each half of
+// a pair (a blank for a blank, nothing for a byte that is no character).
+static std::string CellText(const char* p, size_t bytes) {
+  if (bytes == 2 && IsSjisLead(static_cast<uint8_t>(p[0]))) {
+    if (SjisCharToUnicode(SjisCode(p)) == 0) return "";
+    return SjisToUtf8(std::string_view(p, 2));
   }
-  return false;
+  std::string out;
+  for (size_t k = 0; k < bytes; ++k) {
+    auto b = static_cast<uint8_t>(p[k]);
+    if (b == ' ' || b == '\t') out += ' ';
+    else if (b > ' ' && b != 0x7F && SjisCharToUnicode(b) != 0) out += SjisToUtf8(std::string_view(p + k, 1));
+  }
+  return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -278,34 +287,57 @@ LookAhead Printer::Scan(size_t from) const {
   LookAhead la;
   bool inParen = inRuby_ && !inRubyText_, skipping = inRubyText_, inBraces = false;
   size_t q = from;
+  auto skipNumber = [&] {
+    if (At(q) == '%') ++q;
+    while (At(q) >= '0' && At(q) <= '9') ++q;
+  };
   for (int units = 0; units < limits::kKinsokuLookAhead && At(q) != '\0'; ++units) {
     auto c = static_cast<uint8_t>(At(q));
-    if (IsSjisLead(c) && At(q + 1) != '\0') {
-      if (!inBraces && !skipping) la.chars.push_back(SjisCode(line_.c_str() + q));
-      q += 2;
-      continue;
-    }
-    ++q;
     if (inBraces) {
       inBraces = c != '}';
+      ++q;
       continue;
     }
     switch (c) {
-      case '{': inBraces = true; break;
-      case '(': inParen = true; break;
-      case '/': skipping = inParen; break;
-      case ')': inParen = skipping = false; break;
+      case ' ': case '\t': case '\r': case '>': ++q; break;
+      case '{': inBraces = true; ++q; break;
+      case '(': inParen = true; ++q; break;
+      case '/': skipping = inParen; ++q; break;
+      case ')': inParen = skipping = false; ++q; break;
       case '@': case '\\':
         if (la.chars.empty()) la.waitFirst = true;
+        ++q;
         break;
       case '_':
+        ++q;
         if (At(q) == '@' || At(q) == '\\') ++q;
         break;
       case '#':
+        ++q;
         for (int k = 0; k < 6 && At(q) != '\0'; ++k) ++q;
         break;
-      default:
+      case '!':
+        ++q;
+        if (At(q) == 'w' || At(q) == 'd') {
+          ++q;
+          skipNumber();
+        } else if (At(q) == 's') {
+          ++q;
+          if (At(q) == 'd') ++q;
+          else skipNumber();
+        }
         break;
+      case '&': case '<':
+        ++q;
+        while (At(q) >= '0' && At(q) <= '9') ++q;
+        break;
+      default: {
+        // A cell, as Character takes it: a two-byte character or a pair.
+        const char* at = line_.c_str() + q;
+        if (!skipping) la.chars.push_back(CellCode(at, line_.size() - q));
+        q += CellBytes(at, line_.size() - q);
+        break;
+      }
     }
   }
   return la;
@@ -393,9 +425,9 @@ void Printer::CharacterDelay(uint32_t t0) {
 // Draws the character at the cursor, breaks the line and runs its automatic
 // wait. False when the line stops.
 bool Printer::Character() {
-  uint16_t code = SjisCode(line_.c_str() + p_);
-  // Every character takes two bytes; a lone byte before the end takes one.
-  size_t bytes = At(p_ + 1) == '\0' ? 1 : 2;
+  const char* at = line_.c_str() + p_;
+  const uint16_t code = CellCode(at, line_.size() - p_);
+  const size_t bytes = CellBytes(at, line_.size() - p_);
   if (inRubyText_) {
     for (size_t k = 0; k < bytes; ++k) {
       LogByte(e_, At(p_ + k));
@@ -414,7 +446,7 @@ bool Printer::Character() {
   for (size_t k = 0; k < bytes; ++k) LogByte(e_, At(p_ + k));
   uint32_t t0 = e_.platform.Ticks();
   DrawGlyph(e_, x, y, code);
-  e_.shownLines[shown_] += SjisToUtf8(std::string_view(line_).substr(p_, bytes));
+  e_.shownLines[shown_] += CellText(at, bytes);
   drew_ = true;
   if (!instant_) {
     Present();
@@ -441,8 +473,8 @@ bool Printer::Character() {
 
   // The automatic wait after a `clickstr` character, unless the next one is
   // one too or a wait follows anyway.
-  bool autoWait = !noAutoWait_ && InSet(t_.clickChars, code) && !ahead.waitFirst &&
-                  !(!ahead.chars.empty() && InSet(t_.clickChars, ahead.chars[0]));
+  bool autoWait = !noAutoWait_ && InSjisSet(t_.clickChars, code) && !ahead.waitFirst &&
+                  !(!ahead.chars.empty() && InSjisSet(t_.clickChars, ahead.chars[0]));
   noAutoWait_ = false;
   pageJustCleared_ = false;
   if (autoWait) {
@@ -457,13 +489,15 @@ void Printer::RubyOpen() {
   size_t q = p_ + 1;
   int base = 0, ruby = 0;
   bool slash = false, close = false;
+  // The cells of base and reading, taken as Character takes them, so a
+  // "/" or ")" that a single-byte character pairs with is no mark.
   while (At(q) != '\0') {
     char c = At(q);
     if (c == ')' && slash) { close = true; break; }
     if (c == '/' && !slash) { slash = true; ++q; continue; }
-    size_t n = IsSjisLead(static_cast<uint8_t>(c)) && At(q + 1) != '\0' ? 2 : 1;
-    if (n == 2) ++(slash ? ruby : base);
-    q += n;
+    if (c == ' ' || c == '\t') { ++q; continue; }
+    ++(slash ? ruby : base);
+    q += CellBytes(line_.c_str() + q, line_.size() - q);
   }
   if (!close) {  // no ruby after all: the "(" is passed over
     ++p_;
@@ -613,10 +647,14 @@ void RedrawLayerText(Engine& e, int x, int y, int right, const std::string& text
   ClearLayerArea(e, x, y, right, bottom);
   int px = x;
   for (size_t q = 0; q < text.size() && px <= right;) {
-    uint16_t code = SjisCode(text.c_str() + q);
-    q += code > 0xFF ? 2 : 1;
+    if (text[q] == ' ' || text[q] == '\t') {  // blanks take no cell, as in the printer
+      ++q;
+      continue;
+    }
+    uint16_t code = CellCode(text.c_str() + q, text.size() - q);
+    q += CellBytes(text.c_str() + q, text.size() - q);
     const uint8_t* cov =
-        SmoothedGlyph(w.fontFace, w.charWidth, w.charHeight, w.bold != 0, w.vertical != 0, code);
+        glyph::SmoothedGlyph(w.fontFace, w.charWidth, w.charHeight, w.bold != 0, w.vertical != 0, code);
     LayerCell(e, px, y, cov, w.charWidth, w.charHeight, colour);
     px += w.pitchX;
   }
@@ -629,5 +667,174 @@ void RedrawTextButton(Engine& e, int index, int32_t colour) {
   const TextButton& b = t.buttons[static_cast<size_t>(index)];
   RedrawLayerText(e, b.x, b.y, b.lastX, b.text, colour);
 }
+
+// ---------------------------------------------------------------------------
+// Printing
+// ---------------------------------------------------------------------------
+
+static void CmdPuttext(Engine& e) {
+  std::string s = ReadStringExpr(e);
+  e.text.lineStart = -1;
+  PrintLine(e, s);
+  if (e.systemResetRequested) e.upcalls.resetGame(e);
+}
+
+static void CmdBr(Engine& e) { NewLine(e); }
+
+static void CmdTextclear(Engine& e) {
+  CommitPage(e);
+  ClearTextPage(e);
+}
+
+static void CmdTextcommit(Engine& e) { CommitPage(e); }
+
+static void CmdTextspeed(Engine& e) { e.text.window.speed = ReadNumberExpr(e); }
+
+static void CmdTextspeeddefault(Engine& e) { e.text.window.speed = DefaultSpeed(e); }
+
+static void CmdDefaultspeed(Engine& e) { e.text.speedTable = ReadNumberList<3>(e); }
+
+static void CmdSettextspeed(Engine& e) {
+  e.text.speedDialogMin = ReadNumberExpr(e);
+  e.text.speedDialogMax = ReadNextNumber(e);
+}
+
+static void CmdClickstr(Engine& e) {
+  std::string s = ReadStringExpr(e);
+  if (s.size() > static_cast<size_t>(limits::kClickChars)) s.resize(limits::kClickChars);
+  ExpectComma(e);
+  e.text.clickChars = s;
+  e.text.linePage2Lines = ReadNumberExpr(e);
+}
+
+static void CmdClickskippage(Engine& e) { e.text.skipPageOnClick = true; }
+
+static void CmdLinepage(Engine& e) { e.text.linePage = true; }
+
+static void CmdLinepage2(Engine& e) {
+  e.text.linePage2 = true;
+  e.text.linePage2Lines = ReadNumberExpr(e);
+}
+
+static void CmdKinsoku(Engine& e) {
+  const int word = ReadKeyword(e, {"on", "off"});
+  if (word < 0) ErrorReport(e, "構文エラー", "kinsoku命令にはonかoffを指定してください。");
+  e.text.kinsokuOff = word == 1;
+}
+
+// The two character lists of setkinsoku (in place of the lists) and
+// addkinsoku (added to them).
+static void Kinsoku(Engine& e, bool add) {
+  std::string start, end;
+  start = ReadStringExpr(e);
+  ExpectComma(e);
+  end = ReadStringExpr(e);
+  if (!add) {
+    e.text.kinsokuStart.clear();
+    e.text.kinsokuEnd.clear();
+  }
+  e.text.kinsokuStart += start;
+  e.text.kinsokuEnd += end;
+}
+static void CmdSetkinsoku(Engine& e) { Kinsoku(e, false); }
+static void CmdAddkinsoku(Engine& e) { Kinsoku(e, true); }
+
+static void CmdGetnextline(Engine& e) {
+  const char* message = "getnextlineの第１，２引数は数字変数です。";
+  int a = ReadNumVar(e, message);
+  ExpectComma(e);
+  int b = ReadNumVar(e, message);
+  const TextWindow& w = e.text.window;
+  StoreNumber(e, a, w.left);
+  StoreNumber(e, b, (w.row + 1) * w.pitchY + w.top);
+}
+
+static void CmdIspage(Engine& e) {
+  int n = ReadNumVar(e, "ispageの引数は数字変数です。");
+  StoreNumber(e, n, e.text.pendingWaitIsPage ? 1 : 0);
+}
+
+static void CmdTexec(Engine& e) {
+  TextState& t = e.text;
+  if (!t.pendingTextWait) return;
+  t.pendingTextWait = false;
+  if (!t.pendingWaitIsPage) {
+    if (t.waitAtLineEnd && t.window.column != 0) NewLine(e);
+    return;
+  }
+  t.window.column = t.window.row = 0;
+  CommitPage(e);
+  ClearTextPage(e);
+}
+
+
+static void CmdRubyon(Engine& e) {
+  TextState& t = e.text;
+  t.rubyOn = true;
+  t.rubyWidth = t.rubyHeight = -1;
+  t.rubyFace.clear();
+  if (AtArgumentsEnd(e)) return;
+  t.rubyWidth = ReadNumberExpr(e);
+  t.rubyHeight = ReadNextNumber(e);
+  if (CommaFollows(e)) {
+    ExpectComma(e);
+    t.rubyFace = ReadStringExpr(e);
+  }
+}
+
+static void CmdRubyoff(Engine& e) { e.text.rubyOn = false; }
+
+static void CmdKidokuskip(Engine& e) {
+  e.text.readFlags.assign(static_cast<size_t>(e.script.length) / 8, 0);
+  persist::LoadReadFlags(e, e.text.readFlags);
+}
+
+static void CmdKidokumode(Engine& e) { e.text.kidokuOn = ReadNumberExpr(e) != 0; }
+
+static const CommandRow kPrintCommands[] = {
+    // printing
+    {"puttext", CmdPuttext, PhaseGroup::Game, "puttext text:string",
+     "prints a string as a text line"},
+    {"br", CmdBr, PhaseGroup::Game, "br", "starts a new line in the text window"},
+    {"textclear", CmdTextclear, PhaseGroup::Game, "textclear", "clears the text window's page"},
+    {"textcommit", CmdTextcommit, PhaseGroup::Game, "textcommit",
+     "stores the current page in the backlog"},
+    {"textspeed", CmdTextspeed, PhaseGroup::Game, "textspeed n",
+     "sets the milliseconds per character"},
+    {"textspeeddefault", CmdTextspeeddefault, PhaseGroup::Game, "textspeeddefault",
+     "goes back to the player's text speed"},
+    {"defaultspeed", CmdDefaultspeed, PhaseGroup::Define, "defaultspeed slow, normal, fast",
+     "sets the three text speeds of the menu"},
+    {"settextspeed", CmdSettextspeed, PhaseGroup::Define, "settextspeed min, max",
+     "sets the range of the text speed slider"},
+    {"clickstr", CmdClickstr, PhaseGroup::Define, "clickstr chars:string, n",
+     "waits for a click after these characters (and a page after n lines)"},
+    {"clickskippage", CmdClickskippage, PhaseGroup::Define, "clickskippage",
+     "a click while text is shown skips to the page's end"},
+    {"linepage", CmdLinepage, PhaseGroup::Define, "linepage", "clears the page at every line end"},
+    {"linepage2", CmdLinepage2, PhaseGroup::Define, "linepage2 n",
+     "waits at every line end and clears the page after n lines"},
+    {"kinsoku", CmdKinsoku, PhaseGroup::Game, "kinsoku {on|off}",
+     "turns the line-breaking rules on or off"},
+    {"setkinsoku", CmdSetkinsoku, PhaseGroup::Define, "setkinsoku start:string, end:string",
+     "sets the characters that may not begin or end a line"},
+    {"addkinsoku", CmdAddkinsoku, PhaseGroup::Define, "addkinsoku start:string, end:string",
+     "adds to the characters that may not begin or end a line"},
+    {"getnextline", CmdGetnextline, PhaseGroup::Game, "getnextline %x, %y",
+     "reads where the next line of text begins"},
+    {"ispage", CmdIspage, PhaseGroup::Game, "ispage %v",
+     "sets %v to 1 when the wait handed to textgosub is a page wait"},
+    {"texec", CmdTexec, PhaseGroup::Both, "texec",
+     "completes the wait handed to the textgosub routine"},
+    {"rubyon", CmdRubyon, PhaseGroup::Both, "rubyon [w, h [, face:string]]",
+     "shows \"(base/ruby)\" in text as ruby"},
+    {"rubyoff", CmdRubyoff, PhaseGroup::Both, "rubyoff", "shows \"(base/ruby)\" as plain text"},
+    {"kidokuskip", CmdKidokuskip, PhaseGroup::Define, "kidokuskip",
+     "keeps a record of the text already read"},
+    {"kidokumode", CmdKidokumode, PhaseGroup::Both, "kidokumode n",
+     "stops skipping at unread text (1) or not (0)"},
+};
+
+void RegisterPrintCommands(CommandTable& table) { table.Register(kPrintCommands); }
 
 }  // namespace mrv::text

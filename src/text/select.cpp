@@ -1,6 +1,7 @@
 // Choices: the selection of `select`, `selgosub` and `selnum`, drawn in the
 // text window from the text position, and its menu mode (centred on the
-// screen in the menu window's metrics) that the system menu runs.
+// screen in the menu window's metrics) that the system menu runs; and the
+// choice commands, their rows at the end.
 
 #include <algorithm>
 #include <vector>
@@ -11,8 +12,9 @@
 #include "input/input.h"
 #include "script/sjis.h"
 #include "platform/platform.h"
-#include "text/glyph.h"
 #include "text/internal.h"
+#include "script/args.h"
+#include "script/error.h"
 
 namespace mrv::text {
 
@@ -20,8 +22,12 @@ int Cells(const std::string& text) {
   int n = 0;
   for (size_t q = 0; q < text.size();) {
     char c = text[q];
-    q += IsSjisLead(static_cast<uint8_t>(c)) && q + 1 < text.size() ? 2 : 1;
-    if (c != ' ' && c != '\t') ++n;
+    if (c == ' ' || c == '\t') {
+      ++q;
+      continue;
+    }
+    q += CellBytes(text.c_str() + q, text.size() - q);
+    ++n;
   }
   return n;
 }
@@ -31,8 +37,8 @@ std::vector<std::string> WrapRows(const std::string& text, int perRow) {
   int cells = 0;
   for (size_t q = 0; q < text.size();) {
     char c = text[q];
-    size_t n = IsSjisLead(static_cast<uint8_t>(c)) && q + 1 < text.size() ? 2 : 1;
     bool blank = c == ' ' || c == '\t';
+    size_t n = blank ? 1 : CellBytes(text.c_str() + q, text.size() - q);
     if (!blank && cells == perRow) {
       rows.emplace_back();
       cells = 0;
@@ -131,7 +137,7 @@ void Selection::Restore(int left, int top, int right, int bottom) {
   right = std::min(right, e_.screenWidth - 1);
   bottom = std::min(bottom, e_.screenHeight - 1);
   if (left > right || top > bottom) return;
-  e_.gfx.DestSurface.Blit(left, top, right - left + 1, bottom - top + 1, under_, left, top);
+  gfx::Screen(e_).Blit(left, top, right - left + 1, bottom - top + 1, under_, left, top);
   ClearLayerArea(e_, left, top, right, bottom);
 }
 
@@ -183,7 +189,7 @@ int Selection::Run() {
   const bool menuMetrics = t_.menuMetrics;
   t_.menuMetrics = menu_;
   under_.Create(e_.screenWidth, e_.screenHeight, 24);
-  under_.Blit(0, 0, e_.screenWidth, e_.screenHeight, e_.gfx.DestSurface, 0, 0);
+  under_.Blit(0, 0, e_.screenWidth, e_.screenHeight, gfx::Screen(e_), 0, 0);
   for (size_t i = 0; i < placed_.size(); ++i) Draw(static_cast<int>(i), normal_);
   PresentScreen(e_);
 
@@ -246,5 +252,191 @@ int Select(Engine& e, const std::vector<ChoiceItem>& items, int column, int row,
   Selection s(e, items, column, row, menuMode);
   return s.Run();
 }
+
+// ---------------------------------------------------------------------------
+// Choices
+// ---------------------------------------------------------------------------
+
+bool MoreItems(Engine& e) {
+  auto skipLines = [&e] {
+    for (char c = e.Cur(); c == ' ' || c == '\t' || c == '\n' || c == '\r'; c = e.Cur()) ++e.cursor;
+  };
+  SkipBlanks(e);
+  if (e.Cur() == '\n' || e.Cur() == '\r') {
+    int32_t lineEnd = e.cursor;
+    skipLines();
+    if (e.Cur() != ',') {
+      e.cursor = lineEnd;
+      return false;
+    }
+  }
+  if (e.Cur() != ',') return false;
+  ++e.cursor;
+  skipLines();
+  return true;
+}
+
+// An item list "text, label, ...", at most kSelectItems of them.
+static std::vector<ChoiceItem> ReadItems(Engine& e, const char* command) {
+  std::vector<ChoiceItem> items;
+  do {
+    ChoiceItem item;
+    item.text = ReadStringExpr(e);
+    ExpectComma(e);
+    item.label = ReadLabel(e);
+    if (static_cast<int>(items.size()) >= limits::kSelectItems)
+      ErrorReport(e, "エラー", Format("%sの選択肢は%d個までです。", command, limits::kSelectItems));
+    items.push_back(std::move(item));
+  } while (MoreItems(e));
+  return items;
+}
+
+// Runs the selection over the items whose text is not empty; the index of
+// the item chosen in `items`, or -1.
+static int SelectShown(Engine& e, const std::vector<ChoiceItem>& items, const char* command) {
+  std::vector<ChoiceItem> shown;
+  std::vector<int> index;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].text.empty()) continue;
+    shown.push_back(items[i]);
+    index.push_back(static_cast<int>(i));
+  }
+  if (shown.empty()) ErrorReport(e, "エラー", Format("%sの選択肢がすべて空です。", command));
+  const TextWindow& w = e.text.window;
+  int chosen = Select(e, shown, w.column, w.row, false);
+  if (chosen < 0) return -1;
+  ClearTextPage(e);
+  CommitPage(e);
+  return index[static_cast<size_t>(chosen)];
+}
+
+static void CmdSelect(Engine& e) {
+  std::vector<ChoiceItem> items = ReadItems(e, "select");
+  int chosen = SelectShown(e, items, "select");
+  if (chosen >= 0) GotoLabel(e, items[static_cast<size_t>(chosen)].label);
+}
+
+static void CmdSelgosub(Engine& e) {
+  std::vector<ChoiceItem> items = ReadItems(e, "selgosub");
+  int chosen = SelectShown(e, items, "selgosub");
+  if (chosen < 0) return;
+  PushGosub(e, e.cursor, "gosub文のせいでスタックが溢れました。");
+  GotoLabel(e, items[static_cast<size_t>(chosen)].label);
+}
+
+static void CmdSelnum(Engine& e) {
+  int v = ReadNumVar(e, "selnumの第一引数は数値変数です。");
+  std::vector<ChoiceItem> items;
+  while (MoreItems(e)) {
+    ChoiceItem item;
+    item.text = ReadStringExpr(e);
+    if (static_cast<int>(items.size()) >= limits::kSelectItems)
+      ErrorReport(e, "エラー", Format("selnumの選択肢は%d個までです。", limits::kSelectItems));
+    items.push_back(std::move(item));
+  }
+  int chosen = SelectShown(e, items, "selnum");
+  if (chosen >= 0) StoreNumber(e, v, chosen);
+}
+
+// The custom item n, or the error of `command`.
+static const ChoiceItem& CustomItem(Engine& e, int32_t n, const char* command) {
+  const std::vector<ChoiceItem>& items = e.text.choice.custom;
+  if (n < 0 || n >= static_cast<int32_t>(items.size()))
+    ErrorReport(e, "エラー", Format("%sの番号%dのカスタム選択肢はありません。", command, n));
+  return items[static_cast<size_t>(n)];
+}
+
+static void CmdCsel(Engine& e) {
+  e.text.choice.custom = ReadItems(e, "csel");
+  e.text.savePointsOn = false;
+  const TextWindow& w = e.text.window;
+  e.gfx.window.shown = true;
+  RecomposeArea(e, w.frameLeft, w.frameTop, w.frameRight + 2, w.frameBottom + 2);
+  GotoLabel(e, "customsel");
+}
+
+static void CmdCselgoto(Engine& e) {
+  const ChoiceItem& item = CustomItem(e, ReadNumberExpr(e), "cselgoto");
+  std::string label = item.label;
+  ClearTextPage(e);
+  CommitPage(e);
+  GotoLabel(e, label);
+}
+
+static void CmdGetcselnum(Engine& e) {
+  int v = ReadNumVar(e, "getcselnumの第一引数は数字変数です。");
+  StoreNumber(e, v, static_cast<int32_t>(e.text.choice.custom.size()));
+}
+
+static void CmdGetcselstr(Engine& e) {
+  int v = ReadStrVar(e, "getcselstrの第一引数は文字変数です。");
+  ExpectComma(e);
+  int32_t n = ReadNumberExpr(e);
+  const std::vector<ChoiceItem>& items = e.text.choice.custom;
+  e.vars.str[v] = n >= 0 && n < static_cast<int32_t>(items.size()) ? items[static_cast<size_t>(n)].text : "";
+}
+
+static void CmdCselbtn(Engine& e) {
+  const auto v = ReadNumberList<4>(e);
+  const int32_t length = static_cast<int32_t>(CustomItem(e, v[0], "cselbtn").text.size());
+  const TextWindow& w = e.text.window;
+  Button b;
+  b.number = v[1];
+  b.x = v[2];
+  b.y = v[3];
+  b.width = w.vertical ? w.pitchX : length * w.pitchX / 2;
+  b.height = w.vertical ? length * w.pitchY / 2 : w.pitchY;
+  b.kind = ButtonKind::Custom;
+  b.item = v[0];
+  AddButton(e, std::move(b), false);
+}
+
+static void CmdSelectcolor(Engine& e) {
+  const char* message = "selectcolorのパラメータが違います。";
+  ChoiceSettings& c = e.text.choice;
+  c.normalColor = ReadColourLiteral(e, message);
+  ExpectComma(e);
+  c.hoverColor = ReadColourLiteral(e, message);
+}
+
+static void CmdSelectvoice(Engine& e) {
+  std::string* voices = e.text.choice.voices;
+  for (int i = 0; i < 3; ++i) {
+    if (i) ExpectComma(e);
+    voices[i] = ReadStringExpr(e);
+  }
+}
+
+static void CmdModeZerin(Engine& e) { e.text.choice.pointerMessage = false; }
+
+static const CommandRow kChoiceCommands[] = {
+    // choices
+    {"select", CmdSelect, PhaseGroup::Game, "select text:string, *label [, text:string, *label]...",
+     "offers a choice and jumps to the chosen label", kAcrossLines},
+    {"selgosub", CmdSelgosub, PhaseGroup::Game,
+     "selgosub text:string, *label [, text:string, *label]...",
+     "offers a choice and calls the chosen label", kAcrossLines},
+    {"selnum", CmdSelnum, PhaseGroup::Game, "selnum %v, text:string [, text:string]...",
+     "offers a choice and stores its number in %v", kAcrossLines},
+    {"csel", CmdCsel, PhaseGroup::Game, "csel text:string, *label [, text:string, *label]...",
+     "keeps a choice for the script to show in its own way", kAcrossLines},
+    {"cselgoto", CmdCselgoto, PhaseGroup::Game, "cselgoto n",
+     "jumps to the label of choice n of csel"},
+    {"getcselnum", CmdGetcselnum, PhaseGroup::Game, "getcselnum %v",
+     "sets %v to the number of csel choices"},
+    {"getcselstr", CmdGetcselstr, PhaseGroup::Game, "getcselstr $v, n",
+     "reads the text of csel choice n"},
+    {"cselbtn", CmdCselbtn, PhaseGroup::Game, "cselbtn k, n, x, y",
+     "makes button n of csel choice k at x, y"},
+    {"selectcolor", CmdSelectcolor, PhaseGroup::Define, "selectcolor #normal, #hover",
+     "sets the colours of choices"},
+    {"selectvoice", CmdSelectvoice, PhaseGroup::Define,
+     "selectvoice shown:sound, hover:sound, chosen:sound",
+     "sets the sounds of choices"},
+    {"mode_zerin", CmdModeZerin, PhaseGroup::Define, "mode_zerin",
+     "does not light the item under the pointer when a choice opens"},
+};
+
+void RegisterChoiceCommands(CommandTable& table) { table.Register(kChoiceCommands); }
 
 }  // namespace mrv::text

@@ -1,7 +1,7 @@
 // The system menu: what a right click does in a wait, the menu of `rmenu`
 // and its actions, the save and load screens, and the yes/no question, all
-// drawn in the menu window over the scene; and the input dialogs, which ask
-// again until the answer fits.
+// drawn in the menu window over the scene; and the commands of the menu,
+// their rows at the end. The dialogs are in dialogs.cpp.
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include "sound/sound.h"
 #include "text/draw.h"
 #include "text/internal.h"
+#include "script/args.h"
 
 namespace mrv::text {
 
@@ -67,15 +68,15 @@ class MenuSession {
  public:
   explicit MenuSession(Engine& e) : e_(e) {
     e.text.systemMenu.inMenu = true;
-    CopySurface(screen_, e.gfx.DestSurface);
-    CopySurface(colours_, e.gfx.TextLayerSurface);
+    CopySurface(screen_, gfx::Screen(e));
+    CopySurface(colours_, e.gfx.window.layer.colours);
     coverage_ = e.gfx.window.layer.coverage;
     shown_ = e.gfx.window.shown;
     visible_ = e.gfx.window.visible;
     e.gfx.window.visible = false;
   }
   ~MenuSession() {
-    e_.gfx.scene.menuBackdrop = 0;
+    gfx::SetMenuBackdrop(e_, false);
     e_.text.systemMenu.backdropShown = false;
     e_.text.systemMenu.inMenu = false;
   }
@@ -87,13 +88,13 @@ class MenuSession {
   // Puts the backdrop on the screen with an empty text layer.
   void Backdrop() {
     if (backdrop_.Empty()) {
-      e_.gfx.scene.menuBackdrop = 1;
+      gfx::SetMenuBackdrop(e_, true);
       gfx::Compose(e_, nullptr);
       gfx::RunTransition(e_, 1, 0, "", nullptr);
       Tint(e_, e_.text.menuWindow.color);
-      CopySurface(backdrop_, e_.gfx.DestSurface);
+      CopySurface(backdrop_, gfx::Screen(e_));
     } else {
-      e_.gfx.DestSurface.Blit(0, 0, backdrop_.Width(), backdrop_.Height(), backdrop_, 0, 0);
+      gfx::Screen(e_).Blit(0, 0, backdrop_.Width(), backdrop_.Height(), backdrop_, 0, 0);
     }
     ClearTextLayer(e_);
     e_.text.systemMenu.backdropShown = true;
@@ -105,17 +106,17 @@ class MenuSession {
   void RestoreLayer() {
     gfx::WindowLayer& w = e_.gfx.window;
     w.layer.coverage = coverage_;
-    CopySurface(e_.gfx.TextLayerSurface, colours_);
+    CopySurface(e_.gfx.window.layer.colours, colours_);
     w.shown = shown_;
     w.visible = visible_;
-    e_.gfx.scene.menuBackdrop = 0;
+    gfx::SetMenuBackdrop(e_, false);
     e_.text.systemMenu.backdropShown = false;
   }
 
   // The screen as it was.
   void Restore() {
     RestoreLayer();
-    gfx::Surface& d = e_.gfx.DestSurface;
+    gfx::Surface& d = gfx::Screen(e_);
     if (!screen_.Empty() && screen_.Width() == d.Width() && screen_.Height() == d.Height())
       d.Blit(0, 0, d.Width(), d.Height(), screen_, 0, 0);
     gfx::Present(e_);
@@ -173,7 +174,7 @@ class Chooser {
     const int l = std::max(s.x, 0), t = std::max(s.y, 0);
     const int r = std::min(right, e_.screenWidth - 1), b = std::min(bottom, e_.screenHeight - 1);
     if (l <= r && t <= b) {
-      e_.gfx.DestSurface.Blit(l, t, r - l + 1, b - t + 1, under_, l, t);
+      gfx::Screen(e_).Blit(l, t, r - l + 1, b - t + 1, under_, l, t);
       ClearLayerArea(e_, l, t, r, b);
     }
     const int32_t colour = s.disabled ? m_.disabledColor
@@ -228,7 +229,7 @@ int Chooser::Run() {
   TextState& t = e_.text;
   const bool menuMetrics = t.menuMetrics;
   t.menuMetrics = true;
-  CopySurface(under_, e_.gfx.DestSurface);
+  CopySurface(under_, gfx::Screen(e_));
   Sound(voices_.shown);
   for (size_t i = 0; i < texts_.size(); ++i) Draw(static_cast<int>(i), false);
   PresentScreen(e_);
@@ -364,16 +365,11 @@ void Recompose(Engine& e) {
 // sprites 0-9) until a click, a right click, Space or Escape.
 void WindowErase(Engine& e, MenuSession& session) {
   if (!session.WindowWasVisible()) return;
-  std::vector<int32_t> hidden;
-  for (int32_t n : e.text.window.chipSprites) {
-    if (n < 0 || n >= limits::kSprites || !e.gfx.sprites[n].visible) continue;
-    e.gfx.sprites[n].visible = 0;
-    hidden.push_back(n);
-  }
+  const std::vector<int32_t> hidden = gfx::HideSprites(e, e.text.window.chipSprites);
   // The backdrop flag leaves the window out (and sprites 0-9 with mode_tovi);
   // the scene itself is shown, so its sprites animate.
   e.text.systemMenu.backdropShown = false;
-  e.gfx.scene.menuBackdrop = 1;
+  gfx::SetMenuBackdrop(e, true);
   ShowWithWindowEffect(e);
   input::InputState& in = e.input;
   Platform& pf = e.platform;
@@ -390,7 +386,7 @@ void WindowErase(Engine& e, MenuSession& session) {
     WaitTick(e);
   }
   in.advance = in.rightClick = false;
-  for (int32_t n : hidden) e.gfx.sprites[n].visible = 1;
+  gfx::RestoreSprites(e, hidden);
   session.RestoreLayer();
   ShowWithWindowEffect(e);
 }
@@ -452,7 +448,7 @@ Outcome RunAction(Engine& e, MenuSession& session, int32_t action) {
       snd::StopAll(e);
       throw RunEnd{RunEnd::End};
     case kMenuSkip:
-      e.eventHooks.menuCommand(e, 40006);
+      e.upcalls.menuCommand(e, 40006);
       return Outcome::Done;
     default:
       return Outcome::Done;
@@ -534,58 +530,135 @@ bool RightClickAction(Engine& e, int32_t returnPosition, char interruptedWait) {
 bool SystemCall(Engine& e, int32_t action) { return RunSystemMenu(e, action); }
 
 // ---------------------------------------------------------------------------
-// The input dialogs
+// The commands of the menu
 // ---------------------------------------------------------------------------
 
-// Shows the dialog until `problem` finds nothing wrong with the answer
-// (CP932), telling the player what is wrong in a message box in between.
-template <typename Check>
-static bool AskUntil(Engine& e, const char* caption, const std::string& prompt, std::string* text,
-                     Check problem) {
-  std::string utf8 = SjisToUtf8(*text);
-  for (;;) {
-    if (!e.platform.InputDialog(caption, SjisToUtf8(prompt), &utf8)) return false;
-    const std::string answer = Utf8ToSjis(utf8);
-    const char* wrong = problem(answer);
-    if (!wrong) {
-      *text = answer;
-      return true;
-    }
-    e.platform.MessageBox(caption, wrong, MessageButtons::Ok, MessageIcon::Warning);
+// What ActionOf gives besides the menu actions.
+constexpr int32_t kNoAction = -100;       // not a keyword of the command
+constexpr int32_t kAutoModeAction = -101; // `systemcall automode`
+
+// The action of a keyword of `rmenu` (menu) or `systemcall` (call).
+static int32_t ActionOf(const std::string& word, bool call) {
+  struct Keyword {
+    const char* word;
+    int32_t action;
+    bool menu, call;  // a keyword of rmenu, of systemcall
+  };
+  static const Keyword kKeywords[] = {
+      {"lookback", kMenuLookback, true, true},    {"lookback2", kMenuLookback2, true, false},
+      {"windowerase", kMenuWindowErase, true, true}, {"reset", kMenuReset, true, true},
+      {"resetdlg", kMenuResetDialog, true, true}, {"skip", kMenuSkip, true, true},
+      {"load", kMenuLoad, true, true},            {"save", kMenuSave, true, true},
+      {"end", kMenuEnd, true, false},             {"rmenu", kMenuOpen, false, true},
+      {"loaddlg", kMenuLoadDialog, false, true},  {"savedlg", kMenuSaveDialog, false, true},
+  };
+  for (const Keyword& k : kKeywords)
+    if (word == k.word && (call ? k.call : k.menu)) return k.action;
+  return call && word == "automode" ? kAutoModeAction : kNoAction;
+}
+
+static void CmdRmenu(Engine& e) {
+  const char* message = "rmenu命令へのパラメータが間違っています。";
+  std::vector<MenuItem> items;
+  do {
+    MenuItem item;
+    item.name = ReadStringExpr(e);
+    ExpectComma(e);
+    item.action = ActionOf(ReadToken(e), false);
+    if (item.action == kNoAction) ErrorReport(e, "構文エラー", message);
+    if (static_cast<int>(items.size()) >= limits::kMenuItems)
+      ErrorReport(e, "エラー", Format("rmenuの項目は%d個までです。", limits::kMenuItems));
+    items.push_back(std::move(item));
+  } while (MoreItems(e));
+  e.text.systemMenu.items = std::move(items);
+  e.rightClickMode = kRightClickMenu;
+}
+
+static void CmdRoff(Engine& e) { e.rightClickMode = kRightClickOff; }
+
+static void CmdRmode(Engine& e) { e.text.rightClickEnabled = ReadNumberExpr(e) != 0; }
+
+static void CmdSystemcall(Engine& e) {
+  const int32_t action = ActionOf(ReadToken(e), true);
+  if (action == kNoAction) ErrorReport(e, "構文エラー", "systemcall命令へのパラメータが間違っています。");
+  if (action == kAutoModeAction) {
+    e.upcalls.menuCommand(e, 40019);
+    return;
+  }
+  // The dialogs' text argument: the slot screens have their own titles.
+  if ((action == kMenuSaveDialog || action == kMenuLoadDialog) && CommaFollows(e)) {
+    ++e.cursor;
+    ReadStringExpr(e);
+  }
+  SystemCall(e, action);
+  if (e.systemResetRequested) e.upcalls.resetGame(e);
+}
+
+static void CmdSaveon(Engine& e) { e.text.savePointsOn = true; }
+
+static void CmdSaveoff(Engine& e) { e.text.savePointsOn = false; }
+
+static void CmdSavename(Engine& e) {
+  SystemMenuSettings& m = e.text.systemMenu;
+  m.saveTitle = ReadStringExpr(e);
+  ExpectComma(e);
+  m.loadTitle = ReadStringExpr(e);
+  ExpectComma(e);
+  m.slotName = ReadStringExpr(e);
+}
+
+static void CmdClickvoice(Engine& e) {
+  std::string* v = e.text.systemMenu.clickVoices;
+  v[0] = ReadStringExpr(e);
+  ExpectComma(e);
+  v[1] = ReadStringExpr(e);
+}
+
+static void CmdMenuselectcolor(Engine& e) {
+  const char* message = "menuselectcolorのパラメータが違います。";
+  SystemMenuSettings& m = e.text.systemMenu;
+  m.hoverColor = ReadColourLiteral(e, message);
+  ExpectComma(e);
+  m.normalColor = ReadColourLiteral(e, message);
+  ExpectComma(e);
+  m.disabledColor = ReadColourLiteral(e, message);
+}
+
+static void CmdMenuselectvoice(Engine& e) {
+  std::string* v = e.text.systemMenu.voices;
+  for (int i = 0; i < 7; ++i) {
+    if (i) ExpectComma(e);
+    v[i] = ReadStringExpr(e);
   }
 }
 
-bool AskText(Engine& e, const std::string& prompt, int32_t max, bool fullWidth, std::string* value) {
-  return AskUntil(e, "文字列入力", prompt, value, [&](const std::string& s) -> const char* {
-    if (static_cast<int64_t>(s.size()) > max || s.size() > static_cast<size_t>(limits::kStringMax))
-      return "文字列が長すぎます。";
-    if (fullWidth)
-      for (size_t q = 0; q < s.size(); q += 2)
-        if (!IsSjisLead(static_cast<uint8_t>(s[q])) || q + 1 >= s.size())
-          return "全て全角文字で入力してください。";
-    return nullptr;
-  });
-}
+static const CommandRow kMenuCommands[] = {
+    // the system menu
+    {"rmenu", CmdRmenu, PhaseGroup::Define,
+     "rmenu name:string, {lookback|lookback2|windowerase|reset|resetdlg|skip|load|save|end} [, "
+     "name:string, {lookback|lookback2|windowerase|reset|resetdlg|skip|load|save|end}]...",
+     "defines the right-click menu and opens it on a right click", kAcrossLines},
+    {"roff", CmdRoff, PhaseGroup::Define, "roff", "a right click does nothing"},
+    {"rmode", CmdRmode, PhaseGroup::Game, "rmode n", "0 turns the right click off, 1 on"},
+    {"systemcall", CmdSystemcall, PhaseGroup::Game,
+     "systemcall {lookback|windowerase|reset|resetdlg|skip|load|save|rmenu|loaddlg|savedlg|automode}"
+     " [, text:string]",
+     "runs a system-menu action (or opens the menu)"},
+    {"saveon", CmdSaveon, PhaseGroup::Game, "saveon", "page starts become save points again"},
+    {"saveoff", CmdSaveoff, PhaseGroup::Game, "saveoff", "page starts are no save points"},
+    {"savename", CmdSavename, PhaseGroup::Define,
+     "savename saveTitle:string, loadTitle:string, slotName:string",
+     "sets the titles of the save and load screens and the slots' name"},
+    {"clickvoice", CmdClickvoice, PhaseGroup::Define, "clickvoice clickWait:sound, pageWait:sound",
+     "sets the sounds played when a click or page wait ends"},
+    {"menuselectcolor", CmdMenuselectcolor, PhaseGroup::Define,
+     "menuselectcolor #hover, #normal, #disabled", "sets the colours of the system menu"},
+    {"menuselectvoice", CmdMenuselectvoice, PhaseGroup::Define,
+     "menuselectvoice opened:sound, cancelled:sound, onto:sound, chosen:sound, question:sound, "
+     "yes:sound, no:sound",
+     "sets the sounds of the system menu"},
+};
 
-bool AskNumber(Engine& e, const std::string& prompt, int32_t* value) {
-  std::string text;
-  int64_t n = 0;
-  // A number the variables cannot hold is refused like any other text.
-  auto parse = [&n](const std::string& s) -> const char* {
-    size_t q = s[0] == '+' || s[0] == '-' ? 1 : 0;
-    if (q >= s.size()) return "数値を入力してください。";
-    n = 0;
-    for (; q < s.size(); ++q) {
-      if (s[q] < '0' || s[q] > '9') return "数値を入力してください。";
-      n = n * 10 + (s[q] - '0');
-      if (n > int64_t{1} << 31) return "数値を入力してください。";
-    }
-    if (s[0] == '-') n = -n;
-    return n > INT32_MAX ? "数値を入力してください。" : nullptr;
-  };
-  if (!AskUntil(e, "数値入力", prompt, &text, parse)) return false;
-  *value = static_cast<int32_t>(n);
-  return true;
-}
+void RegisterMenuCommands(CommandTable& table) { table.Register(kMenuCommands); }
 
 }  // namespace mrv::text

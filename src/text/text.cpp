@@ -17,23 +17,22 @@ namespace mrv::text {
 // Life cycle
 // ---------------------------------------------------------------------------
 
-
-// The text window's metrics for a text sprite (the graphics state's
-// TextSpriteMetrics).
-static gfx::TextSpriteLayout TextSpriteMetrics(Engine& e, bool spriteFace) {
-  const TextWindow& w = e.text.window;
-  gfx::TextSpriteLayout l{w.columns, w.rows, w.charWidth, w.charHeight, w.pitchX, w.pitchY,
-                          w.bold != 0, w.shadow != 0, w.fontFace};
-  if (spriteFace && !e.text.spriteFont.face.empty()) l.face = e.text.spriteFont.face;
-  return l;
+gfx::TextLook Look(const Engine& e) {
+  const TextState& t = e.text;
+  const TextWindow& w = t.window;
+  gfx::TextLook look;
+  look.window = {w.columns,    w.rows,         w.charWidth,   w.charHeight,  w.pitchX,
+                 w.pitchY,     w.bold != 0,    w.shadow != 0, w.fontFace,    t.rubyWidth,
+                 t.rubyHeight, t.kinsokuOff,   t.kinsokuStart, t.kinsokuEnd};
+  look.spriteFont = t.spriteFont;
+  look.drawType = t.drawType;
+  look.shadeSet = w.shadeSet;
+  look.shadeDx = w.shadeDx;
+  look.shadeDy = w.shadeDy;
+  return look;
 }
 
-// `blt` copies from the picture `btndef` loaded.
-static const gfx::Surface* ButtonPicture(Engine& e) { return &e.text.buttonPicture; }
-
-// Scene commands hide the window first; `erasetextwindow` 2 keeps it for the
-// standing-picture commands (the graphics state's TextWindowHider).
-static void HideForScene(Engine& e, bool standingCommand) {
+void HideForScene(Engine& e, bool standingCommand) {
   if (standingCommand && e.text.window.keepForStanding) return;
   HideTextWindow(e);
 }
@@ -41,12 +40,6 @@ static void HideForScene(Engine& e, bool standingCommand) {
 void InitDefaults(Engine& e) {
   TextState& t = e.text;
   const TextState fresh;
-  e.gfx.drawStringImage = DrawStringImage;
-  e.gfx.textSpriteMetrics = TextSpriteMetrics;
-  e.gfx.hideTextWindow = HideForScene;
-  e.gfx.buttonPicture = ButtonPicture;
-  e.gfx.scene.textSpriteGlyphs = TextSpriteGlyphs;
-  e.gfx.scene.glyphCell = GlyphCell;
   t.kinsokuStart = fresh.kinsokuStart;
   t.kinsokuEnd = fresh.kinsokuEnd;
   t.spriteFont = {};
@@ -93,7 +86,6 @@ void ResetGame(Engine& e) {
   t.rightClickEnabled = fresh.rightClickEnabled;
   t.buttons.clear();
   ClearButtons(e);
-  t.buttonPicture.Reset();
   t.choice.custom.clear();
   t.nextTextButton = t.textButtonStart;
   t.skippingToPageEnd = fresh.skippingToPageEnd;
@@ -102,6 +94,18 @@ void ResetGame(Engine& e) {
 
 void BeginGame(Engine& e) {
   e.text.window.defaultFontFace = e.text.window.fontFace = e.text.fallbackFontFace;
+}
+
+void RegisterCommands(CommandTable& table) {
+  RegisterWaitCommands(table);
+  RegisterWindowCommands(table);
+  RegisterPrintCommands(table);
+  RegisterButtonCommands(table);
+  RegisterFontCommands(table);
+  RegisterChoiceCommands(table);
+  RegisterBacklogCommands(table);
+  RegisterMenuCommands(table);
+  RegisterDialogCommands(table);
 }
 
 }  // namespace mrv::text

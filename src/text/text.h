@@ -11,6 +11,7 @@
 
 #include "script/limits.h"
 #include "script/sjis.h"
+#include "graphics/graphics.h"
 #include "graphics/surface.h"
 
 namespace mrv {
@@ -121,11 +122,8 @@ struct MenuWindowSettings {
 };
 
 // `spfont`: the face and metrics of text sprites.
-struct SpriteFont {
-  std::string face;                     // CP932
-  int32_t charWidth = -1;               // -1: text sprites follow the text window
-  int32_t charHeight = 0, pitchX = 0, pitchY = 0, bold = 0, shadow = 0;
-};
+// The `spfont` sprite font (graphics' record: text pictures are set in it).
+using SpriteFont = gfx::SpriteFont;
 
 // A text button of the page (`<` ... `>`).
 struct TextButton {
@@ -271,7 +269,6 @@ struct TextState {
   MenuWindowSettings menuWindow;
   ChoiceSettings choice;
   ButtonTable buttonTable;
-  gfx::Surface buttonPicture;           // `btndef`: the hover pictures of picture buttons
   ButtonOptions buttonOptions;
   gfx::Surface backlogButtons[4];       // the viewer's scroll buttons, as `Backlog::buttonTags`
   SystemMenuSettings systemMenu;
@@ -355,6 +352,11 @@ void ShowTextWindow(Engine& e);
 // Hides the window unless `erasetextwindow` 0 keeps it. Scene commands call
 // this before they change the picture.
 void HideTextWindow(Engine& e);
+// HideTextWindow for a scene command (Upcalls::hideTextWindow): `erasetextwindow`
+// 2 keeps the window for the standing-picture commands (`standingCommand`).
+void HideForScene(Engine& e, bool standingCommand);
+// The text settings text pictures are set in now (Upcalls::textLook).
+gfx::TextLook Look(const Engine& e);
 // Starts an empty page.
 void ClearTextPage(Engine& e);
 // Draws text button `index` of the page again in colour 0xRRGGBB.
@@ -365,12 +367,8 @@ void RedrawTextButton(Engine& e, int index, int32_t colour);
 void RestoreTextWindow(Engine& e);
 
 // ---------------------------------------------------------------------------
-// Text pictures
+// Menu text
 // ---------------------------------------------------------------------------
-
-// Renders the text of a ":s" image tag into `target`: one cell per colour,
-// each the text premultiplied over black beside its mask.
-void DrawStringImage(Engine& e, gfx::Surface& target, const gfx::StringImageRequest& req);
 
 // Draws a line of characters (CP932) at (x, y) into the screen and the text
 // layer, in the text window's metrics or the menu window's, with the drawing
@@ -423,14 +421,5 @@ void RequestSkipMode(Engine& e);
 // The menu items that change the text settings (the engine's menu
 // commands hand them here).
 void MenuCommand(Engine& e, int id);
-
-// An installed font family with Japanese coverage (the font menu's list).
-struct FontFamilyInfo {
-  std::string face;         // its first family name, UTF-8
-  bool scalable = false;    // an outline (TrueType or OpenType) face
-  bool fixedPitch = false;  // fixed pitch (dual-width counts: the CJK fixed faces)
-};
-// The families in a stable order (by name).
-std::vector<FontFamilyInfo> InstalledFontFamilies();
 
 }  // namespace mrv::text

@@ -1,5 +1,6 @@
 // Waiting for the player: the menu items that change text settings, the
-// click and timed waits, the right click inside a wait and the traps.
+// click and timed waits, the right click inside a wait and the traps; and the commands of waiting, the
+// pointer and the traps, their rows at the end.
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +14,9 @@
 #include "platform/platform.h"
 #include "text/internal.h"
 #include "text/cursor.h"
+#include "resource/resource.h"
+#include "script/args.h"
+#include "script/error.h"
 
 namespace mrv::text {
 
@@ -115,6 +119,15 @@ WaitEnd ClickWait(Engine& e, int cursor, int penX, int penY) {
         ViewBacklog(e);
         shown = ShowWaitCursor(e, cursor, penX, penY);
       }
+      // Backspace steps back a page (rollback), where there is one.
+      if (got && ev.type == EventType::KeyDown && ev.key == kKeyBackspace) {
+        HideWaitCursor(e, &shown);
+        if (e.upcalls.rollback(e)) {
+          end = WaitEnd::Interrupted;
+          break;
+        }
+        shown = ShowWaitCursor(e, cursor, penX, penY);
+      }
     }
     WaitTick(e);
     if (cursor >= 0) AnimateWaitCursor(e, &shown);
@@ -214,5 +227,338 @@ void ResetInput(Engine& e) {
   t.mode = TrapState{}.mode;
   ResetWaitCursors(e);
 }
+
+// ---------------------------------------------------------------------------
+// Waiting for the player
+// ---------------------------------------------------------------------------
+
+static void CmdClick(Engine& e) { ClickWait(e, -1, 0, 0); }
+
+static void CmdLrclick(Engine& e) {
+  input::InputState& in = e.input;
+  input::DiscardClicksAndKeys(e);
+  in.advance = in.rightClick = false;
+  while (!in.advance && !in.rightClick && !e.quitting && !e.menuResetRequested) {
+    input::PumpOne(e, 5);
+    WaitTick(e);
+  }
+  e.ret.number = in.advance ? 1 : 0;
+  in.advance = in.rightClick = false;
+}
+
+static void CmdWait(Engine& e) { TimedWait(e, ReadNumberExpr(e), false); }
+
+static void CmdDelay(Engine& e) { TimedWait(e, ReadNumberExpr(e), true); }
+
+static void CmdSpwait(Engine& e) {
+  int32_t n = ReadNumberExpr(e);
+  if (n < 0 || n >= limits::kSprites) return;
+  const gfx::SpriteSlot& slot = gfx::Sprite(e, n);
+  const gfx::Surface& s = slot.surface;
+  // Only a shown sprite with cells is animated.
+  auto animating = [&] { return !slot.name.empty() && slot.visible && s.cellCount > 1; };
+  if (!animating() || s.loopMode == 3) return;
+  auto cellTime = [&] {
+    if (s.cellDuration != -1) return s.cellDuration;
+    size_t c = static_cast<size_t>(std::max(0, s.cell));
+    return c < s.cellDurations.size() ? s.cellDurations[c] : 0;
+  };
+  // Clickable passes of 0 ms until `done`; false when the player ended them.
+  // The clicks already waiting are discarded once, not before every pass,
+  // so that a click during the wait is seen.
+  input::DiscardClicksAndKeys(e);
+  auto until = [&](auto done) {
+    while (!done()) {
+      if (!animating() || e.quitting || WaitFor(e, 0, true)) return false;
+    }
+    return true;
+  };
+  const int32_t last = s.cellCount - 1;
+  if (s.loopMode == 2) {
+    // Back and forth: until the animation comes back to cell 0.
+    if (s.cell == 0 && !until([&] { return s.cell != 0; })) return;
+    until([&] { return s.cell == 0; });
+    return;
+  }
+  // One-shot and looping: until the last cell, then one cell time more.
+  if (until([&] { return s.cell >= last; })) WaitFor(e, cellTime(), true);
+}
+
+static void CmdResettimer(Engine& e) { e.text.wait.timerBase = Now(e); }
+
+static void CmdWaittimer(Engine& e) {
+  uint32_t due = e.text.wait.timerBase + static_cast<uint32_t>(ReadNumberExpr(e));
+  while (static_cast<int32_t>(Now(e) - due) < 0 && !e.quitting) {
+    input::PumpOne(e, 2);
+    WaitTick(e);
+  }
+}
+
+static void CmdGettimer(Engine& e) {
+  int n = ReadNumVar(e, "gettimerの引数は数字変数です。");
+  StoreNumber(e, n, static_cast<int32_t>(Now(e) - e.text.wait.timerBase));
+}
+
+static void CmdAutoclick(Engine& e) {
+  int32_t n = ReadNumberExpr(e);
+  WaitSettings& w = e.text.wait;
+  w.autoClickOn = n > 0;
+  w.autoClickDelay = n > 0 ? n : 0;
+  if (n > 0) e.text.pageAtATime = false;
+}
+
+static void CmdAutomode(Engine& e) { e.text.wait.autoModeOffered = true; }
+
+static void CmdAutomodeTime(Engine& e) { e.text.wait.autoModeDelay = ReadNumberExpr(e); }
+
+static void CmdAutomodeTime2(Engine& e) {
+  WaitSettings& w = e.text.wait;
+  w.autoDialogMin = ReadNumberExpr(e);
+  w.autoModeDelay = ReadNextNumber(e);
+  w.autoDialogMax = ReadNextNumber(e);
+}
+
+static void CmdMousecursor(Engine& e) {
+  if (const char c = PeekArgument(e); c == 'o' || c == 'O') {
+    if (ReadKeyword(e, {"off"}) < 0)
+      ErrorReport(e, "エラー", "mousecursorのパラメータは、offかファイル名です。");
+    e.platform.SetPointerImage(nullptr, 0, 0, 0, 0);
+    e.text.wait.customPointer = false;
+    return;
+  }
+  std::string name = ReadStringExpr(e);
+  std::vector<uint8_t> bytes;
+  if (!res::ReadResource(e, name, &bytes))
+    ErrorReport(e, "エラー", "カーソルファイルが見つかりません。");
+  PointerImage img;
+  if (!DecodePointerFile(bytes.data(), bytes.size(), &img)) {
+    // A file the decoder does not take leaves the arrow.
+    e.platform.SetPointerImage(nullptr, 0, 0, 0, 0);
+    e.text.wait.customPointer = false;
+    return;
+  }
+  e.platform.SetPointerImage(img.rgba.data(), img.width, img.height, img.hotX, img.hotY);
+  e.text.wait.customPointer = true;
+}
+
+static void CmdSkipoff(Engine& e) { e.input.skipMode = e.input.autoMode = false; }
+
+static void CmdIsskip(Engine& e) {
+  int n = ReadNumVar(e, "isskipの引数は数字変数です。");
+  const input::InputState& in = e.input;
+  StoreNumber(e, n, in.autoMode ? 2 : in.skipMode ? 1 : 0);
+}
+
+static void CmdIsdown(Engine& e) {
+  int n = ReadNumVar(e, "isdownの引数は数字変数です。");
+  const input::InputState& in = e.input;
+  StoreNumber(e, n, in.foreground && in.leftDown ? 1 : 0);
+}
+
+// Wait cursor k, placed after the text (setcursor) or on the screen
+// (abssetcursor).
+static void SetCursor(Engine& e, bool relative) {
+  int32_t k = ReadNumberExpr(e);
+  if (k < 0 || k > 1)
+    ErrorReport(e, "エラー", "カーソルは０（通常）と１（クリック消去用）です。");
+  ExpectComma(e);
+  WaitCursor& c = e.text.wait.cursors[k];
+  c.tag = ReadStringExpr(e);
+  c.x = ReadNextNumber(e);
+  c.y = ReadNextNumber(e);
+  c.relative = relative;
+  LoadWaitCursor(e, static_cast<int>(k));
+}
+static void CmdSetcursor(Engine& e) { SetCursor(e, true); }
+static void CmdAbssetcursor(Engine& e) { SetCursor(e, false); }
+
+// Reads two "%" targets that share one message.
+static void ReadTwoTargets(Engine& e, const char* message, int* a, int* b) {
+  *a = ReadNumVar(e, message);
+  ExpectComma(e);
+  *b = ReadNumVar(e, message);
+}
+
+static void CmdGetcursorpos(Engine& e) {
+  int a, b;
+  ReadTwoTargets(e, "getcurposの第１，２引数は数字変数です。", &a, &b);
+  int x, y;
+  PenPosition(e, &x, &y);
+  StoreNumber(e, a, x);
+  StoreNumber(e, b, y);
+}
+
+static void CmdGetmousepos(Engine& e) {
+  int a, b;
+  ReadTwoTargets(e, "getmouseposの第１，２引数は数字変数です。", &a, &b);
+  int x, y;
+  e.platform.PointerPos(&x, &y);
+  StoreNumber(e, a, x);
+  StoreNumber(e, b, y);
+}
+
+static void CmdClickpos(Engine& e) {
+  int a, b;
+  ReadTwoTargets(e, "clickposの第１，２引数は数字変数です。", &a, &b);
+  ClickWait(e, -1, 0, 0);
+  StoreNumber(e, a, e.input.clickX);
+  StoreNumber(e, b, e.input.clickY);
+}
+
+static void CmdClickclear(Engine& e) { e.input.clickX = e.input.clickY = -1; }
+
+static void CmdMovemousecursor(Engine& e) {
+  int32_t x = ReadNumberExpr(e);
+  int32_t y = ReadNextNumber(e);
+  e.platform.WarpPointer(x, y);
+}
+
+static void CmdLrTrapValue(Engine& e) {
+  input::InputState& in = e.input;
+  if (PeekArgument(e) == '%') {
+    in.clickValueVar = ReadNumVar(e, "");
+    in.clickValueArmed = true;
+    StoreNumber(e, in.clickValueVar, 0);
+    return;
+  }
+  if (ReadKeyword(e, {"off"}) < 0)
+    ErrorReport(e, "構文エラー", "lr_trap_valueの引数は数字変数かoffです。");
+  in.clickValueArmed = false;
+}
+
+// The argument of the trap commands: a label (into *label), or one of the
+// words off, stop and resume.
+enum TrapArgument { kTrapLabel = -1, kTrapOff, kTrapStop, kTrapResume };
+static int ReadTrapArgument(Engine& e, const char* message, std::string* label) {
+  char c = PeekArgument(e);
+  if (c == '*' || c == '"' || c == '$') {
+    *label = ReadLabel(e);
+    return kTrapLabel;
+  }
+  const int word = ReadKeyword(e, {"off", "stop", "resume"});
+  if (word < 0) ErrorReport(e, "エラー", message);
+  return word;
+}
+
+// The words off, stop and resume of either trap; `label` is the trap's label.
+static void TrapWord(Engine& e, int word, std::string* label) {
+  TrapState& t = e.text.trap;
+  if (word == kTrapOff) {
+    label->clear();
+  } else if (word == kTrapStop) {
+    t.mode = 1;
+  } else {  // resume
+    bool fired = t.mode == 2;
+    t.mode = 0;
+    if (fired && !label->empty()) {
+      std::string target = *label;
+      label->clear();
+      GotoLabel(e, target);
+    }
+  }
+}
+
+// The click traps: which clicks they catch, and the skip key with them.
+static void ClickTrap(Engine& e, bool left, bool right, bool skip) {
+  TrapState& t = e.text.trap;
+  t.kind = TrapState::Click;
+  t.catchLeft = left;
+  t.catchRight = right;
+  t.catchSkip = skip;
+  std::string label;
+  const int word = ReadTrapArgument(
+      e, "trap命令のパラメータは、offもしくは*ラベル名もしくはstopもしくはresumeです。", &label);
+  if (word == kTrapLabel) {
+    input::DiscardClicksAndKeys(e);
+    t.clickLabel = label;
+    t.mode = 0;
+    return;
+  }
+  TrapWord(e, word, &t.clickLabel);
+}
+static void CmdTrap(Engine& e) { ClickTrap(e, true, false, false); }
+static void CmdLrTrap(Engine& e) { ClickTrap(e, true, true, false); }
+static void CmdRTrap(Engine& e) { ClickTrap(e, false, true, false); }
+static void CmdTrap2(Engine& e) { ClickTrap(e, true, false, true); }
+static void CmdLrTrap2(Engine& e) { ClickTrap(e, true, true, true); }
+
+static void CmdTimertrap(Engine& e) {
+  TrapState& t = e.text.trap;
+  t.kind = TrapState::Timer;
+  std::string label;
+  const int word = ReadTrapArgument(
+      e, "timertrap命令の第一パラメータは、offもしくは*ラベル名もしくはstopもしくはresumeです。",
+      &label);
+  if (word == kTrapLabel) {
+    int32_t ms = ReadNextNumber(e);
+    t.timerLabel = label;
+    t.timerDue = Now(e) + static_cast<uint32_t>(ms);
+    t.mode = 0;
+    return;
+  }
+  TrapWord(e, word, &t.timerLabel);
+}
+
+static const CommandRow kWaitCommands[] = {
+    // waiting for the player
+    {"click", CmdClick, PhaseGroup::Game, "click", "waits for a click"},
+    {"lrclick", CmdLrclick, PhaseGroup::Game, "lrclick", "waits for a left or right click"},
+    {"wait", CmdWait, PhaseGroup::Game, "wait n", "waits n milliseconds"},
+    {"delay", CmdDelay, PhaseGroup::Game, "delay n", "waits n milliseconds; a click ends the wait"},
+    {"spwait", CmdSpwait, PhaseGroup::Game, "spwait n",
+     "waits until sprite n's animation has played through"},
+    {"resettimer", CmdResettimer, PhaseGroup::Game, "resettimer",
+     "starts the script's stopwatch from 0"},
+    {"waittimer", CmdWaittimer, PhaseGroup::Game, "waittimer n",
+     "waits until n milliseconds after resettimer"},
+    {"gettimer", CmdGettimer, PhaseGroup::Game, "gettimer %v",
+     "reads the milliseconds since resettimer"},
+    {"autoclick", CmdAutoclick, PhaseGroup::Game, "autoclick n",
+     "clicks by itself after n milliseconds at every click wait"},
+    {"automode", CmdAutomode, PhaseGroup::Define, "automode",
+     "lets the system menu offer automatic reading"},
+    {"mode_ext", CmdAutomode, PhaseGroup::Define, "mode_ext",
+     "lets the system menu offer automatic reading"},
+    {"mousecursor", CmdMousecursor, PhaseGroup::Both, "mousecursor {off} | file:pointer",
+     "hides the pointer, or uses a picture as the pointer"},
+    {"automode_time", CmdAutomodeTime, PhaseGroup::Both, "automode_time n",
+     "sets the automatic reading delay in milliseconds"},
+    {"automode_time2", CmdAutomodeTime2, PhaseGroup::Both, "automode_time2 min, n, max",
+     "sets the automatic reading delay and its slider's range"},
+    {"skipoff", CmdSkipoff, PhaseGroup::Game, "skipoff", "ends skip mode"},
+    {"isskip", CmdIsskip, PhaseGroup::Game, "isskip %v",
+     "sets %v to the skip or automatic reading state"},
+    {"isdown", CmdIsdown, PhaseGroup::Game, "isdown %v",
+     "sets %v to 1 while the left mouse button is held"},
+    {"setcursor", CmdSetcursor, PhaseGroup::Game, "setcursor k, tag:picture, x, y",
+     "sets the click-wait (0) or page-wait (1) cursor, placed after the text"},
+    {"abssetcursor", CmdAbssetcursor, PhaseGroup::Game, "abssetcursor k, tag:picture, x, y",
+     "sets a wait cursor at a fixed position on the screen"},
+    {"getcursorpos", CmdGetcursorpos, PhaseGroup::Game, "getcursorpos %x, %y",
+     "reads where the next character will be drawn"},
+    {"getmousepos", CmdGetmousepos, PhaseGroup::Game, "getmousepos %x, %y",
+     "reads the pointer's position"},
+    {"clickpos", CmdClickpos, PhaseGroup::Game, "clickpos %x, %y",
+     "reads where the last click was"},
+    {"clickclear", CmdClickclear, PhaseGroup::Game, "clickclear", "forgets clicks not yet taken"},
+    {"movemousecursor", CmdMovemousecursor, PhaseGroup::Game, "movemousecursor x, y",
+     "moves the pointer"},
+    {"lr_trap_value", CmdLrTrapValue, PhaseGroup::Game, "lr_trap_value %v | {off}",
+     "stores which button fired the click trap in %v"},
+    {"trap", CmdTrap, PhaseGroup::Game, "trap *label | {off|stop|resume}",
+     "jumps to a label when the player clicks"},
+    {"lr_trap", CmdLrTrap, PhaseGroup::Game, "lr_trap *label | {off|stop|resume}",
+     "jumps to a label on a left or right click"},
+    {"r_trap", CmdRTrap, PhaseGroup::Game, "r_trap *label | {off|stop|resume}",
+     "jumps to a label on a right click"},
+    {"trap2", CmdTrap2, PhaseGroup::Game, "trap2 *label | {off|stop|resume}",
+     "jumps to a label on a click or in skip mode"},
+    {"lr_trap2", CmdLrTrap2, PhaseGroup::Game, "lr_trap2 *label | {off|stop|resume}",
+     "jumps to a label on a left or right click or in skip mode"},
+    {"timertrap", CmdTimertrap, PhaseGroup::Game, "timertrap *label, n | {off|stop|resume}",
+     "jumps to a label after n milliseconds"},
+};
+
+void RegisterWaitCommands(CommandTable& table) { table.Register(kWaitCommands); }
 
 }  // namespace mrv::text

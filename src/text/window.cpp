@@ -1,5 +1,6 @@
 // The text window: its record and the scene layer it keeps up to date, the
-// text layer, showing, hiding and clearing the window.
+// text layer, showing, hiding and clearing the window; and the commands that set the
+// window up, their rows at the end.
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +13,8 @@
 #include "text/text.h"
 #include "text/draw.h"
 #include "text/internal.h"
+#include "script/args.h"
+#include "script/error.h"
 
 namespace mrv::text {
 
@@ -32,7 +35,7 @@ void ClearTextLayer(Engine& e) {
   }
   l.width = e.screenWidth;
   l.height = e.screenHeight;
-  gfx::Surface& s = e.gfx.TextLayerSurface;
+  gfx::Surface& s = e.gfx.window.layer.colours;
   s.Fill(0, 0, s.Width(), s.Height(), 0);
 }
 
@@ -44,12 +47,12 @@ static void ClearTextLayerForReset(Engine& e) {
   if (l.width != e.screenWidth || l.height != e.screenHeight || l.coverage.size() != size)
     return ClearTextLayer(e);
   ZeroBytes(l.coverage.data(), size);
-  e.gfx.TextLayerSurface.Clear();
+  e.gfx.window.layer.colours.Clear();
 }
 
 void ClearLayerArea(Engine& e, int l, int t, int r, int b) {
   gfx::TextLayer& layer = e.gfx.window.layer;
-  Pixels colours = PixelsOf(e.gfx.TextLayerSurface);
+  Pixels colours = PixelsOf(e.gfx.window.layer.colours);
   if (colours.width != layer.width || colours.height != layer.height) return;
   l = std::max(l, 0);
   t = std::max(t, 0);
@@ -173,5 +176,260 @@ void ClearTextPage(Engine& e) {
     e.gfx.window.shown = e.gfx.window.visible = true;
   }
 }
+
+// ---------------------------------------------------------------------------
+// The text window
+// ---------------------------------------------------------------------------
+
+// The `windowchip` sprites follow `texton` and `textoff`.
+static void ShowChipSprites(Engine& e, bool visible) {
+  for (int32_t n : e.text.window.chipSprites) {
+    if (n < 0 || n >= limits::kSprites) continue;
+    const gfx::SpriteSlot& s = gfx::Sprite(e, n);
+    if (s.name.empty() || (s.visible != 0) == visible) continue;
+    gfx::ShowSprite(e, n, visible ? 1 : 0);
+  }
+}
+
+// Loads the frame picture; *width and *height become its cell's size.
+static void LoadFramePicture(Engine& e, const std::string& tag, int* width, int* height) {
+  gfx::Surface& s = e.gfx.window.picture;
+  gfx::LoadImage(e, s, tag);
+  if (s.Empty()) return;
+  *width = s.CellWidth();
+  *height = s.Height();
+}
+
+// Reads the frame argument: "#rrggbb" (then four corners when `corners`) or
+// an image tag (then two corners when `corners`).
+static void ReadFrame(Engine& e, bool corners) {
+  TextWindow& w = e.text.window;
+  if (PeekArgument(e) == '#') {
+    w.frameColor = ReadColourLiteral(e);
+    w.frameImage.clear();
+    e.gfx.window.picture.Reset();
+    if (!corners) return;
+    w.frameLeft = ReadNextNumber(e);
+    w.frameTop = ReadNextNumber(e);
+    w.frameRight = ReadNextNumber(e);
+    w.frameBottom = ReadNextNumber(e);
+    return;
+  }
+  const std::string tag = ReadStringExpr(e);
+  int left = w.frameLeft, top = w.frameTop;
+  if (corners) {
+    left = ReadNextNumber(e);
+    top = ReadNextNumber(e);
+  }
+  int width = w.frameRight - w.frameLeft + 1, height = w.frameBottom - w.frameTop + 1;
+  LoadFramePicture(e, tag, &width, &height);
+  w.frameImage = tag;
+  w.frameColor = -1;
+  w.frameLeft = left;
+  w.frameTop = top;
+  w.frameRight = left + width - 1;
+  w.frameBottom = top + height - 1;
+}
+
+// setwindow and setwindow3 (which keeps the backlog).
+static void SetWindow(Engine& e, bool clearBacklog) {
+  TextWindow& w = e.text.window;
+  HideNow(e);
+  ClearTextPage(e);
+  if (clearBacklog) ClearBacklog(e);
+  const auto v = ReadNumberList<4>(e);
+  ExpectComma(e);
+  const GlyphMetrics m = ReadGlyphMetrics(e, true);
+  if (v[2] < 0 || v[3] < 0) ErrorReport(e, "エラー", "setwindowの縦横文字数指定が間違っています。");
+  w.left = v[0];
+  w.top = v[1];
+  w.columns = v[2];
+  w.rows = v[3];
+  SetGlyphMetrics(w, m);
+  w.speed = m.speed;
+  ExpectComma(e);
+  ReadFrame(e, true);
+  UpdateWindowLayer(e);
+  w.column = w.row = 0;
+  PresentScreen(e);
+}
+static void CmdSetwindow(Engine& e) { SetWindow(e, true); }
+static void CmdSetwindow3(Engine& e) { SetWindow(e, false); }
+
+static void CmdSetwindow2(Engine& e) {
+  const TextWindow& w = e.text.window;
+  gfx::WindowLayer& layer = e.gfx.window;
+  layer.shown = layer.visible = false;
+  gfx::AddDirty(e, w.frameLeft, w.frameTop, w.frameRight, w.frameBottom);
+  ReadFrame(e, false);
+  UpdateWindowLayer(e);
+  layer.shown = true;
+  gfx::AddDirty(e, w.frameLeft, w.frameTop, w.frameRight, w.frameBottom);
+  gfx::ShowDirty(e, 1, 0, "");
+  layer.visible = true;
+}
+
+static void CmdWindoweffect(Engine& e) {
+  TextWindow& w = e.text.window;
+  w.effect = ReadNumberExpr(e);
+  if (w.effect == 1) return;
+  w.effectDuration = ReadNextNumber(e);
+  if (w.effect == 15 || w.effect == 18) {
+    ExpectComma(e);
+    w.effectMask = ReadStringExpr(e);
+  }
+}
+
+static void CmdWindowchip(Engine& e) {
+  int32_t n = ReadNumberExpr(e);
+  std::vector<int32_t>& chips = e.text.window.chipSprites;
+  if (static_cast<int>(chips.size()) < limits::kWindowChips) chips.push_back(n);
+}
+
+static void CmdWindowback(Engine& e) {
+  e.text.window.windowBack = 1;
+  UpdateWindowLayer(e);
+}
+
+static void CmdNoteraseman(Engine& e) { gfx::SetKeepStanding(e); }
+
+static void CmdTexton(Engine& e) {
+  const TextWindow& w = e.text.window;
+  ShowChipSprites(e, true);
+  // The chip sprites come with the window's rectangle.
+  e.gfx.window.shown = true;
+  gfx::AddDirty(e, w.frameLeft, w.frameTop, w.frameRight + 1, w.frameBottom + 1);
+  gfx::ShowDirty(e, w.effect, w.effectDuration, w.effectMask);
+}
+
+static void CmdTextoff(Engine& e) {
+  ShowChipSprites(e, false);
+  HideNow(e);
+}
+
+// Hides or shows the text layer of the window (texthide, textshow).
+static void ShowTextLayer(Engine& e, bool shown) {
+  TextWindow& w = e.text.window;
+  w.textHidden = shown ? 0 : 1;
+  UpdateWindowLayer(e);
+  ComposeAndShow(e, FrameRect(w, 1), w.effect, w.effectDuration, w.effectMask);
+}
+static void CmdTexthide(Engine& e) { ShowTextLayer(e, false); }
+static void CmdTextshow(Engine& e) { ShowTextLayer(e, true); }
+
+static void CmdTextmode(Engine& e) {
+  int32_t n = ReadNumberExpr(e);
+  if (e.gfx.window.visible) HideTextWindow(e);
+  e.text.window.textMode = n;
+  UpdateWindowLayer(e);
+}
+
+static void CmdErasetextwindow(Engine& e) {
+  TextWindow& w = e.text.window;
+  int32_t n = ReadNumberExpr(e);
+  w.eraseMode = n == 2 ? 1 : n;
+  w.keepForStanding = n == 2 ? 1 : 0;
+}
+
+static void CmdTateyoko(Engine& e) {
+  TextWindow& w = e.text.window;
+  w.verticalNext = ReadNumberExpr(e);
+  if (w.column == 0 && w.row == 0) w.vertical = w.verticalNext;
+}
+
+static void CmdLocate(Engine& e) {
+  TextWindow& w = e.text.window;
+  int32_t c = ReadNumberExpr(e);
+  int32_t r = ReadNextNumber(e);
+  w.column = c;
+  w.row = r;
+}
+
+static void CmdIndent(Engine& e) { e.text.window.indent = ReadNumberExpr(e); }
+
+static void CmdShadedistance(Engine& e) {
+  TextWindow& w = e.text.window;
+  w.shadeDx = ReadNumberExpr(e);
+  w.shadeDy = ReadNextNumber(e);
+  w.shadeSet = true;
+  UpdateWindowLayer(e);
+}
+
+static void CmdSetcolor(Engine& e) {
+  int32_t n = ReadNumberExpr(e);
+  if (n < 0 || n > 255) ErrorReport(e, "エラー", "setcolorの番号は0-255です");
+  ExpectComma(e);
+  e.text.window.colorTable[n] = ReadColourLiteral(e, "setcolorの色は#rrggbbで指定してください。");
+}
+
+static void CmdLinkcolor(Engine& e) {
+  TextWindow& w = e.text.window;
+  w.linkColor = ReadColourLiteral(e, "linkcolor命令の第一引数はリンク部分の#カラー指定です。");
+  ExpectComma(e);
+  w.linkActiveColor = ReadColourLiteral(e, "linkcolor命令の第ニ引数はアクティブ時の#カラー指定です。");
+}
+
+static void CmdMenusetwindow(Engine& e) {
+  MenuWindowSettings& m = e.text.menuWindow;
+  SetGlyphMetrics(m, ReadGlyphMetrics(e, false));
+  ExpectComma(e);
+  if (PeekArgument(e) == '#') {
+    m.color = ReadColourLiteral(e);
+  } else if (!AtArgumentsEnd(e)) {
+    // Anything else leaves the colour; the argument is read past.
+    const char c = e.Cur();
+    if (c == '"' || c == '$') ReadStringExpr(e);
+    else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') ReadToken(e);
+    else ReadNumberExpr(e);
+  }
+}
+
+static const CommandRow kWindowCommands[] = {
+    // the text window
+    {"setwindow", CmdSetwindow, PhaseGroup::Game,
+     "setwindow left, top, columns, rows, charW, charH, spaceX, spaceY, speed, bold, shadow, "
+     "(#frame, x1, y1, x2, y2 | frame:picture, x, y)",
+     "sets the text window: place, characters, speed and frame (#colour or picture)"},
+    {"setwindow2", CmdSetwindow2, PhaseGroup::Game, "setwindow2 #frame | frame:picture",
+     "changes the text window's frame (#colour or picture)"},
+    {"setwindow3", CmdSetwindow3, PhaseGroup::Game,
+     "setwindow3 left, top, columns, rows, charW, charH, spaceX, spaceY, speed, bold, shadow, "
+     "(#frame, x1, y1, x2, y2 | frame:picture, x, y)",
+     "as setwindow, keeping the backlog"},
+    {"windoweffect", CmdWindoweffect, PhaseGroup::Both,
+     "windoweffect effect [, duration [, mask:picture]]",
+     "sets the transition that shows and hides the text window"},
+    {"windowchip", CmdWindowchip, PhaseGroup::Define, "windowchip n",
+     "hides sprite n together with the text window"},
+    {"windowback", CmdWindowback, PhaseGroup::Define, "windowback",
+     "draws the text window under the sprites"},
+    {"noteraseman", CmdNoteraseman, PhaseGroup::Define, "noteraseman",
+     "keeps the standing pictures when all sprites are hidden"},
+    {"texton", CmdTexton, PhaseGroup::Game, "texton", "shows the text window again"},
+    {"textoff", CmdTextoff, PhaseGroup::Game, "textoff", "hides the text window"},
+    {"texthide", CmdTexthide, PhaseGroup::Game, "texthide",
+     "hides the text but keeps the window's frame"},
+    {"textshow", CmdTextshow, PhaseGroup::Game, "textshow", "shows the text again after texthide"},
+    {"textmode", CmdTextmode, PhaseGroup::Game, "textmode n",
+     "turns the text window off (0) or on"},
+    {"erasetextwindow", CmdErasetextwindow, PhaseGroup::Game, "erasetextwindow n",
+     "sets whether pictures and effects hide the text window"},
+    {"tateyoko", CmdTateyoko, PhaseGroup::Game, "tateyoko n", "writes text across (0) or down (1)"},
+    {"locate", CmdLocate, PhaseGroup::Game, "locate column, row",
+     "moves the text position in the window"},
+    {"indent", CmdIndent, PhaseGroup::Game, "indent n",
+     "indents automatically wrapped lines by n characters"},
+    {"shadedistance", CmdShadedistance, PhaseGroup::Both, "shadedistance dx, dy",
+     "sets how far the text's shadow falls"},
+    {"setcolor", CmdSetcolor, PhaseGroup::Both, "setcolor index, #colour",
+     "sets a colour of the colour table"},
+    {"linkcolor", CmdLinkcolor, PhaseGroup::Both, "linkcolor #normal, #active",
+     "sets the colours of text buttons"},
+    {"menusetwindow", CmdMenusetwindow, PhaseGroup::Define,
+     "menusetwindow charW, charH, spaceX, spaceY, bold, shadow, #colour",
+     "sets the characters of the system menu's windows"},
+};
+
+void RegisterWindowCommands(CommandTable& table) { table.Register(kWindowCommands); }
 
 }  // namespace mrv::text

@@ -73,7 +73,12 @@ TEST(Check, ReportsOneFaultOfEachKind) {
   std::vector<res::PackedEntry> entries = {{"art\\packed.bmp", res::kStored, {'B', 'M'}, 2}};
   auto archive = res::WriteMraArchive(entries, 0);
   dir.Write("arc.mra", std::string(archive.begin(), archive.end()));
-  dir.Write("1.txt", "; 日本語のコメント\n");  // UTF-8 without the mark
+  dir.Write("1.txt", Utf8ToSjis("「OK! 3 stars」\\\n"      // 1 an odd run pairs with 」
+                                "「Courtroom #1」@\n"       // 2 no colour
+                                "「Fine, an even pair」@\n"  // 3 clean
+                                "「Say yes@\n"               // 4 the wait is drawn
+                                "mov $0,\"#1\"\n"          // 5 clean: no text
+                                "「(魔法/magic)だ」\n"));   // 6 the ruby's ")" is taken
 
   Checked c = Check({dir.path()});
   EXPECT_EQ(c.status, 1);
@@ -95,9 +100,15 @@ TEST(Check, ReportsOneFaultOfEachKind) {
           "0.txt:18: label *twice is defined twice (first at 0.txt:17)",
           "0.txt:19: this line begins with an ASCII letter, so it is read as the command \"hello\", "
           "not shown as text: begin it with another character, or show it with puttext",
-          "1.txt:1: this file looks like UTF-8 but has no byte-order mark, so it is read as "
-          "Shift-JIS: convert it (iconv -f UTF-8 -t CP932) or save it with the mark"));
-  EXPECT_THAT(c.err, HasSubstr("14 faults found"));
+          "1.txt:1: \"s\" pairs with the first byte of \"」\" after it (text is taken two bytes "
+          "at a time), so the rest of the line is garbled: put a space after \"s\"",
+          "1.txt:2: \"#\" in text begins a colour (#rrggbb), and here no six hexadecimal digits "
+          "follow, so the game stops with a colour error: write the full-width ＃ instead",
+          "1.txt:4: \"s\" pairs with the click wait \"@\" after it (text is taken two bytes at a "
+          "time), so it is drawn instead of working: put a space after \"s\"",
+          "1.txt:6: \"c\" pairs with the \")\" that ends the ruby after it (text is taken two "
+          "bytes at a time), so it is drawn instead of working: put a space after \"c\""));
+  EXPECT_THAT(c.err, HasSubstr("17 faults found"));
 
   // With `mra` the archive's picture is found; the rest stays.
   std::string fixed = kFaulty;
@@ -105,7 +116,7 @@ TEST(Check, ReportsOneFaultOfEachKind) {
   dir.Write("0.txt", Utf8ToSjis(fixed));
   Checked d = Check({dir.path()});
   EXPECT_EQ(d.out.find("packed.bmp"), std::string::npos) << d.out;
-  EXPECT_EQ(Lines(d.out).size(), 13u);
+  EXPECT_EQ(Lines(d.out).size(), 16u);
 }
 
 TEST(Check, CleanScriptsAndTheJsonForm) {
@@ -166,6 +177,36 @@ TEST(Check, TheDemoIsClean) {
   Checked c = Check({std::string(MIRAVEL_SOURCE_DIR) + "/examples/demo"});
   EXPECT_EQ(c.out, "");
   EXPECT_EQ(c.status, 0);
+}
+
+// The files a statement names are found by the kinds on its command's row:
+// every form, optional and repeated part of the row's syntax line counts.
+TEST(Check, FileArgumentsByTheRowsKinds) {
+  TempDir dir;
+  dir.Write("0.txt", Utf8ToSjis(
+      "*define\n"
+      "menuselectvoice \"o.wav\",\"\",\"\",\"\",\"\",\"\",\"no.wav\"\n"  // 2: first and last
+      "rmenu \"セーブ\",save,\n"                                          // 3: goes on below
+      "  \"ロード\",load\n"
+      "game\n"
+      "*start\n"
+      "loopbgm \"in.ogg\",\"loop.ogg\"\n"                  // 7: two music files
+      "movie \"op.mpg\",pos,0,0,640,480,click\n"             // 8: the movie only
+      "ld l,\"art/a.bmp\",10,500,\"art/mask.bmp\"\n"       // 9: picture and mask
+      "mousecursor \"arrow.ani\"\n"                          // 10: a pointer file
+      "end\n"));
+  Checked c = Check({dir.path()});
+  const char* tail = "\" is neither in the game folder nor in its archives";
+  EXPECT_THAT(Lines(c.out),
+              ElementsAre(std::string("0.txt:2: sound \"o.wav") + tail,
+                          std::string("0.txt:2: sound \"no.wav") + tail,
+                          std::string("0.txt:7: sound \"in.ogg") + tail,
+                          std::string("0.txt:7: sound \"loop.ogg") + tail,
+                          std::string("0.txt:8: movie \"op.mpg") + tail,
+                          std::string("0.txt:9: picture \"art/a.bmp") + tail,
+                          std::string("0.txt:9: picture \"art/mask.bmp") + tail,
+                          std::string("0.txt:10: mouse pointer \"arrow.ani") + tail))
+      << c.out;
 }
 
 }  // namespace mrv::test

@@ -273,29 +273,132 @@ TEST(FileCommands, WinexecWaitsForTheReply) {
     const char* ran;       // what the program wrote
   } cases[] = {
       // resumes on the message while the program stays on
-      {program + " 0x40a 3000 \"two words\" a\\\"b", 1, RunResult::End, true,
+      {"helper 0x40a 3000 \"two words\" a\\\"b", 1, RunResult::End, true,
        "two words\na\"b\nreply\n"},
-      {program + " 1044 3000", 1, RunResult::Close, false, "reply\n"},  // 0x414: the engine ends
-      {program + " none 0", 1, RunResult::End, true, "reply\n"},        // resumes at its end
-      {program + " none 0", 0, RunResult::End, true, "-\n"},
-      {"helper.exe 0x40a 0 x", 1, RunResult::End, true, "x\nreply\n"},  // found in the game folder
+      {"helper 1044 3000", 1, RunResult::Close, false, "reply\n"},  // 0x414: the engine ends
+      {"helper none 0", 1, RunResult::End, true, "reply\n"},        // resumes at its end
+      {"helper none 0", 0, RunResult::End, true, "-\n"},
+      {"helper.exe 0x40a 0 x", 1, RunResult::End, true, "x\nreply\n"},  // "x.exe" is also "x"
   };
   for (const Case& c : cases) {
-    auto g = Play(
-        [&](const TempDir& d) {
-          fs::copy_file(program, d.path() + "/helper");
-          d.Write("line.txt", c.line);  // a script literal cannot hold a double quote
-        },
-        "readfile $0,\"line.txt\"\nwinexec $0," + std::to_string(c.wait) + "\nmov %0,1");
+    Game g;
+    fs::copy_file(program, g.dir.path() + "/helper");
+    g.dir.Write("line.txt", c.line);  // a script literal cannot hold a double quote
+    g.Script("*define\ngame\n*start\nreadfile $0,\"line.txt\"\nwinexec $0," + std::to_string(c.wait) +
+             "\nmov %0,1\nend\n");
+    g.Events("0 answer yes\n");
+    g.Run();
     const std::string label = c.line + " wait " + std::to_string(c.wait);
-    EXPECT_EQ(g->result.kind, c.kind) << label << ": " << g->result.errorMessage;
-    EXPECT_EQ(g->Num(0), c.after ? 1 : 0) << label;
-    EXPECT_LT(g->platform->Now(), 2500u) << label << ": did not wait for the program's end";
+    EXPECT_EQ(g.result.kind, c.kind) << label << ": " << g.result.errorMessage;
+    EXPECT_EQ(g.Num(0), c.after ? 1 : 0) << label;
+    EXPECT_LT(g.platform->Now(), 2500u) << label << ": did not wait for the program's end";
     if (c.wait == 0) {
-      for (int i = 0; i < 200 && g->dir.Read("ran.txt").empty(); ++i) usleep(10000);
+      for (int i = 0; i < 200 && g.dir.Read("ran.txt").empty(); ++i) usleep(10000);
     }
-    EXPECT_EQ(g->dir.Read("ran.txt"), c.ran) << label;
+    EXPECT_EQ(g.dir.Read("ran.txt"), c.ran) << label;
   }
+}
+
+// winexec and shell ask the player first, once per game and program; a
+// program comes from the game folder or PATH only, and shell opens only web
+// and mail addresses and the game's own files.
+TEST(FileCommands, ProgramsAndDocumentsOnlyWithConsent) {
+  const std::string question = "このゲームが次のプログラムを起動しようとしています。許可しますか？";
+  struct Case {
+    std::string body;
+    std::string answers;      // answer events, in order
+    int asked;                // boxes shown
+    const char* ran;          // what the helper wrote ("" nothing)
+    bool madeOutside;         // the shell command's file appeared
+  } cases[] = {
+      {"winexec \"helper none 0 a\",1", "yes", 1, "a\nreply\n", false},
+      {"winexec \"helper none 0 a\",1", "no", 1, "", false},
+      {"winexec \"helper none 0 a\",1", "ok", 1, "", false},  // only a yes allows
+      // Once per program: the second start is not asked again.
+      {"winexec \"helper none 0 a\",1\nwinexec \"helper none 0 b\",1", "yes", 1, "b\nreply\n", false},  // the file of the second
+      {"winexec \"helper none 0 a\",1\nwinexec \"helper none 0 b\",1", "no", 1, "", false},
+      {"winexec \"sh -c touch${IFS}OUT\",1", "no", 1, "", false},
+      {"winexec \"sh -c touch${IFS}OUT\",1", "yes", 1, "", true},  // the player chose so
+      // Paths outside the game folder are never started, nor asked about.
+      {"winexec \"/bin/sh -c touch${IFS}OUT\",1", "yes", 0, "", false},
+      {"winexec \"..\\helper none 0 a\",1", "yes", 0, "", false},
+      {"winexec \"no-such-program-anywhere\",1", "yes", 0, "", false},
+  };
+  for (const Case& c : cases) {
+    Game g;
+    TempDir other;
+    fs::copy_file(MIRAVEL_REPLY_PROGRAM, g.dir.path() + "/helper");
+    fs::copy_file(MIRAVEL_REPLY_PROGRAM, other.path() + "/helper");
+    std::string body = c.body;
+    for (size_t at; (at = body.find("OUT")) != std::string::npos;) body.replace(at, 3, other.path() + "/out");
+    g.Script("*define\ngame\n*start\n" + body + "\nmov %0,1\nend\n");
+    g.Events("0 answer " + c.answers + "\n");
+    ASSERT_EQ(g.Run().kind, RunResult::End) << c.body << ": " << g.result.errorMessage;
+    EXPECT_EQ(g.Num(0), 1) << c.body;
+    int asked = 0;
+    for (const auto& m : g.platform->Messages()) asked += m.text.rfind(question, 0) == 0;
+    EXPECT_EQ(asked, c.asked) << c.body;
+    EXPECT_EQ(g.dir.Read("ran.txt"), c.ran) << c.body;
+    for (int i = 0; i < 100 && c.madeOutside && !fs::exists(other.path() + "/out"); ++i) usleep(10000);
+    EXPECT_EQ(fs::exists(other.path() + "/out"), c.madeOutside) << c.body;
+    EXPECT_FALSE(fs::exists(other.path() + "/ran.txt")) << c.body;
+  }
+}
+
+TEST(FileCommands, ShellOpensAddressesAndTheGamesFiles) {
+  struct Case {
+    const char* name;
+    const char* answer;
+    bool asked;
+    std::string opened;  // "" nothing; "@" the file's real path in the game folder
+  } cases[] = {
+      {"https://example.org/a?b=c", "yes", true, "https://example.org/a?b=c"},
+      {"HTTP://example.org/", "yes", true, "HTTP://example.org/"},
+      {"mailto:someone@example.org", "yes", true, "mailto:someone@example.org"},
+      {"https://example.org/", "no", true, ""},
+      {"readme.TXT", "yes", true, "@"},
+      {"--manual", "yes", false, ""},
+      {"file:///etc/passwd", "yes", false, ""},
+      {"/etc/passwd", "yes", false, ""},
+      {"..\\outside.txt", "yes", false, ""},
+      {"javascript:alert(1)", "yes", false, ""},
+      {"https:", "yes", false, ""},
+  };
+  for (const Case& c : cases) {
+    Game g;
+    g.dir.Write("readme.txt", "hello");
+    g.Script(std::string("*define\ngame\n*start\nshell \"") + c.name + "\"\nmov %0,1\nend\n");
+    g.Events(std::string("0 answer ") + c.answer + "\n");
+    ASSERT_EQ(g.Run().kind, RunResult::End) << c.name << ": " << g.result.errorMessage;
+    EXPECT_EQ(g.Num(0), 1) << c.name;
+    EXPECT_EQ(g.platform->Messages().size(), c.asked ? 1u : 0u) << c.name;
+    const std::vector<std::string>& opened = g.platform->OpenedDocuments();
+    const std::string want = c.opened == "@" ? fs::canonical(g.dir.path() + "/readme.txt").string() : c.opened;
+    EXPECT_EQ(opened.empty() ? "" : opened[0], want) << c.name;
+  }
+}
+
+// The answers are kept in the user's settings, per game and per program.
+TEST(FileCommands, PermissionsAreRememberedPerGameAndProgram) {
+  TempDir config;
+  setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+  HeadlessPlatform p;
+  bool allowed = true;
+  EXPECT_FALSE(p.PosixPlatform::RememberedPermission("/games/a", "/usr/bin/x", &allowed));
+  p.PosixPlatform::RememberPermission("/games/a", "/usr/bin/x", false);
+  p.PosixPlatform::RememberPermission("/games/b", "/usr/bin/x", true);
+  p.PosixPlatform::RememberPermission("/games/a", "bad\tname", true);  // cannot be kept: asked again
+  HeadlessPlatform later;
+  ASSERT_TRUE(later.PosixPlatform::RememberedPermission("/games/a", "/usr/bin/x", &allowed));
+  EXPECT_FALSE(allowed);
+  ASSERT_TRUE(later.PosixPlatform::RememberedPermission("/games/b", "/usr/bin/x", &allowed));
+  EXPECT_TRUE(allowed);
+  EXPECT_FALSE(later.PosixPlatform::RememberedPermission("/games/a", "/usr/bin/y", &allowed));
+  EXPECT_FALSE(later.PosixPlatform::RememberedPermission("/games/a", "bad\tname", &allowed));
+  later.PosixPlatform::RememberPermission("/games/a", "/usr/bin/x", true);  // the last answer counts
+  ASSERT_TRUE(later.PosixPlatform::RememberedPermission("/games/a", "/usr/bin/x", &allowed));
+  EXPECT_TRUE(allowed);
+  unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(FileCommands, TargetErrors) {

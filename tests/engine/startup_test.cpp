@@ -1,5 +1,7 @@
 // Start-up, script loading, labels, the statement loop and error reports.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -494,6 +496,100 @@ TEST(TextLines, TextgosubSplitsLinesAtWaits) {
   ASSERT_EQ(g->result.kind, RunResult::End) << Error(*g);
   EXPECT_EQ(g->engine->printedLines, (std::vector<std::string>{"「AB@", "」「CD」"}));
   EXPECT_EQ(g->Num(0), 1);
+}
+
+}  // namespace mrv::test
+
+namespace mrv::test {
+
+// One lock per folder, whatever path names it; in a folder only the user can
+// write.
+TEST(Startup, TheLockFollowsTheFolderNotItsPath) {
+  LockFolder locks;
+  TempDir game, links;
+  std::filesystem::create_symlink(game.path(), links.path() + "/via-link");
+  HeadlessPlatform first;
+  ASSERT_TRUE(first.AcquireInstanceLock(game.path()));
+  for (const std::string& other : {links.path() + "/via-link", game.path() + "/.", game.path() + "//"}) {
+    HeadlessPlatform second;
+    EXPECT_FALSE(second.AcquireInstanceLock(other)) << other;
+  }
+  HeadlessPlatform elsewhere;
+  EXPECT_TRUE(elsewhere.AcquireInstanceLock(links.path())) << "another folder has its own lock";
+  elsewhere.ReleaseInstanceLock();
+  first.ReleaseInstanceLock();
+  // A runtime folder others may write is not used: the user's cache folder is.
+  TempDir cache;
+  chmod(locks.dir.path().c_str(), 0777);
+  setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
+  HeadlessPlatform p;
+  ASSERT_TRUE(p.AcquireInstanceLock(game.path()));
+  EXPECT_EQ(locks.Files(), 0);
+  struct stat st;
+  ASSERT_EQ(stat((cache.path() + "/miravel").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  int n = 0;
+  for (const auto& f : fs::directory_iterator(cache.path() + "/miravel")) n += f.path().extension() == ".lock";
+  EXPECT_EQ(n, 1);
+  p.ReleaseInstanceLock();
+  unsetenv("XDG_CACHE_HOME");
+}
+
+// A run's temporary folder holds an owner file locked while it lives; the
+// next start removes the folders whose owner has ended.
+TEST(Startup, TemporaryFoldersOfEndedRunsAreRemoved) {
+  TempDir tmp;
+  setenv("TMPDIR", tmp.path().c_str(), 1);
+  auto folder = [&](const std::string& name, bool owner) {
+    fs::create_directory(tmp.path() + "/" + name);
+    if (owner) tmp.Write(name + "/.owner", "");
+    tmp.Write(name + "/dm.jpg", "x");
+  };
+  folder("miravel-ended1", true);
+  folder("miravel-alive1", true);
+  folder("miravel-young1", false);  // being made right now
+  folder("miravel-old001", false);  // left by an older program
+  folder("miravel-test-abcdef", true);  // not a run's
+  const std::string old = tmp.path() + "/miravel-old001";
+  const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 7200, 0}};
+  utimensat(AT_FDCWD, old.c_str(), times, 0);
+  const int alive = open((tmp.path() + "/miravel-alive1/.owner").c_str(), O_RDONLY);
+  ASSERT_EQ(flock(alive, LOCK_EX), 0);
+  {
+    HeadlessPlatform p;
+    const std::string mine = p.MakeTempFolder();
+    ASSERT_FALSE(mine.empty());
+    EXPECT_FALSE(fs::exists(tmp.path() + "/miravel-ended1"));
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(tmp.path() + "/miravel-alive1/dm.jpg"));
+    EXPECT_TRUE(fs::exists(tmp.path() + "/miravel-young1"));
+    EXPECT_TRUE(fs::exists(tmp.path() + "/miravel-test-abcdef"));
+    // This run's own folder is alive for another start.
+    HeadlessPlatform other;
+    other.RemoveTempFolder(other.MakeTempFolder());
+    EXPECT_TRUE(fs::exists(mine));
+    p.RemoveTempFolder(mine);
+  }
+  close(alive);
+  unsetenv("TMPDIR");
+}
+
+// Whole-file writes cut short by a kill leave "save1.dat.XXXXXX" and the
+// like: the next run of the game removes them, and only them.
+TEST(Startup, LeftoversOfKilledSavesAreRemoved) {
+  Game g;
+  g.dir.Write("save1.dat.Ab3dE9", "half");
+  g.dir.Write("gloval.sav.000000", "half");
+  g.dir.Write("saves/save12.dat.zzzzzz", "half");
+  g.dir.Write("save1.dat.bak", "mine");   // not six letters
+  g.dir.Write("notes.txt.abcdef", "mine");  // not the engine's
+  g.Script("*define\nsavedir \"saves\"\ngame\n*start\nend\n");
+  ASSERT_EQ(g.Run().kind, RunResult::End) << g.result.errorMessage;
+  EXPECT_FALSE(fs::exists(g.dir.path() + "/save1.dat.Ab3dE9"));
+  EXPECT_FALSE(fs::exists(g.dir.path() + "/gloval.sav.000000"));
+  EXPECT_FALSE(fs::exists(g.dir.path() + "/saves/save12.dat.zzzzzz"));
+  EXPECT_TRUE(fs::exists(g.dir.path() + "/save1.dat.bak"));
+  EXPECT_TRUE(fs::exists(g.dir.path() + "/notes.txt.abcdef"));
 }
 
 }  // namespace mrv::test

@@ -2,10 +2,13 @@
 // numbers, on scenes built in the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "glyph/glyph.h"
 #include "graphics/scene_internal.h"
+#include "script/sjis.h"
 #include "graphics/scene_support.h"
 
 namespace mrv::test {
@@ -300,16 +303,10 @@ TEST_F(Compose, CellTimingAndWhatATickShows) {
 
 // --- text sprites ------------------------------------------------------------------------------
 
-// A glyph pass that covers one pixel per character at (1 + 5 * i, 1).
-void DotGlyphs(Engine&, const std::string& text, const gfx::TextSpriteLayout&, uint8_t* cov,
-               int w, int) {
-  for (size_t i = 0; i < text.size(); ++i) cov[w + 1 + 5 * i] = text[i] == 'a' ? 255 : 128;
-}
-
 TEST_F(Compose, TextSpriteCellsMaskAndShade) {
   gfx::TextSpriteRequest req;
   req.text = "ab";
-  req.layout = {4, 2, 10, 12, 12, 14, false, false, ""};
+  req.layout = {4, 2, 10, 12, 12, 14, false, false, "", -1, -1, false, "", ""};
   req.colours = {0xFFFFFF, 0xFF0000};
   gfx::Surface s;
   gfx::BuildTextSprite(e, s, req);
@@ -325,8 +322,11 @@ TEST_F(Compose, TextSpriteCellsMaskAndShade) {
   EXPECT_EQ(At(s, 50, 0), Rgb(0xFFFFFF)) << "without glyphs the mask is white";
   EXPECT_EQ(At(s, 100, 0), Rgb(0xFF0000));
 
-  // With glyphs and a shade of (2, 1).
-  sc.textSpriteGlyphs = DotGlyphs;
+  // A character from the glyph service, with a shade of (2, 1): the mask is
+  // opaque by the coverage of the glyph and of its shade; the shade is black
+  // in the picture, the glyph keeps the cell colour (scaled by its coverage
+  // where the colour has a zero channel).
+  req.text = Utf8ToSjis("■");
   e.gfx.window.shadeSet = true;
   e.gfx.window.shadeDx = 2;
   e.gfx.window.shadeDy = 1;
@@ -334,44 +334,55 @@ TEST_F(Compose, TextSpriteCellsMaskAndShade) {
   gfx::BuildTextSprite(e, s, req);
   ASSERT_EQ(s.CellWidth(), 52) << "the shade distance widens and heightens the cell";
   ASSERT_EQ(s.Height(), 31);
+  const uint8_t* glyph = glyph::SmoothedGlyph("", 10, 12, false, false, SjisCode(req.text.c_str()));
+  ASSERT_NE(glyph, nullptr);
+  auto cov = [&](int x, int y) { return x < 0 || y < 0 || x >= 10 || y >= 12 ? 0 : glyph[y * 10 + x]; };
   const int mw = 52;  // the mask half starts one cell width further
-  EXPECT_EQ(At(s, mw + 1, 1), Rgb(0x000000)) << "glyph pixel opaque";
-  EXPECT_EQ(At(s, mw + 3, 2), Rgb(0x000000)) << "its shade opaque";
-  EXPECT_EQ(At(s, mw + 6, 1), Rgb(0x7F7F7F)) << "half coverage: 255 - 128";
-  EXPECT_EQ(At(s, mw + 2, 1), Rgb(0xFFFFFF));
-  EXPECT_EQ(At(s, 1, 1), Rgb(0xFFFFFF)) << "white glyph pixel keeps the cell colour";
-  EXPECT_EQ(At(s, 3, 2), Rgb(0x000000)) << "shade pixel black";
-  // The red cell: a zero channel, so glyph pixels become the colour scaled by c.
-  EXPECT_EQ(At(s, 2 * mw + 1, 1), Rgb(0xFF0000));
-  EXPECT_EQ(At(s, 2 * mw + 6, 1), (Px{128, 0, 0}));
+  int solid = 0, partial = 0;
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 10; ++x) {
+      const int c = cov(x, y), under = cov(x - 2, y - 1);
+      if (c == 255 && cov(x + 2, y + 1) == 0) {
+        ++solid;
+        EXPECT_EQ(At(s, mw + x, y), Rgb(0x000000)) << "glyph pixel opaque " << x << "," << y;
+        EXPECT_EQ(At(s, mw + x + 2, y + 1), Rgb(0x000000)) << "its shade opaque";
+        EXPECT_EQ(At(s, x + 2, y + 1), Rgb(0x000000)) << "shade pixel black";
+      }
+      if (c > 0 && c < 255 && under == 0) {
+        ++partial;
+        EXPECT_EQ(At(s, mw + x, y), (Px{255 - c, 255 - c, 255 - c})) << "partial coverage";
+        EXPECT_EQ(At(s, x, y), Rgb(0xFFFFFF)) << "white glyph pixel keeps the cell colour";
+        EXPECT_EQ(At(s, 2 * mw + x, y), (Px{c, 0, 0})) << "a zero channel: the colour scaled by c";
+      }
+    }
+  EXPECT_GT(solid, 0);
+  EXPECT_GT(partial, 0);
+  EXPECT_EQ(At(s, mw + 40, 20), Rgb(0xFFFFFF)) << "no glyph, no shade";
 }
 
 // --- numbers -----------------------------------------------------------------------------------
 
-// A glyph cell fully covered in its left quarter (only the digit 7 has one).
-const uint8_t* QuarterGlyph(Engine&, const std::string&, int cw, int ch, bool, uint16_t code) {
-  static std::vector<uint8_t> cell;
-  if (code != '7') return nullptr;
-  cell.assign(static_cast<size_t>(cw) * ch, 0);
-  for (int y = 0; y < ch; ++y)
-    for (int x = 0; x < cw / 4; ++x) cell[static_cast<size_t>(y) * cw + x] = x == 0 ? 255 : 100;
-  return cell.data();
-}
-
+// The digits are the glyph service's smoothed half-width cells, mixed over
+// the picture by their coverage; blanks and the right half of each cell
+// leave it as it was.
 TEST_F(Compose, NumbersMixTheirColourByCoverage) {
-  sc.glyphCell = QuarterGlyph;
   Background(0x102030);
   sc.numbers[4] = {100, 100, 8, 10, 77, 0xFF8000};
   gfx::Compose(e, nullptr);
-  // "%3d" of 77 is " 77": cells 1 and 2 hold a 7.
-  EXPECT_EQ(Src(100, 100), Rgb(0x102030));
-  EXPECT_EQ(Src(108, 100), Rgb(0xFF8000));
-  const int c = 100;
-  auto mix = [&](int d, int s) { return std::min(255, d * (255 - c) / 255 + s * c / 255); };
-  EXPECT_EQ(Src(109, 109), (Px{mix(0x10, 0xFF), mix(0x20, 0x80), mix(0x30, 0)}));
-  EXPECT_EQ(Src(116, 105), Rgb(0xFF8000));
-  EXPECT_EQ(Src(112, 105), Rgb(0x102030));
-  EXPECT_EQ(Src(108, 110), Rgb(0x102030));
+  const uint8_t* seven = glyph::SmoothedGlyph(Utf8ToSjis("ＭＳ ゴシック"), 16, 10, false, false, '7');
+  ASSERT_NE(seven, nullptr);
+  auto mix = [](int d, int s, int c) { return std::min(255, d * (255 - c) / 255 + s * c / 255); };
+  int covered = 0;
+  // "%3d" of 77 is " 77": cells 1 and 2 hold a 7, cell 0 nothing.
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 24; ++x) {
+      const int c = x < 8 ? 0 : seven[y * 16 + (x - 8) % 8];
+      covered += c > 0;
+      EXPECT_EQ(Src(100 + x, 100 + y), (Px{mix(0x10, 0xFF, c), mix(0x20, 0x80, c), mix(0x30, 0, c)}))
+          << x << "," << y;
+    }
+  EXPECT_GT(covered, 10) << "the digits were drawn";
+  EXPECT_EQ(Src(124, 105), Rgb(0x102030));
 }
 
 }  // namespace

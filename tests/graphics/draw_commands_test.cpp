@@ -6,7 +6,7 @@
 
 #include "graphics/scene_support.h"
 #include "script/sjis.h"
-#include "text/glyph.h"
+#include "glyph/glyph.h"
 
 namespace mrv::test {
 namespace {
@@ -140,14 +140,11 @@ TEST(DrawCommands, Screenshots) {
   EXPECT_FALSE(fs::exists(g->dir.path() + "/d.bmp"));
 }
 
-// The button picture `blt` copies from, as the button code hands it over.
-gfx::Surface gButtons;
-const gfx::Surface* Buttons(Engine&) { return &gButtons; }
-
 TEST_F(SceneFixture, BltStretchesTheButtonPictureIntoTheWindow) {
-  Solid(gButtons, 4, 2, 0x000000);
-  Put(gButtons, 1, 0, Rgb(0xFF0000));
-  Put(gButtons, 2, 0, Rgb(0x00FF00));
+  gfx::Surface buttons;
+  Solid(buttons, 4, 2, 0x000000);
+  Put(buttons, 1, 0, Rgb(0xFF0000));
+  Put(buttons, 2, 0, Rgb(0x00FF00));
   Background(0x0000FF);
   gfx::Present(e);
   const CommandHandler blt = e.commands.Lookup("blt")->handler;
@@ -155,7 +152,7 @@ TEST_F(SceneFixture, BltStretchesTheButtonPictureIntoTheWindow) {
   blt(e);  // no button picture yet: nothing
   EXPECT_EQ(Shown(platform, 10, 10), Rgb(0)) << "DestSurface was never drawn";
 
-  e.gfx.buttonPicture = Buttons;
+  e.gfx.buttonPicture = std::move(buttons);  // as `btndef` leaves it
   e.cursor = 0;
   blt(e);
   EXPECT_EQ(Shown(platform, 10, 10), Rgb(0xFF0000));
@@ -170,7 +167,6 @@ TEST_F(SceneFixture, BltStretchesTheButtonPictureIntoTheWindow) {
   blt(e);
   EXPECT_EQ(Shown(platform, 0, 0), Rgb(0xFF0000));
   EXPECT_EQ(Shown(platform, 1, 0), Rgb(0x00FF00));
-  gButtons.Release();
 }
 
 // ---------------------------------------------------------------------------
@@ -264,11 +260,11 @@ TEST(AuthoringTools, CreatedummyWritesItsNameInTheFixedPitchFace) {
   const std::string face = Utf8ToSjis("ＭＳ ゴシック"), name = Utf8ToSjis("ab字.bmp");
   int x = 0;
   int inked = 0;
-  for (size_t i = 0; i < name.size(); x += text::SjisCode(&name[i]) > 0xFF ? 100 : 50,
-              i += text::SjisCode(&name[i]) > 0xFF ? 2 : 1) {
-    const uint16_t code = text::SjisCode(&name[i]);
+  for (size_t i = 0; i < name.size(); x += SjisCode(&name[i]) > 0xFF ? 100 : 50,
+              i += SjisCode(&name[i]) > 0xFF ? 2 : 1) {
+    const uint16_t code = SjisCode(&name[i]);
     const int advance = code > 0xFF ? 100 : 50;
-    const uint8_t* cell = text::SmoothedGlyph(face, 100, 100, true, false, code);
+    const uint8_t* cell = glyph::SmoothedGlyph(face, 100, 100, true, false, code);
     ASSERT_NE(cell, nullptr);
     for (int y = 0; y < 100; ++y)
       for (int c = 0; c < advance && x + c < 640; ++c) {

@@ -169,18 +169,21 @@ TEST(LoadImage, StringSprites) {
   EXPECT_EQ(s.cellDuration, 16777215);
   EXPECT_EQ(s.CellWidth(), 2 * 26 / 2 + 1);  // text window metrics, shadow
   EXPECT_EQ(s.Height(), 26);
+  // The tag's own metrics; the window's shadow still widens the cell.
   ASSERT_EQ(LoadError(f, s, ":s/20,20,2;#ffffff"), "");
   EXPECT_EQ(s.cellCount, 1);
-  EXPECT_EQ(s.CellWidth(), 0);
+  EXPECT_EQ(s.CellWidth(), 1);
   EXPECT_EQ(s.Height(), 20);
-
-  // An installed renderer gets the request.
-  f.e.gfx.drawStringImage = [](Engine&, Surface& target, const gfx::StringImageRequest& q) {
-    target.Create(static_cast<int>(q.text.size()) * 2, q.glyphHeight, 24);
-  };
+  // A single byte counts half the pitch.
   ASSERT_EQ(LoadError(f, s, ":s/8,9,0;#ffffffhello"), "");
-  EXPECT_EQ(s.Width(), 10);
+  EXPECT_EQ(s.CellWidth(), 5 * 8 / 2 + 1);
   EXPECT_EQ(s.Height(), 9);
+  // A character is drawn in its colour over black, its mask black where it covers.
+  ASSERT_EQ(LoadError(f, s, Utf8ToSjis(":s/20,20,0;#ffffff■")), "");
+  const int cw = s.CellWidth();
+  ASSERT_EQ(cw, 2 * 20 / 2 + 1);
+  EXPECT_EQ(s.Row(10)[3 * 5], 0xFF) << "the middle of the square, in white";
+  EXPECT_EQ(s.Row(10)[3 * (cw + 5)], 0) << "opaque in the mask";
 }
 
 TEST(LoadImage, FailureMessages) {

@@ -218,8 +218,10 @@ TEST(Transition, FramesReachTheWindowOneByOne) {
     g.Run();
     return std::distance(fs::directory_iterator(frames.path()), fs::directory_iterator{});
   };
-  EXPECT_EQ(count("2,160") - count("1"), 16);
-  EXPECT_EQ(count("4,160") - count("1"), 16);
+  // Sixteen steps of 10 ms, each its own picture; the last is the finished
+  // scene, which shares its file with the presentations after it.
+  EXPECT_EQ(count("2,160") - count("1"), 15);
+  EXPECT_EQ(count("4,160") - count("1"), 15);
 }
 
 TEST(ScreenEffects, ShakesFlashAndPanorama) {

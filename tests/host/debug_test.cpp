@@ -102,6 +102,32 @@ TEST(DebugWindow, StepExecutionUntilTheWindowIsClosed) {
   EXPECT_THAT(g->platform->DebugText(), HasSubstr("命令:wait"));
 }
 
+// The box is read after each command, so a tick (or an untick) while a
+// command runs counts from that command on: the stop comes after the wait
+// that was running, not one command late.
+TEST(DebugWindow, TheStepBoxIsReadWhenTheCommandEnds) {
+  struct Case {
+    const char* events;
+    int boxes;
+  } cases[] = {
+      // Ticked during the wait (the game phase begins at 500 ms): after the
+      // wait and after the mov.
+      {"1500 debugstep on\n", 2},
+      // Ticked from the start: after createdebugwindow, game, wait and mov.
+      {"0 debugstep on\n", 4},
+      // ... and unticked during the wait: no box after it.
+      {"0 debugstep on\n1500 debugstep off\n", 2},
+  };
+  for (const Case& c : cases) {
+    auto g = std::make_unique<Game>();
+    g->Script("*define\ncreatedebugwindow\ngame\n*start\nwait 3000\nmov %1,1\nend\n");
+    g->Events("0 answer ok\n0 answer ok\n0 answer ok\n0 answer ok\n" + std::string(c.events));
+    g->Run();
+    ASSERT_EQ(g->result.kind, RunResult::End) << Error(*g);
+    EXPECT_EQ(StepBoxes(*g), c.boxes) << c.events;
+  }
+}
+
 TEST(DebugWindow, TheDKeyOpensItForPlainTextScriptsOnly) {
   const std::string script = "*define\ngame\n*start\nwait 100\nmov %0,1\nend\n";
   struct Case {

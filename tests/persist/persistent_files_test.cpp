@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "script/limits.h"
 #include "persist/persist.h"
 #include "platform/files.h"
 #include "script/sjis.h"
@@ -167,7 +168,7 @@ TEST(PersistentFiles, AClickWaitOfMoreThanASecondWrites) {
   g.Events("2000 close\n");
   g.Run(1600);  // ends by the time limit, but 1100 ms into the wait
   std::vector<uint8_t> bytes;
-  ASSERT_TRUE(ReadWholeFile(g.dir.path() + "/gloval.sav", &bytes));
+  ASSERT_TRUE(ReadWholeFile(g.dir.path() + "/gloval.sav", &bytes, limits::kFileBytes));
   EXPECT_EQ(bytes[(300 - 200) * 5], 9);
 }
 

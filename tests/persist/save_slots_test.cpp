@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <random>
 
+#include "script/limits.h"
 #include "persist/persist.h"
 #include "platform/files.h"
 #include "script/sjis.h"
@@ -24,7 +25,7 @@ using test::Game;
 
 std::string ReadText(const std::string& path) {
   std::vector<uint8_t> b;
-  ReadWholeFile(path, &b);
+  ReadWholeFile(path, &b, limits::kFileBytes);
   return {b.begin(), b.end()};
 }
 
@@ -195,7 +196,7 @@ TEST(SaveSlots, PagesUnderTheTextHooksAreSavePoints) {
       "*tg\nif %1==2 savegame 1\ntexec\nreturn\n");
   ASSERT_EQ(g.Run().kind, RunResult::End) << g.result.errorMessage;
   std::vector<uint8_t> bytes;
-  ASSERT_TRUE(ReadWholeFile(g.dir.path() + "/save1.dat", &bytes));
+  ASSERT_TRUE(ReadWholeFile(g.dir.path() + "/save1.dat", &bytes, limits::kFileBytes));
   persist::SlotRecord r;
   persist::SlotTail tail;
   ASSERT_TRUE(persist::DecodeSlot(bytes, 200, 0, &r, &tail));
@@ -266,7 +267,7 @@ TEST(SaveSlots, AnErrorSavesSlot999) {
   g.Events(kClicks);
   EXPECT_EQ(g.Run().kind, RunResult::Error);
   std::vector<uint8_t> bytes;
-  ASSERT_TRUE(ReadWholeFile(g.dir.path() + "/save999.dat", &bytes));
+  ASSERT_TRUE(ReadWholeFile(g.dir.path() + "/save999.dat", &bytes, limits::kFileBytes));
   persist::SlotRecord r;
   persist::SlotTail tail;
   ASSERT_TRUE(persist::DecodeSlot(bytes, 200, 0, &r, &tail));
@@ -420,7 +421,7 @@ TEST(SaveSlots, AKillWhileSavingLeavesAWholeFile) {
     int status;
     waitpid(child, &status, 0);
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(ReadWholeFile(path, &bytes)) << trial;
+    ASSERT_TRUE(ReadWholeFile(path, &bytes, limits::kFileBytes)) << trial;
     ASSERT_EQ(bytes.size(), size) << trial;
     persist::SlotRecord r;
     persist::SlotTail tail;

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "platform/platform.h"
 #include "support/game.h"
@@ -46,29 +44,26 @@ std::vector<uint8_t> DecodePng(const std::string& path, int* w, int* h) {
   return px;
 }
 
-std::string Bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-TEST(FrameWriter, EveryPictureGetsItsFileInOrderAndRepeatsReuseTheirBytes) {
+TEST(FrameWriter, EachNewPictureGetsOneFileNamedForTheTimesItWasShown) {
   TempDir dir;
   Picture a(37, 11, 1), b(37, 11, 2), small(5, 3, 3);
   {
     FrameWriter frames(dir.path());
     frames.Write(0, a.bytes.data(), a.width, a.height, a.stride);
     frames.Write(16, a.bytes.data(), a.width, a.height, a.stride);
+    frames.Write(20, a.bytes.data(), a.width, a.height, a.stride);
     frames.Write(33, b.bytes.data(), b.width, b.height, b.stride);
     frames.Write(1234567, small.bytes.data(), small.width, small.height, small.stride);
     frames.Write(1234570, a.bytes.data(), a.width, a.height, a.stride);
+    frames.Write(1234580, a.bytes.data(), a.width, a.height, a.stride);
   }  // every file is written by now
   std::vector<std::string> names;
   for (const auto& f : fs::directory_iterator(dir.path())) names.push_back(f.path().filename());
   std::sort(names.begin(), names.end());
-  ASSERT_EQ(names, (std::vector<std::string>{"000001_000000000ms.png", "000002_000000016ms.png",
-                                             "000003_000000033ms.png", "000004_001234567ms.png",
-                                             "000005_001234570ms.png"}));
-  const Picture* want[] = {&a, &a, &b, &small, &a};
+  ASSERT_EQ(names, (std::vector<std::string>{"000001_000000000ms-000000020ms.png", "000002_000000033ms.png",
+                                             "000003_001234567ms.png",
+                                             "000004_001234570ms-001234580ms.png"}));
+  const Picture* want[] = {&a, &b, &small, &a};
   for (size_t i = 0; i < names.size(); ++i) {
     int w = 0, h = 0;
     std::vector<uint8_t> got = DecodePng(dir.path() + "/" + names[i], &w, &h);
@@ -76,7 +71,16 @@ TEST(FrameWriter, EveryPictureGetsItsFileInOrderAndRepeatsReuseTheirBytes) {
     EXPECT_EQ(h, want[i]->height) << names[i];
     EXPECT_TRUE(got == want[i]->Rgb()) << names[i];
   }
-  EXPECT_EQ(Bytes(dir.path() + "/" + names[0]), Bytes(dir.path() + "/" + names[1]));
+}
+
+TEST(FrameWriter, FilesThatCannotBeWrittenAreCounted) {
+  TempDir dir;
+  Picture a(8, 8, 1), b(8, 8, 2);
+  FrameWriter frames(dir.path() + "/gone");
+  frames.Write(0, a.bytes.data(), a.width, a.height, a.stride);
+  frames.Write(10, b.bytes.data(), b.width, b.height, b.stride);
+  frames.Flush();
+  EXPECT_EQ(frames.Failures(), 2);
 }
 
 TEST(FrameWriter, WritePngKeepsTopDownRgb) {

@@ -117,7 +117,7 @@ TEST(HeadlessPlatform, AnswersDialogs) {
 
 TEST(HeadlessPlatform, AnUnansweredDialogWaits) {
   {
-    HeadlessPlatform p(HeadlessOptions{"", "", 5000});
+    HeadlessPlatform p(HeadlessOptions{"", "", 5000, ""});
     EXPECT_THROW(p.MessageBox("c", "t", MessageButtons::Ok, MessageIcon::None), RunEnd);
     EXPECT_EQ(p.Now(), 5000u) << "until the time limit";
   }

@@ -64,5 +64,29 @@ TEST(PackTool, CreateListExtractAndLoad) {
   EXPECT_NE(Pack(f, "frobnicate"), 0);
 }
 
+// A link already in the output folder leads elsewhere: the extraction
+// refuses to write through it, says so, and writes the other entries.
+TEST(PackTool, ExtractNeverWritesThroughALink) {
+  Folder f;
+  f.Write("src/sub/viasymlink.txt", "through");
+  f.Write("src/top.txt", "top");
+  f.Write("src/victim.txt", "new");
+  ASSERT_EQ(Pack(f, "create -m stored -C src a.mra sub/viasymlink.txt top.txt victim.txt"), 0);
+  fs::create_directories(f.dir.path() + "/out");
+  fs::create_directories(f.dir.path() + "/outside");
+  f.Write("outside/victim.txt", "old");
+  fs::create_symlink("../outside", f.dir.path() + "/out/sub");
+  fs::create_symlink("../outside/victim.txt", f.dir.path() + "/out/victim.txt");
+  std::string said;
+  EXPECT_NE(Pack(f, "extract a.mra out", &said), 0);
+  EXPECT_NE(said.find("sub/viasymlink.txt"), std::string::npos) << said;
+  EXPECT_FALSE(fs::exists(f.dir.path() + "/outside/viasymlink.txt"));
+  EXPECT_EQ(ReadAll(f.dir.path() + "/out/top.txt"), "top");
+  // A link at an entry's own name is replaced by the entry, not followed.
+  EXPECT_EQ(ReadAll(f.dir.path() + "/outside/victim.txt"), "old");
+  EXPECT_FALSE(fs::is_symlink(f.dir.path() + "/out/victim.txt"));
+  EXPECT_EQ(ReadAll(f.dir.path() + "/out/victim.txt"), "new");
+}
+
 }  // namespace
 }  // namespace mrv::test

@@ -85,6 +85,40 @@ TEST(Expressions, Errors) {
   }
 }
 
+TEST(Expressions, NestingBeyondItsLimitIsAnErrorNotACrash) {
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  // Too deep: each would overflow the stack of the recursive readers.
+  const std::string tooDeep[] = {
+      "mov %0," + repeat("(", 100000) + "1" + repeat(")", 100000),
+      "mov %0," + repeat("?0[", 100000) + "0" + repeat("]", 100000),
+      "mov %0," + repeat("%", 30000) + "0",
+      "mov $0," + repeat("(", 100000) + "\"a\") \"b\" \"c\"",
+      "mov $0,$" + repeat("%", 30000) + "0",
+  };
+  for (const std::string& line : tooDeep) {
+    auto g = RunGame(line + "\nend\n", "dim ?0[3]\n");
+    EXPECT_EQ(g->result.kind, RunResult::Error) << line.substr(0, 12);
+    EXPECT_EQ(g->result.errorCaption, "エラー") << line.substr(0, 12);
+    EXPECT_EQ(ErrorText(*g), "式が複雑すぎます。") << line.substr(0, 12);
+  }
+  // Nesting that real scripts use reads as before, on the first pass and on
+  // the kept readings of the later ones.
+  auto g = RunGame("mov ?0[1],2:mov ?0[2],1:mov %4,5:mov %5,4\n*l\n"
+                   "mov %1," + repeat("(", 40) + "1" + repeat("+1)", 40) + "\n"
+                   "mov %2," + repeat("?0[", 20) + "1" + repeat("]", 20) + "\n"
+                   "mov %3," + repeat("%", 40) + "4\n"
+                   "inc %9:if %9 < 3 goto *l\nend\n",
+                   "dim ?0[3]\n");
+  ASSERT_EQ(g->result.kind, RunResult::End) << g->result.errorMessage;
+  EXPECT_EQ(g->Num(1), 41);
+  EXPECT_EQ(g->Num(2), 1);  // ?0[1] is 2, ?0[2] is 1, and so on
+  EXPECT_EQ(g->Num(3), 4);  // %4 is 5, %5 is 4, and so on
+}
+
 // ---------------------------------------------------------------------------
 // Conditions
 // ---------------------------------------------------------------------------

@@ -1,8 +1,11 @@
-// Scripts saved as UTF-8: converted when marked, a warning when not.
+// Scripts saved as UTF-8, marked or not, are converted; a file that is
+// neither Shift-JIS nor UTF-8 is an error that says how to convert it.
 #include <string>
+
 
 #include <gtest/gtest.h>
 
+#include "script/error.h"
 #include "script/sjis.h"
 #include "support/game.h"
 
@@ -36,7 +39,8 @@ TEST(Utf8Script, CharacterShiftJisLacksIsALoadErrorNamingFileAndLine) {
   EXPECT_EQ(g.result.errorCaption, "エラー");
   const std::string& m = g.result.errorMessage;
   EXPECT_EQ(m.substr(0, m.find('\n')),
-            "1.txt 3行目の文字「한」(U+D55C)はShift-JISにないため、UTF-8のスクリプトを読み込めません。");
+            "1.txt 3行目の文字「한」(U+D55C)はShift-JISにないため、UTF-8のスクリプトを読み込めません。"
+            "Shift-JISにある文字に書き換えてください。");
   EXPECT_NE(m.find("1.txt line:3\n"), std::string::npos) << m;
   EXPECT_EQ(g.Num(1), 0);  // nothing ran
 
@@ -45,33 +49,68 @@ TEST(Utf8Script, CharacterShiftJisLacksIsALoadErrorNamingFileAndLine) {
   bad.Run();
   ASSERT_EQ(bad.result.kind, RunResult::Error);
   EXPECT_EQ(bad.result.errorMessage.substr(0, bad.result.errorMessage.find('\n')),
-            "0.txt 4行目はUTF-8として正しくないため、スクリプトを読み込めません。");
+            "0.txt 4行目はUTF-8として正しくないため、スクリプトを読み込めません。UTF-8で保存し直してください。");
 }
 
-TEST(Utf8Script, UnmarkedUtf8GetsOneWarningAndShiftJisNone) {
+TEST(Utf8Script, UnmarkedUtf8IsConvertedAndShiftJisReadAsItIs) {
+  // The same game in UTF-8 without the mark and in Shift-JIS.
+  const std::string script = "*define\ngame\n*start\nmov $0,\"日本語\"\n「こんにちは」\nend\n";
+  for (const std::string& bytes : {script, Utf8ToSjis(script)}) {
+    Game g;
+    g.dir.Write("0.txt", bytes);
+    testing::internal::CaptureStderr();
+    g.Run();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_EQ(g.result.kind, RunResult::End) << g.result.errorMessage;
+    EXPECT_EQ(g.Str(0), "日本語");
+    ASSERT_EQ(g.engine->printedLines.size(), 1u);
+    EXPECT_EQ(g.engine->printedLines[0], "「こんにちは」");
+    EXPECT_EQ(g.engine->script.slotUtf8[0], bytes == script);
+  }
+}
+
+TEST(Utf8Script, NeitherShiftJisNorUtf8IsALoadErrorWithTheConversion) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int line;
+    const char* from;
+  } cases[] = {
+      {"Latin-1", "*define\ngame\n*start\n;caf\xE9.\nend\n", 4, "EUC-JP"},
+      {"UTF-16", std::string("\xFF\xFE*\0d\0", 6), 1, "UTF-16"},
+      {"EUC-JP", "*more\n\xA1\xD6\xA4\xB3\xA4\xF3\xA4\xCB\xA4\xC1\xA4\xCF\xA1\xD7@\nreturn\n", 2,
+       "EUC-JP"},
+      // UTF-8 on its first lines, then a byte UTF-8 cannot have.
+      {"UTF-8 broken later", "*define\ngame\n*start\n「あ」\n\n\xFF\nend\n", 6, "EUC-JP"},
+  };
+  for (const Case& c : cases) {
+    Game g;
+    g.Script("*define\ngame\n*start\ngosub *more\nend\n");
+    g.dir.Write("1.txt", c.bytes);
+    g.Run();
+    ASSERT_EQ(g.result.kind, RunResult::Error) << c.what;
+    const std::string& m = g.result.errorMessage;
+    EXPECT_EQ(m.substr(0, m.find('\n')),
+              Format("1.txt %d行目からShift-JISでもUTF-8でもないため、スクリプトを読み込めません。"
+                     "UTF-8に変換してください。", c.line)) << c.what;
+    EXPECT_NE(m.find(Format("1.txt: the script is neither Shift-JIS nor UTF-8 (from line %d)", c.line)),
+              std::string::npos) << m;
+    EXPECT_NE(m.find(Format("iconv -f %s -t UTF-8 1.txt > 1.txt.new && mv 1.txt.new 1.txt", c.from)),
+              std::string::npos) << m;
+    EXPECT_NE(m.find(Format("1.txt line:%d\n", c.line)), std::string::npos) << m;
+  }
+}
+
+TEST(Utf8Script, AScriptFileThatCannotBeReadIsNamedOnStandardError) {
   Game g;
-  // UTF-8 bytes as they are, without the mark; the whole initialisation
-  // runs twice (the file made the first time ends the second).
-  g.dir.Write("0.txt", "*define\ngame\n*start\n;日本語のコメント\nfileexist %0,\"again\"\n"
-                       "if %0==0 filecreate \"again\":definereset\nend\n");
+  g.Script("*define\ngame\n*start\nend\n");
+  g.dir.Write("1.txt/x", "");  // a folder of that name: there, and no file to read
   testing::internal::CaptureStderr();
   g.Run();
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(g.result.kind, RunResult::End);
-  EXPECT_EQ(g.Num(0), 1);
-  EXPECT_NE(err.find("0.txt looks like UTF-8"), std::string::npos) << err;
-  EXPECT_NE(err.find("iconv -f UTF-8 -t CP932 0.txt > 0.txt.sjis && mv 0.txt.sjis 0.txt"),
-            std::string::npos) << err;
-  EXPECT_EQ(err.find("warning"), err.rfind("warning")) << "warned twice: " << err;
-
-  for (const std::string& script : {Utf8ToSjis("*define\ngame\n*start\n「こんにちは」\nend\n"),
-                                    std::string("*define\ngame\n*start\nend\n")}) {
-    Game plain;
-    plain.dir.Write("0.txt", script);
-    testing::internal::CaptureStderr();
-    plain.Run();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  }
+  EXPECT_NE(err.find("the script file 1.txt cannot be read"), std::string::npos) << err;
+  EXPECT_NE(err.find("check that it is a file you may read (ls -l 1.txt)"), std::string::npos) << err;
 }
 
 }  // namespace mrv::test

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "script/limits.h"
 #include "sound/decode.h"
 #include "sound/mixer.h"
 #include "sound/harness.h"
@@ -70,6 +71,35 @@ TEST(Mixer, GainsAndAFullQueue) {
   m.Render(out, 10);
   EXPECT_EQ(out[0], 51 * 100) << "every voice but the stopped one";
   m.Collect();
+}
+
+// Sounds replaced faster than the callback runs (music changed in a loop
+// that never waits): the replaced ones are let go once a few wait, and the
+// callback never reads one that went.
+TEST(Mixer, ReplacedSoundsDoNotWaitForTheCallback) {
+  Mixer m;
+  std::vector<std::weak_ptr<Pcm>> replaced;
+  std::shared_ptr<Pcm> current;
+  for (int i = 1; i <= 300; ++i) {
+    auto pcm = std::make_shared<Pcm>();
+    pcm->samples.assign(200, static_cast<int16_t>(i));
+    m.SetSound(1, pcm.get());
+    m.Play(1, true, 1);
+    if (current) {
+      replaced.push_back(current);
+      m.Retire(std::move(current));
+    }
+    current = std::move(pcm);
+  }
+  const auto alive = std::count_if(replaced.begin(), replaced.end(),
+                                   [](const std::weak_ptr<Pcm>& p) { return !p.expired(); });
+  EXPECT_LE(alive, limits::kRetiredSounds);
+  int16_t out[2 * 10];
+  m.Render(out, 10);
+  EXPECT_EQ(out[0], 300) << "the last sound plays";
+  m.Collect();
+  EXPECT_TRUE(std::all_of(replaced.begin(), replaced.end(),
+                          [](const std::weak_ptr<Pcm>& p) { return p.expired(); }));
 }
 
 // Whatever the buffer held, the frames with nothing to play come out zero:
@@ -142,6 +172,65 @@ TEST(BadSoundFiles, EmptyOggIsNoSound) {
   uint16_t channels;
   uint32_t rate, bytes;
   EXPECT_FALSE(ogg.OggOpen(Bytes(), &channels, &rate, &bytes));
+}
+
+// Big-endian 32-bit value as four bytes.
+static std::string Be32(uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+          static_cast<char>(v)};
+}
+
+// What the synthesizer is given: a 6-byte header, the tracks alone, each
+// within the file; anything whose lengths cannot hold is refused.
+TEST(MidiSynth, TheSongIsRewrittenWithLengthsThatHold) {
+  const std::string smf = test::Midi(2, 100);  // header 14 bytes, then one MTrk
+  const std::string header = smf.substr(0, 14), track = smf.substr(14);
+  const std::string trackBody = track.substr(8);
+  auto withHeader = [&](uint32_t length, const std::string& extra, const std::string& rest) {
+    return "MThd" + Be32(length) + header.substr(8) + extra + rest;
+  };
+  auto rmid = [](const std::string& chunks) {
+    std::string body = "RMID" + chunks;
+    uint32_t n = static_cast<uint32_t>(body.size());
+    return "RIFF" + std::string{char(n), char(n >> 8), char(n >> 16), char(n >> 24)} + body;
+  };
+  auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string song;  // empty: refused
+  } cases[] = {
+      {"a standard file", smf, smf},
+      {"a longer header", withHeader(8, "xy", track), smf},
+      {"an unknown chunk between", header + "XFIH" + Be32(3) + "abc" + track, smf},
+      {"a track cut short", smf.substr(0, smf.size() - 5),
+       header + "MTrk" + Be32(static_cast<uint32_t>(trackBody.size() - 5)) +
+           trackBody.substr(0, trackBody.size() - 5)},
+      {"more tracks declared than held", header.substr(0, 10) + std::string("\0\x26", 2) +
+                                             header.substr(12) + track, smf},
+      {"in RIFF RMID", rmid("data" + le32(static_cast<uint32_t>(smf.size())) + smf), smf},
+      {"in RIFF RMID after another chunk", rmid("LIST" + le32(3) + "abc" + std::string(1, '\0') +
+                                                "data" + le32(static_cast<uint32_t>(smf.size())) + smf),
+       smf},
+      {"a header length beyond the file", test::SoundFixture("midi-header-length-beyond-file.mid"), ""},
+      {"a header length below 6", withHeader(4, "", track), ""},
+      {"an unknown chunk whose length points back", header + "XFIH" + Be32(0xFFFFFFFC) + track, ""},
+      {"format 3", header.substr(0, 8) + std::string("\0\3", 2) + header.substr(10) + track, ""},
+      {"a division of 0", header.substr(0, 12) + std::string(2, '\0') + track, ""},
+      {"no track", header, ""},
+      {"an RMID chunk length that wraps", test::SoundFixture("midi-rmid-length-wraps.mid"), ""},
+      {"an RMID chunk length that wraps, found by fuzzing",
+       test::SoundFixture("midi-rmid-length-wraps-2.mid"), ""},
+      {"another", test::SoundFixture("midi-rmid-length-wraps-3.mid"), ""},
+  };
+  for (const Case& c : cases) {
+    Bytes song;
+    const bool accepted = StandardMidi(ToBytes(c.file), &song);
+    EXPECT_EQ(accepted, !c.song.empty()) << c.what;
+    if (accepted && !c.song.empty()) {
+      EXPECT_EQ(std::string(song.begin(), song.end()), c.song) << c.what;
+    }
+  }
 }
 
 TEST(MidiSynth, MissingSoundfontFailsCleanly) {

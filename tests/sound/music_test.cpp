@@ -215,6 +215,40 @@ TEST(Music, BadMusicFilesNeverStopTheGame) {
   }
 }
 
+// Files that once broke the engine: data too short to decode (undefined
+// behaviour in the decoder), and MIDI files whose chunk lengths kept the
+// player walking for ever. Each plays (or not) and the game goes on.
+TEST(Music, FilesThatOnceBrokeTheEngineLetTheGameGoOn) {
+  struct Case {
+    const char* fixture;
+    const char* command;
+  } cases[] = {
+      {"wav-data-1byte.wav", "bgm"},        {"wav-data-1byte.wav", "wave"},
+      {"wav-mp3-in-wav.wav", "bgm"},        {"wav-mp3-in-wav.wav", "wave"},
+      {"wav-adpcm-garbage.wav", "bgm"},     {"wav-adpcm-garbage.wav", "wave"},
+      {"midi-rmid-length-wraps.mid", "play"}, {"midi-rmid-length-wraps-2.mid", "play"},
+      {"midi-rmid-length-wraps-3.mid", "play"}, {"midi-header-length-beyond-file.mid", "play"},
+  };
+  for (const Case& k : cases) {
+    SoundGame g;
+    const std::string name = std::string("x") + (std::string(k.command) == "play" ? ".mid" : ".wav");
+    g.Write(name, SoundFixture(k.fixture));
+    g.Script("", std::string(k.command) + " \"" + name + "\"\nwait 500\nmov %1,1");
+    EXPECT_EQ(g.Run(5000).kind, RunResult::End) << k.fixture << " " << k.command << ": " << g.Error();
+    EXPECT_EQ(g.Num(1), 1) << k.fixture << " " << k.command;
+  }
+}
+
+// The music replaced 3000 times in a loop without a wait (each stream was
+// once kept until a timer tick that never came: 1.3 GB) runs to its end.
+TEST(Music, ReplacedInALoopWithoutAWaitRunsToItsEnd) {
+  Game g;
+  g.dir.Write("0.txt", SoundFixture("bgm-loop-3000-no-wait/0.txt"));
+  g.dir.Write("s.wav", SoundFixture("bgm-loop-3000-no-wait/s.wav"));
+  ASSERT_EQ(g.Run().kind, RunResult::End) << g.result.errorMessage;
+  EXPECT_EQ(g.Num(0), 3000);
+}
+
 TEST(Music, ShortMidiRendersSound) {
   SoundGame g;
   g.Write("BGM.MID", Midi(6, 150));

@@ -460,4 +460,33 @@ TEST(Printer, ShownTextOfEachLine) {
   EXPECT_EQ(e.printedLines[0], "#ff0000赤い!w100(漢字/かんじ)!s0です!sd@");
 }
 
+
+// Single-byte characters are drawn two to a cell, and the dump's text is
+// what the cells showed: blanks the printer passed over are not there, a
+// blank drawn as the second of a pair is, a wait or a "」" a pair took is
+// drawn as a glyph (or nothing, for a lead byte alone).
+TEST(Printer, SingleBytePairsFillOneCellEach) {
+  struct Case {
+    const char* line;
+    const char* shown;
+    const char* cells;  // row 0 of a 14-column window
+  } cases[] = {
+      {"「Hello, world! 12 points」", "「Hello,world!12points」", "############.."},
+      {"「ABC", "「ABC", "###..........."},
+      {"「OK! 3 stars」\\", "「OK3 starsv\\", "#######......."},
+      {"「Say yes@", "「Say yes@", "#####........."},
+      {"日本語とEnglish text", "日本語とEnglish text", "##########...."},
+      // A ruby over three cells of half-width pairs ("o " ends the base).
+      {"(Tokyo /とうきょう)です", "Tokyo です", "#####........."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    auto g = Play(Window(14, 2) + c.line + "\n");
+    ExpectEnd(*g);
+    ASSERT_EQ(g->engine->shownLines.size(), 1u) << c.line;
+    EXPECT_EQ(g->engine->shownLines[0], c.shown) << c.line;
+    EXPECT_EQ(Cells(*g, 14, 1), std::string(c.cells) + "\n") << c.line;
+  }
+}
+
 }  // namespace mrv::test

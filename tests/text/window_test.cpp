@@ -115,7 +115,7 @@ TEST(Window, LayerTintsAndOverlays) {
     EXPECT_EQ(s.Row(100)[3 * 250 + 2], c == 0xFFFFFF ? 200 : T[200][tint[2]]);
     // A covered pixel: tint, then min(255, in x (255 - a) / 255 + layer).
     const gfx::TextLayer& l = e.gfx.window.layer;
-    const gfx::Surface& layer = e.gfx.TextLayerSurface;
+    const gfx::Surface& layer = e.gfx.window.layer.colours;
     int checked = 0;
     for (int y = 16; y < 42 && !checked; ++y)
       for (int x = 21; x < 47; ++x) {

@@ -4,6 +4,7 @@
 // what would stop or spoil the game. It runs nothing: no command handler is
 // called, and no expression is evaluated.
 #include <algorithm>
+#include <bitset>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -28,39 +29,82 @@ namespace mrv::tools {
 
 namespace {
 
-// What a command argument names, for the resource checks.
-enum ArgKind : char {
-  kOther = '.',
-  kPicture = 'p',   // an image tag
-  kSound = 's',
-  kMovie = 'm',
-  kEffect = 'e',    // the effect arguments begin: a string among them is a mask picture
-};
+// The kinds an argument at each position (0, 1, ... between the commas) can
+// have by the command's syntax line, one bit of ArgKind a kind, for the
+// first `count` positions: every form of "|" and every way of the optional
+// and repeated parts of the line counts.
+using KindMask = uint32_t;
+constexpr KindMask Bit(ArgKind k) { return KindMask{1} << static_cast<unsigned>(k); }
 
-// The arguments that name files, by position: one ArgKind a position.
-struct FileArguments {
-  const char* command;
-  const char* kinds;
-};
-const FileArguments kFileArguments[] = {
-    {"bg", "pe"}, {"ld", ".pe"}, {"cl", ".e"}, {"tal", "..e"}, {"print", "e"},
-    {"humanorder", ".e"}, {"lsp", ".p"}, {"lsph", ".p"}, {"btndef", "p"},
-    {"setwindow", "...........p"}, {"setwindow3", "...........p"}, {"setwindow2", "p"},
-    {"setcursor", ".p"}, {"abssetcursor", ".p"}, {"mousecursor", "p"},
-    {"lookbackbutton", "pppp"}, {"windoweffect", "..p"}, {"effect", "...p"},
-    {"convgif", "p"}, {"grptest", "p"},
-    {"wave", "s"}, {"waveloop", "s"}, {"dwave", ".s"}, {"dwaveloop", ".s"}, {"dwaveload", ".s"},
-    {"bgm", "s"}, {"mp3", "s"}, {"mp3loop", "s"}, {"bgmonce", "s"}, {"mp3save", "s"},
-    {"bgmsave", "s"}, {"loopbgm", "ss"}, {"play", "s"}, {"playonce", "s"},
-    {"selectvoice", "sss"}, {"lookbackvoice", "s"}, {"clickvoice", "ss"},
-    {"avi", "m"}, {"mpegplay", "m"}, {"mpegplay2", ".m"}, {"movie", "m"},
-};
+class PositionKinds {
+ public:
+  PositionKinds(std::string_view syntax, size_t count) : kinds_(std::min<size_t>(count, 64), 0) {
+    SyntaxReader reader(syntax);
+    const Node line = Parse(reader);
+    Positions start;
+    start.set(0);
+    Apply(line, start);
+  }
+  KindMask At(size_t i) const { return i < kinds_.size() ? kinds_[i] : 0; }
 
-const char* FileArgumentKinds(const std::string& command) {
-  for (const FileArguments& f : kFileArguments)
-    if (command == f.command) return f.kinds;
-  return "";
-}
+ private:
+  using Positions = std::bitset<64>;  // where an argument may stand
+  struct Node {
+    enum Type { Argument, Comma, Sequence, Forms, Optional, Repeated } type;
+    ArgKind kind = ArgKind::Number;
+    std::vector<Node> parts;
+  };
+
+  // The forms up to the closing bracket (or the end), which is consumed.
+  static Node Parse(SyntaxReader& r) {
+    Node forms{Node::Forms, ArgKind::Number, {Node{Node::Sequence, ArgKind::Number, {}}}};
+    for (;;) {
+      const SyntaxItem item = r.Next();
+      std::vector<Node>& seq = forms.parts.back().parts;
+      switch (item.type) {
+        case SyntaxItem::Argument: seq.push_back({Node::Argument, item.kind, {}}); break;
+        case SyntaxItem::Comma: seq.push_back({Node::Comma, ArgKind::Number, {}}); break;
+        case SyntaxItem::Open: seq.push_back({Node::Optional, ArgKind::Number, {Parse(r)}}); break;
+        case SyntaxItem::GroupOpen: seq.push_back(Parse(r)); break;
+        case SyntaxItem::Repeat:
+          if (!seq.empty()) seq.back() = {Node::Repeated, ArgKind::Number, {seq.back()}};
+          break;
+        case SyntaxItem::Or: forms.parts.push_back({Node::Sequence, ArgKind::Number, {}}); break;
+        default: return forms;  // a closing bracket, the end
+      }
+    }
+  }
+
+  // Marks the kinds of n's arguments at the positions they may take from
+  // `at`; the positions after n.
+  Positions Apply(const Node& n, Positions at) {
+    switch (n.type) {
+      case Node::Argument:
+        for (size_t p = 0; p < kinds_.size(); ++p)
+          if (at.test(p)) kinds_[p] |= Bit(n.kind);
+        return at;
+      case Node::Comma: return at << 1;
+      case Node::Sequence:
+        for (const Node& part : n.parts) at = Apply(part, at);
+        return at;
+      case Node::Forms: {
+        Positions out;
+        for (const Node& form : n.parts) out |= Apply(form, at);
+        return out;
+      }
+      case Node::Optional: return at | Apply(n.parts[0], at);
+      case Node::Repeated:
+        for (Positions all = at;;) {
+          all |= Apply(n.parts[0], at);
+          if (all == at) return at;
+          at = all;
+        }
+    }
+    return at;
+  }
+
+  std::vector<KindMask> kinds_;
+};
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
@@ -111,9 +155,10 @@ class Checker {
   int32_t SkipExpression(int32_t p);
   int32_t ReadArguments(int32_t p, bool acrossLines, std::vector<Argument>* out);
   void CheckLabelArgument(const Argument& a);
-  void CheckFile(int32_t at, const std::string& sjisName, ArgKind kind);
+  void CheckFile(int32_t at, const std::string& sjisName, const char* what);
   void CheckPictureTag(const Argument& a);
   bool LooksLikeText(int32_t p) const;
+  void CheckTextLine(int32_t p);
 
   Engine& e_;
   const std::string& s_;
@@ -249,6 +294,84 @@ bool Checker::LooksLikeText(int32_t p) const {
   return words >= 3 || (words >= 2 && punctuation);
 }
 
+// A text line walked as the printer takes it, two bytes to a cell: a
+// single-byte character pairs with the byte after it, so a wait, a "/", a
+// ruby's ")" or a two-byte character right after an odd run of them is
+// swallowed (reported
+// once a line); and a "#" that is no colour stops the game there.
+void Checker::CheckTextLine(int32_t p) {
+  const int32_t end = LineEnd(p);
+  auto isHex = [](char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); };
+  auto skipDigits = [&](int32_t q) {
+    while (q < end && IsDigitChar(At(q))) ++q;
+    return q;
+  };
+  // A variable reference: %n, ?n[...] or an alias (full-width digits, an
+  // even count of bytes) and $n (a text of any length: the pairing ahead
+  // is not known).
+  auto skipReference = [&](int32_t q) {
+    while (q < end && (IsLetter(At(q)) || IsDigitChar(At(q)) || At(q) == '[' || At(q) == ']')) ++q;
+    return q;
+  };
+  bool pairing = true, pairReported = false, inRuby = false;
+  for (int32_t q = p; q < end;) {
+    const char c = At(q);
+    const auto u = static_cast<uint8_t>(c);
+    if (IsSjisLead(u)) {
+      q += 2;
+    } else if (c == ' ' || c == '\t' || c == '\r' || c == '@' || c == '\\' || c == '/' || c == '(' ||
+               c == ')' || c == '>') {
+      if (c == '(') inRuby = true;
+      if (c == ')') inRuby = false;
+      ++q;
+    } else if (c == '_') {
+      q += At(q + 1) == '@' || At(q + 1) == '\\' ? 2 : 1;
+    } else if (c == '!') {
+      char k = At(q + 1);
+      if (k == 'w' || k == 'd' || k == 's') q = skipDigits(q + 2 + (k == 's' && At(q + 2) == 'd'));
+      else ++q;
+      if (At(q) == '%') q = skipReference(q + 1);
+    } else if (c == '&' || c == '<') {
+      q = skipDigits(q + 1);
+    } else if (c == '{') {
+      while (q < end && At(q) != '}') ++q;
+      ++q;
+    } else if (c == '%' || c == '?' || c == '$') {
+      pairing = pairing && c != '$';
+      q = skipReference(q + 1);
+    } else if (c == '#') {
+      int hex = 0;
+      while (hex < 6 && isHex(At(q + 1 + hex))) ++hex;
+      if (hex < 6) {
+        Report(q, "\"#\" in text begins a colour (#rrggbb), and here no six hexadecimal digits "
+                  "follow, so the game stops with a colour error: write the full-width ＃ instead");
+        return;  // the line ends there when it runs
+      }
+      q += 7;
+    } else {
+      // A single-byte character: it and the next byte are one cell.
+      const char next = q + 1 < end ? At(q + 1) : '\0';
+      const char* swallowed = next == '@'                ? "the click wait \"@\""
+                              : next == '\\'             ? "the page wait \"\\\""
+                              : next == '/' && inRuby    ? "the \"/\" that begins the ruby"
+                              : next == '/'              ? "the \"/\" that joins the next line"
+                              : next == ')' && inRuby    ? "the \")\" that ends the ruby"
+                                                         : nullptr;
+      std::string wide;
+      if (IsSjisLead(static_cast<uint8_t>(next)) && q + 2 < end) wide = SjisToUtf8(std::string{next, At(q + 2)});
+      if (pairing && !pairReported && (swallowed || !wide.empty())) {
+        pairReported = true;
+        const std::string what = swallowed ? swallowed : "the first byte of \"" + wide + "\"";
+        Report(q, Format("\"%c\" pairs with %s after it (text is taken two bytes at a time), so %s: "
+                         "put a space after \"%c\"",
+                         c, what.c_str(),
+                         swallowed ? "it is drawn instead of working" : "the rest of the line is garbled", c));
+      }
+      q += next == '\0' ? 1 : 2;
+    }
+  }
+}
+
 // The statements in script order, with the phase the position belongs to:
 // the define block runs from *define to `game`.
 void Checker::WalkStatements() {
@@ -283,6 +406,7 @@ void Checker::WalkStatements() {
     } else {
       if (define && c != '[' && !collecting_)
         Report(p, "text in the define block: the define block may hold commands only");
+      if (!collecting_) CheckTextLine(p);
       p = LineEnd(p);
     }
   }
@@ -291,9 +415,14 @@ void Checker::WalkStatements() {
 // Skips an operand of an expression: a number, a variable, a string, an
 // alias, a parenthesised expression, with any unary minus.
 int32_t Checker::SkipOperand(int32_t p) {
-  while (At(p) == ' ' || At(p) == '\t') ++p;
-  while (At(p) == '-') ++p;
-  char c = At(p);
+  char c;
+  for (;;) {  // blanks, unary minus signs and variable marks ('%%%0' is one operand)
+    while (At(p) == ' ' || At(p) == '\t') ++p;
+    while (At(p) == '-') ++p;
+    c = At(p);
+    if (c != '%' && c != '$' && c != '?') break;
+    ++p;
+  }
   if (c == '"') {
     ++p;
     while (At(p) != '"' && At(p) != '\n' && At(p) != '\0') p += IsSjisLead(static_cast<uint8_t>(At(p))) ? 2 : 1;
@@ -308,7 +437,6 @@ int32_t Checker::SkipOperand(int32_t p) {
     } while (depth > 0 && At(p) != '\n' && At(p) != '\0');
     return p;
   }
-  if (c == '%' || c == '$' || c == '?') return SkipOperand(p + 1) ;
   if (c == '#') {
     ++p;
     while (IsDigitChar(At(p)) || (At(p) >= 'a' && At(p) <= 'f') || (At(p) >= 'A' && At(p) <= 'F')) ++p;
@@ -386,9 +514,13 @@ int32_t Checker::ReadArguments(int32_t p, bool acrossLines, std::vector<Argument
   for (;;) {
     char c = At(p);
     if (c == '\n' && acrossLines) {
+      // The list goes on after a comma at the end of the line, or at a line
+      // that begins with one.
+      const bool afterComma = any && a.text.find_first_not_of(" \t\r") == std::string::npos;
       int32_t q = p;
       while (At(q) == '\n' || At(q) == ' ' || At(q) == '\t' || At(q) == '\r') ++q;
-      if (At(q) == ',') {
+      if (At(q) == ',' || afterComma) {
+        if (afterComma) a.at = q;
         p = q;
         continue;
       }
@@ -435,7 +567,7 @@ void Checker::CheckLabelArgument(const Argument& a) {
     Report(a.at, Format("label *%s is jumped to but not defined", SjisToUtf8(label).c_str()));
 }
 
-void Checker::CheckFile(int32_t at, const std::string& name, ArgKind kind) {
+void Checker::CheckFile(int32_t at, const std::string& name, const char* what) {
   if (name.empty() || collecting_) return;
   if (!res::ResolvePath(e_, name).empty()) return;
   res::ArchiveEntry entry;
@@ -455,7 +587,6 @@ void Checker::CheckFile(int32_t at, const std::string& name, ArgKind kind) {
     }
   }
   if (pluginArchives_) return;  // it may be in an `arc` archive
-  const char* what = kind == kPicture ? "picture" : kind == kSound ? "sound" : "movie";
   Report(at, Format("%s \"%s\" is neither in the game folder nor in its archives", what,
                     SjisToUtf8(name).c_str()));
 }
@@ -469,7 +600,7 @@ void Checker::CheckPictureTag(const Argument& a) {
     return;
   }
   if (parsed.stringSprite) return;
-  CheckFile(a.at, parsed.file, kPicture);
+  CheckFile(a.at, parsed.file, "picture");
 }
 
 // A command statement at p; returns where the statement ends.
@@ -504,7 +635,7 @@ int32_t Checker::Command(int32_t p, bool define) {
     } else if (voice) {
       // A voice shortcut: v123 plays voice\123.wav (dv on channel 0, mv as music).
       std::string file = "voice\\" + builtin.substr(f == 'v' ? 1 : 2) + (f == 'm' ? ".mp3" : ".wav");
-      CheckFile(start, file, kSound);
+      CheckFile(start, file, "sound");
     } else {
       Report(start, Format("unknown command \"%s\"", SjisToUtf8(name).c_str()));
     }
@@ -516,26 +647,28 @@ int32_t Checker::Command(int32_t p, bool define) {
                                builtin.c_str())
                       : Format("command %s cannot be used in the define block", builtin.c_str()));
 
-  if (builtin == "if" || builtin == "notif") return SkipConditions(p);  // a statement follows
+  if (PositionKinds(c->syntax, 1).At(0) & Bit(ArgKind::Condition))
+    return SkipConditions(p);  // a statement follows
 
-  bool choices = builtin == "select" || builtin == "selgosub" || builtin == "selnum" || builtin == "csel";
-  p = ReadArguments(p, choices, &args);
+  p = ReadArguments(p, (c->flags & kAcrossLines) != 0, &args);
   for (const Argument& a : args) CheckLabelArgument(a);
-  const char* kinds = FileArgumentKinds(builtin);
-  const size_t known = std::strlen(kinds);
-  size_t effectAt = SIZE_MAX;  // the effect number's position
+  const PositionKinds kinds(c->syntax, args.size());
   for (size_t i = 0; i < args.size(); ++i) {
     const Argument& a = args[i];
-    ArgKind kind = i < known ? static_cast<ArgKind>(kinds[i]) : kOther;
-    if (kind == kEffect) effectAt = i;
-    else if (i > effectAt) kind = kPicture;  // a mask among the effect's arguments
+    const KindMask kind = kinds.At(i);
     bool literal = a.text.size() >= 2 && a.text.front() == '"' && a.text.back() == '"' &&
                    a.text.find('"', 1) == a.text.size() - 1;
-    if (!literal || kind == kOther || kind == kEffect) continue;
+    if (!literal) continue;
     std::string value = a.text.substr(1, a.text.size() - 2);
-    if (kind == kPicture) CheckPictureTag(a);
-    else if (kind == kSound && !(value.size() > 1 && value[0] == '*')) CheckFile(a.at, value, kSound);
-    else if (kind == kMovie) CheckFile(a.at, value, kMovie);
+    const bool cdTrack = value.size() > 1 && value[0] == '*';  // "*2": CD track 2
+    if (kind & Bit(ArgKind::Picture)) CheckPictureTag(a);
+    else if (kind & (Bit(ArgKind::Sound) | Bit(ArgKind::Music))) {
+      if (!cdTrack) CheckFile(a.at, value, "sound");
+    } else if (kind & Bit(ArgKind::Movie)) {
+      CheckFile(a.at, value, "movie");
+    } else if (kind & Bit(ArgKind::Pointer)) {
+      CheckFile(a.at, value, "mouse pointer");
+    }
   }
   return p;
 }
@@ -556,11 +689,6 @@ void Checker::Run() {
     Report(std::max(defineStart_, 0),
            "the game folder holds archives (arc.mra ...), but the engine reads them only after "
            "`mra` (or `mr2`/`mr3`) in the define block: add `mra` there, or remove the archives");
-  for (int n = 0; n < limits::kScriptSlots; ++n)
-    if (e_.script.slotLooksUtf8[n])
-      findings_.push_back({ScriptFileName(n, e_.script.slotFromZeroName[n]), 1,
-                           "this file looks like UTF-8 but has no byte-order mark, so it is read "
-                           "as Shift-JIS: convert it (iconv -f UTF-8 -t CP932) or save it with the mark"});
   std::stable_sort(findings_.begin(), findings_.end(), [](const Finding& a, const Finding& b) {
     return a.file != b.file ? a.file < b.file : a.line < b.line;
   });

@@ -3,12 +3,17 @@
 //   miravel-pack create [-p N] [-m METHOD] [-C DIR] ARCHIVE PATH...
 //   miravel-pack list [-p N] ARCHIVE
 //   miravel-pack extract [-p N] ARCHIVE [OUTDIR]
+//   miravel-pack web [-e ENGINE_DIR] GAME OUTDIR
 //
 // -p N: N bytes before the header (1 for `mr2`, 2 for `mr3`, 3 for both).
 // -m auto|stored|lzss|spb: how entries are stored (default auto).
 // -C DIR: entry names are the paths relative to DIR (default: the current
 // folder); a folder among the PATHs adds every file below it.
+// web: a static folder that plays GAME in a browser (the page, the engine of
+// the web build in ENGINE_DIR, the game folder as one archive, an icon).
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "script/limits.h"
 #include "platform/files.h"
 #include "script/sjis.h"
 #include "graphics/image.h"
@@ -33,11 +39,12 @@ int Usage() {
   std::fprintf(stderr,
                "usage: miravel-pack create [-p N] [-m auto|stored|lzss|spb] [-C DIR] ARCHIVE PATH...\n"
                "       miravel-pack list [-p N] ARCHIVE\n"
-               "       miravel-pack extract [-p N] ARCHIVE [OUTDIR]\n");
+               "       miravel-pack extract [-p N] ARCHIVE [OUTDIR]\n"
+               "       miravel-pack web [-e ENGINE_DIR] GAME OUTDIR\n");
   return 2;
 }
 
-bool ReadFile(const fs::path& path, std::vector<uint8_t>* out) { return mrv::ReadWholeFile(path, out); }
+bool ReadFile(const fs::path& path, std::vector<uint8_t>* out) { return mrv::ReadWholeFile(path, out, limits::kFileBytes); }
 
 bool WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
   return mrv::WriteWholeFile(path, bytes.data(), bytes.size());
@@ -51,13 +58,14 @@ struct Options {
   int prefix = 0;
   PackMethod method = PackMethod::Auto;
   fs::path base = ".";
+  fs::path engine;               // web: the web build's folder
   std::vector<std::string> args;
 };
 
 bool ParseOptions(int argc, char** argv, Options* o) {
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
-    if ((a == "-p" || a == "-m" || a == "-C") && i + 1 < argc) {
+    if ((a == "-p" || a == "-m" || a == "-C" || a == "-e") && i + 1 < argc) {
       std::string v = argv[++i];
       if (a == "-p") {
         if (v != "0" && v != "1" && v != "2" && v != "3") return false;
@@ -68,6 +76,8 @@ bool ParseOptions(int argc, char** argv, Options* o) {
         else if (v == "lzss") o->method = PackMethod::Lzss;
         else if (v == "spb") o->method = PackMethod::Spb;
         else return false;
+      } else if (a == "-e") {
+        o->engine = v;
       } else {
         o->base = v;
       }
@@ -194,6 +204,8 @@ int Extract(const Options& o) {
   }
   int status = ReadTable(bytes, o.prefix, &table) ? 0 : 1;
   if (status) std::fprintf(stderr, "miravel-pack: %s: the table ends early\n", o.args[0].c_str());
+  std::error_code ec;
+  fs::create_directories(outDir, ec);  // the folder given is the user's own: made as it is named
   LzssRing ring;
   for (const TableEntry& t : table) {
     const fs::path rel = SafePath(t.name);
@@ -217,22 +229,169 @@ int Extract(const Options& o) {
         status = 1;
         continue;
       }
-      std::error_code ec;
-      fs::create_directories((outDir / rel).parent_path(), ec);
-      if (!picture.SaveBmp((outDir / rel).string())) status = 1;
-      continue;
+      gfx::BmpFileHeader header;
+      data = picture.BmpFileBytes(&header);
     } else {
       stored.resize(std::min<size_t>(stored.size(), t.decodedSize));
       data = std::move(stored);
     }
-    std::error_code ec;
-    fs::create_directories((outDir / rel).parent_path(), ec);
-    if (!WriteFile(outDir / rel, data)) {
-      std::fprintf(stderr, "miravel-pack: %s: cannot be written\n", (outDir / rel).string().c_str());
+    // Beneath the output folder, following no link: a link already there
+    // (say out/sub leading elsewhere) is refused, never written through.
+    if (!WriteWholeFileBeneath(outDir.string(), rel.generic_string(), data.data(), data.size())) {
+      std::fprintf(stderr, "miravel-pack: %s: cannot be written (a link in the way, or no room)\n",
+                   (outDir / rel).string().c_str());
       status = 1;
     }
   }
   return status;
+}
+
+// --- web: a game published as a static folder --------------------------------
+
+// The files of the web build the page needs, all in its folder.
+const char* const kWebEngineFiles[] = {"index.html", "page.js", "miravel.js", "miravel.wasm",
+                                       "fonts.conf", "ipag.ttf", "ipag-license.txt", "icon.png"};
+
+// The web build's folder: -e, else $MIRAVEL_WEB_ENGINE, else build-web beside
+// the folder of this program (a checkout's build/ and build-web/).
+fs::path WebEngineFolder(const Options& o, const char* argv0) {
+  if (!o.engine.empty()) return o.engine;
+  if (const char* env = std::getenv("MIRAVEL_WEB_ENGINE"); env && *env) return env;
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) self = fs::absolute(argv0);
+  return self.parent_path().parent_path() / "build-web";
+}
+
+// One ustar header field: text, or an octal number of width - 1 digits.
+void TarText(std::vector<uint8_t>& h, size_t at, size_t width, const std::string& text) {
+  std::memcpy(&h[at], text.data(), std::min(text.size(), width));
+}
+void TarNumber(std::vector<uint8_t>& h, size_t at, size_t width, uint64_t value) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%0*llo", static_cast<int>(width - 1), static_cast<unsigned long long>(value));
+  TarText(h, at, width - 1, buf);
+}
+
+// Appends a file (or, with no data, a folder: name ending in "/") to a ustar
+// archive. False when the name does not fit the header.
+bool TarEntry(std::vector<uint8_t>* out, const std::string& name, const std::vector<uint8_t>* data) {
+  std::vector<uint8_t> h(512, 0);
+  std::string prefix, rest = name;
+  if (rest.size() > 100) {
+    // The name splits at a "/" into a prefix of up to 155 bytes and 100 more.
+    size_t cut = rest.rfind('/', std::min<size_t>(rest.size() - 1, 155));
+    while (cut != std::string::npos && rest.size() - cut - 1 > 100) cut = std::string::npos;
+    if (cut == std::string::npos || cut == 0) return false;
+    prefix = rest.substr(0, cut);
+    rest = rest.substr(cut + 1);
+  }
+  const uint64_t size = data ? data->size() : 0;
+  TarText(h, 0, 100, rest);
+  TarNumber(h, 100, 8, data ? 0644 : 0755);
+  TarNumber(h, 108, 8, 0);
+  TarNumber(h, 116, 8, 0);
+  TarNumber(h, 124, 12, size);
+  TarNumber(h, 136, 12, 0);
+  h[156] = data ? '0' : '5';
+  TarText(h, 257, 8, std::string("ustar\0" "00", 8));
+  TarText(h, 345, 155, prefix);
+  std::memset(&h[148], ' ', 8);
+  unsigned sum = 0;
+  for (uint8_t b : h) sum += b;
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%06o", sum);
+  std::memcpy(&h[148], buf, 7);
+  out->insert(out->end(), h.begin(), h.end());
+  if (data) {
+    out->insert(out->end(), data->begin(), data->end());
+    out->resize(out->size() + (512 - size % 512) % 512, 0);
+  }
+  return true;
+}
+
+// A name safe as a folder name and an IndexedDB key: letters, digits, ".-_".
+std::string WebId(const std::string& folder) {
+  std::string id;
+  for (unsigned char c : folder) id += std::isalnum(c) || c == '-' || c == '_' || c == '.' ? static_cast<char>(c) : '_';
+  while (!id.empty() && id[0] == '.') id.erase(0, 1);
+  return id.empty() ? "game" : id;
+}
+
+int Web(const Options& o, const char* argv0) {
+  if (o.args.size() != 2) return Usage();
+  const fs::path game = fs::absolute(o.args[0]).lexically_normal(), out = o.args[1];
+  std::error_code ec;
+  if (!fs::is_directory(game, ec)) {
+    std::fprintf(stderr, "miravel-pack: %s is not a folder\n", game.string().c_str());
+    return 1;
+  }
+  const fs::path engine = WebEngineFolder(o, argv0);
+  for (const char* f : kWebEngineFiles) {
+    if (!fs::is_regular_file(engine / f, ec)) {
+      std::fprintf(stderr,
+                   "miravel-pack: %s has no %s: build the web engine first (scripts/build-web), "
+                   "or name its folder with -e\n",
+                   engine.string().c_str(), f);
+      return 1;
+    }
+  }
+  // The game folder, in name order so that the archive is the same each time.
+  // Links are left out: what they point at may lie outside the game.
+  std::vector<fs::path> paths;
+  for (auto it = fs::recursive_directory_iterator(game, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (it->is_symlink(ec)) {
+      std::fprintf(stderr, "miravel-pack: %s: a link, left out\n", it->path().string().c_str());
+      if (it->is_directory(ec)) it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_directory(ec) || it->is_regular_file(ec)) paths.push_back(it->path());
+  }
+  if (ec) {
+    std::fprintf(stderr, "miravel-pack: %s: %s\n", game.string().c_str(), ec.message().c_str());
+    return 1;
+  }
+  std::sort(paths.begin(), paths.end());
+  std::vector<uint8_t> archive;
+  for (const fs::path& p : paths) {
+    const std::string rel = p.lexically_relative(game).generic_string();
+    std::vector<uint8_t> bytes;
+    const bool folder = fs::is_directory(p, ec);
+    if (!folder && !ReadFile(p, &bytes)) {
+      std::fprintf(stderr, "miravel-pack: %s: cannot be read\n", p.string().c_str());
+      return 1;
+    }
+    if (!TarEntry(&archive, folder ? rel + "/" : rel, folder ? nullptr : &bytes)) {
+      std::fprintf(stderr, "miravel-pack: %s: the name is too long for the archive\n", rel.c_str());
+      return 1;
+    }
+  }
+  archive.resize(archive.size() + 1024, 0);
+
+  fs::create_directories(out, ec);
+  if (ec) {
+    std::fprintf(stderr, "miravel-pack: %s: %s\n", out.string().c_str(), ec.message().c_str());
+    return 1;
+  }
+  for (const char* f : kWebEngineFiles) {
+    fs::copy_file(engine / f, out / f, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      std::fprintf(stderr, "miravel-pack: %s: %s\n", (out / f).string().c_str(), ec.message().c_str());
+      return 1;
+    }
+  }
+  const std::string id = WebId(game.filename().string());
+  const std::string json = "{\"id\": \"" + id + "\", \"title\": \"" + id +
+                           "\", \"archive\": \"game.tar\", \"bytes\": " + std::to_string(archive.size()) + "}\n";
+  if (!WriteFile(out / "game.tar", archive) ||
+      !WriteFile(out / "game.json", std::vector<uint8_t>(json.begin(), json.end()))) {
+    std::fprintf(stderr, "miravel-pack: %s: cannot be written\n", out.string().c_str());
+    return 1;
+  }
+  std::printf("%s: %zu files, %zu KB; serve the folder with any static web server\n", out.string().c_str(),
+              paths.size(), archive.size() / 1024);
+  return 0;
 }
 
 }  // namespace
@@ -245,5 +404,6 @@ int main(int argc, char** argv) {
   if (cmd == "create") return Create(o);
   if (cmd == "list") return List(o);
   if (cmd == "extract") return Extract(o);
+  if (cmd == "web") return Web(o, argv[0]);
   return Usage();
 }

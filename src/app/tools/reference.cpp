@@ -40,9 +40,15 @@ std::string CommandReference() {
         "regenerate it with `build/miravel --list-commands > docs/commands.md`.\n\n"
         "Phase: *define* commands run between `*define` and `game`, *game* commands after\n"
         "`game`, *both* anywhere; a command used in the other phase is a script error.\n"
-        "In the syntax, `[...]` is optional, `a | b` is one of them, `...` repeats, `*label` is a\n"
-        "label, `%v` a numeric variable and `$v` a string variable; numbers and strings may be\n"
-        "expressions. A picture argument (\"tag\") is an image tag such as `\":a;art/aoi.bmp\"`.\n";
+        "In the syntax every argument shows its kind: a bare name is a number, `name:kind` an\n"
+        "argument of another kind (`string`; `value`, a number or a string; `name`, a bare name;\n"
+        "`picture`, an image tag such as `\":a;art/aoi.bmp\"`; `sound`, `music`, `movie`, `pointer`\n"
+        "and `data`, a string naming such a file; `var`, any variable; `param`, a getparam target;\n"
+        "`condition`; `statement`, the rest of the line), `%n` a numeric and `$n` a string\n"
+        "variable, `?a[...]` an array element, `*label` a label and `#colour` a colour\n"
+        "(`#rrggbb`). `{l|c|r}` is one of those words, written as it stands; `[...]` is\n"
+        "optional, `(...)` a group, `a | b` one of the forms, and `...` repeats what stands\n"
+        "before it. Numbers and strings may be expressions.\n";
   std::string section;
   for (const CommandEntry& c : table.Entries()) {
     if (section != c.section) {

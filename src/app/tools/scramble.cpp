@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "script/limits.h"
 #include "platform/files.h"
 #include "script/script.h"
 
@@ -25,7 +26,7 @@ const char kUsage[] =
 
 bool ReadFile(const fs::path& p, std::string* out) {
   std::vector<uint8_t> bytes;
-  if (!mrv::ReadWholeFile(p, &bytes)) return false;
+  if (!mrv::ReadWholeFile(p, &bytes, mrv::limits::kFileBytes)) return false;
   out->assign(bytes.begin(), bytes.end());
   return true;
 }
@@ -46,23 +47,24 @@ int KeyFor(const std::string& name, uint8_t* key) {
 // a file), a file with the UTF-8 mark converted to CP932, files in slot
 // order with one line feed after each present file. Missing slots are left
 // out: a scrambled script keeps no slot boundaries. False (with the reason
-// printed) when a UTF-8 file holds a character CP932 lacks.
+// printed) when a file cannot be read as text.
 bool JoinScripts(const fs::path& dir, int* files, std::string* text) {
   *files = 0;
   for (int n = 0; n < 100; ++n) {
-    std::vector<uint8_t> raw;
     std::string name = mrv::ScriptFileName(n, false);
-    bool got = mrv::ReadWholeFile(dir / name, &raw);
-    if (!got && n < 10) got = mrv::ReadWholeFile(dir / (name = mrv::ScriptFileName(n, true)), &raw);
+    const size_t start = text->size();
+    bool got = mrv::AppendWholeFile(dir / name, text, mrv::limits::kFileBytes);
+    if (!got && n < 10) got = mrv::AppendWholeFile(dir / (name = mrv::ScriptFileName(n, true)), text, mrv::limits::kFileBytes);
     if (!got) continue;
     ++*files;
-    mrv::ScriptFileText file = mrv::DecodeScriptFile(raw);
+    mrv::ScriptFileText file = mrv::DecodeScriptFile(text, start);
     if (file.badLine) {
       std::fprintf(stderr, "miravel-scramble: %s:%d: %s\n", name.c_str(), file.badLine,
-                   file.badCodePoint ? "a character Shift-JIS (CP932) lacks" : "not UTF-8");
+                   file.neither        ? "neither Shift-JIS nor UTF-8: convert it to UTF-8 (iconv -f ENCODING -t UTF-8)"
+                   : file.badCodePoint ? "a character Shift-JIS (CP932) lacks"
+                                       : "not UTF-8");
       return false;
     }
-    *text += file.text;
     *text += '\n';
   }
   return true;

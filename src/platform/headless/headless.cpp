@@ -1,5 +1,7 @@
 #include "platform/headless/headless.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -145,9 +147,49 @@ bool ParseEventScript(const std::string& text, std::vector<ScriptedEvent>* out,
 // The platform
 // ---------------------------------------------------------------------------
 
+// Set by the signal handler of EndRunOnSignals: 1 when a signal came, 2 once
+// the run has been told. A signal handler can reach no object, so this is
+// the platform's one global.
+static volatile sig_atomic_t gSignalled = 0;
+
+static void OnSignal(int) { gSignalled = gSignalled ? gSignalled : 1; }
+
+void HeadlessPlatform::EndRunOnSignals() {
+  struct sigaction sa{};
+  sa.sa_handler = OnSignal;
+  sa.sa_flags = SA_RESETHAND;  // the second one takes the default action
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
+
 HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
     : options_(std::move(options)), frames_(options_.framesDir) {
   stride_ = ((24 * width_ + 31) / 32) * 4;
+  if (!options_.videoOut.empty()) video_ = std::make_unique<VideoWriter>(options_.videoOut);
+}
+
+bool HeadlessPlatform::FinishOutputs(std::string* error) {
+  CloseAudio();
+  bool ok = !wavFailed_;
+  if (wavFailed_) *error = "the sound " + options_.audioOut + " could not be written whole";
+  if (frames_.On()) {
+    frames_.Flush();
+    if (int failed = frames_.Failures()) {
+      *error += (error->empty() ? "" : "; ") + std::to_string(failed) +
+                " frame files could not be written in " + options_.framesDir;
+      ok = false;
+    }
+  }
+  if (video_) {
+    video_->Advance(now_, picture_.empty() ? nullptr : picture_.data(), width_, height_, stride_);
+    std::string why;
+    if (!video_->Finish(now_, &why)) {
+      *error += (error->empty() ? "" : "; ") + why;
+      ok = false;
+    }
+    video_.reset();
+  }
+  return ok;
 }
 
 HeadlessPlatform::~HeadlessPlatform() { CloseAudio(); }
@@ -159,6 +201,10 @@ void HeadlessPlatform::AddEvents(const std::vector<ScriptedEvent>& events) {
 }
 
 void HeadlessPlatform::Advance(uint64_t ms) {
+  if (gSignalled == 1) {
+    gSignalled = 2;  // once: the way out may wait too
+    throw RunEnd{RunEnd::Close};
+  }
   uint64_t target = now_ + ms;
   if (options_.maxMs >= 0 && target > static_cast<uint64_t>(options_.maxMs)) {
     now_ = static_cast<uint64_t>(options_.maxMs);
@@ -172,6 +218,7 @@ void HeadlessPlatform::Advance(uint64_t ms) {
       int n = static_cast<int>(std::min<uint64_t>(1024, due - audioFrames_));
       std::memset(buf, 0, sizeof buf);
       audio_(buf, n);
+      if (video_) video_->Sound(audioFrames_, buf, n);
       audioFrames_ += n;
       if (wav_) {
         if (std::fwrite(buf, 4, static_cast<size_t>(n), wav_) != static_cast<size_t>(n)) FailWav();
@@ -218,6 +265,8 @@ void HeadlessPlatform::SetPictureSize(int width, int height) {
 }
 
 void HeadlessPlatform::Present(const uint8_t* pixels, int width, int height, int stride) {
+  // The video's frames up to now show the picture presented before this one.
+  if (video_) video_->Advance(now_, picture_.empty() ? nullptr : picture_.data(), width_, height_, stride_);
   // Kept as given (bottom-up BGR rows); turned into RGB only when looked at.
   width_ = width;
   height_ = height;
@@ -387,8 +436,26 @@ MessageResult HeadlessPlatform::MessageBox(const std::string& caption, const std
   return MessageResult::Ok;
 }
 
+bool HeadlessPlatform::AskPermission(const std::string& text) {
+  messages_.push_back({"確認", text});
+  return NextAnswer().answer == "yes";
+}
+
+bool HeadlessPlatform::RememberedPermission(const std::string& game, const std::string& what,
+                                            bool* allowed) {
+  auto it = permissions_.find({game, what});
+  if (it == permissions_.end()) return false;
+  *allowed = it->second;
+  return true;
+}
+
+void HeadlessPlatform::RememberPermission(const std::string& game, const std::string& what,
+                                          bool allowed) {
+  permissions_[{game, what}] = allowed;
+}
+
 void HeadlessPlatform::ShowFinalMessage(const std::string& caption, const std::string& text,
-                                        MessageIcon) {
+                                        MessageIcon, const std::string&) {
   messages_.push_back({caption, text});
 }
 
@@ -494,9 +561,5 @@ void HeadlessPlatform::CloseAudio() {
   wav_ = nullptr;
 }
 
-bool HeadlessPlatform::FinishOutputs() {
-  CloseAudio();
-  return FrameFilesWritten(frames_) && !wavFailed_;
-}
 
 }  // namespace mrv

@@ -5,11 +5,13 @@
 
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/memory.h"
 #include "platform/posix.h"
+#include "platform/video.h"
 
 namespace mrv {
 
@@ -17,6 +19,7 @@ struct HeadlessOptions {
   std::string framesDir;      // write every presented frame here as PNG (empty: off)
   std::string audioOut;       // write the mixed sound here as WAV (empty: off)
   int64_t maxMs = -1;         // stop after this many virtual ms (-1: never)
+  std::string videoOut;       // write the run here as a video with its sound (empty: off)
 };
 
 // One line of an event script, resolved to absolute virtual time.
@@ -43,13 +46,35 @@ class HeadlessPlatform : public PosixPlatform {
  public:
   explicit HeadlessPlatform(HeadlessOptions options = {});
   ~HeadlessPlatform() override;
+  // From now on SIGTERM, SIGINT and SIGHUP end the run as a close does (the
+  // temporary folder and the lock are removed on the way out); a second
+  // signal ends the process at once. For the program, once: a test that
+  // makes platforms keeps the default actions.
+  static void EndRunOnSignals();
 
   void AddEvents(const std::vector<ScriptedEvent>& events);
+  // What OpenDocument was asked to open, in order: a headless run opens
+  // nothing on the desktop.
+  const std::vector<std::string>& OpenedDocuments() const { return opened_; }
+  bool OpenDocument(const std::string& target) override {
+    opened_.push_back(target);
+    return true;
+  }
+  // Permissions: asked with an answer event ("yes" allows), kept for this
+  // run only, so that an automated run never changes the player's answers.
+  bool AskPermission(const std::string& text) override;
+  bool RememberedPermission(const std::string& game, const std::string& what,
+                            bool* allowed) override;
+  void RememberPermission(const std::string& game, const std::string& what, bool allowed) override;
   const std::vector<ShownMessage>& Messages() const { return messages_; }
   // Virtual milliseconds since the start.
   uint64_t Now() const { return now_; }
   // Returns when every frame presented so far has its file (--frames).
   void FlushFrames() { frames_.Flush(); }
+  // Writes what is still owed at the end of the run: the last frames
+  // (--frames) and the end of the video (--video) at the present virtual
+  // time. False when a file could not be written whole; *error says which.
+  bool FinishOutputs(std::string* error) override;
 
   uint32_t Ticks() override { return static_cast<uint32_t>(now_); }
   // 2027-01-01 00:00:00 (a Friday) plus the virtual clock, so runs repeat.
@@ -89,11 +114,9 @@ class HeadlessPlatform : public PosixPlatform {
   bool FullScreen() const { return fullScreen_; }
   // The edit field as last shown; empty optional when none is shown.
   const EditField* ShownEditField() const { return editShown_ ? &edit_ : nullptr; }
-  // Recorded; the run ends without waiting for an answer.
+  // Recorded (without the note); the run ends without waiting for an answer.
   void ShowFinalMessage(const std::string& caption, const std::string& text,
-                        MessageIcon icon) override;
-
-  bool FinishOutputs() override;
+                        MessageIcon icon, const std::string& note = "") override;
 
   bool OpenAudio(AudioCallback callback) override;
   void CloseAudio() override;
@@ -136,11 +159,14 @@ class HeadlessPlatform : public PosixPlatform {
   ZeroedBlock picture_;            // last presented picture: bottom-up BGR rows (none yet: black)
   int stride_ = 640 * 3;           // bytes of one of its rows
   FrameWriter frames_;             // --frames
+  std::unique_ptr<VideoWriter> video_;  // --video
   std::string caption_;
   bool toldWaiting_ = false;       // the wait for a missing answer was reported
   bool shown_ = false;
   bool minimized_ = false;         // MinimizeWindow was called
   std::vector<ShownMessage> messages_;
+  std::vector<std::string> opened_;  // the documents and addresses asked to be opened
+  std::map<std::pair<std::string, std::string>, bool> permissions_;  // (game, what) -> allowed
   std::vector<MenuEntry> menuBar_;     // the menu bar as last set
   bool fullScreen_ = false;
   EditField edit_;                     // the edit field, while editShown_

@@ -1,8 +1,11 @@
 #include "platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +14,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/files.h"
+#include "platform/ini.h"
 #include "platform/posix.h"
 #include "platform/sdl/sdl_debug.h"
 #include "platform/sdl/sdl_ui.h"
@@ -21,6 +26,8 @@ namespace mrv {
 void* X11WindowOf(SDL_Window* window);
 // False on an X server without a window manager (a bare Xvfb).
 bool HasWindowManager(SDL_Window* window);
+// The desktop's dots an inch (96 when nothing says).
+float DisplayDpi(SDL_Window* window);
 
 namespace {
 
@@ -101,6 +108,31 @@ bool RememberedSize(const std::string& folder, int* w, int* h) {
   return false;
 }
 
+// The player's choice of sharp whole factors only, for every game:
+// $XDG_CONFIG_HOME/miravel/window.ini, "[window]" "scale = whole" (or "fit").
+std::string WindowSettingsPath() { return ConfigFolder() + "/window.ini"; }
+
+bool WholeFactorsChosen() {
+  std::vector<uint8_t> bytes;
+  std::string value;
+  return ReadWholeFile(WindowSettingsPath(), &bytes, 4096) &&
+         IniLookup(std::string(bytes.begin(), bytes.end()), "window", "scale", &value) &&
+         SameAsciiCase(value, "whole");
+}
+
+void ChooseWholeFactors(bool on) {
+  MakeFolders(ConfigFolder());
+  const std::string text = std::string("[window]\nscale = ") + (on ? "whole" : "fit") + "\n";
+  WriteWholeFile(WindowSettingsPath(), text.data(), text.size());
+}
+
+// The platform's own item of the menu bar: sharp whole factors only.
+constexpr int kWholeFactorsItem = -2;
+constexpr int kWindowItem = 40003;  // ウィンドウ: the item's pop-up holds ours too
+
+// a / b rounded toward minus infinity (b > 0).
+int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
 void RememberSize(const std::string& folder, int w, int h) {
   std::error_code ec;
   std::filesystem::create_directories(ConfigFolder(), ec);
@@ -125,6 +157,7 @@ class SdlPlatform : public PosixPlatform {
   explicit SdlPlatform(std::string framesDir) : frames_(std::move(framesDir)) {}
   ~SdlPlatform() override {
     if (sizeChanged_ && !gameFolder_.empty()) RememberSize(gameFolder_, areaW_, areaH_);
+    ReleaseInstanceLock();
     debug_.Close();
     CloseAudio();
     ui_.Shutdown();
@@ -164,6 +197,8 @@ class SdlPlatform : public PosixPlatform {
       return false;
     }
     SDL_SetWindowMinimumSize(window_, 160, 120);
+    uiScale_ = std::max(1.0f, std::round(DisplayDpi(window_) / 96 * 4) / 4);
+    wholeOnly_ = WholeFactorsChosen();
     std::vector<uint8_t> icon = MakeWindowIcon(64);
     if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), 64, 64, 32, 64 * 4,
                                                             SDL_PIXELFORMAT_RGBA32)) {
@@ -197,7 +232,28 @@ class SdlPlatform : public PosixPlatform {
     std::error_code ec;
     gameFolder_ = std::filesystem::weakly_canonical(gameFolder, ec).string();
     if (ec) gameFolder_ = gameFolder;
-    return PosixPlatform::AcquireInstanceLock(gameFolder);
+    const bool mine = PosixPlatform::AcquireInstanceLock(gameFolder);
+    if (LockPath().empty()) return mine;
+    // Beside the lock, a socket on which a second start of the game asks
+    // the running one to bring its window forward.
+    const std::string raise = LockPath() + ".raise";
+    if (!mine) {
+      SendDatagram(raise, "raise");
+      return false;
+    }
+    std::filesystem::remove(raise, ec);  // a crashed run's (the lock is ours now)
+    raiseFd_ = BindDatagramSocket(raise);
+    if (raiseFd_ >= 0) raisePath_ = raise;
+    return true;
+  }
+  void ReleaseInstanceLock() override {
+    if (raiseFd_ >= 0) {
+      close(raiseFd_);
+      std::error_code ec;
+      std::filesystem::remove(raisePath_, ec);
+      raiseFd_ = -1;
+    }
+    PosixPlatform::ReleaseInstanceLock();
   }
 
   uint32_t Ticks() override { return SDL_GetTicks(); }
@@ -208,6 +264,12 @@ class SdlPlatform : public PosixPlatform {
     const uint32_t now = SDL_GetTicks();
     if (now - lastBusyLook_ < 50) return false;
     lastBusyLook_ = now;
+    TakeRaiseRequest();
+#ifdef __EMSCRIPTEN__
+    // The browser hands over input, shows the canvas and plays sound only
+    // while the page waits: a loop that never waits gives it a turn.
+    SDL_Delay(0);
+#endif
     SDL_PumpEvents();
     if (SDL_HasEvent(SDL_QUIT)) return true;
     SDL_Event events[16];
@@ -225,19 +287,16 @@ class SdlPlatform : public PosixPlatform {
     sized_ = true;
     width_ = width;
     height_ = height;
-    areaW_ = width;
-    areaH_ = height;
-    int w = 0, h = 0, sw = 0, sh = 0;
-    ScreenSize(&sw, &sh);
-    if (RememberedSize(gameFolder_, &w, &h) && w <= sw && h <= sh) {
+    int w = 0, h = 0, maxW = 0, maxH = 0;
+    WorkArea(&maxW, &maxH);
+    if (RememberedSize(gameFolder_, &w, &h) && w <= maxW && h + MenuRows() <= maxH) {
       areaW_ = w;
       areaH_ = h;
+    } else {
+      OpeningArea(&areaW_, &areaH_);
     }
     MakeTexture();
-    if (!fullScreen_) {
-      SetWindowSize(areaW_, areaH_ + TopRows());
-      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-    }
+    if (!fullScreen_) PlaceWindow();
     Layout();
   }
   void SetCaption(const std::string& utf8) override { SDL_SetWindowTitle(window_, utf8.c_str()); }
@@ -246,9 +305,12 @@ class SdlPlatform : public PosixPlatform {
     SDL_MinimizeWindow(window_);
   }
   void ShowWindow(bool show) override {
+    const bool first = show && !shown_;
     shown_ = show;
     if (show) SDL_ShowWindow(window_);
     else SDL_HideWindow(window_);
+    // The frame, once known, must fit the screen too (FitFrame).
+    if (first) FitFrame();
   }
   int ScreenDepth() override {
     SDL_DisplayMode mode;
@@ -262,7 +324,12 @@ class SdlPlatform : public PosixPlatform {
     *height = mode.h;
   }
 
-  bool FinishOutputs() override { return FrameFilesWritten(frames_); }
+  bool FinishOutputs(std::string* error) override {
+    frames_.Flush();
+    const int failed = frames_.Failures();
+    if (failed) *error = std::to_string(failed) + " frame files could not be written";
+    return failed == 0;
+  }
 
   void Present(const uint8_t* pixels, int width, int height, int stride) override {
     if (width != width_ || height != height_) SetPictureSize(width, height);
@@ -292,12 +359,9 @@ class SdlPlatform : public PosixPlatform {
   void SetMenuBar(const std::vector<MenuEntry>& bar) override {
     const int before = TopRows();
     menu_ = bar;
+    AddWholeFactorsItem(&menu_);
     if (!menu_.empty()) EnsureUi();
-    if (TopRows() != before && !fullScreen_) {
-      int w = 0, h = 0;
-      SDL_GetWindowSize(window_, &w, &h);
-      SetWindowSize(w, h - before + TopRows());
-    }
+    if (TopRows() != before && !fullScreen_) PlaceWindow();
     Layout();
     RefreshUi();
   }
@@ -307,6 +371,7 @@ class SdlPlatform : public PosixPlatform {
     fullScreen_ = on;
     // Shown right after the switch, until the pointer leaves the top rows.
     menuShown_ = on;
+    if (on) maximisedBeforeFull_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
     if (HasWindowManager(window_)) {
       SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     } else {
@@ -321,10 +386,10 @@ class SdlPlatform : public PosixPlatform {
         SDL_SetWindowSize(window_, screen.w, screen.h);
       }
     }
-    if (!on) {
-      SetWindowSize(areaW_, areaH_ + TopRows());
-      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-    }
+    // Back to the window as it was: maximised (the window manager keeps its
+    // size), or the picture area's size.
+    if (!on && maximisedBeforeFull_) SDL_MaximizeWindow(window_);
+    else if (!on) PlaceWindow();
     Layout();
     RefreshUi();
   }
@@ -346,7 +411,11 @@ class SdlPlatform : public PosixPlatform {
   // --- input ------------------------------------------------------------------------
 
   bool PumpOne(Event* out) override {
+#ifdef __EMSCRIPTEN__
+    FollowBrowserFullScreen();
+#endif
     debug_.Redraw();
+    TakeRaiseRequest();
     if (TakeChosen(out)) return true;
     if (uiFrames_ > 0) {
       --uiFrames_;
@@ -438,8 +507,10 @@ class SdlPlatform : public PosixPlatform {
     ToPicture(x, y);
   }
   void WarpPointer(int x, int y) override {
-    const SDL_Rect r = ToWindow(x, y, 0, 0);
-    SDL_WarpMouseInWindow(window_, r.x, r.y);
+    // The window pixel at the picture pixel's centre (it maps back to it).
+    const int wx = dest_.x + static_cast<int>(FloorDiv((2 * static_cast<int64_t>(x) + 1) * dest_.w, 2 * width_));
+    const int wy = dest_.y + static_cast<int>(FloorDiv((2 * static_cast<int64_t>(y) + 1) * dest_.h, 2 * height_));
+    SDL_WarpMouseInWindow(window_, wx, wy);
   }
 
   // --- dialogs ------------------------------------------------------------------------
@@ -448,6 +519,7 @@ class SdlPlatform : public PosixPlatform {
                            MessageButtons buttons, MessageIcon icon) override {
     MessageBoxState box;
     box.text = text;
+    box.room = BoxRoom();
     box.buttons = buttons;
     box.icon = icon;
     box.result = MessageBoxCancel(buttons);
@@ -455,6 +527,16 @@ class SdlPlatform : public PosixPlatform {
     if (RunModal("message", caption, closeBox, [&] { return MessageBoxBody(&box); }))
       return MessageBoxCancel(buttons);
     return box.result;
+  }
+
+  void ShowFinalMessage(const std::string& caption, const std::string& text, MessageIcon icon,
+                        const std::string& note = "") override {
+    MessageBoxState box;
+    box.text = text;
+    box.room = BoxRoom();
+    box.note = note;
+    box.icon = icon;
+    RunModal("message", caption, true, [&] { return MessageBoxBody(&box); });
   }
 
   bool InputDialog(const std::string& caption, const std::string& prompt,
@@ -563,30 +645,146 @@ class SdlPlatform : public PosixPlatform {
 
   // Rows above the picture: the menu bar of a window (in full screen it lies
   // over the picture's top rows).
-  int TopRows() const { return !fullScreen_ && !menu_.empty() ? SdlUi::kMenuHeight : 0; }
+  int TopRows() const { return !fullScreen_ && !menu_.empty() ? MenuRows() : 0; }
+  // The menu bar's rows at the display's scale.
+  int MenuRows() const { return SdlUi::MenuHeight(uiScale_); }
   bool MenuVisible() const { return !menu_.empty() && (!fullScreen_ || menuShown_ || ui_.PopupOpen()); }
 
-  // Where the picture lies in the window: the largest whole factor that fits
-  // in a window, otherwise (and in full screen) as large as fits, the aspect
-  // kept, centred.
+  // Where the picture lies in the window: as large as fits below the menu
+  // bar, the aspect kept, centred (with sharp whole factors only, the
+  // largest that fits). A whole factor is drawn pixel-sharp, any other size
+  // filtered.
   void Layout() {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
     const int top = TopRows();
     const int aw = std::max(ww, 1), ah = std::max(wh - top, 1);
-    const int k = std::min(aw / width_, ah / height_);
-    int dw, dh;
-    if (k >= 1 && !fullScreen_) {
-      dw = width_ * k;
-      dh = height_ * k;
-    } else if (static_cast<int64_t>(aw) * height_ <= static_cast<int64_t>(ah) * width_) {
-      dw = aw;
-      dh = static_cast<int>(static_cast<int64_t>(aw) * height_ / width_);
+    int dw = 0, dh = 0;
+    FitPicture(aw, ah, wholeOnly_, &dw, &dh);
+    dest_ = SDL_Rect{(aw - dw) / 2, top + (ah - dh) / 2, dw, dh};
+    const bool sharp = dw % width_ == 0 && dh % height_ == 0 && dw / width_ == dh / height_;
+    if (texture_) SDL_SetTextureScaleMode(texture_, sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  }
+
+  // The room for a window's inside on its screen: the work area (without
+  // panels) less the window's frame.
+  void WorkArea(int* w, int* h) const {
+    SDL_Rect area{0, 0, 1024, 768};
+    const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+    if (SDL_GetDisplayUsableBounds(display, &area) != 0) SDL_GetDisplayBounds(display, &area);
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    *w = std::max(area.w - left - right, 1);
+    *h = std::max(area.h - top - bottom, 1);
+  }
+
+  // The picture area a window opens with: the largest whole factor of the
+  // picture that fits the work area below a menu bar, or on a screen too
+  // small for the picture, as much as fits.
+  void OpeningArea(int* w, int* h) const {
+    int maxW = 0, maxH = 0;
+    WorkArea(&maxW, &maxH);
+    FitPicture(maxW, std::max(maxH - MenuRows(), 1), true, w, h);
+  }
+
+  // The largest size of the picture's aspect within w x h; `whole`: the
+  // largest whole factor when one fits.
+  void FitPicture(int w, int h, bool whole, int* dw, int* dh) const {
+    const int k = std::min(w / width_, h / height_);
+    if (whole && k >= 1) {
+      *dw = width_ * k;
+      *dh = height_ * k;
+    } else if (static_cast<int64_t>(w) * height_ <= static_cast<int64_t>(h) * width_) {
+      *dw = w;
+      *dh = static_cast<int>(static_cast<int64_t>(w) * height_ / width_);
     } else {
-      dh = ah;
-      dw = static_cast<int>(static_cast<int64_t>(ah) * width_ / height_);
+      *dh = h;
+      *dw = static_cast<int>(static_cast<int64_t>(h) * width_ / height_);
     }
-    dest_ = SDL_Rect{(aw - dw) / 2, top + (ah - dh) / 2, std::max(dw, 1), std::max(dh, 1)};
+    *dw = std::max(*dw, 1);
+    *dh = std::max(*dh, 1);
+  }
+
+  // Sizes the window for the picture area and the menu bar and centres it;
+  // on a work area too small for it, the area shrinks to fit.
+  void PlaceWindow() {
+    int maxW = 0, maxH = 0;
+    WorkArea(&maxW, &maxH);
+    const int roomH = std::max(maxH - TopRows(), 1);
+    int w = areaW_, h = areaH_;
+    if (w > maxW || h > roomH) FitPicture(std::min(w, maxW), std::min(h, roomH), false, &w, &h);
+    SetWindowSize(w, h + TopRows());
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
+
+  // The widest a box's text may be: the game's window, or before it shows
+  // the work area, less a margin.
+  float BoxRoom() const {
+    int w = 0, h = 0;
+    if (shown_) SDL_GetWindowSize(window_, &w, &h);
+    else WorkArea(&w, &h);
+    return static_cast<float>(w) - 80 * uiScale_;
+  }
+
+  // A second start of the game asked for the window: it comes forward
+  // (looked for every 100 ms).
+  void TakeRaiseRequest() {
+    if (raiseFd_ < 0) return;
+    const uint32_t now = SDL_GetTicks();
+    if (now - lastRaiseLook_ < 100) return;
+    lastRaiseLook_ = now;
+    char buf[16];
+    bool asked = false;
+    while (recv(raiseFd_, buf, sizeof buf, 0) > 0) asked = true;
+    if (!asked || !shown_) return;
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
+    SDL_RaiseWindow(window_);
+  }
+
+  // Once the window manager has framed the window: a window of our size that
+  // does not fit the work area with its frame is placed again.
+  void FitFrame() {
+    if (framed_ || !shown_) return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0 || top + left + bottom + right == 0)
+      return;
+    framed_ = true;
+    if (fullScreen_ || sizeChanged_) return;
+    int maxW = 0, maxH = 0, ww = 0, wh = 0;
+    WorkArea(&maxW, &maxH);
+    SDL_GetWindowSize(window_, &ww, &wh);
+    if (ww > maxW || wh > maxH) PlaceWindow();
+  }
+
+  // The player's choice of sharp whole factors, at the end of the pop-up of
+  // ウィンドウ (when the game's menu bar has one).
+  void AddWholeFactorsItem(std::vector<MenuEntry>* entries) const {
+    for (MenuEntry& m : *entries) {
+      if (!m.popup) continue;
+      if (std::any_of(m.items.begin(), m.items.end(), [](const MenuEntry& i) { return i.id == kWindowItem; })) {
+        MenuEntry item;
+        item.label = "整数倍で表示";
+        item.id = kWholeFactorsItem;
+        item.checked = wholeOnly_;
+        m.items.push_back(item);
+        return;
+      }
+      AddWholeFactorsItem(&m.items);
+    }
+  }
+
+  void SetWholeFactors(bool on) {
+    wholeOnly_ = on;
+    ChooseWholeFactors(on);
+    std::function<void(std::vector<MenuEntry>*)> mark = [&](std::vector<MenuEntry>* entries) {
+      for (MenuEntry& m : *entries) {
+        if (m.id == kWholeFactorsItem) m.checked = on;
+        mark(&m.items);
+      }
+    };
+    mark(&menu_);
+    Layout();
+    RefreshUi();
   }
 
   // A window size change: the layout follows; the player's size of a window
@@ -612,9 +810,10 @@ class SdlPlatform : public PosixPlatform {
     SDL_SetWindowSize(window_, w, h);
   }
 
+  // A window pixel to the picture pixel under its centre.
   void ToPicture(int* x, int* y) const {
-    *x = static_cast<int>(static_cast<int64_t>(*x - dest_.x) * width_ / dest_.w);
-    *y = static_cast<int>(static_cast<int64_t>(*y - dest_.y) * height_ / dest_.h);
+    *x = static_cast<int>(FloorDiv((2 * static_cast<int64_t>(*x - dest_.x) + 1) * width_, 2 * dest_.w));
+    *y = static_cast<int>(FloorDiv((2 * static_cast<int64_t>(*y - dest_.y) + 1) * height_, 2 * dest_.h));
   }
   bool InPicture(int x, int y) const {
     return x >= dest_.x && y >= dest_.y && x < dest_.x + dest_.w && y < dest_.y + dest_.h;
@@ -629,7 +828,7 @@ class SdlPlatform : public PosixPlatform {
   // --- drawing ----------------------------------------------------------------------------
 
   void EnsureUi() {
-    if (!ui_.On()) ui_.Init(window_, renderer_);
+    if (!ui_.On()) ui_.Init(window_, renderer_, uiScale_);
   }
 
   // The interface's widgets over the picture, and `extra` (a dialog).
@@ -656,6 +855,10 @@ class SdlPlatform : public PosixPlatform {
   }
 
   bool TakeChosen(Event* out) {
+    while (!chosen_.empty() && chosen_.front() == kWholeFactorsItem) {
+      chosen_.erase(chosen_.begin());
+      SetWholeFactors(!wholeOnly_);
+    }
     if (chosen_.empty()) return false;
     *out = Event{};
     out->type = EventType::Menu;
@@ -665,13 +868,14 @@ class SdlPlatform : public PosixPlatform {
   }
 
   // The pointer at window row y belongs to the menu bar (or an open menu).
-  bool OverMenu(int y) const { return MenuVisible() && (y < SdlUi::kMenuHeight || ui_.PopupOpen()); }
+  bool OverMenu(int y) const { return MenuVisible() && (y < MenuRows() || ui_.PopupOpen()); }
 
   // The events the host window handles itself: the menu bar's, the layout's,
   // the input method's. True when the game is not to see the event.
   bool HandleUi(const SDL_Event& ev) {
     switch (ev.type) {
       case SDL_WINDOWEVENT:
+        FitFrame();
         if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           Resized();
           return true;
@@ -685,7 +889,7 @@ class SdlPlatform : public PosixPlatform {
         bool refresh = false;
         if (fullScreen_ && !menu_.empty()) {
           // In full screen the menu bar shows while the pointer is in its rows.
-          const bool show = ev.motion.y < SdlUi::kMenuHeight || ui_.PopupOpen();
+          const bool show = ev.motion.y < MenuRows() || ui_.PopupOpen();
           refresh = show != menuShown_;
           menuShown_ = show;
         }
@@ -743,8 +947,10 @@ class SdlPlatform : public PosixPlatform {
     std::unique_ptr<SdlUi> ownUi;
     SdlUi* ui = &ui_;
     if (!shown_) {
-      // The dialog's size, measured in a hidden window, is the window's.
-      int w = 480, h = 200;
+      // The dialog's size, measured in a hidden window as large as the
+      // work area, is the window's.
+      int w = 0, h = 0;
+      WorkArea(&w, &h);
       for (int pass = 0; pass < 2; ++pass) {
         ownWindow = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      w, h, pass ? 0 : SDL_WINDOW_HIDDEN);
@@ -754,7 +960,7 @@ class SdlPlatform : public PosixPlatform {
           return true;
         }
         ownUi = std::make_unique<SdlUi>();
-        ownUi->Init(ownWindow, ownRenderer);
+        ownUi->Init(ownWindow, ownRenderer, uiScale_);
         if (pass) break;
         int boxW = 0, boxH = 0;
         bool closed = false;
@@ -765,8 +971,10 @@ class SdlPlatform : public PosixPlatform {
         SDL_DestroyWindow(ownWindow);
         ownRenderer = nullptr;
         if (boxW > 0) {
-          w = boxW + 2;
-          h = boxH + 2;
+          // Dear ImGui keeps a box 3 rows (scaled) inside the window's edges.
+          const int margin = static_cast<int>(std::ceil(8 * uiScale_));
+          w = boxW + margin;
+          h = boxH + margin;
         }
       }
       ui = ownUi.get();
@@ -790,6 +998,7 @@ class SdlPlatform : public PosixPlatform {
     SDL_StartTextInput();
     frame();
     while (!done) {
+      TakeRaiseRequest();
       SDL_Event ev;
       if (!SDL_WaitEventTimeout(&ev, 30)) {
         frame();
@@ -830,6 +1039,28 @@ class SdlPlatform : public PosixPlatform {
     return closed;
   }
 
+#ifdef __EMSCRIPTEN__
+  // The browser leaves full screen when it likes (Escape) and says so late:
+  // the engine then hears the player's full-screen switch, and the window
+  // takes its size back once the browser has left (a size set before is
+  // lost in the browser's own restoring of the canvas).
+  void FollowBrowserFullScreen() {
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) {
+      browserFull_ = true;
+      return;
+    }
+    if (!browserFull_) return;
+    browserFull_ = false;
+    if (fullScreen_) {
+      chosen_.push_back(40029);
+      return;
+    }
+    SetWindowSize(areaW_, areaH_ + TopRows());
+    Layout();
+    RefreshUi();
+  }
+
+#endif
   // --- events for the engine -------------------------------------------------------------
 
   void Translate(const SDL_Event& ev, Event* out) {
@@ -924,10 +1155,20 @@ class SdlPlatform : public PosixPlatform {
   std::string composing_;            // the input method's text being composed
   std::string gameFolder_;           // the game's real folder (its remembered size)
   int areaW_ = 640, areaH_ = 480;    // the picture area of the window (not full screen)
+  float uiScale_ = 1;                // the display's dots an inch against 96
+  bool wholeOnly_ = false;           // the player chose sharp whole factors only
+  bool framed_ = false;              // the window manager's frame was measured
+  bool maximisedBeforeFull_ = false; // full screen began from a maximised window
+  int raiseFd_ = -1;                 // the socket of requests to come forward, -1: none
+  std::string raisePath_;            // its path
+  uint32_t lastRaiseLook_ = 0;       // when it was last read
   bool sizeChanged_ = false;         // the player resized the window
   int expectW_ = 640, expectH_ = 480; // the window size we last set
   SDL_AudioDeviceID device_ = 0;
   AudioCallback callback_;
+#ifdef __EMSCRIPTEN__
+  bool browserFull_ = false;         // the browser showed the canvas full screen
+#endif
 };
 
 }  // namespace

@@ -5,15 +5,103 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+
+#include "platform/files.h"
+#include "platform/lazylibs.h"
 
 namespace mrv {
 
 namespace {
 
-// A face with the Japanese characters of the menus, the dialogs and the script.
-constexpr const char* kFont = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+// The font's size and the menu bar's height at 96 dots an inch.
 constexpr float kFontSize = 14.0f;
+constexpr float kMenuRows = 20.0f;
+// A font file larger than this is not read (the largest CJK collections are ~30 MB).
+constexpr size_t kFontFileBytes = 64u << 20;
+
+// The face of the menus and dialogs, as fontconfig chose it.
+struct UiFace {
+  std::string file;        // empty: fontconfig knows no face at all
+  int index = 0;           // the face within a collection file
+  bool japanese = false;   // it covers Japanese
+};
+
+// fontconfig's best face for the text's family with Japanese: another
+// family's Japanese face when that one is missing, a sans-serif face without
+// Japanese when no face has it.
+UiFace FindUiFace() {
+  UiFace face;
+  const FontCalls* fc = FontLibraries();
+  if (!fc) return face;
+  FcPattern* pattern = fc->FcPatternCreate();
+  fc->FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(kTextFamily));
+  fc->FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+  fc->FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+  fc->FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  fc->FcDefaultSubstitute(pattern);
+  FcResult result;
+  FcPattern* match = fc->FcFontMatch(nullptr, pattern, &result);
+  fc->FcPatternDestroy(pattern);
+  if (!match) return face;
+  FcChar8* file = nullptr;
+  if (fc->FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+    face.file = reinterpret_cast<const char*>(file);
+    fc->FcPatternGetInteger(match, FC_INDEX, 0, &face.index);
+    FcLangSet* langs = nullptr;
+    face.japanese = fc->FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch && langs &&
+                    fc->FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) != FcLangDifferentLang;
+  }
+  fc->FcPatternDestroy(match);
+  return face;
+}
+
+// FreeType opens the face as an outline font with a character map (what
+// Dear ImGui's rasteriser needs: it stops the program on a file it cannot read).
+bool FaceReadable(const UiFace& face) {
+  const FontCalls* fc = FontLibraries();
+  FT_Library library = nullptr;
+  if (!fc || fc->FT_Init_FreeType(&library) != 0) return false;
+  FT_Face ft = nullptr;
+  bool ok = fc->FT_New_Face(library, face.file.c_str(), face.index, &ft) == 0;
+  if (ok) ok = FT_IS_SFNT(ft) && FT_IS_SCALABLE(ft) && ft->charmap != nullptr;
+  if (ft) fc->FT_Done_Face(ft);
+  fc->FT_Done_FreeType(library);
+  return ok;
+}
+
+// Says once a run what the menus lack.
+void SayUiFont(const char* what) {
+  static bool said = false;
+  if (said) return;
+  said = true;
+  std::fprintf(stderr, "miravel: %s (install fonts-ipafont-gothic)\n", what);
+}
+
+// Gives the atlas the menus' face at `size` pixels: fontconfig's, else Dear
+// ImGui's own Latin face. The file's bytes go to *data, which must outlive
+// the atlas.
+void AddUiFont(ImFontAtlas* atlas, float size, std::vector<uint8_t>* data) {
+  const UiFace face = FindUiFace();
+  if (!face.file.empty() && FaceReadable(face) && ReadWholeFile(face.file, data, kFontFileBytes)) {
+    ImFontConfig config;
+    config.FontDataOwnedByAtlas = false;
+    config.FontNo = face.index;
+    atlas->AddFontFromMemoryTTF(data->data(), static_cast<int>(data->size()), size, &config,
+                                face.japanese ? atlas->GetGlyphRangesJapanese() : atlas->GetGlyphRangesDefault());
+    if (atlas->Build()) {
+      if (!face.japanese) SayUiFont("no Japanese font found: the menus and dialogs show only Latin letters");
+      return;
+    }
+    atlas->Clear();
+  }
+  SayUiFont("no font found: the menus and dialogs use a small built-in face of Latin letters");
+  ImFontConfig config;
+  config.SizePixels = std::round(13.0f * size / kFontSize);
+  atlas->AddFontDefault(&config);
+  atlas->Build();
+}
 
 // Makes `c` current for the scope and puts the previous one back.
 struct UseContext {
@@ -38,10 +126,11 @@ void SetClipboard(void*, const char* text) { SDL_SetClipboardText(text); }
 // The context
 // ---------------------------------------------------------------------------
 
-bool SdlUi::Init(SDL_Window* window, SDL_Renderer* renderer) {
+bool SdlUi::Init(SDL_Window* window, SDL_Renderer* renderer, float scale) {
   if (context_) return true;
   window_ = window;
   renderer_ = renderer;
+  scale_ = std::max(scale, 1.0f);
   ImGuiContext* previous = ImGui::GetCurrentContext();
   context_ = ImGui::CreateContext();
   ImGui::SetCurrentContext(context_);
@@ -65,14 +154,15 @@ bool SdlUi::Init(SDL_Window* window, SDL_Renderer* renderer) {
       {ImGuiKey_Y, SDL_SCANCODE_Y},             {ImGuiKey_Z, SDL_SCANCODE_Z},
   };
   for (const auto& [key, code] : keys) io.KeyMap[key] = code;
-  if (!io.Fonts->AddFontFromFileTTF(kFont, kFontSize, nullptr, io.Fonts->GetGlyphRangesJapanese()))
-    io.Fonts->AddFontDefault();
+  const float fontSize = std::round(kFontSize * scale_);
+  AddUiFont(io.Fonts, fontSize, &fontData_);
   ImGuiStyle& style = ImGui::GetStyle();
   ImGui::StyleColorsLight(&style);
-  // A menu bar of kMenuHeight rows: the font's line and the padding.
-  style.FramePadding.y = (kMenuHeight - kFontSize) / 2;
+  style.ScaleAllSizes(scale_);
+  // A menu bar of menuHeight_ rows: the font's line and the padding.
+  style.FramePadding.y = std::max(0.0f, (static_cast<float>(MenuHeight(scale_)) - io.Fonts->Fonts[0]->FontSize) / 2);
   // Room for the whole menu bar across a 640-pixel window.
-  style.ItemSpacing.x = 6;
+  style.ItemSpacing.x = 6 * scale_;
   style.WindowRounding = 0;
   style.PopupRounding = 0;
   ImGui_ImplSDLRenderer_Init(renderer_);
@@ -81,6 +171,8 @@ bool SdlUi::Init(SDL_Window* window, SDL_Renderer* renderer) {
   drawn_ = false;
   return true;
 }
+
+int SdlUi::MenuHeight(float scale) { return static_cast<int>(std::lround(kMenuRows * std::max(scale, 1.0f))); }
 
 void SdlUi::Shutdown() {
   if (!context_) return;
@@ -234,6 +326,9 @@ bool DrawModal(const char* id, const std::string& caption, bool closeBox, bool* 
   return done;
 }
 
+// A size given for the 14-pixel font, at the font's size now.
+static float Em(float pixels) { return pixels * ImGui::GetFontSize() / kFontSize; }
+
 static bool Pressed(ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); }
 
 MessageResult MessageBoxCancel(MessageButtons buttons) {
@@ -272,17 +367,27 @@ bool MessageBoxBody(MessageBoxState* box) {
     ImGui::TextUnformatted(mark);
     ImGui::SameLine();
   }
-  const float wrap = std::min(ImGui::CalcTextSize(box->text.c_str()).x, 420.0f);
+  // As wide as the text, up to a comfortable line that fits the window.
+  const float widest = std::max(ImGui::CalcTextSize(box->text.c_str()).x, ImGui::CalcTextSize(box->note.c_str()).x);
+  const float wrap = std::max(Em(120), std::min({widest, Em(560), box->room}));
+  ImGui::BeginGroup();
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap + 1);
   ImGui::TextUnformatted(box->text.c_str());
+  if (!box->note.empty()) {
+    ImGui::Dummy(ImVec2(0, Em(6)));
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.25f, 0.25f, 0.3f, 1));
+    ImGui::TextUnformatted(box->note.c_str());
+    ImGui::PopStyleColor();
+  }
   ImGui::PopTextWrapPos();
+  ImGui::EndGroup();
   ImGui::Spacing();
   const int n = static_cast<int>(buttons.size());
   if (Pressed(ImGuiKey_LeftArrow) || (Pressed(ImGuiKey_Tab) && ImGui::GetIO().KeyShift))
     box->focus = (box->focus + n - 1) % n;
   else if (Pressed(ImGuiKey_RightArrow) || Pressed(ImGuiKey_Tab))
     box->focus = (box->focus + 1) % n;
-  const float width = 88;
+  const float width = Em(88);
   const float all = n * width + (n - 1) * ImGui::GetStyle().ItemSpacing.x;
   ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), (ImGui::GetWindowWidth() - all) / 2));
   bool done = false;
@@ -314,7 +419,7 @@ bool MessageBoxBody(MessageBoxState* box) {
 bool InputBody(InputDialogState* input) {
   if (!input->prompt.empty()) ImGui::TextUnformatted(input->prompt.c_str());
   if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
-  ImGui::SetNextItemWidth(300);
+  ImGui::SetNextItemWidth(Em(300));
   bool done = ImGui::InputText("##text", input->buffer, sizeof input->buffer,
                                ImGuiInputTextFlags_EnterReturnsTrue);
   const ImVec2 at = ImGui::GetItemRectMin(), end = ImGui::GetItemRectMax();
@@ -346,11 +451,11 @@ bool SettingsBody(DialogSpec* dialog, bool* moved, bool* cancelled) {
     ImGui::PushID(static_cast<int>(i));
     if (s.vertical) {
       // A column: its caption above, the slider with `min` at the top.
-      if (!first) ImGui::SameLine(0, 16);
+      if (!first) ImGui::SameLine(0, Em(16));
       ImGui::BeginGroup();
       ImGui::TextUnformatted(s.label.c_str());
       int shownValue = s.min + s.max - s.value;
-      if (ImGui::VSliderInt("##v", ImVec2(36, 140), &shownValue, s.min, s.max, "")) {
+      if (ImGui::VSliderInt("##v", ImVec2(Em(36), Em(140)), &shownValue, s.min, s.max, "")) {
         s.value = s.min + s.max - shownValue;
         *moved = true;
       }
@@ -358,17 +463,17 @@ bool SettingsBody(DialogSpec* dialog, bool* moved, bool* cancelled) {
     } else {
       if (!dialog->leftLabel.empty() || !dialog->rightLabel.empty()) {
         ImGui::TextUnformatted(dialog->leftLabel.c_str());
-        ImGui::SameLine(300 - ImGui::CalcTextSize(dialog->rightLabel.c_str()).x);
+        ImGui::SameLine(Em(300) - ImGui::CalcTextSize(dialog->rightLabel.c_str()).x);
         ImGui::TextUnformatted(dialog->rightLabel.c_str());
       }
-      ImGui::SetNextItemWidth(300);
+      ImGui::SetNextItemWidth(Em(300));
       *moved |= ImGui::SliderInt("##h", &s.value, std::min(s.min, s.max), std::max(s.min, s.max));
     }
     first = false;
     ImGui::PopID();
   }
   if (dialog->choices.empty()) return Pressed(ImGuiKey_Escape) || Pressed(ImGuiKey_Enter);
-  ImGui::SetNextItemWidth(200);
+  ImGui::SetNextItemWidth(Em(200));
   const int count = static_cast<int>(dialog->choices.size());
   dialog->choice = std::clamp(dialog->choice, 0, count - 1);
   if (ImGui::BeginCombo("##list", dialog->choices[static_cast<size_t>(dialog->choice)].c_str())) {
@@ -377,9 +482,9 @@ bool SettingsBody(DialogSpec* dialog, bool* moved, bool* cancelled) {
         dialog->choice = i;
     ImGui::EndCombo();
   }
-  bool done = ImGui::Button("OK", ImVec2(70, 0)) || Pressed(ImGuiKey_Enter);
+  bool done = ImGui::Button("OK", ImVec2(Em(70), 0)) || Pressed(ImGuiKey_Enter);
   ImGui::SameLine();
-  if (ImGui::Button("ｷｬﾝｾﾙ", ImVec2(70, 0)) || Pressed(ImGuiKey_Escape)) {
+  if (ImGui::Button("ｷｬﾝｾﾙ", ImVec2(Em(70), 0)) || Pressed(ImGuiKey_Escape)) {
     *cancelled = true;
     done = true;
   }

@@ -24,8 +24,9 @@ class SdlUi {
   SdlUi(const SdlUi&) = delete;
   SdlUi& operator=(const SdlUi&) = delete;
 
-  // Makes the context for `window` drawn by `renderer` (both stay ours to free).
-  bool Init(SDL_Window* window, SDL_Renderer* renderer);
+  // Makes the context for `window` drawn by `renderer` (both stay ours to
+  // free), its font and sizes `scale` times those of a 96-dpi screen.
+  bool Init(SDL_Window* window, SDL_Renderer* renderer, float scale);
   void Shutdown();
   bool On() const { return context_ != nullptr; }
 
@@ -38,8 +39,9 @@ class SdlUi {
 
   // What the last frame knew: a pop-up is open.
   bool PopupOpen() const { return popupOpen_; }
-  // The height of the menu bar (the font's line and its padding).
-  static constexpr int kMenuHeight = 20;
+  // The height of the menu bar (the font's line and its padding): 20 rows
+  // at 96 dpi.
+  static int MenuHeight(float scale);
 
  private:
   ImGuiContext* context_ = nullptr;
@@ -48,6 +50,8 @@ class SdlUi {
   uint32_t lastFrame_ = 0;
   bool popupOpen_ = false;
   bool drawn_ = false;      // a frame was made since Init
+  float scale_ = 1;         // sizes against a 96-dpi screen
+  std::vector<uint8_t> fontData_;  // the font file the atlas reads
 };
 
 // --- widgets (inside SdlUi::Frame) ---------------------------------------------------------
@@ -65,6 +69,8 @@ bool DrawModal(const char* id, const std::string& caption, bool closeBox, bool* 
 // The bodies of the dialogs. Each returns true when the dialog is done.
 struct MessageBoxState {
   std::string text;
+  std::string note;             // a line apart below the text, or empty
+  float room = 0;               // the widest the text may be (pixels)
   MessageButtons buttons = MessageButtons::Ok;
   MessageIcon icon = MessageIcon::None;
   int focus = 0;                // the button Enter presses

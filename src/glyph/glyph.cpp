@@ -2,8 +2,7 @@
 // character, and the 3 x 3 reduction turns the triple-size rendering into a
 // coverage cell.
 
-#include "text/glyph.h"
-#include "text/text.h"
+#include "glyph/glyph.h"
 
 #include "platform/lazylibs.h"
 #include FT_TRUETYPE_TAGS_H
@@ -18,7 +17,7 @@
 #include "script/limits.h"
 #include "script/sjis.h"
 
-namespace mrv::text {
+namespace mrv::glyph {
 
 namespace {
 
@@ -26,7 +25,7 @@ namespace {
 const FontCalls& Fonts() { return *FontLibraries(); }
 
 // The face every unknown name falls back to.
-constexpr const char* kFallbackFamily = "IPAGothic";
+constexpr const char* kFallbackFamily = kTextFamily;
 
 // ---------------------------------------------------------------------------
 // The vertical forms of a face (its OpenType 'vert' single substitutions)
@@ -297,11 +296,13 @@ std::string FaceFile(const std::string& sjisFace) {
   return file;
 }
 
-bool RenderChar(const FontRequest& font, uint16_t code, bool doubleDraw, uint8_t* scratch, int sw,
-                int sh) {
-  std::memset(scratch, 0, static_cast<size_t>(sw) * sh);
-  uint32_t unicode = SjisCharToUnicode(code);
-  if (unicode == 0 || font.height <= 0) return false;
+namespace {
+
+// Adds the glyph of one character to the scratch (the cell's top-left at
+// (0, 0)), moved `shiftX` pixels right; `half` asks for the right half of a
+// cell in vertical writing. False when no face has the glyph.
+bool AddChar(const FontRequest& font, uint32_t unicode, int shiftX, bool half, bool doubleDraw,
+             uint8_t* scratch, int sw, int sh) {
   FontEngine& fe = FontEngine::Get();
   Face* face = fe.ForName(font.face);
   FT_UInt glyph = face ? Fonts().FT_Get_Char_Index(face->ft, unicode) : 0;
@@ -321,9 +322,9 @@ bool RenderChar(const FontRequest& font, uint16_t code, bool doubleDraw, uint8_t
   int along = font.width > 0 ? 2 * font.width : across;
   int sizeX = font.vertical ? across : along;
   int sizeY = font.vertical ? along : across;
-  int originX = 0, baseline;
+  int originX = shiftX, baseline;
   if (font.vertical) {
-    originX = (font.height - sizeX) / 2;
+    originX += (font.height - sizeX) / 2 + (half ? sizeX / 2 : 0);
     baseline = sizeY * face->ascender / (face->ascender + face->descender);
     auto v = face->vertical.find(glyph);
     if (v != face->vertical.end()) glyph = v->second;
@@ -345,6 +346,26 @@ bool RenderChar(const FontRequest& font, uint16_t code, bool doubleDraw, uint8_t
   AddBitmap(slot->bitmap, x, y, scratch, sw, sh);
   if (doubleDraw) AddBitmap(slot->bitmap, x + 1, y, scratch, sw, sh);
   return true;
+}
+
+}  // namespace
+
+bool RenderChar(const FontRequest& font, uint16_t code, bool doubleDraw, uint8_t* scratch, int sw,
+                int sh) {
+  std::memset(scratch, 0, static_cast<size_t>(sw) * sh);
+  if (font.height <= 0) return false;
+  if (!IsHalfPair(code)) {
+    uint32_t unicode = SjisCharToUnicode(code);
+    return unicode != 0 && AddChar(font, unicode, 0, false, doubleDraw, scratch, sw, sh);
+  }
+  // Two half-width glyphs in the one cell: the second starts where a
+  // half-width character of the face ends.
+  uint32_t left = SjisCharToUnicode(code >> 8), right = SjisCharToUnicode(code & 0xFF);
+  bool drawn = left != 0 && AddChar(font, left, 0, false, doubleDraw, scratch, sw, sh);
+  int advance = font.vertical ? 0 : font.width > 0 ? font.width : font.height / 2;
+  if (right != 0 && AddChar(font, right, advance, font.vertical, doubleDraw, scratch, sw, sh))
+    drawn = true;
+  return drawn;
 }
 
 void ReduceGlyph(const uint8_t* scratch, int stride, int cw, int ch, uint8_t* out) {
@@ -394,6 +415,7 @@ struct GlyphKeyHash {
 struct GlyphCache {
   std::unordered_map<GlyphKey, std::vector<uint8_t>, GlyphKeyHash> cells;
   std::vector<uint8_t> scratch;
+  std::vector<uint8_t> typed;   // the last cell of drawing type 1 or 2 (not cached)
   GlyphCacheStats stats;
 };
 
@@ -431,6 +453,21 @@ const uint8_t* SmoothedGlyph(const std::string& face, int cw, int ch, bool bold,
   return placed.first->second.data();
 }
 
+const uint8_t* TypedGlyph(const std::string& face, int cw, int ch, bool bold, int type,
+                          uint16_t code) {
+  if (type == 0) return SmoothedGlyph(face, cw, ch, bold, false, code);
+  if (cw <= 0 || ch <= 0 || cw > limits::kGlyphCellMax || ch > limits::kGlyphCellMax) return nullptr;
+  std::vector<uint8_t>& cell = Cache().typed;
+  cell.assign(static_cast<size_t>(cw) * ch, 0);
+  FontRequest font;
+  font.face = face;
+  font.height = ch;
+  font.width = cw / 2;
+  font.bold = bold;
+  RenderChar(font, code, false, cell.data(), cw, ch);
+  return cell.data();
+}
+
 GlyphCacheStats GlyphCacheInfo() {
   GlyphCacheStats s = Cache().stats;
   s.entries = Cache().cells.size();
@@ -442,4 +479,4 @@ void ClearGlyphCache() {
   Cache().stats = GlyphCacheStats{};
 }
 
-}  // namespace mrv::text
+}  // namespace mrv::glyph

@@ -8,12 +8,11 @@
 #include "graphics/surface.h"
 #include "support/folder.h"
 #include "support/game.h"
-#include "text/glyph.h"
+#include "glyph/glyph.h"
 
 namespace mrv::test {
 
 namespace fs = std::filesystem;
-using text::SjisCode;
 
 static std::string Canonical(const std::string& file) {
   std::error_code ec;
@@ -23,12 +22,12 @@ static std::string Canonical(const std::string& file) {
 static uint16_t Code(const char* utf8) { return SjisCode(Utf8ToSjis(utf8).c_str()); }
 
 TEST(Glyph, FaceLookupFallsBackToIPAGothic) {
-  const std::string gothic = Canonical(text::FaceFile(Utf8ToSjis("IPAGothic")));
+  const std::string gothic = Canonical(glyph::FaceFile(Utf8ToSjis("IPAGothic")));
   ASSERT_NE(gothic.find("ipag.ttf"), std::string::npos) << gothic;
   for (const char* name : {"ＭＳ ゴシック", "ＭＳ 明朝", "@ＭＳ ゴシック", "No Such Face", ""})
-    EXPECT_EQ(Canonical(text::FaceFile(Utf8ToSjis(name))), gothic) << name;
+    EXPECT_EQ(Canonical(glyph::FaceFile(Utf8ToSjis(name))), gothic) << name;
   // A face fontconfig has is used as it is.
-  EXPECT_NE(Canonical(text::FaceFile(Utf8ToSjis("IPAMincho"))).find("ipam.ttf"), std::string::npos);
+  EXPECT_NE(Canonical(glyph::FaceFile(Utf8ToSjis("IPAMincho"))).find("ipam.ttf"), std::string::npos);
 }
 
 // The program run with a fontconfig that knows only the fonts of `fontDir`
@@ -71,19 +70,19 @@ TEST(Glyph, ReductionWeights) {
       uint8_t scratch[9] = {};
       scratch[j * 3 + i] = 255;
       uint8_t out = 0;
-      text::ReduceGlyph(scratch, 3, 1, 1, &out);
+      glyph::ReduceGlyph(scratch, 3, 1, 1, &out);
       EXPECT_EQ(out, 255 * weights[j][i] / 16) << i << "," << j;
     }
   uint8_t full[9];
   std::fill(full, full + 9, 255);
   uint8_t out = 0;
-  text::ReduceGlyph(full, 3, 1, 1, &out);
+  glyph::ReduceGlyph(full, 3, 1, 1, &out);
   EXPECT_EQ(out, 255);
   // Blocks do not bleed into each other.
   uint8_t pair[2] = {9, 9};
   uint8_t scratch[3 * 6] = {};
   scratch[4] = 160;  // the second block's middle column, top row
-  text::ReduceGlyph(scratch, 6, 2, 1, pair);
+  glyph::ReduceGlyph(scratch, 6, 2, 1, pair);
   EXPECT_EQ(pair[0], 0);
   EXPECT_EQ(pair[1], 160 * 2 / 16);
 }
@@ -108,15 +107,15 @@ TEST(Glyph, SmoothedCellIsTheReducedTripleRendering) {
   const int cw = 24, ch = 26;
   for (bool bold : {false, true}) {
     SCOPED_TRACE(bold);
-    text::FontRequest font;
+    glyph::FontRequest font;
     font.face = face;
     font.height = 3 * ch;
     font.width = 3 * cw / 2;
     font.bold = bold;
     std::vector<uint8_t> scratch(static_cast<size_t>(9) * cw * ch);
-    ASSERT_TRUE(text::RenderChar(font, Code("漢"), bold, scratch.data(), 3 * cw, 3 * ch));
+    ASSERT_TRUE(glyph::RenderChar(font, Code("漢"), bold, scratch.data(), 3 * cw, 3 * ch));
     std::vector<uint8_t> want = Reference(scratch, cw, ch);
-    const uint8_t* got = text::SmoothedGlyph(face, cw, ch, bold, false, Code("漢"));
+    const uint8_t* got = glyph::SmoothedGlyph(face, cw, ch, bold, false, Code("漢"));
     ASSERT_NE(got, nullptr);
     EXPECT_EQ(std::vector<uint8_t>(got, got + cw * ch), want);
     long sum = 0;
@@ -124,13 +123,13 @@ TEST(Glyph, SmoothedCellIsTheReducedTripleRendering) {
     EXPECT_GT(sum, 255L * cw * ch / 10) << "a dense character covers a good part of its cell";
   }
   // Drawing twice one scratch pixel apart adds exactly the shifted copy.
-  text::FontRequest font;
+  glyph::FontRequest font;
   font.face = face;
   font.height = 3 * ch;
   font.width = 3 * cw / 2;
   std::vector<uint8_t> once(static_cast<size_t>(9) * cw * ch), twice(once.size());
-  text::RenderChar(font, Code("川"), false, once.data(), 3 * cw, 3 * ch);
-  text::RenderChar(font, Code("川"), true, twice.data(), 3 * cw, 3 * ch);
+  glyph::RenderChar(font, Code("川"), false, once.data(), 3 * cw, 3 * ch);
+  glyph::RenderChar(font, Code("川"), true, twice.data(), 3 * cw, 3 * ch);
   for (int y = 0; y < 3 * ch; ++y)
     for (int x = 0; x < 3 * cw; ++x) {
       size_t k = static_cast<size_t>(y) * 3 * cw + x;
@@ -144,7 +143,7 @@ TEST(Glyph, VerticalFormsAndBadCodes) {
   // The long vowel mark lies across the line in horizontal writing and
   // along it (its vertical form) in vertical writing.
   auto extent = [&](bool vertical, int* w, int* h) {
-    const uint8_t* g = text::SmoothedGlyph(face, 30, 30, false, vertical, Code("ー"));
+    const uint8_t* g = glyph::SmoothedGlyph(face, 30, 30, false, vertical, Code("ー"));
     int x0 = 30, x1 = -1, y0 = 30, y1 = -1;
     for (int y = 0; y < 30; ++y)
       for (int x = 0; x < 30; ++x)
@@ -163,22 +162,22 @@ TEST(Glyph, VerticalFormsAndBadCodes) {
   // Codes without a character, a lone lead byte and a user-defined character
   // the face lacks draw nothing.
   for (uint16_t code : {uint16_t{0x8540}, uint16_t{0x8200}, uint16_t{0xF040}, uint16_t{0x81FF}}) {
-    const uint8_t* g = text::SmoothedGlyph(face, 20, 20, true, false, code);
+    const uint8_t* g = glyph::SmoothedGlyph(face, 20, 20, true, false, code);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(*std::max_element(g, g + 400), 0) << std::hex << code;
   }
-  EXPECT_EQ(text::SmoothedGlyph(face, 0, 20, false, false, Code("あ")), nullptr);
-  EXPECT_EQ(text::SmoothedGlyph(face, 20, 5000, false, false, Code("あ")), nullptr);
+  EXPECT_EQ(glyph::SmoothedGlyph(face, 0, 20, false, false, Code("あ")), nullptr);
+  EXPECT_EQ(glyph::SmoothedGlyph(face, 20, 5000, false, false, Code("あ")), nullptr);
 }
 
 TEST(Glyph, CacheKeepsCells) {
-  text::ClearGlyphCache();
+  glyph::ClearGlyphCache();
   const std::string face = Utf8ToSjis("ＭＳ ゴシック");
-  const uint8_t* a = text::SmoothedGlyph(face, 26, 26, true, false, Code("猫"));
-  const uint8_t* b = text::SmoothedGlyph(face, 26, 26, true, false, Code("猫"));
+  const uint8_t* a = glyph::SmoothedGlyph(face, 26, 26, true, false, Code("猫"));
+  const uint8_t* b = glyph::SmoothedGlyph(face, 26, 26, true, false, Code("猫"));
   EXPECT_EQ(a, b);
-  text::SmoothedGlyph(face, 26, 26, false, false, Code("猫"));
-  text::GlyphCacheStats s = text::GlyphCacheInfo();
+  glyph::SmoothedGlyph(face, 26, 26, false, false, Code("猫"));
+  glyph::GlyphCacheStats s = glyph::GlyphCacheInfo();
   EXPECT_EQ(s.hits, 1u);
   EXPECT_EQ(s.misses, 2u);
   EXPECT_EQ(s.entries, 2u);
@@ -208,7 +207,7 @@ TEST(Glyph, PrintedCharacterBlendsExactly) {
     g.Script(std::string("*define\ngame\n*start\ntextspeed 0\n") + c.setup + "#ff8040猫\nend\n");
     g.Run();
     ASSERT_EQ(g.result.kind, RunResult::End) << g.result.errorMessage;
-    const uint8_t* cov = text::SmoothedGlyph(Utf8ToSjis("ＭＳ ゴシック"), 26, 26, true, false, Code("猫"));
+    const uint8_t* cov = glyph::SmoothedGlyph(Utf8ToSjis("ＭＳ ゴシック"), 26, 26, true, false, Code("猫"));
     // The reference: black scene, the frame's tint of black is black, then the
     // shadow and colour passes of the same coverage.
     const int W = 640, x0 = 21, y0 = 16;
@@ -232,7 +231,7 @@ TEST(Glyph, PrintedCharacterBlendsExactly) {
         }
       }
     const gfx::Surface& dest = g.engine->gfx.DestSurface;
-    const gfx::Surface& layer = g.engine->gfx.TextLayerSurface;
+    const gfx::Surface& layer = g.engine->gfx.window.layer.colours;
     int mismatches = 0;
     for (int y = 0; y < 50; ++y)
       for (int x = 0; x < 60; ++x) {
@@ -268,7 +267,7 @@ TEST(Glyph, StringSpriteHasPictureAndMaskPerColour) {
   EXPECT_EQ(s.premultiplied, 1);
   // Where the glyph is opaque, the red cell's picture is T[red][a] over
   // black and its mask is dark; outside the glyphs the mask is white.
-  const uint8_t* cov = text::SmoothedGlyph(Utf8ToSjis("ＭＳ ゴシック"), 20, 20, true, false, Code("あ"));
+  const uint8_t* cov = glyph::SmoothedGlyph(Utf8ToSjis("ＭＳ ゴシック"), 20, 20, true, false, Code("あ"));
   int checked = 0;
   for (int y = 0; y < 20; ++y)
     for (int x = 1; x < 20; ++x) {
@@ -329,6 +328,93 @@ TEST(Glyph, MenuTextTypes) {
       EXPECT_EQ(dark, 0);
     }
   }
+}
+
+
+// A pair of single-byte characters fills the one cell with both half-width
+// glyphs: the first as it is alone, the second moved by the half-width
+// advance; bold and the vertical cell as well. Pairs with no character on
+// one side draw the other only.
+TEST(Glyph, SingleBytePairIsTwoHalfWidthGlyphs) {
+  const std::string face = Utf8ToSjis("ＭＳ ゴシック");
+  const int cw = 24, ch = 24;
+  glyph::FontRequest font;
+  font.face = face;
+  font.height = 3 * ch;
+  font.width = 3 * cw / 2;
+  for (bool bold : {false, true}) {
+    SCOPED_TRACE(bold);
+    font.bold = bold;
+    const size_t n = static_cast<size_t>(9) * cw * ch;
+    std::vector<uint8_t> a(n), b(n), pair(n);
+    ASSERT_TRUE(glyph::RenderChar(font, 'A', bold, a.data(), 3 * cw, 3 * ch));
+    ASSERT_TRUE(glyph::RenderChar(font, 'B', bold, b.data(), 3 * cw, 3 * ch));
+    ASSERT_TRUE(glyph::RenderChar(font, 'A' << 8 | 'B', bold, pair.data(), 3 * cw, 3 * ch));
+    const int advance = 3 * cw / 2;
+    for (int y = 0; y < 3 * ch; ++y)
+      for (int x = 0; x < 3 * cw; ++x) {
+        size_t k = static_cast<size_t>(y) * 3 * cw + x;
+        uint8_t right = x >= advance ? b[k - advance] : 0;
+        ASSERT_EQ(pair[k], std::max(a[k], right)) << x << "," << y;
+      }
+    // Each half of the reduced cell has ink of its own.
+    const uint8_t* cell = glyph::SmoothedGlyph(face, cw, ch, bold, false, 'A' << 8 | 'B');
+    long left = 0, rightInk = 0;
+    for (int y = 0; y < ch; ++y)
+      for (int x = 0; x < cw; ++x) (x < cw / 2 ? left : rightInk) += cell[y * cw + x];
+    EXPECT_GT(left, 255L * 10);
+    EXPECT_GT(rightInk, 255L * 10);
+  }
+  std::vector<uint8_t> lone(static_cast<size_t>(9) * cw * ch), withLead(lone.size());
+  glyph::RenderChar(font, 's', false, lone.data(), 3 * cw, 3 * ch);
+  // "s" and the lead byte of 」: the lead byte alone is no character.
+  EXPECT_TRUE(glyph::RenderChar(font, 's' << 8 | 0x81, false, withLead.data(), 3 * cw, 3 * ch));
+  EXPECT_EQ(withLead, lone);
+  EXPECT_FALSE(glyph::RenderChar(font, 0x80 << 8 | 0xFD, false, withLead.data(), 3 * cw, 3 * ch));
+  // Vertical writing sets the pair side by side across the column.
+  const uint8_t* v = glyph::SmoothedGlyph(face, cw, ch, false, true, '1' << 8 | '2');
+  long top = 0, bottom = 0, leftV = 0, rightV = 0;
+  for (int y = 0; y < ch; ++y)
+    for (int x = 0; x < cw; ++x) {
+      (y < ch / 2 ? top : bottom) += v[y * cw + x];
+      (x < cw / 2 ? leftV : rightV) += v[y * cw + x];
+    }
+  EXPECT_GT(leftV, 255L * 5);
+  EXPECT_GT(rightV, 255L * 5);
+}
+
+// A string sprite and a text sprite take single-byte characters in pairs:
+// "12 OK" is two cells ("12", "OK"), not the "1" alone it was.
+TEST(Glyph, SpritesDrawSingleBytePairs) {
+  Game g;
+  g.Script("*define\ngame\n*start\n"
+           "lsp 1, \":s/20,20,0;#ffffff12 OK\", 0, 0\n"
+           "strsp 2,\"回数 12\",0,100,10,1,20,20,0,0,0,0\nend\n");
+  g.Run();
+  ASSERT_EQ(g.result.kind, RunResult::End) << g.result.errorMessage;
+  auto inkedColumns = [](const gfx::Surface& s, int from, int to, bool mask) {
+    int n = 0;
+    for (int x = from; x < to; ++x)
+      for (int y = 0; y < s.Height(); ++y) {
+        const uint8_t* p = s.Row(y) + 3 * x;
+        if (mask ? p[0] < 128 : p[0] > 128) {
+          ++n;
+          break;
+        }
+      }
+    return n;
+  };
+  const gfx::Surface& str = g.engine->gfx.sprites[1].surface;
+  const int m = str.Width() / 2;  // five bytes at a pitch of 20 halved, and the shadow's column
+  ASSERT_EQ(m, 51);
+  // Ink in every half cell of the mask: "1", "2", "O", "K".
+  for (int half = 0; half < 4; ++half)
+    EXPECT_GT(inkedColumns(str, m + half * 10, m + half * 10 + 10, true), 0) << half;
+  const gfx::Surface& text = g.engine->gfx.sprites[2].surface;
+  const int w = text.Width() / 2;
+  // 回, 数, then "12" in the third cell, both halves.
+  EXPECT_GT(inkedColumns(text, w + 40, w + 50, true), 0);
+  EXPECT_GT(inkedColumns(text, w + 50, w + 60, true), 0);
 }
 
 }  // namespace mrv::test

@@ -1,0 +1,717 @@
+// The script engine's data commands: stores and arithmetic, random numbers
+// and trigonometry, numbers and text, date, time and the engine, and the
+// define-phase declarations. The rows are at the end.
+//
+// A command needing a target of one kind reports its own message before it
+// reads anything else. Numeric stores are followed by ApplyLimits where the
+// command's rule says so; the others (atoi, len, cmp, split, date, time,
+// gettag) store without it.
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/commands.h"
+#include "engine/compiled.h"
+#include "script/command.h"
+#include "script/error.h"
+#include "script/sjis.h"
+
+namespace mrv {
+
+// ---------------------------------------------------------------------------
+// Targets and shared helpers
+// ---------------------------------------------------------------------------
+
+void AppendFullWidthNumber(std::string* out, int32_t v) {
+  if (v < 0) out->append("\x81\x7c");
+  uint32_t a = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>(a % 10);
+    a /= 10;
+  } while (a);
+  while (n--) {
+    out->push_back('\x82');
+    out->push_back(static_cast<char>(0x4f + digits[n]));
+  }
+}
+
+// The decimal value of a string as `atoi` reads it: leading white space and
+// a sign, then digits up to the first other character; 0 without digits.
+// Values beyond the 32-bit range are held at its ends.
+static int32_t DecimalValue(const std::string& s) {
+  size_t p = 0;
+  while (p < s.size() && (s[p] == ' ' || (s[p] >= '\t' && s[p] <= '\r'))) ++p;
+  bool neg = false;
+  if (p < s.size() && (s[p] == '-' || s[p] == '+')) neg = s[p++] == '-';
+  int64_t v = 0;
+  const int64_t cap = int64_t{std::numeric_limits<int32_t>::max()} + 1;
+  for (; p < s.size() && s[p] >= '0' && s[p] <= '9'; ++p) v = std::min(cap, v * 10 + (s[p] - '0'));
+  if (neg) return static_cast<int32_t>(-v);
+  return static_cast<int32_t>(std::min(v, cap - 1));
+}
+
+// ---------------------------------------------------------------------------
+// Assignment and arithmetic
+// ---------------------------------------------------------------------------
+
+// ---- Numeric stores: mov, add, sub, mul, div, mod (with "%n"), inc, dec ----
+
+bool detail::LimitsAfterStore(Engine& e) {
+  e.vars.ApplyLimits();
+  return true;
+}
+
+template <char op, From from>
+static bool CompiledStore(Engine& e, CommandRef& c) {
+  return RunStore<op, from>(e, c);
+}
+
+// The compiled store of op with the value program p (null: the constant
+// c.b), and the form the statement loop runs in line, if it has one.
+template <char op>
+static void CompileStoreAs(CommandRef& c, const NumberProgram* p, Form constant, Form variable, Form fast) {
+  if (!p || p->fast == NumberProgram::Constant) c.Compile(CompiledStore<op, From::Constant>, constant);
+  else if (p->fast == NumberProgram::Variable) c.Compile(CompiledStore<op, From::Variable>, variable);
+  else if (p->fast == NumberProgram::Binary || p->elementPair || p->element)
+    c.Compile(CompiledStore<op, From::Fast>, fast);
+  else c.Compile(CompiledStore<op, From::Program>);
+}
+
+// The compiled store of `op` ('i' and 'd' are + 1 and - 1) with the value
+// program p (null for inc and dec), its constant or variable in c.b.
+static void CompileStore(CommandRef& c, char op, const NumberProgram* p) {
+  c.b = p ? p->fastValue : 1;
+  if (p) c.value = FastNumber::Of(*p, c.a);
+  switch (op) {
+    case '=': CompileStoreAs<'='>(c, p, Form::MovConst, Form::MovVar, Form::MovFast); break;
+    case '+': case 'i': CompileStoreAs<'+'>(c, p, Form::AddConst, Form::AddVar, Form::AddFast); break;
+    case '-': case 'd': CompileStoreAs<'-'>(c, p, Form::SubConst, Form::SubVar, Form::SubFast); break;
+    // (The statement loop runs these from the value's fast form, with op.)
+    case '*': CompileStoreAs<'*'>(c, p, Form::Store, Form::Store, Form::Store); break;
+    case '/': CompileStoreAs<'/'>(c, p, Form::Store, Form::Store, Form::Store); break;
+    default: CompileStoreAs<'m'>(c, p, Form::Store, Form::Store, Form::Store); break;
+  }
+  c.op = op;
+}
+
+
+
+// Reads the rest of a numeric store after its "%" (the variable, and
+// ", number" unless it is inc or dec) and applies it. When the variable is
+// a literal number the statement is compiled: the next runs take the
+// variable and the number's program without reading the text.
+static void NumericStore(Engine& e, char op) {
+  StatementCache& cache = e.cache;
+  int32_t targetAt = e.cursor;
+  int n = CheckVariableNumber(e, ReadNumberTerm(e));
+  int32_t value = 0, valueAt = -1;
+  if (op != 'i' && op != 'd') {
+    ExpectComma(e);
+    valueAt = e.cursor;
+    value = ReadNumberExpr(e);
+  }
+  if (LiteralTarget(e, targetAt) >= 0) {
+    CommandRef& c = *cache.running;
+    c.a = valueAt >= 0 ? cache.ExprAt(valueAt) : -1;
+    if (valueAt < 0 || c.a >= 0) {
+      c.var = n;
+      c.argsEnd = e.cursor;
+      CompileStore(c, op, c.a >= 0 ? &cache.programs[static_cast<size_t>(c.a)] : nullptr);
+    }
+  }
+  ApplyStore(e, op, n, value);
+}
+
+// mov $n / add $n compiled: op '=' or '+' on string variable `var` with the
+// string program a.
+static bool CompiledStringStore(Engine& e, CommandRef& c) {
+  const std::string& v = StringValue(e, c.a, &e.cache.scratch);  // (may be the variable itself)
+  e.cursor = c.argsEnd;
+  if (c.op == '=') e.vars.str[c.var] = v;
+  else AppendStringLimited(e, &e.vars.str[c.var], v);
+  return true;
+}
+
+// The rest of mov $n / add $n after the "$", compiled when the variable is
+// a literal number.
+static void StringStore(Engine& e, char op) {
+  StatementCache& cache = e.cache;
+  const int32_t targetAt = e.cursor;
+  int n = CheckVariableNumber(e, ReadNumberTerm(e));
+  ExpectComma(e);
+  const int32_t valueAt = e.cursor;
+  std::string s = ReadStringExpr(e);
+  if (LiteralTarget(e, targetAt) >= 0 && cache.StringAt(valueAt) >= 0) {
+    CommandRef& c = *cache.running;
+    c.op = op;
+    c.var = n;
+    c.a = cache.StringAt(valueAt);
+    c.argsEnd = e.cursor;
+    c.Compile(CompiledStringStore);
+  }
+  if (op == '=') e.vars.str[n] = std::move(s);
+  else AppendStringLimited(e, &e.vars.str[n], s);
+}
+
+static bool CompiledArrayStore(Engine& e, CommandRef& c) { return RunArrayStore(e, c); }
+
+// A numeric store command with "%n" as its only target kind.
+static void NumericCommand(Engine& e, char op, const char* message) {
+  if (PeekArgument(e) != '%') ErrorReport(e, "構文エラー", message);
+  ++e.cursor;
+  NumericStore(e, op);
+}
+
+static void CmdMov(Engine& e) {
+  char c = PeekArgument(e);
+  if (c == '%') {
+    ++e.cursor;
+    NumericStore(e, '=');
+  } else if (c == '?') {
+    ++e.cursor;
+    StatementCache& cache = e.cache;
+    ArrayCode code;
+    ArrayRef ref = ReadArrayRef(e, ArrayRefMode::Check, cache.running ? &code : nullptr);
+    ExpectComma(e);
+    const int32_t valueAt = e.cursor;
+    SetElement(e, ref, ReadNumberExpr(e));
+    if (cache.running && code.number >= 0 && cache.ExprAt(valueAt) >= 0) {
+      CommandRef& r = *cache.running;
+      cache.arrays.push_back(code);
+      r.a = static_cast<int32_t>(cache.arrays.size()) - 1;
+      r.b = cache.ExprAt(valueAt);
+      r.value = FastNumber::Of(cache.programs[static_cast<size_t>(r.b)], r.b);
+      r.Compile(CompiledArrayStore, Form::ArrayStore);
+    }
+  } else if (c == '$') {
+    ++e.cursor;
+    StringStore(e, '=');
+  } else {
+    ErrorReport(e, "構文エラー", "movの第一引数は数字／文字変数／配列です。");
+  }
+}
+
+// The values go to %n, %n+1, ... in order.
+template <int K>
+static void CmdMovN(Engine& e) {
+  static const std::string message = Format("mov%dの第一引数は数字変数です。", K);
+  int n = ReadNumVar(e, message.c_str());
+  for (int i = 0; i < K; ++i) {
+    int32_t v = ReadNextNumber(e);
+    e.vars.num[CheckVariableNumber(e, n + i)] = v;
+  }
+  e.vars.ApplyLimits();
+}
+
+static void CmdMovl(Engine& e) {
+  if (PeekArgument(e) != '?') ErrorReport(e, "エラー", "movlの第一引数は?数字です。");
+  ++e.cursor;
+  ArrayRef ref = ReadArrayRef(e, ArrayRefMode::CheckRow);
+  int32_t last = e.vars.FindArray(ref.number)->maxIndex[ref.count];
+  ExpectComma(e);
+  std::vector<int32_t> values;
+  for (int32_t i = 0; i <= last; ++i) {
+    if (i > 0) ExpectComma(e);
+    values.push_back(ReadNumberExpr(e));
+  }
+  SetRow(e, ref, values);
+}
+
+static void CmdAdd(Engine& e) {
+  char c = PeekArgument(e);
+  if (c == '%') {
+    ++e.cursor;
+    NumericStore(e, '+');
+  } else if (c == '$') {
+    ++e.cursor;
+    StringStore(e, '+');
+  } else {
+    ErrorReport(e, "構文エラー", "addの第一引数は数字／文字変数です。");
+  }
+}
+
+static void CmdSub(Engine& e) { NumericCommand(e, '-', "subの第一引数は数字変数です。"); }
+static void CmdMul(Engine& e) { NumericCommand(e, '*', "mulの第一引数は数字変数です。"); }
+static void CmdDiv(Engine& e) { NumericCommand(e, '/', "divの第一引数は数字変数です。"); }
+static void CmdMod(Engine& e) { NumericCommand(e, 'm', "modの第一引数は数字変数です。"); }
+static void CmdInc(Engine& e) { NumericCommand(e, 'i', "incの引数は数字変数です。"); }
+static void CmdDec(Engine& e) { NumericCommand(e, 'd', "decの引数は数字変数です。"); }
+
+// ---------------------------------------------------------------------------
+// Random numbers and trigonometry
+// ---------------------------------------------------------------------------
+
+// A number from 0 to max - 1.
+static void CmdRnd(Engine& e) {
+  int n = ReadNumVar(e, "rndの第一引数は数字変数です。");
+  int32_t max = ReadNextNumber(e);
+  if (max == 0) ErrorReport(e, "０除算エラー", "rndの第二引数に０は使えません。");
+  StoreNumber(e, n, WrapMod(e.random.Next(), max));
+}
+
+// A number from min to max.
+static void CmdRnd2(Engine& e) {
+  int n = ReadNumVar(e, "rnd2の第一引数は数字変数です。");
+  int32_t min = ReadNextNumber(e);
+  int32_t max = ReadNextNumber(e);
+  int32_t range = WrapAdd(WrapSub(max, min), 1);
+  if (range == 0) ErrorReport(e, "０除算エラー", "rnd2の範囲（最大値－最小値＋１）が０です。");
+  StoreNumber(e, n, WrapAdd(min, WrapMod(e.random.Next(), range)));
+}
+
+// %n := 1000 * f(degrees), rounded half away from zero. A result beyond
+// the 32-bit range (tan at odd multiples of 90) is held at its ends.
+static void Trigonometry(Engine& e, double (*f)(double), const char* message) {
+  int n = ReadNumVar(e, message);
+  int32_t degrees = ReadNextNumber(e);
+  double v = std::round(f(degrees * 0.01745329277777778) * 1000.0);
+  constexpr double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+  StoreNumber(e, n, static_cast<int32_t>(v < lo ? lo : v > hi ? hi : v));
+}
+
+static double Sin(double x) { return std::sin(x); }
+static double Cos(double x) { return std::cos(x); }
+static double Tan(double x) { return std::tan(x); }
+
+static void CmdSin(Engine& e) { Trigonometry(e, Sin, "sinの第一引数は数字変数です。"); }
+static void CmdCos(Engine& e) { Trigonometry(e, Cos, "cosの第一引数は数字変数です。"); }
+static void CmdTan(Engine& e) { Trigonometry(e, Tan, "tanの第一引数は数字変数です。"); }
+
+// ---------------------------------------------------------------------------
+// Numbers and text
+// ---------------------------------------------------------------------------
+
+static void CmdItoa(Engine& e) {
+  int n = ReadStrVar(e, "itoaの第一引数は文字変数です。");
+  ExpectComma(e);
+  e.vars.str[n] = std::to_string(ReadNumberExpr(e));
+}
+
+// Full-width digits.
+static void CmdItoa2(Engine& e) {
+  int n = ReadStrVar(e, "itoaの第一引数は文字変数です。");
+  ExpectComma(e);
+  std::string s;
+  AppendFullWidthNumber(&s, ReadNumberExpr(e));
+  e.vars.str[n] = s;
+}
+
+// The variable a target "%n" or "$n" names (the cursor after its sigil)
+// when the running command is compiled: a literal number, or -1.
+static int32_t CompiledTarget(Engine& e, int32_t sigilAt) { return LiteralTarget(e, sigilAt + 1); }
+
+// A command "%n, string" that stores a number made of the string by `of`,
+// compiled when the variable is a literal number: numeric variable `var`,
+// the string program a.
+template <int32_t (*of)(const std::string&)>
+static bool CompiledStringToNumber(Engine& e, CommandRef& c) {
+  e.vars.num[c.var] = of(StringValue(e, c.a, &e.cache.scratch));
+  return true;
+}
+template <int32_t (*of)(const std::string&)>
+static void StringToNumber(Engine& e, const char* message) {
+  SkipBlanks(e);
+  const int32_t targetAt = e.cursor;
+  int n = ReadNumVar(e, message);
+  ExpectComma(e);
+  const int32_t valueAt = e.cursor;
+  e.vars.num[n] = of(ReadStringExpr(e));
+  StatementCache& cache = e.cache;
+  if (CompiledTarget(e, targetAt) >= 0 && cache.StringAt(valueAt) >= 0) {
+    CommandRef& c = *cache.running;
+    c.var = n;
+    c.a = cache.StringAt(valueAt);
+    c.Compile(CompiledStringToNumber<of>);
+  }
+}
+
+static int32_t ByteLength(const std::string& s) { return static_cast<int32_t>(s.size()); }
+
+static void CmdAtoi(Engine& e) { StringToNumber<DecimalValue>(e, "atoiの第一引数は数字変数です。"); }
+
+// The length in bytes.
+static void CmdLen(Engine& e) { StringToNumber<ByteLength>(e, "lenの第一引数は数字変数です。"); }
+
+// The substring mid stores.
+static void StoreMid(Engine& e, std::string* out, const std::string& s, int32_t start, int32_t length) {
+  if (start < 0 || length < 0) ErrorReport(e, "エラー", "midの開始位置と長さに負の数は使えません。");
+  if (static_cast<size_t>(start) < s.size())
+    out->assign(s, static_cast<size_t>(start), static_cast<size_t>(length));
+  else
+    out->clear();
+}
+
+// mid compiled: string variable `var`, the string program a, the number
+// programs b (start) and c (length), each after its comma.
+static bool CompiledMid(Engine& e, CommandRef& c) {
+  std::string& s = e.cache.scratch;
+  RunStringProgram(e, c.a, &s);
+  int32_t start = RunNumberProgram(e, c.b);
+  int32_t length = RunNumberProgram(e, c.c);
+  StoreMid(e, &e.vars.str[c.var], s, start, length);
+  return true;
+}
+
+// Bytes from offset start.
+static void CmdMid(Engine& e) {
+  SkipBlanks(e);
+  const int32_t targetAt = e.cursor;
+  int n = ReadStrVar(e, "midの第一引数は文字変数です。");
+  ExpectComma(e);
+  const int32_t valueAt = e.cursor;
+  std::string s = ReadStringExpr(e);
+  ExpectComma(e);
+  const int32_t startAt = e.cursor;
+  int32_t start = ReadNumberExpr(e);
+  ExpectComma(e);
+  const int32_t lengthAt = e.cursor;
+  int32_t length = ReadNumberExpr(e);
+  StatementCache& cache = e.cache;
+  if (CompiledTarget(e, targetAt) >= 0 && cache.StringAt(valueAt) >= 0 && cache.ExprAt(startAt) >= 0 &&
+      cache.ExprAt(lengthAt) >= 0) {
+    CommandRef& c = *cache.running;
+    c.var = n;
+    c.a = cache.StringAt(valueAt);
+    c.b = cache.ExprAt(startAt);
+    c.c = cache.ExprAt(lengthAt);
+    c.Compile(CompiledMid);
+  }
+  StoreMid(e, &e.vars.str[n], s, start, length);
+}
+
+// cmp compiled: numeric variable `var`, the string programs a and b
+// (between them a comma, which the reading found).
+static bool CompiledCmp(Engine& e, CommandRef& c) {
+  StatementCache& cache = e.cache;
+  const std::string& a = StringValue(e, c.a, &cache.scratch);
+  e.vars.num[c.var] = detail::CompareStrings(a, StringValue(e, c.b, &cache.scratch2));
+  return true;
+}
+
+// Stores -1, 0 or 1.
+static void CmdCmp(Engine& e) {
+  SkipBlanks(e);
+  const int32_t targetAt = e.cursor;
+  int n = ReadNumVar(e, "cmpの第一引数は数字変数です。");
+  ExpectComma(e);
+  const int32_t leftAt = e.cursor;
+  std::string a = ReadStringExpr(e);
+  ExpectComma(e);
+  const int32_t rightAt = e.cursor;
+  std::string b = ReadStringExpr(e);
+  e.vars.num[n] = detail::CompareStrings(a, b);
+  StatementCache& cache = e.cache;
+  if (CompiledTarget(e, targetAt) >= 0 && cache.StringAt(leftAt) >= 0 && cache.StringAt(rightAt) >= 0) {
+    CommandRef& c = *cache.running;
+    c.var = n;
+    c.a = cache.StringAt(leftAt);
+    c.b = cache.StringAt(rightAt);
+    c.Compile(CompiledCmp);
+  }
+}
+
+static void CmdSplit(Engine& e) {
+  std::string s = ReadStringExpr(e);
+  ExpectComma(e);
+  std::string d = ReadStringExpr(e);
+  if (d.size() != 1) ErrorReport(e, "エラー", "splitの分割文字は一文字です");
+  size_t p = 0;
+  bool usedUp = false;
+  do {
+    ExpectComma(e);
+    char kind = e.Cur();
+    if (kind != '$' && kind != '%')
+      ErrorReport(e, "エラー", "splitに指定できるのは数字変数か文字変数です（配列は現在のところ不可）");
+    ++e.cursor;
+    int n = CheckVariableNumber(e, ReadNumberTerm(e));
+    std::string piece;
+    if (!usedUp) {
+      // A two-byte character is copied whole; its bytes are never the delimiter.
+      while (p < s.size() && s[p] != d[0]) {
+        size_t w = IsSjisLead(static_cast<uint8_t>(s[p])) && p + 1 < s.size() ? 2 : 1;
+        piece.append(s, p, w);
+        p += w;
+      }
+      if (p < s.size()) ++p;
+      else usedUp = true;
+    }
+    if (kind == '$') e.vars.str[n] = piece;
+    else e.vars.num[n] = DecimalValue(piece);
+    SkipBlanks(e);
+  } while (e.Cur() == ',');
+}
+
+// ---------------------------------------------------------------------------
+// Date, time and the engine
+// ---------------------------------------------------------------------------
+
+// Reads three numeric targets %a, %b, %c with the command's messages.
+static void ThreeTargets(Engine& e, const char* first, const char* second, const char* third, int n[3]) {
+  n[0] = ReadNumVar(e, first);
+  ExpectComma(e);
+  n[1] = ReadNumVar(e, second);
+  ExpectComma(e);
+  n[2] = ReadNumVar(e, third);
+}
+
+// The year in two digits.
+static void CmdDate(Engine& e) {
+  int n[3];
+  ThreeTargets(e, "dateの第一引数は数字変数です。", "dateの第ニ引数は数字変数です。",
+               "dateの第三引数は数字変数です。", n);
+  DateTime t = e.platform.LocalTime();
+  e.vars.num[n[0]] = t.year % 100;
+  e.vars.num[n[1]] = t.month;
+  e.vars.num[n[2]] = t.day;
+}
+
+static void CmdTime(Engine& e) {
+  int n[3];
+  ThreeTargets(e, "timeの第一引数は数字変数です。", "timeの第ニ引数は数字変数です。",
+               "timeの第三引数は数字変数です。", n);
+  DateTime t = e.platform.LocalTime();
+  e.vars.num[n[0]] = t.hour;
+  e.vars.num[n[1]] = t.minute;
+  e.vars.num[n[2]] = t.second;
+}
+
+static void CmdGetversion(Engine& e) {
+  StoreNumber(e, ReadNumVar(e, "getversionの第一引数は数字変数です。"), 272);
+}
+
+static void CmdVersionstr(Engine& e) {
+  for (int i = 0; i < 2; ++i) {
+    if (i) ExpectComma(e);
+    std::string line = ReadStringExpr(e);
+    CutSjis(&line, limits::kVersionLine);
+    e.versionText[i] = line;
+  }
+}
+
+static void CmdGetret(Engine& e) {
+  char c = PeekArgument(e);
+  if (c != '%' && c != '?' && c != '$')
+    ErrorReport(e, "構文エラー", "getretの第一引数は数字／文字変数／配列です。");
+  ++e.cursor;
+  if (c == '?') {
+    SetElement(e, ReadArrayRef(e, ArrayRefMode::Check), e.ret.number);
+    return;
+  }
+  int n = CheckVariableNumber(e, ReadNumberTerm(e));
+  if (c == '%') StoreNumber(e, n, e.ret.number);
+  else e.vars.str[n] = e.ret.text;
+}
+
+// The fields of the pretextgosub tag.
+static void CmdGettag(Engine& e) {
+  CallStack& st = e.stack;
+  int32_t top = st.depth > 0 ? st.entries[st.depth - 1] : -1;
+  bool tag = top >= 0 && e.At(top) == '[';
+  int32_t p = top + 1;  // the tag's next field
+  bool used = !tag;     // no more fields
+  auto skipBlanks = [&] {
+    while (e.At(p) == ' ' || e.At(p) == '\t') ++p;
+  };
+  auto atEnd = [&] { return e.At(p) == ']' || e.At(p) == '\n' || e.At(p) == '\0'; };
+  for (;;) {
+    char kind = PeekArgument(e);
+    if (kind != '$' && kind != '%') ErrorReport(e, "エラー", "gettag指定が間違っています。");
+    ++e.cursor;
+    int n = CheckVariableNumber(e, ReadNumberTerm(e));
+    if (kind == '$') {
+      std::string field;
+      if (!used) {
+        skipBlanks();
+        while (e.At(p) != '/' && !atEnd()) {
+          int w = IsSjisLead(static_cast<uint8_t>(e.At(p))) && e.At(p + 1) != '\0' ? 2 : 1;
+          field.append(e.script.text, static_cast<size_t>(p), static_cast<size_t>(w));
+          p += w;
+        }
+      }
+      e.vars.str[n] = field;
+    } else {
+      int32_t v = 0;
+      if (!used) {
+        int32_t statement = e.cursor;
+        e.cursor = p;
+        v = ReadNumberTerm(e);
+        p = e.cursor;
+        e.cursor = statement;
+      }
+      e.vars.num[n] = v;
+    }
+    if (!CommaFollows(e)) break;
+    ++e.cursor;
+    if (used) continue;
+    // On to the next field: past the "/" (and whatever the field left), or the tag is used up.
+    skipBlanks();
+    while (e.At(p) != '/' && !atEnd()) p += IsSjisLead(static_cast<uint8_t>(e.At(p))) ? 2 : 1;
+    if (e.At(p) == '/') {
+      ++p;
+      skipBlanks();
+    } else {
+      used = true;
+    }
+  }
+  if (!tag) return;
+  // Read to its end: the routine's return continues after the "]" (or "]]").
+  skipBlanks();
+  if (e.At(p) == ']')
+    while (e.At(p) == ']') ++p;
+  st.entries[st.depth - 1] = p;
+}
+
+// ---------------------------------------------------------------------------
+// Define-phase declarations
+// ---------------------------------------------------------------------------
+
+static void CmdDim(Engine& e) {
+  if (PeekArgument(e) != '?') ErrorReport(e, "エラー", "Dim文の第一引数は~数字です。");
+  ++e.cursor;
+  DeclareArray(e, ReadArrayRef(e, ArrayRefMode::Declare));
+}
+
+static void CmdIntlimit(Engine& e) {
+  int n = CheckVariableNumber(e, ReadNumberTerm(e));
+  int32_t lo = ReadNextNumber(e);
+  int32_t hi = ReadNextNumber(e);
+  e.vars.SetLimit(n, lo, hi);
+}
+
+// Reads an alias name for `numalias` / `stralias`: the table must have room
+// and the name must be new (and not empty).
+static std::string ReadAliasName(Engine& e, const NameIndex& index, const char* full, const char* twice) {
+  if (static_cast<int>(index.size()) >= limits::kAliases) ErrorReport(e, "エラー", full);
+  std::string name = ReadToken(e);
+  if (name.empty()) ErrorReport(e, "構文エラー", "エイリアスの名前がありません。");
+  if (index.count(name)) ErrorReport(e, "エラー", Format(twice, SjisToUtf8(name).c_str()));
+  return name;
+}
+
+static void CmdNumalias(Engine& e) {
+  VariableStore& v = e.vars;
+  std::string name = ReadAliasName(e, v.numAliasIndex, "数字エイリアスが多すぎます。",
+                                   "数字エイリアス%sが二重定義されています。");
+  // The name is defined before its value is read (the value may not use it).
+  size_t k = v.numAliases.size();
+  v.numAliasIndex.emplace(name, static_cast<int>(k));
+  v.numAliases.push_back({name, 0});
+  int32_t value = ReadNextNumber(e);
+  v.numAliases[k].value = value;
+}
+
+static void CmdStralias(Engine& e) {
+  VariableStore& v = e.vars;
+  std::string name = ReadAliasName(e, v.strAliasIndex, "文字列エイリアスが多すぎます。",
+                                   "文字列エイリアス%sが二重定義されています。");
+  size_t k = v.strAliases.size();
+  v.strAliasIndex.emplace(name, static_cast<int>(k));
+  v.strAliases.push_back({name, std::string()});
+  ExpectComma(e);
+  std::string value = ReadStringExpr(e);
+  v.strAliases[k].value = value;
+}
+
+static void CmdSavenumber(Engine& e) { e.saveNumber = ReadNumberExpr(e); }
+
+static void CmdErrorsave(Engine& e) { e.errorSave = true; }
+
+static void CmdZenkakko(Engine& e) { e.zenkakko = true; }
+
+
+// The table (dispatch.cpp) takes these.
+template void CmdMovN<3>(Engine& e);
+template void CmdMovN<4>(Engine& e);
+template void CmdMovN<5>(Engine& e);
+template void CmdMovN<6>(Engine& e);
+template void CmdMovN<7>(Engine& e);
+template void CmdMovN<8>(Engine& e);
+template void CmdMovN<9>(Engine& e);
+template void CmdMovN<10>(Engine& e);
+
+static const CommandRow kDataCommands[] = {
+    // data
+    {"mov", CmdMov, PhaseGroup::Both, "mov %n, value | ?a[...], value | $n, text:string",
+     "stores a number in %n or ?a[...], or a string in $n", kQuiet},
+    {"mov3", CmdMovN<3>, PhaseGroup::Both, "mov3 %n, v1, v2, v3",
+     "stores three numbers in %n and the variables after it", kQuiet},
+    {"mov4", CmdMovN<4>, PhaseGroup::Both, "mov4 %n, v1, v2, v3, v4",
+     "stores four numbers in %n and the variables after it", kQuiet},
+    {"mov5", CmdMovN<5>, PhaseGroup::Both, "mov5 %n, v1, v2, v3, v4, v5",
+     "stores five numbers in %n and the variables after it", kQuiet},
+    {"mov6", CmdMovN<6>, PhaseGroup::Both, "mov6 %n, v1, v2, v3, v4, v5, v6",
+     "stores six numbers in %n and the variables after it", kQuiet},
+    {"mov7", CmdMovN<7>, PhaseGroup::Both, "mov7 %n, v1, v2, v3, v4, v5, v6, v7",
+     "stores seven numbers in %n and the variables after it", kQuiet},
+    {"mov8", CmdMovN<8>, PhaseGroup::Both, "mov8 %n, v1, v2, v3, v4, v5, v6, v7, v8",
+     "stores eight numbers in %n and the variables after it", kQuiet},
+    {"mov9", CmdMovN<9>, PhaseGroup::Both, "mov9 %n, v1, v2, v3, v4, v5, v6, v7, v8, v9",
+     "stores nine numbers in %n and the variables after it", kQuiet},
+    {"mov10", CmdMovN<10>, PhaseGroup::Both, "mov10 %n, v1, v2, v3, v4, v5, v6, v7, v8, v9, v10",
+     "stores ten numbers in %n and the variables after it", kQuiet},
+    {"movl", CmdMovl, PhaseGroup::Both, "movl ?a[i...], v0 [, v]...",
+     "fills the last dimension of an array with a list of values", kQuiet},
+    {"add", CmdAdd, PhaseGroup::Both, "add %n, value | $n, text:string",
+     "adds a number to %n, or appends a string to $n", kQuiet},
+    {"sub", CmdSub, PhaseGroup::Both, "sub %n, number", "subtracts a number from %n", kQuiet},
+    {"mul", CmdMul, PhaseGroup::Both, "mul %n, number", "multiplies %n by a number", kQuiet},
+    {"div", CmdDiv, PhaseGroup::Both, "div %n, number", "divides %n by a number", kQuiet},
+    {"mod", CmdMod, PhaseGroup::Both, "mod %n, number",
+     "sets %n to the remainder of dividing it by a number", kQuiet},
+    {"inc", CmdInc, PhaseGroup::Both, "inc %n", "adds 1 to %n", kQuiet},
+    {"dec", CmdDec, PhaseGroup::Both, "dec %n", "subtracts 1 from %n", kQuiet},
+    {"rnd", CmdRnd, PhaseGroup::Both, "rnd %n, max",
+     "sets %n to a random number from 0 to max - 1", kQuiet},
+    {"rnd2", CmdRnd2, PhaseGroup::Both, "rnd2 %n, min, max",
+     "sets %n to a random number from min to max", kQuiet},
+    {"sin", CmdSin, PhaseGroup::Both, "sin %n, degrees",
+     "sets %n to 1000 times the sine of an angle", kQuiet},
+    {"cos", CmdCos, PhaseGroup::Both, "cos %n, degrees",
+     "sets %n to 1000 times the cosine of an angle", kQuiet},
+    {"tan", CmdTan, PhaseGroup::Both, "tan %n, degrees",
+     "sets %n to 1000 times the tangent of an angle", kQuiet},
+    {"itoa", CmdItoa, PhaseGroup::Both, "itoa $n, number", "writes a number as a string", kQuiet},
+    {"itoa2", CmdItoa2, PhaseGroup::Both, "itoa2 $n, number",
+     "writes a number as a string of full-width digits", kQuiet},
+    {"atoi", CmdAtoi, PhaseGroup::Both, "atoi %n, text:string",
+     "reads the number at the start of a string", kQuiet},
+    {"len", CmdLen, PhaseGroup::Both, "len %n, text:string",
+     "sets %n to the length of a string in bytes", kQuiet},
+    {"mid", CmdMid, PhaseGroup::Both, "mid $n, text:string, start, length",
+     "takes part of a string (in bytes)", kQuiet},
+    {"cmp", CmdCmp, PhaseGroup::Both, "cmp %n, text1:string, text2:string",
+     "compares two strings: -1, 0 or 1", kQuiet},
+    {"split", CmdSplit, PhaseGroup::Both, "split text:string, delimiter:string [, target:var]...",
+     "cuts a string at a delimiter into variables", kQuiet},
+    {"date", CmdDate, PhaseGroup::Both, "date %y, %m, %d", "reads today's date"},
+    {"time", CmdTime, PhaseGroup::Both, "time %h, %m, %s", "reads the time of day"},
+    {"getversion", CmdGetversion, PhaseGroup::Both, "getversion %n",
+     "sets %n to the engine's version times 100", kQuiet},
+    {"versionstr", CmdVersionstr, PhaseGroup::Define, "versionstr line1:string, line2:string",
+     "sets the two lines of the version dialog"},
+    {"getret", CmdGetret, PhaseGroup::Game, "getret target:var",
+     "reads the last return value of a plug-in or dialog", kQuiet},
+    {"gettag", CmdGettag, PhaseGroup::Both, "gettag target:var [, target:var]...",
+     "reads the fields of the current text line's tag", kQuiet},
+    {"dim", CmdDim, PhaseGroup::Define, "dim ?a[m1][m2]...", "declares an array"},
+    {"intlimit", CmdIntlimit, PhaseGroup::Define, "intlimit n, min, max",
+     "keeps %n within min and max"},
+    {"numalias", CmdNumalias, PhaseGroup::Define, "numalias name:name, number",
+     "gives a number a name"},
+    {"stralias", CmdStralias, PhaseGroup::Define, "stralias name:name, text:string",
+     "gives a string a name"},
+    {"savenumber", CmdSavenumber, PhaseGroup::Define, "savenumber number",
+     "sets how many save slots the menus offer"},
+    {"errorsave", CmdErrorsave, PhaseGroup::Define, "errorsave",
+     "saves the game to slot 999 before a script error ends it"},
+    {"zenkakko", CmdZenkakko, PhaseGroup::Define, "zenkakko",
+     "reads 【name】 at the start of a text line as its tag"},
+};
+
+void RegisterDataCommands(CommandTable& table) { table.Register(kDataCommands); }
+
+}  // namespace mrv

@@ -1,0 +1,620 @@
+// The script engine's flow commands: conditions, jumps and subroutines,
+// loops, the hook commands, and the commands of the dispatcher and the
+// phases. The rows are at the end.
+//
+// The call stack holds gosub frames (one entry, the return position, 0 or
+// more) and for frames (four entries: variable, end, step, and the negated
+// loop start on top, always below 0 because a loop body never starts at the
+// first byte). So a top entry of 0 is a gosub frame.
+
+#include <filesystem>
+#include <string>
+
+#include "engine/commands.h"
+#include "engine/compiled.h"
+#include "script/command.h"
+#include "script/error.h"
+#include "script/sjis.h"
+
+namespace mrv {
+
+// ---------------------------------------------------------------------------
+// Conditions
+// ---------------------------------------------------------------------------
+
+// if and notif read their conditions, compiling them; once the first one
+// is compiled (a) they run from their compiled form.
+template <bool wanted>
+static void Conditions(Engine& e) {
+  CommandRef* c = e.cache.running;
+  RunConditions(e, wanted, c);
+  if (c && c->a >= 0) c->Compile(wanted ? CompiledIf : CompiledNotif, wanted ? Form::If : Form::Notif);
+}
+
+static void CmdIf(Engine& e) { Conditions<true>(e); }
+
+static void CmdNotif(Engine& e) { Conditions<false>(e); }
+
+
+// ---------------------------------------------------------------------------
+// The call stack
+// ---------------------------------------------------------------------------
+
+static bool GosubOnTop(const Engine& e) {
+  return e.stack.depth >= 1 && e.stack.entries[e.stack.depth - 1] >= 0;
+}
+
+static bool ForOnTop(const Engine& e) {
+  return e.stack.depth >= 4 && e.stack.entries[e.stack.depth - 1] < 0;
+}
+
+[[noreturn]] static void StackError(Engine& e, const char* text) { ErrorReport(e, "スタックエラー", text); }
+
+// Removes the top gosub frame without returning through it.
+static void DropGosub(Engine& e) {
+  --e.stack.depth;
+  if (e.hooks.rclickFrame == e.stack.depth) {
+    e.hooks.rclickFrame = -1;
+    e.hooks.rclickWait = 0;
+  }
+}
+
+// Moves the cursor past the `next` that ends a loop: statement by statement,
+// the first one that begins with the word "next" (nesting is not counted).
+// Stops at the end of the text when there is none.
+static void SkipPastNext(Engine& e) {
+  std::string word;
+  for (;;) {
+    word = ReadToken(e);
+    if (word == "next") return;
+    while (e.Cur() != ':' && e.Cur() != '\n' && e.Cur() != '\0') ++e.cursor;
+    if (e.Cur() == '\0') return;
+    ++e.cursor;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Jumps and subroutines
+// ---------------------------------------------------------------------------
+
+// The label argument at the cursor is written as "*name" and the running
+// command can keep the jump's target position (the label exists once the
+// reading has jumped there).
+static bool LiteralLabel(Engine& e) {
+  SkipBlanks(e);
+  return e.cache.running && e.Cur() == '*';
+}
+
+// goto compiled: the target position a. The label was logged by the
+// reading; the log only grows until the cache is forgotten.
+static bool CompiledGoto(Engine& e, CommandRef& c) {
+  e.cursor = c.a;
+  return true;
+}
+
+static void CmdGoto(Engine& e) {
+  const bool literal = LiteralLabel(e);
+  std::string label = ReadLabel(e);
+  GotoLabel(e, label);
+  if (literal) {
+    e.cache.running->a = e.cursor;
+    e.cache.running->Compile(CompiledGoto, Form::Goto);
+  }
+}
+
+// gosub compiled: the return position argsEnd, the target position a.
+static bool CompiledGosub(Engine& e, CommandRef& c) {
+  if (e.stack.depth >= limits::kCallStack) StackError(e, "gosub文のせいでスタックが溢れました。");
+  e.stack.entries[e.stack.depth++] = c.argsEnd;
+  e.cursor = c.a;
+  return true;
+}
+
+static void CmdGosub(Engine& e) {
+  if (e.stack.depth >= limits::kCallStack) StackError(e, "gosub文のせいでスタックが溢れました。");
+  const bool literal = LiteralLabel(e);
+  std::string label = ReadLabel(e);
+  const int32_t back = e.cursor;
+  PushGosub(e, back, "gosub文のせいでスタックが溢れました。");
+  GotoLabel(e, label);
+  if (literal) {
+    e.cache.running->argsEnd = back;
+    e.cache.running->a = e.cursor;
+    e.cache.running->Compile(CompiledGosub, Form::Gosub);
+  }
+}
+
+// Back through the top gosub frame (checked): a right click's frame enters
+// its wait again. False when it did.
+static bool ReturnThroughFrame(Engine& e) {
+  Hooks& h = e.hooks;
+  e.cursor = e.stack.entries[--e.stack.depth];
+  if (h.rclickFrame != e.stack.depth) return true;
+  // Back from a right click during a wait: enter that wait again.
+  char wait = h.rclickWait;
+  h.rclickFrame = -1;
+  h.rclickWait = 0;
+  if (wait) text::PrintLine(e, std::string(1, wait));
+  return false;
+}
+
+// return without a label, compiled.
+static bool CompiledReturn(Engine& e, CommandRef&) {
+  if (!GosubOnTop(e)) StackError(e, "returnとgosub文が正しく対応していません。");
+  return ReturnThroughFrame(e);
+}
+
+static void CmdReturn(Engine& e) {
+  if (!GosubOnTop(e)) StackError(e, "returnとgosub文が正しく対応していません。");
+  char c = PeekArgument(e);
+  if (c != '\n' && c != ':' && c != ';') {
+    std::string label = ReadLabel(e);
+    DropGosub(e);
+    GotoLabel(e, label);
+    return;
+  }
+  if (e.cache.running && e.cursor == e.cache.running->end) e.cache.running->Compile(CompiledReturn, Form::Return);
+  ReturnThroughFrame(e);
+}
+
+static void CmdNoreturn(Engine& e) {
+  // Only a gosub frame may go: taking one entry of a for frame would leave
+  // its other three entries to be read as return positions.
+  if (!GosubOnTop(e)) StackError(e, "noreturnとgosub文が正しく対応していません。");
+  DropGosub(e);
+}
+
+static void CmdTablegoto(Engine& e);
+
+// tablegoto compiled: the number's program a (its fast form in value), the
+// target positions of the entries taken so far in cache.tables[b] (-1: an
+// entry not taken yet). An entry not known is read from the text, which
+// keeps its position.
+static bool CompiledTablegoto(Engine& e, CommandRef& c) {
+  StatementCache& cache = e.cache;
+  const int32_t n = RunFastNumberCopy(e, c.value);
+  const std::vector<int32_t>& table = cache.tables[static_cast<size_t>(c.b)];
+  if (n >= 0 && static_cast<size_t>(n) < table.size() && table[static_cast<size_t>(n)] >= 0) {
+    e.cursor = table[static_cast<size_t>(n)];
+    return true;
+  }
+  e.cursor = c.end;
+  CommandRef* const running = cache.running;
+  cache.running = &c;
+  CmdTablegoto(e);
+  cache.running = running;
+  return true;
+}
+
+static void CmdTablegoto(Engine& e) {
+  StatementCache& cache = e.cache;
+  const int32_t numberAt = e.cursor;
+  int32_t n = ReadNumberExpr(e);
+  std::string label;
+  for (int32_t i = 0; i < n; ++i) {
+    ExpectComma(e);
+    label = ReadLabel(e);
+  }
+  ExpectComma(e);
+  const bool literal = LiteralLabel(e);
+  label = ReadLabel(e);
+  GotoLabel(e, label);
+  if (!literal || n < 0) return;
+  CommandRef& c = *cache.running;
+  if (c.run != CompiledTablegoto) {
+    c.a = cache.ExprAt(numberAt);
+    if (c.a < 0) return;
+    c.value = FastNumber::Of(cache.programs[static_cast<size_t>(c.a)], c.a);
+    c.b = static_cast<int32_t>(cache.tables.size());
+    cache.tables.emplace_back();
+    c.Compile(CompiledTablegoto);
+  }
+  std::vector<int32_t>& table = cache.tables[static_cast<size_t>(c.b)];
+  if (table.size() <= static_cast<size_t>(n)) table.resize(static_cast<size_t>(n) + 1, -1);
+  table[static_cast<size_t>(n)] = e.cursor;
+}
+
+static void CmdJumpf(Engine& e) {
+  // Character by character, so the second byte of a two-byte character is never taken for "~".
+  for (int32_t p = e.cursor;;) {
+    uint8_t b = static_cast<uint8_t>(e.At(p));
+    if (b == 0) ErrorReport(e, "エラー", "jumpf命令が~を見つけられませんでした。");
+    if (b == '~') {
+      e.cursor = p + 1;
+      return;
+    }
+    p += IsSjisLead(b) && e.At(p + 1) != '\0' ? 2 : 1;
+  }
+}
+
+static int32_t LineStart(const Engine& e, int32_t p) {
+  while (p > 0 && e.At(p - 1) != '\n') --p;
+  return p;
+}
+
+static void CmdJumpb(Engine& e) {
+  // Line by line backwards; within a line, character by character from its start.
+  int32_t end = e.cursor;
+  int32_t start = LineStart(e, end);
+  for (;;) {
+    int32_t found = -1;
+    for (int32_t p = start; p < end;) {
+      uint8_t b = static_cast<uint8_t>(e.At(p));
+      if (b == '~') found = p;
+      p += IsSjisLead(b) ? 2 : 1;
+    }
+    if (found >= 0) {
+      e.cursor = found + 1;
+      return;
+    }
+    if (start == 0) ErrorReport(e, "エラー", "jumpb命令が~を見つけられませんでした。");
+    end = start - 1;
+    start = LineStart(e, end);
+  }
+}
+
+static void CmdSkip(Engine& e) {
+  int32_t n = ReadNumberExpr(e);
+  auto outside = [&] { ErrorReport(e, "構文エラー", "SKIPがスクリプトの範囲を飛び出しました。"); };
+  if (n > 0) {
+    for (int32_t i = 0; i < n; ++i) {
+      while (e.Cur() != '\n') {
+        if (e.Cur() == '\0') outside();
+        ++e.cursor;
+      }
+      ++e.cursor;
+    }
+  } else if (n < 0) {
+    int32_t start = LineStart(e, e.cursor);
+    for (int64_t i = 0; i < -static_cast<int64_t>(n); ++i) {
+      if (start == 0) outside();
+      start = LineStart(e, start - 1);
+    }
+    e.cursor = start;
+  }
+}
+
+static void CmdEnd(Engine&) { throw RunEnd{RunEnd::End}; }
+
+static void CmdReset(Engine& e) {
+  ResetGame(e);
+  // A reset clears every picture without waiting: headless, it moves the
+  // clock, so a script that resets for ever still meets its time limit.
+  BusyCheck(e, 10);
+}
+
+static void CmdLabelexist(Engine& e) {
+  const int n = ReadNumVar(e, "labelexistの第一引数は数字変数です。", "エラー");
+  ExpectComma(e);
+  std::string label = ReadLabel(e);
+  StoreNumber(e, n, LabelExists(e, label) ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------
+// Loops
+// ---------------------------------------------------------------------------
+
+[[noreturn]] static void ForSyntaxError(Engine& e) {
+  ErrorReport(e, "構文エラー", "for文の書式が違います。for %変数番号=数字 to 数字 (step 数字)です。");
+}
+
+static bool LoopDone(int32_t value, int32_t end, int32_t step) {
+  return (value > end && step > 0) || (value < end && step < 0);
+}
+
+static void CmdFor(Engine& e) {
+  if (e.stack.depth > limits::kCallStack - 4) StackError(e, "for文のせいでスタックが溢れました。");
+  if (PeekArgument(e) != '%') ForSyntaxError(e);
+  ++e.cursor;
+  int n = CheckVariableNumber(e, ReadNumberTerm(e));
+  if (PeekArgument(e) != '=') ForSyntaxError(e);
+  ++e.cursor;
+  e.vars.num[n] = ReadNumberExpr(e);
+  e.vars.ApplyLimits();
+  if (ReadKeyword(e, {"to"}) < 0) ForSyntaxError(e);
+  int32_t end = ReadNumberExpr(e);
+  int32_t step = 1;
+  if (e.Cur() == 's') {
+    if (ReadKeyword(e, {"step"}) < 0) ForSyntaxError(e);
+    step = ReadNumberExpr(e);
+  }
+  int32_t* f = e.stack.entries + e.stack.depth;
+  f[0] = n;
+  f[1] = end;
+  f[2] = step;
+  f[3] = -e.cursor;
+  e.stack.depth += 4;
+  if (LoopDone(e.vars.num[n], end, step)) {
+    e.stack.depth -= 4;
+    SkipPastNext(e);
+  }
+}
+
+void detail::NextStep(Engine& e) {
+  if (!ForOnTop(e)) StackError(e, "next文とfor文が正しく対応していません。");
+  CallStack& st = e.stack;
+  const int32_t* f = st.entries + st.depth - 4;
+  // A frame from a saved game is checked like a script's variable number.
+  int n = CheckVariableNumber(e, f[0]);
+  int32_t end = f[1], step = f[2];
+  int32_t& x = e.vars.num[n];
+  x = WrapAdd(x, step);
+  e.vars.ApplyLimits();
+  if (LoopDone(x, end, step))
+    st.depth -= 4;
+  else
+    e.cursor = -f[3];
+}
+
+static bool CompiledNext(Engine& e, CommandRef& c) { return RunNext(e, c); }
+
+static void CmdNext(Engine& e) {
+  if (e.cache.running) e.cache.running->Compile(CompiledNext, Form::Next);
+  detail::NextStep(e);
+}
+
+[[noreturn, gnu::noinline]] static void BreakError(Engine& e) {
+  StackError(e, "break文とfor文が正しく対応していません。");
+}
+
+// break compiled (without a label): the position after its `next`, a.
+static bool CompiledBreak(Engine& e, CommandRef& c) {
+  if (!ForOnTop(e)) BreakError(e);
+  e.stack.depth -= 4;
+  e.cursor = c.a;
+  return true;
+}
+
+static void CmdBreak(Engine& e) {
+  if (!ForOnTop(e)) BreakError(e);
+  if (PeekArgument(e) == '*') {
+    std::string label = ReadLabel(e);
+    e.stack.depth -= 4;
+    GotoLabel(e, label);
+    return;
+  }
+  e.stack.depth -= 4;
+  SkipPastNext(e);
+  if (e.cache.running) {
+    e.cache.running->a = e.cursor;
+    e.cache.running->Compile(CompiledBreak);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Hook commands
+// ---------------------------------------------------------------------------
+
+static void ReadHookLabel(Engine& e, bool* flag, std::string* label) {
+  *label = ReadLabel(e);
+  *flag = true;
+}
+
+static void CmdTextgosub(Engine& e) { ReadHookLabel(e, &e.hooks.text, &e.hooks.textLabel); }
+
+static void CmdPretextgosub(Engine& e) { ReadHookLabel(e, &e.hooks.preText, &e.hooks.preTextLabel); }
+
+static void CmdLoadgosub(Engine& e) { ReadHookLabel(e, &e.hooks.load, &e.hooks.loadLabel); }
+
+static void CmdRgosub(Engine& e) {
+  ReadHookLabel(e, &e.hooks.rclick, &e.hooks.rclickLabel);
+  e.rightClickMode = kRightClickGosub;
+}
+
+// ---------------------------------------------------------------------------
+// The commands of the dispatcher and the phases
+// ---------------------------------------------------------------------------
+
+static void CmdDefsub(Engine& e) {
+  std::string name = ReadToken(e);
+  if (!name.empty() && name[0] == '_')
+    ErrorReport(e, "エラー", "defsubサブルーチンの一文字目に_は使えません。");
+  e.userCommands.push_back(name);
+  e.userCommandSet.insert(name);
+  ++e.userCommandsVersion;
+  e.cache.ForgetCompiled();
+}
+
+// The argument of a getparam target of `kind` ('%', '$', 'i' for i%n,
+// 's' for s%n) for variable n: read at the caller's position *caller (which
+// moves past it) and stored.
+static void TakeParam(Engine& e, char kind, int n, int32_t* caller) {
+  const int32_t here = e.cursor;
+  e.cursor = *caller;
+  SkipBlanks(e);
+  if (kind == '%') {
+    const int32_t number = ReadNumberExpr(e);
+    *caller = e.cursor;
+    e.cursor = here;
+    StoreNumber(e, n, number);
+    return;
+  }
+  int32_t number = 0;
+  std::string text;
+  if (kind == '$') {
+    if (e.Cur() == '*') {
+      std::string label = ReadLabel(e);
+      AsciiLower(&label);
+      text = "*" + label;
+    } else {
+      text = ReadStringExpr(e);
+    }
+  } else {
+    char mark = kind == 'i' ? '%' : '$';
+    if (e.Cur() != mark)
+      ErrorReport(e, "エラー",
+                  kind == 'i' ? "数字変数があるべきところで数字変数がありません"
+                              : "文字変数があるべきところで数字変数がありません");
+    ++e.cursor;
+    number = ReadNumberTerm(e);  // the variable's number, not its value
+  }
+  *caller = e.cursor;
+  e.cursor = here;
+  if (kind == '$') {
+    e.vars.str[n] = std::move(text);
+  } else {
+    StoreNumber(e, n, number);
+  }
+}
+
+// The index of the top gosub frame, which holds the caller's position (a
+// loop frame on top would send the reads to no place in the text).
+[[noreturn, gnu::noinline]] static void NoCallerError(Engine& e) {
+  ErrorReport(e, "スタックエラー", "getparamとdefsub文が正しく対応していません。");
+}
+static int CallerFrame(Engine& e) {
+  const CallStack& st = e.stack;
+  if (st.depth == 0 || st.entries[st.depth - 1] < 0) [[unlikely]] NoCallerError(e);
+  return st.depth - 1;
+}
+
+// The "," between two arguments at the caller's position *caller.
+static void CallerComma(Engine& e, int32_t* caller) {
+  const int32_t here = e.cursor;
+  e.cursor = *caller;
+  ExpectComma(e);
+  *caller = e.cursor;
+  e.cursor = here;
+}
+
+// getparam compiled: its b targets, each a kind and a literal variable
+// (cache.params from a); the arguments end at argsEnd.
+static bool CompiledGetparam(Engine& e, CommandRef& c) {
+  const int frame = CallerFrame(e);
+  int32_t caller = e.stack.entries[frame];
+  for (int32_t k = 0; k < c.b; ++k) {
+    if (k) CallerComma(e, &caller);
+    const int32_t t = e.cache.params[static_cast<size_t>(c.a + k)];
+    TakeParam(e, static_cast<char>(t & 0xFF), t >> 8, &caller);
+  }
+  e.stack.entries[frame] = caller;
+  e.cursor = c.argsEnd;
+  return true;
+}
+
+static void CmdGetparam(Engine& e) {
+  const int frame = CallerFrame(e);
+  int32_t caller = e.stack.entries[frame];
+  std::vector<int32_t> targets;  // kept when every variable is a literal number
+  bool literal = e.cache.running != nullptr;
+  for (;;) {
+    char kind = PeekArgument(e);
+    if (kind == '%' || kind == '$') {
+      ++e.cursor;
+    } else if ((kind == 'i' || kind == 's') && e.At(e.cursor + 1) == '%') {
+      e.cursor += 2;
+    } else {
+      ErrorReport(e, "エラー", "getparam指定が間違っています。");
+    }
+    const int32_t at = e.cursor;
+    int n = CheckVariableNumber(e, ReadNumberTerm(e));
+    literal = literal && LiteralTarget(e, at) >= 0;
+    if (literal) targets.push_back(n << 8 | static_cast<uint8_t>(kind));
+    TakeParam(e, kind, n, &caller);
+    if (!CommaFollows(e)) break;
+    ExpectComma(e);
+    CallerComma(e, &caller);
+  }
+  e.stack.entries[frame] = caller;
+  if (literal) {
+    StatementCache& cache = e.cache;
+    CommandRef& c = *cache.running;
+    c.a = static_cast<int32_t>(cache.params.size());
+    c.b = static_cast<int32_t>(targets.size());
+    c.argsEnd = e.cursor;
+    cache.params.insert(cache.params.end(), targets.begin(), targets.end());
+    c.Compile(CompiledGetparam);
+  }
+}
+
+static void CmdGame(Engine& e) {
+  host::RemoveMenuForGame(e);
+  text::BeginGame(e);
+  e.definePhaseDone = true;
+  SyncCustomMenu(e);
+  gfx::StartLayerPlugins(e);
+  if (!e.text.wait.autoModeOffered) host::RemoveAutomodeItems(e);
+}
+static void CmdDefinereset(Engine& e) {
+  snd::StopMusicNow(e);
+  e.defineResetRequested = true;
+}
+
+static void CmdGlobalon(Engine& e) { e.globalOn = true; }
+
+static void CmdDebuglog(Engine& e) { e.host.debugLogOn = ReadNumberExpr(e) != 0; }
+
+static void CmdChkdbg(Engine& e) {
+  const int n = ReadNumVar(e, "chkdbgの第一引数は数字変数です。");
+  std::error_code ec;
+  StoreNumber(e, n, std::filesystem::exists(JoinPath(e.gameFolder, "58072690"), ec) ? 1 : 0);
+}
+
+// A diagnostic that ends the run showing sprite 1's animation start and cell.
+static void CmdTestfunc(Engine& e) {
+  const gfx::Surface& s = e.gfx.sprites[1].surface;
+  std::string text = Format("%d %d", static_cast<int32_t>(s.animStart), s.cell);
+  ErrorReport(e, text, text);
+}
+
+static const CommandRow kFlowCommands[] = {
+    // conditions
+    {"if", CmdIf, PhaseGroup::Both, "if cond:condition [{&&} cond:condition]... rest:statement",
+     "runs the rest of the line when every condition holds", kQuiet},
+    {"notif", CmdNotif, PhaseGroup::Both,
+     "notif cond:condition [{&&} cond:condition]... rest:statement",
+     "runs the rest of the line when a condition fails", kQuiet},
+    // control flow
+    {"goto", CmdGoto, PhaseGroup::Both, "goto *label", "jumps to a label", kQuiet},
+    {"gosub", CmdGosub, PhaseGroup::Both, "gosub *label",
+     "calls a subroutine at a label; return comes back", kQuiet},
+    {"return", CmdReturn, PhaseGroup::Both, "return [*label]",
+     "returns from a subroutine (to the label when given)"},
+    {"noreturn", CmdNoreturn, PhaseGroup::Both, "noreturn",
+     "drops the innermost subroutine frame without returning", kQuiet},
+    {"for", CmdFor, PhaseGroup::Both, "for %n {=} start {to} end [{step} step]",
+     "starts a counted loop", kQuiet},
+    {"next", CmdNext, PhaseGroup::Both, "next",
+     "steps the loop variable and repeats the loop while it is in range", kQuiet},
+    {"break", CmdBreak, PhaseGroup::Both, "break [*label]",
+     "leaves the innermost for loop (and jumps to the label when given)", kQuiet},
+    {"tablegoto", CmdTablegoto, PhaseGroup::Both, "tablegoto n, *label [, *label]...",
+     "jumps to the n-th label of the list", kQuiet},
+    {"jumpf", CmdJumpf, PhaseGroup::Both, "jumpf", "skips forward to the next \"~\"", kQuiet},
+    {"jumpb", CmdJumpb, PhaseGroup::Both, "jumpb", "jumps back to the last \"~\" passed", kQuiet},
+    {"skip", CmdSkip, PhaseGroup::Both, "skip n",
+     "moves n lines forward (or back, when negative)", kQuiet},
+    {"end", CmdEnd, PhaseGroup::Both, "end", "ends the game"},
+    {"reset", CmdReset, PhaseGroup::Game, "reset", "resets the game and starts again from *start"},
+    {"labelexist", CmdLabelexist, PhaseGroup::Game, "labelexist %n, *label",
+     "sets %n to 1 when the label exists, else 0", kQuiet},
+    {"textgosub", CmdTextgosub, PhaseGroup::Define, "textgosub *label",
+     "calls a routine at every click and page wait in text"},
+    {"pretextgosub", CmdPretextgosub, PhaseGroup::Define, "pretextgosub *label",
+     "calls a routine before every text line"},
+    {"loadgosub", CmdLoadgosub, PhaseGroup::Define, "loadgosub *label",
+     "calls a routine after a saved game is loaded"},
+    {"rgosub", CmdRgosub, PhaseGroup::Define, "rgosub *label",
+     "makes a right click call a routine instead of the system menu"},
+    // dispatch and the phases
+    {"testfunc", CmdTestfunc, PhaseGroup::Both, "testfunc",
+     "diagnostic: ends the run showing sprite 1's animation state"},
+    {"defsub", CmdDefsub, PhaseGroup::Define, "defsub name:name",
+     "declares a command written in the script"},
+    {"getparam", CmdGetparam, PhaseGroup::Both, "getparam target:param [, target:param]...",
+     "reads the arguments of a command written in the script", kQuiet},
+    {"game", CmdGame, PhaseGroup::Define, "game",
+     "ends the define block and starts the game at *start"},
+    {"definereset", CmdDefinereset, PhaseGroup::Both, "definereset",
+     "restarts the engine from the define block"},
+    {"globalon", CmdGlobalon, PhaseGroup::Define, "globalon",
+     "keeps the global variables in a file between runs"},
+    {"debuglog", CmdDebuglog, PhaseGroup::Both, "debuglog n",
+     "turns the debug log on (non-zero) or off"},
+    {"chkdbg", CmdChkdbg, PhaseGroup::Define, "chkdbg %n",
+     "sets %n to 1 when the debug marker file exists"},
+};
+
+void RegisterFlowCommands(CommandTable& table) { table.Register(kFlowCommands); }
+
+}  // namespace mrv

@@ -19,7 +19,7 @@
 #include "platform/headless/headless.h"
 #include "platform/window.h"
 #include "app/tools/tools.h"
-#include "revision.h"
+#include "app/tools/version.h"
 
 namespace fs = std::filesystem;
 using namespace mrv;
@@ -127,7 +127,7 @@ Options ParseArgs(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       std::exit(0);
     } else if (a == "--version") {
-      std::printf("miravel %s (revision %s)\n", MIRAVEL_VERSION, MIRAVEL_REVISION);
+      tools::PrintVersion("miravel");
       std::exit(0);
     } else if (a == "--list-commands") {
       std::fputs(tools::CommandReference().c_str(), stdout);
@@ -294,6 +294,12 @@ bool WriteDump(const std::string& path, const Engine& e, const RunResult& r, uin
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The tools the program carries answer --version as the program does.
+  if (argc == 3 && std::strcmp(argv[2], "--version") == 0 &&
+      (std::strcmp(argv[1], "check") == 0 || std::strcmp(argv[1], "new") == 0)) {
+    tools::PrintVersion((std::string("miravel ") + argv[1]).c_str());
+    return 0;
+  }
   if (argc > 1 && std::strcmp(argv[1], "check") == 0) return tools::CheckMain(argc, argv);
   if (argc > 1 && std::strcmp(argv[1], "new") == 0) return tools::NewGameMain(argc, argv);
   Options o = ParseArgs(argc, argv);

@@ -526,7 +526,7 @@ void RunStatements(Engine& e, bool definePhase) {
 static void OneTimeInitialisation(Engine& e) {
   snd::Open(e);
   std::vector<uint8_t> config;
-  if (ReadWholeFile(JoinPath(e.gameFolder, "config.txt"), &config, limits::kFileBytes)) {
+  if (ReadWholeFile(RealPathBeneath(e.gameFolder, "config.txt"), &config, limits::kFileBytes)) {
     const std::string text(config.begin(), config.end());
     for (size_t start = 0; start < text.size();) {
       if (text.compare(start, 9, "cdfadeoff") == 0) e.cdFadeOff = true;

@@ -210,7 +210,9 @@ void LoadScript(Engine& e) {
   // A script file that is there but cannot be read is left out, and the
   // player told which.
   auto read = [&](const std::string& name, std::string* into) {
-    if (AppendWholeFile(JoinPath(e.gameFolder, name), into, limits::kFileBytes)) return true;
+    // A link leading out of the game folder counts as no file.
+    const std::string path = RealPathBeneath(e.gameFolder, name);
+    if (!path.empty() && AppendWholeFile(path, into, limits::kFileBytes)) return true;
     if (GameFileExists(e, name.c_str()))
       std::fprintf(stderr,
                    "miravel: the script file %s cannot be read, so the game runs without it: "

@@ -712,6 +712,8 @@ static const CommandRow kDataCommands[] = {
      "reads 【name】 at the start of a text line as its tag"},
 };
 
-void RegisterDataCommands(CommandTable& table) { table.Register(kDataCommands); }
+void RegisterDataCommands(CommandTable& table) {
+  table.Register("Variables, strings and numbers", kDataCommands);
+}
 
 }  // namespace mrv

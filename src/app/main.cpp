@@ -137,6 +137,10 @@ fs::path InstalledDemo() {
 }
 
 std::string FindGame(const Options& o) {
+  // A script file given (as a file manager hands one over) names its folder.
+  std::error_code ec;
+  if (!o.game.empty() && fs::is_regular_file(o.game, ec))
+    return fs::absolute(o.game).parent_path().string();
   if (!o.game.empty()) return o.game;
   // The folder the program was started in (made absolute by the caller).
   if (HasScript(".")) return ".";
@@ -144,7 +148,6 @@ std::string FindGame(const Options& o) {
   // or above the program's build folder in a checkout.
   fs::path installed = InstalledDemo();
   if (HasScript(installed)) return installed.string();
-  std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path();
        dir = dir.parent_path()) {

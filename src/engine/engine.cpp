@@ -206,7 +206,7 @@ static const uint8_t* Marks(const text::TextState& t) {
 // (a multiple of kBusyCommands).
 [[gnu::noinline]] static void BusyAt(Engine& e, uint32_t steps) {
   e.busySteps = steps;
-  BusyCheck(e, (steps & 0xFFFF) == 0 ? 1 : 0);
+  BusyCheck(e, kBusyCommandsMs);
 }
 
 // Runs the known successors of the quiet command c (which has just run)

@@ -307,6 +307,23 @@ std::string ScriptFileName(int slot, bool leadingZero) {
   return name += ".txt";
 }
 
+bool FolderHasScript(const std::string& folder) {
+  const FolderNames names(folder);
+  std::error_code ec;
+  auto present = [&](const std::string& name) {
+    return names.MayHave(name) && fs::exists(JoinPath(folder, name), ec) &&
+           !fs::is_directory(JoinPath(folder, name), ec);
+  };
+  for (int n = 0; n < limits::kScriptSlots; ++n)
+    if (present(ScriptFileName(n, false)) || (n < 10 && present(ScriptFileName(n, true)))) return true;
+  return present("mrscene.zat") || present("mrscene.dat");
+}
+
+std::string ScriptNamesTried() {
+  return ScriptFileName(0, false) + " ... " + ScriptFileName(limits::kScriptSlots - 1, false) + ", " +
+         ScriptFileName(0, true) + " ... " + ScriptFileName(9, true) + ", mrscene.zat, mrscene.dat";
+}
+
 void BuildLabelTable(Engine& e) {
   e.labels.Clear();
   e.cursor = 0;

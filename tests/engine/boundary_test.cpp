@@ -26,7 +26,7 @@ struct Outside {
     out.Write("secret.ini", "[s]\r\nk=SECRET\r\n");
     out.Write("victim.txt", "keep me");
     fs::create_symlink(out.path(), g.dir.path() + "/ld");
-    for (const char* f : {"secret.txt", "secret.ini", "victim.txt", "made.txt", "made.csv"})
+    for (const char* f : {"secret.txt", "secret.ini", "victim.txt", "made.txt", "made.csv", "made.bmp"})
       fs::create_symlink(out.path() + "/" + f, g.dir.path() + "/l-" + f);
   }
   // How a case names the file `f` of the folder outside.
@@ -52,12 +52,14 @@ TEST(Boundary, ScriptFileCommandsAreRefusedOutside) {
                          "fileexist %0," + name("secret.txt") + "\n"
                          "getini $1," + name("secret.ini") + ",\"s\",\"k\"\n"
                          "filecreate " + name("made.txt") + "\n"
-                         "fileremove " + name("victim.txt"));
+                         "fileremove " + name("victim.txt") + "\n"
+                         "savescreenshot " + name("made.bmp"));
     ASSERT_EQ(r.kind, RunResult::End) << way << ": " << r.errorMessage;
     EXPECT_EQ(o.g.Str(0), "") << way << ": readfile";
     EXPECT_EQ(o.g.Num(0), 0) << way << ": fileexist";
     EXPECT_EQ(o.g.Str(1), "") << way << ": getini";
     EXPECT_FALSE(fs::exists(o.out.path() + "/made.txt")) << way << ": filecreate";
+    EXPECT_FALSE(fs::exists(o.out.path() + "/made.bmp")) << way << ": savescreenshot";
     EXPECT_EQ(o.out.Read("victim.txt"), "keep me") << way << ": fileremove";
     for (const char* mode : {"r", "w"}) {
       const char* file = *mode == 'r' ? "secret.txt" : "made.csv";

@@ -324,6 +324,13 @@ class SdlPlatform : public PosixPlatform {
     *height = mode.h;
   }
 
+  bool FinishOutputs(std::string* error) override {
+    frames_.Flush();
+    const int failed = frames_.Failures();
+    if (failed) *error = std::to_string(failed) + " frame files could not be written";
+    return failed == 0;
+  }
+
   void Present(const uint8_t* pixels, int width, int height, int stride) override {
     if (width != width_ || height != height_) SetPictureSize(width, height);
     // Only what changed since the last picture is converted and uploaded; an

@@ -6,7 +6,8 @@
 //   node --experimental-websocket scripts/web-drive.mjs DEBUG_PORT URL STEPS.json OUTDIR
 //
 // STEPS is a list of ["wait", ms] | ["click", x, y] | ["rclick", x, y] |
-// ["move", x, y] | ["key", "F11"] | ["shot", "name"] | ["eval", "js", "name"]
+// ["move", x, y] | ["key", "F11"] | ["shot", "name"] | ["eval", "js", "name"] |
+// ["reload"] (the page again, once it has loaded)
 // (x, y picture pixels; "eval" writes its value to OUTDIR/name.json).
 import { writeFileSync } from "node:fs";
 
@@ -55,16 +56,33 @@ async function mouse(type, x, y, button = "none", clickCount = 0) {
   await send("Input.dispatchMouseEvent", { type, x, y, button, clickCount });
 }
 
+async function load() {
+  await send("Page.navigate", { url });
+  await sleep(500);
+  for (let i = 0; i < 600; ++i) {
+    if (await evaluate(`document.getElementById("loading") && document.getElementById("loading").hidden`)) break;
+    await sleep(100);
+  }
+}
 await send("Page.enable");
 await send("Runtime.enable");
-await send("Page.navigate", { url });
-for (let i = 0; i < 600; ++i) {
-  if (await evaluate(`document.getElementById("loading") && document.getElementById("loading").hidden`)) break;
-  await sleep(100);
-}
+// When the page first draws into a canvas (window.miravelFirstDraw, ms from
+// the start of the navigation), for timing the start-up.
+await send("Page.addScriptToEvaluateOnNewDocument", { source: `(() => {
+  const seen = () => { if (window.miravelFirstDraw === undefined) window.miravelFirstDraw = performance.now(); };
+  for (const [type, names] of [[CanvasRenderingContext2D, ["putImageData", "drawImage"]],
+                               [WebGLRenderingContext, ["drawArrays", "drawElements"]],
+                               [WebGL2RenderingContext, ["drawArrays", "drawElements"]]])
+    for (const name of names) {
+      const original = type.prototype[name];
+      type.prototype[name] = function (...args) { seen(); return original.apply(this, args); };
+    }
+})();` });
+await load();
 for (const step of steps) {
   const [verb, a, b] = step;
   if (verb === "wait") await sleep(a);
+  else if (verb === "reload") await load();
   else if (verb === "move") { const [x, y] = await toPage(a, b); await mouse("mouseMoved", x, y); }
   else if (verb === "click" || verb === "rclick") {
     const [x, y] = await toPage(a, b);

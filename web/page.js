@@ -6,7 +6,8 @@
 // Headless, for tests and automation, with the same options as the program:
 //   index.html?headless&events=events.txt&max-ms=120000&dump&screenshot&report=/result
 // events names a file in the game folder; dump and screenshot are kept in the
-// page (window.miravelResult) and, with report, posted there as JSON.
+// page (window.miravelResult, with the run's time in runMs) and, with report,
+// posted there as JSON.
 "use strict";
 
 (function () {
@@ -158,7 +159,7 @@
     const fontsConf = await (await fetch("fonts.conf")).text();
 
     const args = [];
-    let dumpPath = null, shotPath = null;
+    let dumpPath = null, shotPath = null, startedAt = 0;
     if (headless) {
       args.push("--headless");
       const events = params.get("events");
@@ -231,6 +232,7 @@
         }
       }],
       onRuntimeInitialized: () => {
+        startedAt = performance.now();
         $("loading").hidden = true;
         if (!headless) {
           $("sound").hidden = false;
@@ -256,7 +258,8 @@
         for (let i = 0; i < shot.length; i += 0x8000) s += String.fromCharCode.apply(null, shot.subarray(i, i + 0x8000));
         shotBase64 = btoa(s);
       }
-      window.miravelResult = { exit: code, dump: dump ? new TextDecoder().decode(dump) : null, screenshot: shotBase64 };
+      window.miravelResult = { exit: code, dump: dump ? new TextDecoder().decode(dump) : null, screenshot: shotBase64,
+                               runMs: performance.now() - startedAt };
       const report = params.get("report");
       // Only to this page's own server.
       if (report && new URL(report, location.href).origin === location.origin)

@@ -123,10 +123,10 @@ inline void BusyCheck(Engine& e, uint32_t ms) {
 }
 
 // Counts a command run: every kBusyCommands commands the platform hears
-// that the engine is busy; 65536 of them are 1 ms.
+// that the engine is busy.
 inline void CountCommand(Engine& e) {
   if ((++e.busySteps & (kBusyCommands - 1)) == 0) [[unlikely]]
-    BusyCheck(e, (e.busySteps & 0xFFFF) == 0 ? 1 : 0);
+    BusyCheck(e, kBusyCommandsMs);
 }
 
 [[gnu::always_inline]] inline bool RunCommand(Engine& e, CommandRef& c, bool definePhase,

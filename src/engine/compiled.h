@@ -11,6 +11,7 @@
 #include "script/args.h"
 #include "script/arith.h"
 #include "script/cache.h"
+#include "script/fast_internal.h"
 
 namespace mrv {
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <cstring>
 #include <vector>
 
@@ -39,11 +40,20 @@ void CopyToWindow(Engine& e, const Surface& from, int x, int y, int w, int h) {
 }
 
 void ShowWindowPicture(Engine& e) {
-  const Surface& s = e.gfx.effects.window;
+  EffectState& fx = e.gfx.effects;
+  const Surface& s = fx.window;
   if (s.Empty()) return;
+  if (!fx.paced && fx.shownBefore && e.platform.Ticks() == fx.lastShownAt && e.busySteps != fx.lastShownStep)
+    e.platform.Busy(kFrameMs);
   OverlayMovie(e);
   e.platform.Present(s.bitmap.bits, s.Width(), s.Height(), s.Stride());
+  fx.shownBefore = true;
+  fx.lastShownAt = e.platform.Ticks();
+  fx.lastShownStep = e.busySteps;
 }
+
+PacedFrames::PacedFrames(Engine& e) : e_(e) { ++e.gfx.effects.paced; }
+PacedFrames::~PacedFrames() { --e_.gfx.effects.paced; }
 
 namespace {
 
@@ -391,6 +401,7 @@ void RunEffectLibrary(Engine& e, int duration, const std::string& spec, const Re
   r.bottom = std::clamp(r.bottom, 0, H - 1);
   std::string library, parameters;
   SplitLibrarySpec(spec, &library, &parameters);
+  PacedFrames paced(e);
   auto fn = reinterpret_cast<EffectFn>(e.plugins.GetProc(e, library, "Effect"));
   if (!fn) ErrorReport(e, "エラー", "エフェクトに指定したDLLが不正です");
   int32_t area[4] = {r.left, r.top, r.right, r.bottom};
@@ -451,6 +462,9 @@ void RunTransition(Engine& e, int type, int duration, const std::string& mask, c
   if (a.w < 1 || a.h < 1) return;
   if ((type < 1 || type > 18) && type != 90)
     ErrorReport(e, "エラー", "不正なエフェクト番号です。EFFECT命令をチェックしてください。");
+  // Every type but the instant one keeps its own frame times.
+  std::optional<PacedFrames> paced;
+  if (type != 1) paced.emplace(e);
 
   switch (type) {
     case 1: break;

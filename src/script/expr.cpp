@@ -20,6 +20,7 @@
 #include "script/context.h"
 #include "script/error.h"
 #include "script/args.h"
+#include "script/fast_internal.h"
 #include "script/sjis.h"
 
 namespace mrv {

@@ -1,5 +1,7 @@
 // The lint: one fault of each kind, the clean cases around them, the exit
 // statuses and the JSON form.
+#include <pthread.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -159,6 +161,31 @@ TEST(Check, CleanScriptsAndTheJsonForm) {
   EXPECT_EQ(j.status, 1);
   EXPECT_EQ(j.out, "[{\"file\": \"0.txt\", \"line\": 4, \"severity\": \"error\", \"message\": "
                    "\"label *away is jumped to but not defined\"}]\n");
+}
+
+// Variable marks are skipped in a loop: a condition's operand of a million
+// of them (the engine refuses it as too deep) neither overflows the lint's stack, here a
+// thread's 4 MB, nor hides what follows it.
+TEST(Check, AnOperandOfAMillionVariableMarks) {
+  TempDir dir;
+  dir.Write("0.txt", "*define\ngame\n*start\nif " + std::string(1000000, '%') +
+                         "0 == 0 goto *away\n");
+  Checked c{};
+  auto run = [](void* arg) -> void* {
+    auto* job = static_cast<std::pair<const std::string*, Checked*>*>(arg);
+    *job->second = Check({*job->first});
+    return nullptr;
+  };
+  std::pair<const std::string*, Checked*> job{&dir.path(), &c};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 4 << 20);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(&thread, &attr, run, &job), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  EXPECT_EQ(c.status, 1);
+  EXPECT_THAT(c.out, HasSubstr("label *away is jumped to but not defined"));
 }
 
 TEST(Check, GamesThatCannotBeReadAndScriptsTheLoaderRefuses) {

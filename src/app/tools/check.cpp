@@ -999,14 +999,6 @@ std::string Json(const std::string& s) {
   return out + "\"";
 }
 
-bool HasScriptFiles(const fs::path& dir) {
-  std::error_code ec;
-  for (int n = 0; n < limits::kScriptSlots; ++n)
-    if (fs::exists(dir / ScriptFileName(n, false), ec) || (n < 10 && fs::exists(dir / ScriptFileName(n, true), ec)))
-      return true;
-  return fs::exists(dir / "mrscene.dat", ec) || fs::exists(dir / "mrscene.zat", ec);
-}
-
 }  // namespace
 
 constexpr char kUsage[] = "usage: miravel check [--json] [--strict] GAME_DIR\n";
@@ -1042,8 +1034,9 @@ int CheckMain(int argc, char** argv) {
     std::fprintf(stderr, "miravel check: %s is not a folder\n", dir.c_str());
     return 2;
   }
-  if (!HasScriptFiles(dir)) {
-    std::fprintf(stderr, "miravel check: %s holds no script (0.txt ... 99.txt, mrscene.dat)\n", dir.c_str());
+  if (!FolderHasScript(dir)) {
+    std::fprintf(stderr, "miravel check: no script in %s (looked for %s)\n", dir.c_str(),
+                 ScriptNamesTried().c_str());
     return 2;
   }
 

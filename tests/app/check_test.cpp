@@ -163,13 +163,13 @@ TEST(Check, CleanScriptsAndTheJsonForm) {
                    "\"label *away is jumped to but not defined\"}]\n");
 }
 
-// Variable marks are skipped in a loop: a condition's operand of a million
-// of them (the engine refuses it as too deep) neither overflows the lint's stack, here a
-// thread's 4 MB, nor hides what follows it.
+// A condition's operand of a million variable marks is refused by the
+// engine's reader as too deep, as a run refuses it, without overflowing
+// the lint's stack (here a thread's 4 MB); the next line is read on.
 TEST(Check, AnOperandOfAMillionVariableMarks) {
   TempDir dir;
   dir.Write("0.txt", "*define\ngame\n*start\nif " + std::string(1000000, '%') +
-                         "0 == 0 goto *away\n");
+                         "0 == 0 goto *start\ngoto *away\n");
   Checked c{};
   auto run = [](void* arg) -> void* {
     auto* job = static_cast<std::pair<const std::string*, Checked*>*>(arg);
@@ -185,7 +185,9 @@ TEST(Check, AnOperandOfAMillionVariableMarks) {
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attr);
   EXPECT_EQ(c.status, 1);
-  EXPECT_THAT(c.out, HasSubstr("label *away is jumped to but not defined"));
+  EXPECT_THAT(c.out, HasSubstr("0.txt:4: error: if: argument 1 should be a condition"));
+  EXPECT_THAT(c.out, HasSubstr("式が複雑すぎます。"));
+  EXPECT_THAT(c.out, HasSubstr("0.txt:5: error: label *away is jumped to but not defined"));
 }
 
 TEST(Check, GamesThatCannotBeReadAndScriptsTheLoaderRefuses) {

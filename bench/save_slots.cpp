@@ -1,6 +1,7 @@
 // The page snapshot taken at every page start, a save of it (written
-// through the flushed temporary file), and the reading of a slot file back,
-// for a scene of 300 sprites and an array of 10000 elements.
+// through the flushed temporary file), the reading of a slot file back, and
+// a whole load of the slot against reading its file, for a scene of 300
+// string sprites and an array of 10000 elements.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -43,9 +44,17 @@ int main() {
     mrv::persist::DecodeSlot(bytes, e.vars.border, static_cast<size_t>(e.vars.arrayElements), &record,
                              &tail);
   });
+  // A whole load of the slot against reading its file, the physical limit.
+  const std::string path = mrv::persist::SlotPath(e, 1);
+  const Paired load = PairedRounds(
+      15, 20, [&](int) { mrv::LoadGame(e, 1); },
+      [&](int) { mrv::ReadWholeFile(path, &bytes, mrv::limits::kFileBytes); });
   std::printf("page snapshot (%zu bytes): %.1f us\n", size, snapshot);
   std::printf("snapshot and save to a slot file: %.0f us\n", save);
   std::printf("slot file read back (%zu bytes): %.1f us\n", bytes.size(), read);
+  std::printf("load a slot (LoadGame): %.0f us, reading its file %.1f us: %.1fx (%.1f .. %.1f), "
+              "median of 15 interleaved rounds\n",
+              load.a, load.b, load.ratio, load.low, load.high);
   std::filesystem::remove_all(folder);
   return 0;
 }

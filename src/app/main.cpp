@@ -2,6 +2,7 @@
 // tests and automation.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,11 +14,12 @@
 #include "script/limits.h"
 #include "platform/files.h"
 #include "engine/engine.h"
+#include "script/script.h"
 #include "script/sjis.h"
 #include "platform/headless/headless.h"
 #include "platform/window.h"
 #include "app/tools/tools.h"
-#include "revision.h"
+#include "app/tools/version.h"
 
 namespace fs = std::filesystem;
 using namespace mrv;
@@ -60,7 +62,8 @@ const char kUsage[] =
     "                      write the script as one scrambled mrscene.dat/.zat file\n"
     "\n"
     "Exit status of a headless run: 0 at the end or a close, 1 after a script\n"
-    "error, 3 after --max-ms; 2 for a usage error.\n"
+    "error, 3 after --max-ms; 2 for a usage error, a folder without a script or\n"
+    "an output that cannot be written; 4 when an output failed during the run.\n"
     "Saved games and settings are written in the game folder (or the folder\n"
     "the script names with `savedir`); when the game folder cannot be written,\n"
     "in $XDG_DATA_HOME/miravel/<game folder name>.\n";
@@ -70,6 +73,42 @@ struct Options {
   std::string events, dump, screenshot, frames, audioOut, video, game;
   long long maxMs = -1;
 };
+
+// Every file and folder a run writes, by its option. All are checked before
+// the game starts, so that a run never plays to its end for nothing.
+struct Output {
+  const char* option;
+  std::string* path;  // empty: not asked for
+  bool folder;
+  // What the output's own writer asks of its path beside that (its kind), or null.
+  bool (*check)(const std::string& path, std::string* error);
+};
+std::vector<Output> Outputs(Options& o) {
+  return {{"--dump", &o.dump, false, nullptr},
+          {"--screenshot", &o.screenshot, false, nullptr},
+          {"--frames", &o.frames, true, nullptr},
+          {"--audio-out", &o.audioOut, false, nullptr},
+          {"--video", &o.video, false, VideoWriter::Check}};
+}
+
+// Makes every output path absolute and checks that it can be written;
+// false after telling which cannot.
+bool CheckOutputs(Options& o) {
+  for (const Output& out : Outputs(o)) {
+    if (out.path->empty()) continue;
+    *out.path = fs::absolute(*out.path).lexically_normal().string();
+    std::string error;
+    if (out.check && !out.check(*out.path, &error)) {
+      std::fprintf(stderr, "miravel: %s\n", error.c_str());
+      return false;
+    }
+    const std::string problem = out.folder ? OutputFolderProblem(*out.path) : OutputFileProblem(*out.path);
+    if (problem.empty()) continue;
+    std::fprintf(stderr, "miravel: cannot write %s %s: %s\n", out.option, out.path->c_str(), problem.c_str());
+    return false;
+  }
+  return true;
+}
 
 [[noreturn]] void UsageError(const std::string& what) {
   std::fprintf(stderr, "miravel: %s (see miravel --help)\n", what.c_str());
@@ -88,7 +127,7 @@ Options ParseArgs(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       std::exit(0);
     } else if (a == "--version") {
-      std::printf("miravel %s (revision %s)\n", MIRAVEL_VERSION, MIRAVEL_REVISION);
+      tools::PrintVersion("miravel");
       std::exit(0);
     } else if (a == "--list-commands") {
       std::fputs(tools::CommandReference().c_str(), stdout);
@@ -123,12 +162,6 @@ Options ParseArgs(int argc, char** argv) {
   return o;
 }
 
-bool HasScript(const fs::path& dir) {
-  for (const char* n : {"0.txt", "00.txt", "mrscene.dat", "mrscene.zat"})
-    if (fs::exists(dir / n)) return true;
-  return false;
-}
-
 // The demo installed with the program (bin/../share/miravel/demo).
 fs::path InstalledDemo() {
   std::error_code ec;
@@ -137,18 +170,21 @@ fs::path InstalledDemo() {
 }
 
 std::string FindGame(const Options& o) {
+  // A script file given (as a file manager hands one over) names its folder.
+  std::error_code ec;
+  if (!o.game.empty() && fs::is_regular_file(o.game, ec))
+    return fs::absolute(o.game).parent_path().string();
   if (!o.game.empty()) return o.game;
   // The folder the program was started in (made absolute by the caller).
-  if (HasScript(".")) return ".";
+  if (FolderHasScript(".")) return ".";
   // The bundled demo: installed beside the program (bin/../share/miravel/demo),
   // or above the program's build folder in a checkout.
   fs::path installed = InstalledDemo();
-  if (HasScript(installed)) return installed.string();
-  std::error_code ec;
+  if (FolderHasScript(installed.string())) return installed.string();
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path();
        dir = dir.parent_path()) {
-    if (HasScript(dir / "examples" / "demo")) return (dir / "examples" / "demo").string();
+    if (FolderHasScript((dir / "examples" / "demo").string())) return (dir / "examples" / "demo").string();
   }
   return ".";
 }
@@ -205,7 +241,7 @@ void WriteSettings(std::ostringstream& j, const Engine& e) {
   j << "]},\n";
 }
 
-void WriteDump(const std::string& path, const Engine& e, const RunResult& r, uint64_t timeMs,
+bool WriteDump(const std::string& path, const Engine& e, const RunResult& r, uint64_t timeMs,
                const std::vector<ShownMessage>& messages) {
   std::ostringstream j;
   const char* exitName = r.kind == RunResult::End       ? "end"
@@ -253,34 +289,36 @@ void WriteDump(const std::string& path, const Engine& e, const RunResult& r, uin
   }
   j << "]\n}\n";
   const std::string text = j.str();
-  if (!WriteWholeFile(path, text.data(), text.size())) std::fprintf(stderr, "miravel: cannot write the dump %s\n", path.c_str());
+  if (WriteOutputFile(path, text.data(), text.size())) return true;
+  std::fprintf(stderr, "miravel: cannot write the dump %s: %s\n", path.c_str(), std::strerror(errno));
+  return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The tools the program carries answer --version as the program does.
+  if (argc == 3 && std::strcmp(argv[2], "--version") == 0 &&
+      (std::strcmp(argv[1], "check") == 0 || std::strcmp(argv[1], "new") == 0)) {
+    tools::PrintVersion((std::string("miravel ") + argv[1]).c_str());
+    return 0;
+  }
   if (argc > 1 && std::strcmp(argv[1], "check") == 0) return tools::CheckMain(argc, argv);
   if (argc > 1 && std::strcmp(argv[1], "new") == 0) return tools::NewGameMain(argc, argv);
   Options o = ParseArgs(argc, argv);
+  if (!o.headless && (!o.events.empty() || o.maxMs >= 0 || !o.audioOut.empty() || !o.video.empty()))
+    UsageError("--events, --max-ms, --audio-out and --video need --headless");
   std::string game = fs::absolute(FindGame(o)).lexically_normal().string();
   if (!fs::is_directory(game)) {
     std::fprintf(stderr, "miravel: %s is not a folder\n", game.c_str());
     return 2;
   }
-  auto abs = [](const std::string& p) { return p.empty() ? p : fs::absolute(p).string(); };
-  o.dump = abs(o.dump);
-  o.screenshot = abs(o.screenshot);
-  o.frames = abs(o.frames);
-  o.audioOut = abs(o.audioOut);
-  o.video = abs(o.video);
-  if (!o.video.empty()) {
-    if (!o.headless) UsageError("--video needs --headless");
-    std::string error;
-    if (!VideoWriter::Check(o.video, &error)) {
-      std::fprintf(stderr, "miravel: %s\n", error.c_str());
-      return 2;
-    }
-  }
+  if (!CheckOutputs(o)) return 2;
+  const bool noScript = !FolderHasScript(game);
+  const std::string noScriptMessage =
+      "no script in " + game + " (looked for " + ScriptNamesTried() + ")";
+  if (noScript) std::fprintf(stderr, "miravel: %s\n", noScriptMessage.c_str());
+  if (noScript && o.headless) return 2;
 
   std::unique_ptr<Platform> platform;
   HeadlessPlatform* headless = nullptr;
@@ -309,12 +347,13 @@ int main(int argc, char** argv) {
     headless = h.get();
     platform = std::move(h);
   } else {
-    if (!o.events.empty() || o.maxMs >= 0)
-      UsageError("--events and --max-ms need --headless");
     platform = OpenWindowPlatform(o.frames);
-    if (!platform) return 1;
+    if (!platform) return noScript ? 2 : 1;
+    if (noScript) {
+      platform->ShowFinalMessage("Miravel", noScriptMessage, MessageIcon::Error);
+      return 2;
+    }
   }
-  if (!o.frames.empty()) fs::create_directories(o.frames);
 
   auto engine = std::make_unique<GameEngine>(*platform);
   // The installed demo belongs to the system, even where the player (root)
@@ -327,28 +366,27 @@ int main(int argc, char** argv) {
 
   if (r.kind == RunResult::Error)
     std::fprintf(stderr, "%s\n%s\n", r.errorCaption.c_str(), r.errorMessage.c_str());
-  bool written = true;
-  if (headless) {
-    std::string error;
-    if (!headless->FinishOutputs(&error)) {
-      std::fprintf(stderr, "miravel: %s\n", error.c_str());
-      written = false;
-    }
-  }
+  // Every output is written (or tried) whatever failed before it.
+  std::string error;
+  bool written = platform->FinishOutputs(&error);
+  if (!written) std::fprintf(stderr, "miravel: %s\n", error.c_str());
   if (!o.screenshot.empty()) {
     int w, h;
     std::vector<uint8_t> rgb = platform->CurrentPicture(&w, &h);
-    if (!WritePng(o.screenshot, rgb.data(), w, h))
-      std::fprintf(stderr, "miravel: cannot write the screenshot %s\n", o.screenshot.c_str());
+    if (!WritePng(o.screenshot, rgb.data(), w, h)) {
+      std::fprintf(stderr, "miravel: cannot write the screenshot %s: %s\n", o.screenshot.c_str(),
+                   std::strerror(errno));
+      written = false;
+    }
   }
   if (!o.dump.empty()) {
     uint64_t t = headless ? headless->Now() : platform->Ticks();
     static const std::vector<ShownMessage> none;
-    WriteDump(o.dump, *engine, r, t, headless ? headless->Messages() : none);
+    written &= WriteDump(o.dump, *engine, r, t, headless ? headless->Messages() : none);
   }
   switch (r.kind) {
     case RunResult::Error: return 1;
-    case RunResult::Timeout: return 3;
-    default: return written ? 0 : 1;
+    case RunResult::Timeout: return written ? 3 : 4;
+    default: return written ? 0 : 4;
   }
 }

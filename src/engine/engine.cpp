@@ -206,7 +206,7 @@ static const uint8_t* Marks(const text::TextState& t) {
 // (a multiple of kBusyCommands).
 [[gnu::noinline]] static void BusyAt(Engine& e, uint32_t steps) {
   e.busySteps = steps;
-  BusyCheck(e, (steps & 0xFFFF) == 0 ? 1 : 0);
+  BusyCheck(e, kBusyCommandsMs);
 }
 
 // Runs the known successors of the quiet command c (which has just run)
@@ -526,7 +526,7 @@ void RunStatements(Engine& e, bool definePhase) {
 static void OneTimeInitialisation(Engine& e) {
   snd::Open(e);
   std::vector<uint8_t> config;
-  if (ReadWholeFile(JoinPath(e.gameFolder, "config.txt"), &config, limits::kFileBytes)) {
+  if (ReadWholeFile(RealPathBeneath(e.gameFolder, "config.txt"), &config, limits::kFileBytes)) {
     const std::string text(config.begin(), config.end());
     for (size_t start = 0; start < text.size();) {
       if (text.compare(start, 9, "cdfadeoff") == 0) e.cdFadeOff = true;

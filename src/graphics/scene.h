@@ -120,6 +120,28 @@ struct EffectState {
   int32_t skipCut = 0;                // `effectcut`: instant while the player skips
   int32_t pause = 30;                 // `effectblank`: ms after every transition but type 1
   Surface window;                     // what the window shows: frames are drawn here
+  int paced = 0;                      // PacedFrames alive: the frames keep their loop's time
+  bool shownBefore = false;           // a frame has been shown
+  uint32_t lastShownAt = 0;           // the clock when the last frame was shown
+  uint32_t lastShownStep = 0;         // and the command count (Engine::busySteps) then
+};
+
+// While one lives, the frames shown are paced by the loop that shows them
+// (a transition, a screen effect, text printed character by character),
+// which waits out its own frame times. Any other frame shown by a later
+// command than the one before, with no time between them (an animation
+// the script draws without waiting), takes the time a real frame takes
+// (kFrameMs), so that on the virtual clock such a loop, too, comes to its
+// end.
+class PacedFrames {
+ public:
+  explicit PacedFrames(Engine& e);
+  ~PacedFrames();
+  PacedFrames(const PacedFrames&) = delete;
+  PacedFrames& operator=(const PacedFrames&) = delete;
+
+ private:
+  Engine& e_;
 };
 
 // ---------------------------------------------------------------------------

@@ -34,6 +34,7 @@ void ShowDest(Engine& e) {
 }  // namespace
 
 void Quake(Engine& e, int amplitude, int duration) {
+  PacedFrames paced(e);
   const int steps = duration / 100;
   for (int i = 0; i < steps; ++i) {
     const uint32_t start = e.platform.Ticks();
@@ -47,6 +48,7 @@ void Quake(Engine& e, int amplitude, int duration) {
 }
 
 void Swing(Engine& e, int amplitude, int duration, bool horizontal) {
+  PacedFrames paced(e);
   if (amplitude > 0) {
     const int frame = static_cast<int>(duration / (16 * int64_t{amplitude}));
     static const int kPhase[16] = {0, 1, 2, 3, 4, 3, 2, 1, 0, -1, -2, -3, -4, -3, -2, -1};
@@ -67,6 +69,7 @@ void Swing(Engine& e, int amplitude, int duration, bool horizontal) {
 }
 
 void Flushout(Engine& e, int duration) {
+  PacedFrames paced(e);
   GraphicsState& g = e.gfx;
   const int W = e.screenWidth, H = e.screenHeight;
   Surface& prev = g.PrevSurface;

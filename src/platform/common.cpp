@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/files.h"
 #include "platform/lazylibs.h"
 #include "platform/platform.h"
 
@@ -123,11 +125,7 @@ std::vector<uint8_t> EncodePng(const uint8_t* pixels, int width, int height, int
 }
 
 static bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  if (bytes.empty()) return false;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
+  return !bytes.empty() && WriteOutputFile(path, bytes.data(), bytes.size());
 }
 
 bool WritePng(const std::string& path, const uint8_t* rgb, int width, int height) {
@@ -168,10 +166,9 @@ struct FrameWriter::Queue {
       changed.notify_all();  // room in the queue
       held.unlock();
       const int w = job->width;
-      if (!WriteFile(job->path, EncodePng(job->rows.data(), w, job->height, w * 3, true))) {
-        std::fprintf(stderr, "miravel: cannot write the frame %s\n", job->path.c_str());
-        ++failures;
-      }
+      // The first failure is told at once, the count at the end.
+      if (!WriteFile(job->path, EncodePng(job->rows.data(), w, job->height, w * 3, true)) && failures++ == 0)
+        std::fprintf(stderr, "miravel: cannot write the frame %s: %s\n", job->path.c_str(), std::strerror(errno));
       job.reset();
       held.lock();
       --busy;

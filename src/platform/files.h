@@ -28,6 +28,17 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size);
 // is (not written, its time unchanged): for the files rewritten at every end
 // of a run, whose flush to the disk is the slowest part of a short run.
 bool WriteWholeFileIfChanged(const std::string& path, const void* data, size_t size);
+// Writes an output the user asked for (a dump, a picture, a frame) in place:
+// made or emptied and written, so that it may also be a device or a pipe
+// (/dev/stdout). False on any failure.
+bool WriteOutputFile(const std::string& path, const void* data, size_t size);
+// Why a file asked for as an output cannot be written, found out before
+// anything is written: empty when it can. Nothing is left changed (a file
+// made to try is removed again).
+std::string OutputFileProblem(const std::string& path);
+// The same for a folder of outputs, which is made when it is missing (its
+// parent must exist).
+std::string OutputFolderProblem(const std::string& folder);
 // Is there a file (not a folder) of this name?
 bool FileExists(const std::string& path);
 // Removes a file; true when none is left.

@@ -140,8 +140,14 @@ inline constexpr bool kHostThreads = true;
 #endif
 
 // Commands the engine runs between two calls of Platform::Busy: about a
-// millisecond at most, so that a close request is seen at once.
+// millisecond at most, so that a close request is seen at once; the engine
+// tells the platform they took kBusyCommandsMs.
 inline constexpr int kBusyCommands = 1024;
+inline constexpr uint32_t kBusyCommandsMs = 1;
+
+// The time a real frame takes, in ms: what a frame the script shows without
+// waiting costs the engine (gfx::PacedFrames says which frames those are).
+inline constexpr uint32_t kFrameMs = 16;
 
 class Platform {
  public:
@@ -152,8 +158,8 @@ class Platform {
   // The local date and time (headless: a fixed start plus the virtual clock).
   virtual DateTime LocalTime() = 0;
   virtual void Sleep(uint32_t ms) = 0;
-  // The engine worked for about `ms` without waiting (65536 commands are
-  // 1 ms, a game reset 10 ms; 0 for kBusyCommands commands). True when the
+  // The engine worked for about `ms` without waiting (kBusyCommands
+  // commands, a game reset, a frame shown without waiting: kFrameMs). True when the
   // player asked to close the program (the close button, SIGTERM), so that
   // a loop that never waits still ends. Headless, the virtual clock moves
   // that far, so a time limit also ends such a loop, and a due "close"
@@ -218,6 +224,15 @@ class Platform {
   virtual void ShowFinalMessage(const std::string& caption, const std::string& text,
                                 MessageIcon icon, const std::string& note = "") {
     MessageBox(caption, note.empty() ? text : text + "\n\n" + note, MessageButtons::Ok, icon);
+  }
+
+  // --- outputs ------------------------------------------------------------
+  // Writes what is still owed of the files the platform writes as the run
+  // goes (--frames; headless also --audio-out and --video), once the run is
+  // over. False when one could not be written whole; *error says which.
+  virtual bool FinishOutputs(std::string* error) {
+    (void)error;
+    return true;
   }
 
   // --- audio --------------------------------------------------------------

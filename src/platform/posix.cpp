@@ -162,6 +162,9 @@ int PosixPlatform::ProgramReply(int handle, uint32_t ms) {
 }
 
 bool PosixPlatform::OpenDocument(const std::string& target) {
+  // xdg-open takes no "--" (1.1.3 refuses it as an option): a target that
+  // could be taken for an option is never handed on.
+  if (target.empty() || target[0] == '-') return false;
   Reap();
   const pid_t pid = Spawn({"xdg-open", target}, "", environ);
   if (pid) children_.push_back(pid);

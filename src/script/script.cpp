@@ -210,7 +210,9 @@ void LoadScript(Engine& e) {
   // A script file that is there but cannot be read is left out, and the
   // player told which.
   auto read = [&](const std::string& name, std::string* into) {
-    if (AppendWholeFile(JoinPath(e.gameFolder, name), into, limits::kFileBytes)) return true;
+    // A link leading out of the game folder counts as no file.
+    const std::string path = RealPathBeneath(e.gameFolder, name);
+    if (!path.empty() && AppendWholeFile(path, into, limits::kFileBytes)) return true;
     if (GameFileExists(e, name.c_str()))
       std::fprintf(stderr,
                    "miravel: the script file %s cannot be read, so the game runs without it: "
@@ -303,6 +305,23 @@ std::string ScriptFileName(int slot, bool leadingZero) {
   if (slot < 0) name += '-';
   while (count) name += digits[--count];
   return name += ".txt";
+}
+
+bool FolderHasScript(const std::string& folder) {
+  const FolderNames names(folder);
+  std::error_code ec;
+  auto present = [&](const std::string& name) {
+    return names.MayHave(name) && fs::exists(JoinPath(folder, name), ec) &&
+           !fs::is_directory(JoinPath(folder, name), ec);
+  };
+  for (int n = 0; n < limits::kScriptSlots; ++n)
+    if (present(ScriptFileName(n, false)) || (n < 10 && present(ScriptFileName(n, true)))) return true;
+  return present("mrscene.zat") || present("mrscene.dat");
+}
+
+std::string ScriptNamesTried() {
+  return ScriptFileName(0, false) + " ... " + ScriptFileName(limits::kScriptSlots - 1, false) + ", " +
+         ScriptFileName(0, true) + " ... " + ScriptFileName(9, true) + ", mrscene.zat, mrscene.dat";
 }
 
 void BuildLabelTable(Engine& e) {

@@ -72,6 +72,11 @@ ScriptFileText DecodeScriptFile(std::string* text, size_t start);
 void LoadScript(Engine& e);
 // The plain-text file of script slot n: "n.txt", or "0n.txt" (slots 0-9).
 std::string ScriptFileName(int slot, bool leadingZero);
+// Does the folder hold a file LoadScript reads as the script?
+bool FolderHasScript(const std::string& folder);
+// The names LoadScript looks for, for messages:
+// "0.txt ... 99.txt, 00.txt ... 09.txt, mrscene.zat, mrscene.dat".
+std::string ScriptNamesTried();
 // Loads script text given directly (used by tools and tests); no options applied.
 void SetScriptText(ScriptBuffer* script, std::string text);
 // Scans the text for labels. Errors on duplicates and on more than 10000.

@@ -7,6 +7,7 @@
 #include "script/context.h"
 #include "script/error.h"
 #include "script/args.h"
+#include "script/fast_internal.h"
 
 namespace mrv {
 

@@ -122,7 +122,12 @@ class Printer {
 
  private:
   char At(size_t q) const { return q < line_.size() ? line_[q] : '\0'; }
-  void Present() { PresentScreen(e_); }
+  // Character by character, the frames keep the line's own time.
+  void Present() {
+    if (instant_) return PresentScreen(e_);
+    gfx::PacedFrames paced(e_);
+    PresentScreen(e_);
+  }
   int32_t ReadNumberAt();
   LookAhead Scan(size_t from) const;
   bool Mark(bool page, int32_t handOverAt);

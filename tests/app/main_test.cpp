@@ -78,6 +78,16 @@ TEST(CommandLine, DumpHoldsTheLinesAsAssembledAndAsShown) {
             std::string::npos) << dump;
 }
 
+// A script file given in place of its folder (as a file manager opens one)
+// plays the game of that folder.
+TEST(CommandLine, AScriptFilePlaysItsFolder) {
+  TempDir dir;
+  dir.Write("game/0.txt", "*define\ngame\n*start\nmov %3,7\nend\n");
+  Ran r = RunProgram("--headless --dump " + dir.path() + "/d.json " + dir.path() + "/game/0.txt");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(dir.Read("d.json").find("\"numeric\": {\"3\": 7}"), std::string::npos) << dir.Read("d.json");
+}
+
 // The man page is written by hand: it must name every option --help names.
 TEST(CommandLine, ManPageNamesEveryOptionOfTheHelp) {
   std::string man = ReadAll(std::string(MIRAVEL_SOURCE_DIR) + "/docs/miravel.1");
@@ -133,6 +143,82 @@ TEST(Signals, SigtermEndsAHeadlessRunCleanly) {
   EXPECT_EQ(entries(run.path()), 0) << "the lock file is removed";
   EXPECT_EQ(entries(tmp.path()), 0) << "the temporary folder is removed";
   EXPECT_NE(ReadAll(dump).find("\"exit\": \"close\""), std::string::npos);
+}
+
+}  // namespace mrv::test
+
+namespace mrv::test {
+
+// Every output is checked before the game starts: a path that cannot be
+// written is refused with its option and path, and nothing of it is left.
+TEST(CommandLine, OutputsThatCannotBeWrittenAreRefusedFirst) {
+  TempDir dir;
+  dir.Write("game/0.txt", "*define\ngame\n*start\nend\n");
+  dir.Write("afile", "x");
+  const std::string game = dir.path() + "/game";
+  struct Case {
+    std::string option, path, why;
+  } cases[] = {
+      {"--screenshot", "/nonexistent/x.png", "No such file or directory"},
+      {"--dump", "/nonexistent/d.json", "No such file or directory"},
+      {"--audio-out", "/nonexistent/a.wav", "No such file or directory"},
+      {"--frames", "/nonexistent/d", "No such file or directory"},
+      {"--dump", dir.path(), "it is a folder"},
+      {"--frames", dir.path() + "/afile", "it is not a folder"},
+      {"--frames", "/proc/self/frames", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option + " " + c.path);
+    Ran r = RunProgram("--headless " + c.option + " " + c.path + " " + game);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("miravel: cannot write " + c.option + " " + c.path + ": " + c.why, 0), 0u) << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists("/nonexistent"));
+  // A folder for frames is made when its parent exists.
+  EXPECT_EQ(RunProgram("--headless --frames " + dir.path() + "/frames " + game).status, 0);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/frames"));
+  // A folder nobody may write in (not for root, who may write anywhere).
+  if (geteuid() != 0) {
+    std::filesystem::create_directory(dir.path() + "/ro");
+    std::filesystem::permissions(dir.path() + "/ro", std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::owner_exec);
+    Ran ro = RunProgram("--headless --frames " + dir.path() + "/ro " + game);
+    EXPECT_EQ(ro.status, 2);
+    EXPECT_NE(ro.err.find("Permission denied"), std::string::npos) << ro.err;
+  }
+}
+
+// A write that fails after the start is told, and the run does not pass.
+TEST(CommandLine, AWriteThatFailsLaterMakesTheRunFail) {
+  TempDir dir;
+  dir.Write("0.txt", "*define\ngame\n*start\nend\n");
+  for (const char* option : {"--dump", "--audio-out", "--screenshot"}) {
+    SCOPED_TRACE(option);
+    Ran r = RunProgram(std::string("--headless ") + option + " /dev/full " + dir.path());
+    EXPECT_EQ(r.status, 4);
+    EXPECT_NE(r.err.find("/dev/full"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+  }
+  TempDir loop;
+  loop.Write("0.txt", "*define\ngame\n*start\n*l\ngoto *l\n");
+  EXPECT_EQ(RunProgram("--headless --max-ms 100 --dump /dev/full " + loop.path()).status, 4)
+      << "a failed output outweighs the time limit";
+  // The dump may go to a pipe or a terminal.
+  Ran out = RunProgram("--headless --dump /dev/stdout " + dir.path());
+  EXPECT_EQ(out.status, 0) << out.err;
+  EXPECT_EQ(out.out.rfind("{\n  \"exit\": \"end\"", 0), 0u) << out.out;
+}
+
+TEST(CommandLine, AFolderWithoutAScriptSaysWhatWasLookedFor) {
+  TempDir dir;
+  dir.Write("readme.txt", "no game here");
+  Ran r = RunProgram("--headless " + dir.path());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "miravel: no script in " + dir.path() +
+                       " (looked for 0.txt ... 99.txt, 00.txt ... 09.txt, mrscene.zat, mrscene.dat)\n");
+  // Any slot of the loader makes a game.
+  dir.Write("7.txt", "*define\ngame\n*start\nend\n");
+  EXPECT_EQ(RunProgram("--headless " + dir.path()).status, 0);
 }
 
 }  // namespace mrv::test

@@ -26,7 +26,7 @@ struct Outside {
     out.Write("secret.ini", "[s]\r\nk=SECRET\r\n");
     out.Write("victim.txt", "keep me");
     fs::create_symlink(out.path(), g.dir.path() + "/ld");
-    for (const char* f : {"secret.txt", "secret.ini", "victim.txt", "made.txt", "made.csv"})
+    for (const char* f : {"secret.txt", "secret.ini", "victim.txt", "made.txt", "made.csv", "made.bmp"})
       fs::create_symlink(out.path() + "/" + f, g.dir.path() + "/l-" + f);
   }
   // How a case names the file `f` of the folder outside.
@@ -52,12 +52,14 @@ TEST(Boundary, ScriptFileCommandsAreRefusedOutside) {
                          "fileexist %0," + name("secret.txt") + "\n"
                          "getini $1," + name("secret.ini") + ",\"s\",\"k\"\n"
                          "filecreate " + name("made.txt") + "\n"
-                         "fileremove " + name("victim.txt"));
+                         "fileremove " + name("victim.txt") + "\n"
+                         "savescreenshot " + name("made.bmp"));
     ASSERT_EQ(r.kind, RunResult::End) << way << ": " << r.errorMessage;
     EXPECT_EQ(o.g.Str(0), "") << way << ": readfile";
     EXPECT_EQ(o.g.Num(0), 0) << way << ": fileexist";
     EXPECT_EQ(o.g.Str(1), "") << way << ": getini";
     EXPECT_FALSE(fs::exists(o.out.path() + "/made.txt")) << way << ": filecreate";
+    EXPECT_FALSE(fs::exists(o.out.path() + "/made.bmp")) << way << ": savescreenshot";
     EXPECT_EQ(o.out.Read("victim.txt"), "keep me") << way << ": fileremove";
     for (const char* mode : {"r", "w"}) {
       const char* file = *mode == 'r' ? "secret.txt" : "made.csv";
@@ -101,10 +103,19 @@ TEST(Boundary, SpecialFilesAreNeverRead) {
   EXPECT_NE(bg.errorMessage.find("f.bmp"), std::string::npos) << bg.errorMessage;
 }
 
-TEST(Boundary, AFifoAsTheScriptIsAnErrorNotAHang) {
-  Game g;
-  ASSERT_EQ(mkfifo((g.dir.path() + "/0.txt").c_str(), 0600), 0);
-  EXPECT_EQ(g.Run().kind, RunResult::Error);
+// The script itself: a FIFO is an error, not a hang; a link leading out is
+// no script.
+TEST(Boundary, TheScriptIsAFileOfTheFolder) {
+  {
+    Game g;
+    ASSERT_EQ(mkfifo((g.dir.path() + "/0.txt").c_str(), 0600), 0);
+    EXPECT_EQ(g.Run().kind, RunResult::Error);
+  }
+  Outside o;
+  o.out.Write("0.txt", "*define\ngame\n*start\nmov %0,1\nend\n");
+  fs::create_symlink(o.out.path() + "/0.txt", o.g.dir.path() + "/0.txt");
+  EXPECT_EQ(o.g.Run().kind, RunResult::Error);
+  EXPECT_EQ(o.g.Num(0), 0);
 }
 
 // A save given by someone else names pictures outside, devices and FIFOs:

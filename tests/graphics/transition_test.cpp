@@ -42,7 +42,9 @@ TEST(Transition, EveryTypeTakesItsTimeAndEndsOnTheNewPicture) {
     const char* print;
     int ms;   // frames x budget, plus the 30 ms pause
   } cases[] = {
-      {"print 1", 0},
+      // An instant frame shown by the next command after the red one, with
+      // no time between them: the time a real frame takes.
+      {"print 1", static_cast<int>(kFrameMs)},
       {"print 2,800", 16 * 50 + 30},
       {"print 3,800", 16 * 50 + 30},
       {"print 4,800", 16 * 50 + 30},
@@ -104,7 +106,7 @@ TEST(Transition, DefinitionsAndDirectForm) {
     int ms;
   } cases[] = {
       {"effect 5,10,1000\n", "print 5", 254 * 3 + 30},
-      {"effect 5,1\n", "print 5", 0},
+      {"effect 5,1\n", "print 5", static_cast<int>(kFrameMs)},
       {"effect 255,2,160\n", "print 255", 160 + 30},
       {"effect 9,18,512,\"mask.bmp\"\n", "print 9", 511 + 30},
       {"effectblank 0\n", "print 2,160", 160},
@@ -130,7 +132,7 @@ TEST(Transition, SpeedModesAndSkipping) {
     const char* define = "";
   } cases[] = {
       {"seteffectspeed 1\nresettimer\nprint 10,1000", "", 254 * 1 + 30},
-      {"seteffectspeed 2\nresettimer\nprint 10,1000", "", 0},
+      {"seteffectspeed 2\nresettimer\nprint 10,1000", "", static_cast<int>(kFrameMs)},
       {"seteffectspeed 1\nresettimer\nprint 2,320", "", 160 + 30},
       // Skipping: an eighth of the duration, or at once after effectcut.
       {"wait 1\nresettimer\nprint 2,1280", "0 keydown Left Ctrl\n", 160 + 30},
@@ -234,7 +236,7 @@ TEST(ScreenEffects, ShakesFlashAndPanorama) {
       {"quakex 0,500", 0, 0xFF0000},
       {"flushout 270", 280, 0xFFFFFF},   // 28 frames of 10 ms, then white
       {"yugami 270", 280, 0xFFFFFF},
-      {"panoramatest", 0, 0x00FF00},     // the composed scene, drawn into the window only
+      {"panoramatest", static_cast<int>(kFrameMs), 0x00FF00},  // the composed scene, drawn into the window only
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);

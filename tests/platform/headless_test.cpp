@@ -217,7 +217,7 @@ TEST(HeadlessPlatform, CloseEndsALoopThatNeverWaits) {
   g.Events("1000 close\n1000 answer yes");
   EXPECT_EQ(g.Run(2000).kind, RunResult::Close);
   EXPECT_EQ(g.platform->Now(), 1000u) << "seen within the millisecond it was due";
-  EXPECT_GT(g.Num(0), 1000000) << "the loop ran meanwhile";
+  EXPECT_GT(g.Num(0), 100000) << "the loop ran meanwhile";
   EXPECT_FALSE(std::filesystem::exists(g.engine->tempFolder));
 }
 

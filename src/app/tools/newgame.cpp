@@ -2,6 +2,7 @@
 // UTF-8 with the byte-order mark, so authors edit it in any editor; the
 // events file plays it to its end headless, as a CI job would.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -107,6 +108,12 @@ const char kEvents[] = R"TEMPLATE(# Plays the game to its end headless: miravel 
 19000 lclick 320 240
 )TEMPLATE";
 
+const char kUsage[] =
+    "usage: miravel new DIR\n"
+    "Writes a small working game into DIR (made when missing; refused when it\n"
+    "holds anything): its script 0.txt and events.txt, which plays it to its\n"
+    "end headless.\n";
+
 bool Write(const fs::path& path, const std::string& bytes) {
   if (WriteWholeFile(path.string(), bytes.data(), bytes.size())) return true;
   std::fprintf(stderr, "miravel new: cannot write %s\n", path.c_str());
@@ -116,8 +123,12 @@ bool Write(const fs::path& path, const std::string& bytes) {
 }  // namespace
 
 int NewGameMain(int argc, char** argv) {
+  if (argc == 3 && (std::strcmp(argv[2], "-h") == 0 || std::strcmp(argv[2], "--help") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (argc != 3 || argv[2][0] == '-') {
-    std::fprintf(stderr, "miravel new: usage: miravel new DIR (see miravel --help)\n");
+    std::fprintf(stderr, "miravel new: usage: miravel new DIR (see miravel new --help)\n");
     return 2;
   }
   const fs::path dir = argv[2];

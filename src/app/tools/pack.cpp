@@ -28,6 +28,7 @@
 #include "resource/archive_table.h"
 #include "resource/codec.h"
 #include "resource/resource.h"
+#include "app/tools/version.h"
 
 namespace fs = std::filesystem;
 using namespace mrv;
@@ -35,12 +36,25 @@ using namespace mrv::res;
 
 namespace {
 
+const char kUsage[] =
+    "usage: miravel-pack create [-p N] [-m auto|stored|lzss|spb] [-C DIR] ARCHIVE PATH...\n"
+    "       miravel-pack list [-p N] ARCHIVE\n"
+    "       miravel-pack extract [-p N] ARCHIVE [OUTDIR]\n"
+    "       miravel-pack web [-e ENGINE_DIR] GAME OUTDIR\n"
+    "       miravel-pack --help | --version\n"
+    "\n"
+    "create  packs files and folders into an arc.mra archive\n"
+    "list    lists an archive's entries: how each is stored, its sizes, its name\n"
+    "extract unpacks an archive into OUTDIR (default: the current folder)\n"
+    "web     writes a static folder that plays GAME in a browser\n"
+    "\n"
+    "  -p N        N bytes before the archive's header (0 to 3)\n"
+    "  -m METHOD   how entries are stored (default auto)\n"
+    "  -C DIR      entry names are paths relative to DIR (default: the current folder)\n"
+    "  -e DIR      web: the folder of the web build (default: beside this program)\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: miravel-pack create [-p N] [-m auto|stored|lzss|spb] [-C DIR] ARCHIVE PATH...\n"
-               "       miravel-pack list [-p N] ARCHIVE\n"
-               "       miravel-pack extract [-p N] ARCHIVE [OUTDIR]\n"
-               "       miravel-pack web [-e ENGINE_DIR] GAME OUTDIR\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -389,14 +403,22 @@ int Web(const Options& o, const char* argv0) {
     std::fprintf(stderr, "miravel-pack: %s: cannot be written\n", out.string().c_str());
     return 1;
   }
-  std::printf("%s: %zu files, %zu KB; serve the folder with any static web server\n", out.string().c_str(),
-              paths.size(), archive.size() / 1024);
+  std::printf("%s: %zu file%s, %zu KB; serve the folder with any static web server\n", out.string().c_str(),
+              paths.size(), paths.size() == 1 ? "" : "s", archive.size() / 1024);
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    tools::PrintVersion("miravel-pack");
+    return 0;
+  }
   if (argc < 2) return Usage();
   Options o;
   if (!ParseOptions(argc, argv, &o)) return Usage();

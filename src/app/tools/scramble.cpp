@@ -11,6 +11,7 @@
 #include "script/limits.h"
 #include "platform/files.h"
 #include "script/script.h"
+#include "app/tools/version.h"
 
 namespace fs = std::filesystem;
 
@@ -19,6 +20,7 @@ namespace {
 const char kUsage[] =
     "usage: miravel-scramble pack GAME_DIR [mrscene.dat|mrscene.zat]\n"
     "       miravel-scramble unpack GAME_DIR [mrscene.dat|mrscene.zat] OUT.txt\n"
+    "       miravel-scramble --help | --version\n"
     "pack joins the game's script files 0.txt .. 99.txt (or 00.txt .. 09.txt) in\n"
     "number order, one line feed after each, as the engine reads them, and writes\n"
     "the scrambled file into GAME_DIR (default mrscene.dat). unpack writes the\n"
@@ -73,6 +75,14 @@ bool JoinScripts(const fs::path& dir, int* files, std::string* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    mrv::tools::PrintVersion("miravel-scramble");
+    return 0;
+  }
   if (argc < 3) {
     std::fputs(kUsage, stderr);
     return 2;
@@ -101,7 +111,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "miravel-scramble: cannot write %s\n", (dir / name).c_str());
       return 1;
     }
-    std::printf("%s: %d script files, %zu bytes\n", (dir / name).c_str(), files, text.size());
+    std::printf("%s: %d script file%s, %zu bytes\n", (dir / name).c_str(), files, files == 1 ? "" : "s",
+                text.size());
     return 0;
   }
   if (verb == "unpack" && argc == 5) {

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <sstream>
 
@@ -168,11 +169,14 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
 }
 
 bool HeadlessPlatform::FinishOutputs(std::string* error) {
-  bool ok = true;
+  CloseAudio();
+  bool ok = !wavFailed_;
+  if (wavFailed_) *error = "the sound " + options_.audioOut + " could not be written whole";
   if (frames_.On()) {
     frames_.Flush();
     if (int failed = frames_.Failures()) {
-      *error = std::to_string(failed) + " frame files could not be written in " + options_.framesDir;
+      *error += (error->empty() ? "" : "; ") + std::to_string(failed) +
+                " frame files could not be written in " + options_.framesDir;
       ok = false;
     }
   }
@@ -217,8 +221,8 @@ void HeadlessPlatform::Advance(uint64_t ms) {
       if (video_) video_->Sound(audioFrames_, buf, n);
       audioFrames_ += n;
       if (wav_) {
-        std::fwrite(buf, 4, n, wav_);
-        wavBytes_ += static_cast<uint64_t>(n) * 4;
+        if (std::fwrite(buf, 4, static_cast<size_t>(n), wav_) != static_cast<size_t>(n)) FailWav();
+        else wavBytes_ += static_cast<uint64_t>(n) * 4;
       }
     }
   }
@@ -513,30 +517,49 @@ static void WriteWavHeader(FILE* f, uint32_t dataBytes) {
   PutLE(f, dataBytes, 4);
 }
 
+// The sound file cannot be written: told once, and written no more.
+void HeadlessPlatform::FailWav() {
+  if (!wavFailed_)
+    std::fprintf(stderr, "miravel: cannot write the sound %s: %s\n", options_.audioOut.c_str(),
+                 std::strerror(errno));
+  wavFailed_ = true;
+  if (wav_) std::fclose(wav_);
+  wav_ = nullptr;
+}
+
 bool HeadlessPlatform::OpenAudio(AudioCallback callback) {
   audio_ = std::move(callback);
   audioFrames_ = now_ * 44100 / 1000;
-  if (!options_.audioOut.empty() && !wav_) {
+  if (!options_.audioOut.empty() && !wav_ && !wavFailed_) {
     wav_ = std::fopen(options_.audioOut.c_str(), "wb");
-    if (wav_) {
-      WriteWavHeader(wav_, 0);
-      // Silence up to now, so the file's time matches the virtual clock.
-      std::vector<uint8_t> zero(static_cast<size_t>(audioFrames_) * 4, 0);
-      if (!zero.empty()) std::fwrite(zero.data(), 1, zero.size(), wav_);
-      wavBytes_ = zero.size();
+    if (!wav_) {
+      FailWav();
+      return true;
     }
+    WriteWavHeader(wav_, 0);
+    // Silence up to now, so the file's time matches the virtual clock.
+    std::vector<uint8_t> zero(static_cast<size_t>(audioFrames_) * 4, 0);
+    if (!zero.empty() && std::fwrite(zero.data(), 1, zero.size(), wav_) != zero.size()) FailWav();
+    wavBytes_ = zero.size();
   }
   return true;
 }
 
 void HeadlessPlatform::CloseAudio() {
   audio_ = nullptr;
-  if (wav_) {
-    std::fseek(wav_, 0, SEEK_SET);
-    WriteWavHeader(wav_, static_cast<uint32_t>(std::min<uint64_t>(wavBytes_, 0xFFFFFFF0u)));
-    std::fclose(wav_);
+  if (!wav_) return;
+  // The header, now that the length is known; a data chunk over 4 GiB keeps the largest length it can say.
+  std::fflush(wav_);
+  bool ok = !std::ferror(wav_) && std::fseek(wav_, 0, SEEK_SET) == 0;
+  if (ok) WriteWavHeader(wav_, static_cast<uint32_t>(std::min<uint64_t>(wavBytes_, 0xFFFFFFF0u)));
+  ok = ok && std::fflush(wav_) == 0 && !std::ferror(wav_);
+  if (!ok) return FailWav();
+  if (std::fclose(wav_) != 0) {
     wav_ = nullptr;
+    FailWav();
   }
+  wav_ = nullptr;
 }
+
 
 }  // namespace mrv

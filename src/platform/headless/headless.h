@@ -74,7 +74,7 @@ class HeadlessPlatform : public PosixPlatform {
   // Writes what is still owed at the end of the run: the last frames
   // (--frames) and the end of the video (--video) at the present virtual
   // time. False when a file could not be written whole; *error says which.
-  bool FinishOutputs(std::string* error);
+  bool FinishOutputs(std::string* error) override;
 
   uint32_t Ticks() override { return static_cast<uint32_t>(now_); }
   // 2027-01-01 00:00:00 (a Friday) plus the virtual clock, so runs repeat.
@@ -147,6 +147,7 @@ class HeadlessPlatform : public PosixPlatform {
   void Apply(const Event& e);      // updates key and pointer state for a delivered event
   ScriptedEvent NextAnswer();      // waits for the answer to a dialog
   void ApplyDebugEvents();          // the player's due clicks in the debug window
+  void FailWav();                  // the --audio-out file cannot be written
 
   HeadlessOptions options_;
   uint64_t now_ = 0;               // virtual clock
@@ -178,6 +179,7 @@ class HeadlessPlatform : public PosixPlatform {
   uint64_t audioFrames_ = 0;       // frames mixed so far
   FILE* wav_ = nullptr;            // --audio-out file
   uint64_t wavBytes_ = 0;
+  bool wavFailed_ = false;         // a write of it failed (told once)
 };
 
 }  // namespace mrv

@@ -324,6 +324,13 @@ class SdlPlatform : public PosixPlatform {
     *height = mode.h;
   }
 
+  bool FinishOutputs(std::string* error) override {
+    frames_.Flush();
+    const int failed = frames_.Failures();
+    if (failed) *error = std::to_string(failed) + " frame files could not be written";
+    return failed == 0;
+  }
+
   void Present(const uint8_t* pixels, int width, int height, int stride) override {
     if (width != width_ || height != height_) SetPictureSize(width, height);
     // Only what changed since the last picture is converted and uploaded; an
@@ -660,15 +667,20 @@ class SdlPlatform : public PosixPlatform {
   }
 
   // The room for a window's inside on its screen: the work area (without
-  // panels) less the window's frame.
-  void WorkArea(int* w, int* h) const {
+  // panels) less the window's title bar and frame. A frame's thin sides (a
+  // few pixels) may lie beyond the screen's edges: a picture at 2x keeps the
+  // width of a 1280-pixel screen.
+  // *room (if given) is where that inside lies when centred.
+  void WorkArea(int* w, int* h, SDL_Rect* room = nullptr) const {
     SDL_Rect area{0, 0, 1024, 768};
     const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
     if (SDL_GetDisplayUsableBounds(display, &area) != 0) SDL_GetDisplayBounds(display, &area);
     int top = 0, left = 0, bottom = 0, right = 0;
     if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
-    *w = std::max(area.w - left - right, 1);
+    constexpr int kThinSide = 4;
+    *w = std::max(area.w - (left + right > 2 * kThinSide ? left + right : 0), 1);
     *h = std::max(area.h - top - bottom, 1);
+    if (room) *room = SDL_Rect{area.x + left + (area.w - left - right - *w) / 2, area.y + top, *w, *h};
   }
 
   // The picture area a window opens with: the largest whole factor of the
@@ -702,12 +714,13 @@ class SdlPlatform : public PosixPlatform {
   // on a work area too small for it, the area shrinks to fit.
   void PlaceWindow() {
     int maxW = 0, maxH = 0;
-    WorkArea(&maxW, &maxH);
+    SDL_Rect room;
+    WorkArea(&maxW, &maxH, &room);
     const int roomH = std::max(maxH - TopRows(), 1);
     int w = areaW_, h = areaH_;
     if (w > maxW || h > roomH) FitPicture(std::min(w, maxW), std::min(h, roomH), false, &w, &h);
     SetWindowSize(w, h + TopRows());
-    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    SDL_SetWindowPosition(window_, room.x + (room.w - w) / 2, room.y + (room.h - h - TopRows()) / 2);
   }
 
   // The widest a box's text may be: the game's window, or before it shows
@@ -734,19 +747,15 @@ class SdlPlatform : public PosixPlatform {
     SDL_RaiseWindow(window_);
   }
 
-  // Once the window manager has framed the window: a window of our size that
-  // does not fit the work area with its frame is placed again.
+  // Once the window manager has framed the window, a window of our size is
+  // placed again: with its frame inside the work area, centred.
   void FitFrame() {
     if (framed_ || !shown_) return;
     int top = 0, left = 0, bottom = 0, right = 0;
     if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0 || top + left + bottom + right == 0)
       return;
     framed_ = true;
-    if (fullScreen_ || sizeChanged_) return;
-    int maxW = 0, maxH = 0, ww = 0, wh = 0;
-    WorkArea(&maxW, &maxH);
-    SDL_GetWindowSize(window_, &ww, &wh);
-    if (ww > maxW || wh > maxH) PlaceWindow();
+    if (!fullScreen_ && !sizeChanged_) PlaceWindow();
   }
 
   // The player's choice of sharp whole factors, at the end of the pop-up of

@@ -1,0 +1,280 @@
+// Inside the script core: the runtime of the fast forms the statement cache
+// keeps (script/cache.h): kept number programs, their copies in compiled
+// statements, compiled array references, string values and the compiled
+// conditions of `if` and `notif`. For the readers (args.cpp, expr.cpp,
+// variables.cpp) and the compiled statements and the statement loop
+// (engine/compiled.h); command handlers read through script/args.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "script/args.h"
+#include "script/arith.h"
+#include "script/context.h"
+
+namespace mrv {
+
+namespace detail {
+// A kept expression of two operands and the operator between them (the
+// program is looked up again after each operand: a term read afresh may keep
+// new readings).
+int32_t RunPair(Engine& e, int32_t program);
+// A kept flat expression (not traced).
+int32_t RunFlat(Engine& e, const NumberProgram& p);
+}  // namespace detail
+
+// Runs a kept NumberProgram (the cursor ends after it).
+inline int32_t RunNumberProgram(Engine& e, int32_t program) {
+  const NumberProgram& p = e.cache.programs[static_cast<size_t>(program)];
+  if (p.fast != NumberProgram::None && !(p.viaAlias && e.trace)) return detail::RunFastNumber(e, p);
+  if (p.pair) return detail::RunPair(e, program);
+  if (p.flatCount && !e.trace) return detail::RunFlat(e, p);
+  return p.root >= 0 ? detail::ReadNumberTermSlow(e, program) : detail::ReadNumberExprSlow(e, program);
+}
+
+namespace detail {
+// An operator of an expression on its two values.
+[[gnu::always_inline]] inline int32_t Apply(Engine& e, char op, int32_t a, int32_t b) {
+  switch (op) {
+    case '+': return WrapAdd(a, b);
+    case '-': return WrapSub(a, b);
+    case '*': return WrapMul(a, b);
+    case '/':
+      if (b == 0) {
+        if (e.dryRun) return 0;
+        DivisionByZeroError(e, false);
+      }
+      return WrapDiv(a, b);
+    default:
+      if (b == 0) {
+        if (e.dryRun) return 0;
+        DivisionByZeroError(e, true);
+      }
+      return WrapMod(a, b);
+  }
+}
+// Apply for a fast form's operator, which is always one of the five.
+[[gnu::always_inline]] inline int32_t ApplyFast(Engine& e, char op, int32_t a, int32_t b) {
+  switch (op) {
+    case '+': return WrapAdd(a, b);
+    case '-': return WrapSub(a, b);
+    case '*': return WrapMul(a, b);
+    case '/':
+      if (b == 0) DivisionByZeroError(e, false);
+      return WrapDiv(a, b);
+    case 'm':
+      if (b == 0) DivisionByZeroError(e, true);
+      return WrapMod(a, b);
+    default:
+      __builtin_unreachable();
+  }
+}
+}  // namespace detail
+
+[[gnu::always_inline]] inline int32_t* ElementOf(Engine& e, ArrayCode& code);
+
+namespace detail {
+// An operand of a fast pair.
+[[gnu::always_inline]] inline int32_t FastOperand(Engine& e, Operand kind, int32_t v, const int32_t* at) {
+  if (kind != Operand::Element) return *at;
+  return *ElementOf(e, e.cache.arrays[static_cast<size_t>(v)]);
+}
+}  // namespace detail
+
+// RunFastNumberCopy of a Pair form: the operands in reading order, then
+// the operator at the end.
+[[gnu::always_inline]] inline int32_t RunElementPairCopy(Engine& e, const FastNumber& f) {
+  const int32_t l = detail::FastOperand(e, f.left, f.a, f.leftAt);
+  const int32_t r = detail::FastOperand(e, f.right, f.b, f.rightAt);
+  e.cursor = f.end;
+  return detail::ApplyFast(e, f.op, l, r);
+}
+
+// RunFastNumberCopy of a Binary, Pair or Element form.
+[[gnu::always_inline]] inline int32_t RunFastPairCopy(Engine& e, const FastNumber& f) {
+  if (f.fast == NumberProgram::Binary) [[likely]] {
+    e.cursor = f.end;
+    return detail::ApplyFast(e, f.op, *f.leftAt, *f.rightAt);
+  }
+  if (f.fast == NumberProgram::Element) {
+    const int32_t v = *ElementOf(e, e.cache.arrays[static_cast<size_t>(f.a)]);
+    e.cursor = f.end;
+    return v;
+  }
+  return RunElementPairCopy(e, f);
+}
+
+// Runs a number reading from its fast form copied in place (the cursor ends
+// after it). For compiled forms, which run only while no access is traced.
+[[gnu::always_inline]] inline int32_t RunFastNumberCopy(Engine& e, const FastNumber& f) {
+  // (Tests in the order of how common the kinds are: cheaper than a jump
+  // through a table for the two commonest.)
+  if (f.fast == NumberProgram::Constant) {
+    e.cursor = f.end;
+    return f.a;
+  }
+  if (f.fast == NumberProgram::Variable) {
+    e.cursor = f.end;
+    return e.vars.num[f.a];
+  }
+  if (f.fast == NumberProgram::None) return RunNumberProgram(e, f.program);
+  return RunFastPairCopy(e, f);
+}
+
+// Runs a kept StringProgram into *out (the cursor ends after it).
+void RunStringProgram(Engine& e, int32_t program, std::string* out);
+namespace detail {
+// A string longer than the limit, made of head and tail, is refused.
+[[noreturn]] void OverlongError(Engine& e, const std::string& head, const std::string& tail);
+inline void RefuseOverlong(Engine& e, const std::string& s) {
+  if (s.size() > static_cast<size_t>(limits::kStringMax)) [[unlikely]] OverlongError(e, s, {});
+}
+const std::string& StringValueSlow(Engine& e, int32_t program, std::string* scratch);
+}  // namespace detail
+
+// The value of a kept StringProgram: its one term itself, or its terms
+// joined in *scratch. Valid until a string variable or *scratch changes.
+// A literal or a variable not traced is found here.
+inline const std::string& StringValue(Engine& e, int32_t program, std::string* scratch) {
+  const StatementCache& cache = e.cache;
+  const StringProgram& p = cache.strings[static_cast<size_t>(program)];
+  if (p.termCount == 1 && !e.trace) {
+    const StringTermCode& t = cache.stringTerms[static_cast<size_t>(p.termBegin)];
+    if (t.kind == StringTermCode::Literal) {
+      e.cursor = t.end;
+      return cache.literals[static_cast<size_t>(t.value)];
+    }
+    if (t.kind == StringTermCode::Var) {
+      const std::string& v = e.vars.str[t.value];
+      e.cursor = t.end;
+      detail::RefuseOverlong(e, v);
+      return v;
+    }
+  }
+  return detail::StringValueSlow(e, program, scratch);
+}
+
+namespace detail {
+// The order of two strings, their bytes compared as unsigned values (as
+// std::string::compare orders them): -1, 0 or 1. The short strings
+// conditions mostly compare take no library call.
+[[gnu::always_inline]] inline int CompareStrings(const std::string& a, const std::string& b) {
+  const size_t n = a.size() < b.size() ? a.size() : b.size();
+  if (n > 16) {
+    const int r = a.compare(b);
+    return (r > 0) - (r < 0);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t x = static_cast<uint8_t>(a[i]), y = static_cast<uint8_t>(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return (a.size() > b.size()) - (a.size() < b.size());
+}
+
+// A kept comparison of strings (the cursor ends after it). Traced, it
+// reads its sides through their programs, which report the accesses.
+[[gnu::always_inline]] inline bool RunStringCondition(Engine& e, const ConditionCode& c) {
+  StatementCache& cache = e.cache;
+  int order;
+  if (c.variableToLiteral && !e.trace) {
+    const std::string& l = e.vars.str[c.sides[0].a];
+    if (l.size() > static_cast<size_t>(limits::kStringMax)) [[unlikely]] {
+      e.cursor = c.sides[0].end;
+      OverlongError(e, l, {});
+    }
+    order = CompareStrings(l, cache.literals[static_cast<size_t>(c.sides[1].a)]);
+  } else {
+    const std::string& l = StringValue(e, c.left, &cache.scratch);
+    order = CompareStrings(l, StringValue(e, c.right, &cache.scratch2));
+  }
+  e.cursor = c.end;
+  return (c.want & (order < 0 ? 1 : order == 0 ? 2 : 4)) != 0;
+}
+}  // namespace detail
+
+// The element of a compiled simple reference (ArrayCode::simple) when its
+// indices are in range; null otherwise (the full path then reads it again
+// and reports).
+namespace detail {
+// An index of a simple reference: a constant, a variable, or an operator
+// between two of them (whose division by zero is reported after it).
+[[gnu::always_inline]] inline uint32_t SimpleIndex(Engine& e, const FastNumber& f) {
+  if (f.fast == NumberProgram::Constant) return static_cast<uint32_t>(f.a);
+  if (f.fast == NumberProgram::Variable) return static_cast<uint32_t>(e.vars.num[f.a]);
+  e.cursor = f.end;
+  return static_cast<uint32_t>(ApplyFast(e, f.op, *f.leftAt, *f.rightAt));
+}
+}  // namespace detail
+
+[[gnu::always_inline]] inline int32_t* SimpleElement(Engine& e, ArrayCode& code) {
+  if (!code.simple) return nullptr;
+  if (code.version != e.vars.arraysVersion && !detail::BindSimpleArray(e, code)) [[unlikely]] return nullptr;
+  const uint32_t i = detail::SimpleIndex(e, code.fastIndex[0]);
+  if (i > code.maxIndex[0]) return nullptr;
+  if (code.count == 1) {
+    e.cursor = code.end;
+    return code.elements + i;
+  }
+  const uint32_t j = detail::SimpleIndex(e, code.fastIndex[1]);
+  if (j > code.maxIndex[1]) return nullptr;
+  e.cursor = code.end;
+  return code.elements + static_cast<size_t>(i) * (code.maxIndex[1] + 1) + j;
+}
+
+// The element a compiled reference names, with the reading's checks; the
+// cursor ends after the reference. Accesses are not traced.
+[[gnu::always_inline]] inline int32_t* ElementOf(Engine& e, ArrayCode& code) {
+  if (int32_t* element = SimpleElement(e, code)) return element;
+  return detail::ElementOfSlow(e, code);
+}
+
+// The compiled forms of `if` and `notif`, once their first condition is
+// compiled.
+bool CompiledIf(Engine& e, CommandRef& c);
+bool CompiledNotif(Engine& e, CommandRef& c);
+
+namespace detail {
+// A compiled condition run through its programs (strings, or traced).
+bool RunCondition(Engine& e, const ConditionCode& c);
+// Goes on with the conditions of c after the compiled condition k, which
+// has just given `wanted`, where the rest is not compiled yet.
+void ContinueConditions(Engine& e, bool wanted, CommandRef& c, int32_t k);
+}  // namespace detail
+
+// The conditions of a compiled `if` (wanted) or `notif` (!wanted).
+template <bool wanted>
+[[gnu::always_inline]] inline void RunCompiledConditions(Engine& e, CommandRef& c) {
+  const std::vector<ConditionCode>& conditions = e.cache.conditions;
+  int32_t k = c.a;
+  for (;;) {
+    const ConditionCode& cc = conditions[static_cast<size_t>(k)];
+    bool holds;
+    if (cc.variableToConstant) {
+      const int32_t l = e.vars.num[cc.sides[0].a], r = cc.sides[1].a;
+      holds = (cc.want & (l < r ? 1 : l == r ? 2 : 4)) != 0;
+    } else if (!cc.strings) [[likely]] {  // (compiled forms never run while accesses are traced)
+      const int32_t l = RunFastNumberCopy(e, cc.sides[0]);
+      const int32_t r = RunFastNumberCopy(e, cc.sides[1]);
+      holds = (cc.want & (l < r ? 1 : l == r ? 2 : 4)) != 0;
+    } else {
+      holds = detail::RunStringCondition(e, cc);
+    }
+    if (holds != wanted) {
+      e.cursor = cc.lineEnd;
+      return;
+    }
+    e.cursor = cc.end;
+    if (cc.nextAt == -1) return;
+    if (cc.nextAt < 0 || cc.next < 0) [[unlikely]] {
+      detail::ContinueConditions(e, wanted, c, k);  // the rest is not compiled yet
+      return;
+    }
+    e.cursor = cc.nextAt;
+    k = cc.next;
+  }
+}
+
+}  // namespace mrv

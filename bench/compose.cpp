@@ -1,21 +1,28 @@
-// Scene composition and transition frames.
+// Scene composition and transition frames against pixman, in the same run.
 //
 // Compose of a full scene (background, 3 standing pictures with masks, 50
 // Alpha sprites of 128 x 128, 10 colour-key sprites of 128 x 128) at
-// 640 x 480 and 800 x 600, against pixman compositing the same layers in the
-// same run (SRC for the background, OVER with the mask as an a8 alpha for
-// the rest), once in the engine's 24-bit format and once in pixman's own
-// 32-bit one. Checks that the composed picture is bit-exact to a plain
-// per-pixel reference of the MulTable rules. Then one frame of the type 10
-// cross-fade and of the type 18 mask fade at 800 x 600, and their share of a
-// 16 ms (60 Hz) frame.
+// 640 x 480, 800 x 600 and 1920 x 1080, against pixman compositing the same
+// layers in its own 32-bit format (SRC for the background, OVER with the
+// mask as an a8 alpha for the rest). Checks that the composed picture is
+// bit-exact to a plain per-pixel reference of the MulTable rules.
 //
-// usage: bench_compose [runs]   (composes: the best of 10 x `runs` single calls, default 30;
-//                                 frames likewise)
+// Then one frame of the type 10 cross fade and of the type 18 mask fade at
+// 640 x 480 and 1920 x 1080, each with its copy to the window's picture,
+// against what pixman does for such a frame: copy the old picture, OVER the
+// new one with a solid alpha (cross fade) or an a8 mask (mask fade), copy
+// the result to the window.
+//
+// Every figure is the median of interleaved rounds (the engine, then pixman,
+// round by round), with the lowest and highest round's ratio. The upper
+// halves of the vector registers are cleared before each pixman call, so
+// that its SSE code runs at its own speed whatever ran before it.
+//
+// usage: bench_compose [rounds]   (default 21)
 #include <pixman.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,23 +32,38 @@
 #include "engine/engine.h"
 #include "graphics/scene_internal.h"
 #include "platform/headless/headless.h"
+#include "timing.h"
 
-using Clock = std::chrono::steady_clock;
 using mrv::gfx::Surface;
 
 namespace {
 
-// Best time of `runs` runs of `reps` calls, in microseconds per call.
-template <class F>
-double BestMicros(int runs, int reps, F f) {
-  double best = 1e300;
-  for (int r = 0; r < runs; ++r) {
-    auto t0 = Clock::now();
-    for (int i = 0; i < reps; ++i) f();
-    double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / reps;
-    best = std::min(best, us);
-  }
-  return best;
+// Leaves the vector registers' upper halves clean, as any AVX code should
+// before SSE code runs.
+void ClearUpperHalves() {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool avx = __builtin_cpu_supports("avx");
+  if (avx) asm volatile("vzeroupper" ::: "memory");
+#endif
+}
+
+// The engine's work `a` against pixman's `b`, round by round, each round
+// about 20 ms of each.
+template <class A, class B>
+Paired Race(int rounds, A a, B b) {
+  a(0);
+  b(0);
+  const double once = Micros(3, a);
+  const int calls = std::max(1, static_cast<int>(20000 / std::max(once, 1.0)));
+  return PairedRounds(rounds, calls, a, [&](int i) {
+    ClearUpperHalves();
+    b(i);
+  });
+}
+
+void PrintRow(const char* what, int W, int H, const Paired& p, const char* extra = "") {
+  std::printf("%-12s %4dx%-4d %10.1f %10.1f %7.2f  [%.2f - %.2f]%s\n", what, W, H, p.a, p.b,
+              p.ratio, p.low, p.high, extra);
 }
 
 void Noise(Surface& s, std::mt19937& rng) {
@@ -118,28 +140,23 @@ struct PixmanLayer {
   int x = 0, y = 0, w = 0, h = 0;
 };
 
-// The picture part of `s` as a pixman image: the engine's rows as they lie
-// (24-bit) or converted to 32-bit; its mask as a8 opacity.
-PixmanLayer MakePixmanLayer(const Surface& s, int x, int y, bool wide,
+// The picture part of `s` as a pixman image in x8r8g8b8; its mask as a8
+// opacity. The images are kept in pixman's top-down row order.
+PixmanLayer MakePixmanLayer(const Surface& s, int x, int y,
                             std::vector<std::vector<uint32_t>>& keep) {
   PixmanLayer l;
   l.x = x;
   l.y = y;
   l.w = s.CellWidth();
   l.h = s.Height();
-  if (wide) {
-    keep.emplace_back(static_cast<size_t>(l.w) * l.h);
-    uint32_t* px = keep.back().data();
-    for (int yy = 0; yy < l.h; ++yy)
-      for (int xx = 0; xx < l.w; ++xx) {
-        const uint8_t* p = s.Row(yy) + 3 * xx;
-        px[yy * l.w + xx] = 0xFF000000u | p[2] << 16 | p[1] << 8 | p[0];
-      }
-    l.src = pixman_image_create_bits(PIXMAN_x8r8g8b8, l.w, l.h, px, 4 * l.w);
-  } else {
-    l.src = pixman_image_create_bits(PIXMAN_r8g8b8, l.w, l.h,
-                                     reinterpret_cast<uint32_t*>(s.bitmap.bits), s.Stride());
-  }
+  keep.emplace_back(static_cast<size_t>(l.w) * l.h);
+  uint32_t* px = keep.back().data();
+  for (int yy = 0; yy < l.h; ++yy)
+    for (int xx = 0; xx < l.w; ++xx) {
+      const uint8_t* p = s.Row(yy) + 3 * xx;
+      px[yy * l.w + xx] = 0xFF000000u | p[2] << 16 | p[1] << 8 | p[0];
+    }
+  l.src = pixman_image_create_bits(PIXMAN_x8r8g8b8, l.w, l.h, px, 4 * l.w);
   if (s.mode == mrv::gfx::Copy) return l;
   const int mstride = (l.w + 3) & ~3;
   keep.emplace_back(static_cast<size_t>(mstride) * l.h / 4 + 1);
@@ -152,8 +169,7 @@ PixmanLayer MakePixmanLayer(const Surface& s, int x, int y, bool wide,
         a = static_cast<uint8_t>(255 - p[3 * l.w]);
       else
         a = p[0] == s.keyBlue && p[1] == s.keyGreen && p[2] == s.keyRed ? 0 : 255;
-      // Memory rows of the engine's pictures run bottom-up, as the colour rows.
-      m[(l.h - 1 - yy) * mstride + xx] = a;
+      m[yy * mstride + xx] = a;
     }
   l.mask = pixman_image_create_bits(PIXMAN_a8, l.w, l.h, reinterpret_cast<uint32_t*>(m), mstride);
   return l;
@@ -231,18 +247,15 @@ bool ReferenceMatches(Scene& s) {
 // The scene's layers as pixman images, composed in the engine's order.
 class PixmanScene {
  public:
-  PixmanScene(Scene& s, bool wide) : s_(s) {
+  explicit PixmanScene(Scene& s) : s_(s) {
     auto& g = s.e->gfx;
     std::vector<std::pair<int, int>> at;
     std::vector<const Surface*> layers = LayerOrder(s, &at);
-    bg_ = MakePixmanLayer(g.BGSurface, 0, 0, wide, keep_);
+    bg_ = MakePixmanLayer(g.BGSurface, 0, 0, keep_);
     for (size_t i = 0; i < layers.size(); ++i)
-      layers_.push_back(MakePixmanLayer(*layers[i], at[i].first, at[i].second, wide, keep_));
+      layers_.push_back(MakePixmanLayer(*layers[i], at[i].first, at[i].second, keep_));
     destBits_.resize(static_cast<size_t>(s.W) * s.H);
-    dest_ = wide ? pixman_image_create_bits(PIXMAN_x8r8g8b8, s.W, s.H, destBits_.data(), 4 * s.W)
-                 : pixman_image_create_bits(PIXMAN_r8g8b8, s.W, s.H,
-                                            reinterpret_cast<uint32_t*>(g.PrevSurface.bitmap.bits),
-                                            g.PrevSurface.Stride());
+    dest_ = pixman_image_create_bits(PIXMAN_x8r8g8b8, s.W, s.H, destBits_.data(), 4 * s.W);
   }
   ~PixmanScene() {
     for (PixmanLayer& l : layers_) {
@@ -255,8 +268,8 @@ class PixmanScene {
   void Compose() {
     pixman_image_composite32(PIXMAN_OP_SRC, bg_.src, nullptr, dest_, 0, 0, 0, 0, 0, 0, s_.W, s_.H);
     for (const PixmanLayer& l : layers_)
-      pixman_image_composite32(PIXMAN_OP_OVER, l.src, l.mask, dest_, 0, 0, 0, 0, l.x,
-                               s_.H - l.y - l.h, l.w, l.h);
+      pixman_image_composite32(PIXMAN_OP_OVER, l.src, l.mask, dest_, 0, 0, 0, 0, l.x, l.y, l.w,
+                               l.h);
   }
 
  private:
@@ -268,61 +281,112 @@ class PixmanScene {
   pixman_image_t* dest_ = nullptr;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
-  std::printf("Compose of a full scene (background, 3 standing pictures, 50 Alpha and 10\n"
-              "colour-key sprites of 128 x 128), microseconds per compose, best of %d:\n\n",
-              10 * runs);
-  std::printf("%-9s %10s %12s %12s %10s %10s %s\n", "screen", "engine", "pixman 24b", "pixman 32b",
-              "eng/px24", "eng/px32", "bit-exact");
-  for (auto [W, H] : {std::pair{640, 480}, {800, 600}}) {
-    Scene s;
-    BuildScene(s, W, H);
-    const bool exact = ReferenceMatches(s);
-    PixmanScene narrow(s, false), wide(s, true);
-    // Interleaved, so a busy machine slows all three alike; the best of each.
-    double engine = 1e300, px24 = 1e300, px32 = 1e300;
-    for (int r = 0; r < 10 * runs; ++r) {
-      engine = std::min(engine, BestMicros(1, 1, [&] { mrv::gfx::Compose(*s.e, nullptr); }));
-      px24 = std::min(px24, BestMicros(1, 1, [&] { narrow.Compose(); }));
-      px32 = std::min(px32, BestMicros(1, 1, [&] { wide.Compose(); }));
-    }
-    std::printf("%4dx%-4d %10.1f %12.1f %12.1f %10.2f %10.2f %s\n", W, H, engine, px24, px32,
-                engine / px24, engine / px32, exact ? "yes" : "NO");
+// A picture of W x H in x8r8g8b8, from the engine's picture `s` when given.
+struct PixmanPicture {
+  std::vector<uint32_t> bits;
+  pixman_image_t* image = nullptr;
+  PixmanPicture(int W, int H, const Surface* s = nullptr) : bits(static_cast<size_t>(W) * H) {
+    if (s)
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+          const uint8_t* p = s->Row(y) + 3 * x;
+          bits[static_cast<size_t>(y) * W + x] = 0xFF000000u | p[2] << 16 | p[1] << 8 | p[0];
+        }
+    image = pixman_image_create_bits(PIXMAN_x8r8g8b8, W, H, bits.data(), 4 * W);
   }
+  ~PixmanPicture() { pixman_image_unref(image); }
+};
 
+// One frame of each fade at W x H: the engine's against pixman's.
+void TransitionFrames(int W, int H, int rounds) {
   Scene s;
-  BuildScene(s, 800, 600);
+  BuildScene(s, W, H);
   mrv::Engine& e = *s.e;
   auto& g = e.gfx;
   mrv::gfx::Compose(e, nullptr);
   std::mt19937 rng(3);
   Noise(g.DestSurface, rng);
-  const mrv::gfx::Rect whole{0, 0, 799, 599};
+  mrv::gfx::CopyToWindow(e, g.DestSurface, 0, 0, W, H);
+  const mrv::gfx::Rect whole{0, 0, W - 1, H - 1};
+
+  PixmanPicture fresh(W, H, &g.SrcSurface), old(W, H, &g.DestSurface), frame(W, H), window(W, H);
+  auto copy = [&](pixman_image_t* from, pixman_image_t* to) {
+    pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, W, H);
+  };
+
+  // The cross fade's level moves every frame, as in a fade.
+  g.PrevSurface.Blit(0, 0, W, H, g.DestSurface, 0, 0);
   int level = 1;
-  const double fade = BestMicros(10 * runs, 1, [&] {
-    mrv::gfx::CrossFadeFrame(e, whole, level, level & 1);
-    mrv::gfx::CopyToWindow(e, g.PrevSurface, 0, 0, 800, 600);
-    level = level % 254 + 1;
-  });
-  // The mask: a horizontal ramp, so about half the screen is mid-fade at level 256.
-  for (int y = 0; y < 600; ++y)
-    for (int x = 0; x < 800; ++x) std::memset(g.PrevSurface.Row(y) + 3 * x, x * 255 / 799, 3);
-  Surface old;
-  old.Create(800, 600, 24);
-  old.Blit(0, 0, 800, 600, g.DestSurface, 0, 0);
-  std::vector<uint8_t> finished(800 * 600, 0);
-  const double maskFade = BestMicros(10 * runs, 1, [&] {
-    mrv::gfx::MaskFadeFrame(e, whole, 256, old, finished);
-    mrv::gfx::CopyToWindow(e, g.DestSurface, 0, 0, 800, 600);
-    std::fill(finished.begin(), finished.end(), 0);
-  });
-  std::printf("\nOne transition frame at 800 x 600 (blend and copy to the window's picture):\n");
-  std::printf("  type 10 cross-fade: %8.1f us  = %5.1f%% of a 16 ms frame\n", fade,
-              fade / 160.0);
-  std::printf("  type 18 mask fade:  %8.1f us  = %5.1f%% of a 16 ms frame\n", maskFade,
-              maskFade / 160.0);
+  pixman_color_t white = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+  const Paired cross = Race(
+      rounds,
+      [&](int i) {
+        mrv::gfx::CrossFadeFrame(e, whole, level, i & 1);
+        mrv::gfx::CopyToWindow(e, g.PrevSurface, 0, 0, W, H);
+        level = level % 254 + 1;
+      },
+      [&](int) {
+        white.alpha = static_cast<uint16_t>(level * 257);
+        pixman_image_t* alpha = pixman_image_create_solid_fill(&white);
+        copy(old.image, frame.image);
+        pixman_image_composite32(PIXMAN_OP_OVER, fresh.image, alpha, frame.image, 0, 0, 0, 0, 0, 0,
+                                 W, H);
+        copy(frame.image, window.image);
+        pixman_image_unref(alpha);
+        level = level % 254 + 1;
+      });
+  PrintRow("cross fade", W, H, cross);
+
+  // The mask: a horizontal ramp, so that at level 256 the whole screen is
+  // mid-fade; pixman's a8 mask holds the same weights.
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) std::memset(g.PrevSurface.Row(y) + 3 * x, x * 255 / (W - 1), 3);
+  Surface before;
+  before.Create(W, H, 24);
+  before.Blit(0, 0, W, H, g.DestSurface, 0, 0);
+  const int mstride = (W + 3) & ~3;
+  std::vector<uint32_t> maskBits(static_cast<size_t>(mstride) * H / 4 + 1);
+  uint8_t* mb = reinterpret_cast<uint8_t*>(maskBits.data());
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      mb[static_cast<size_t>(y) * mstride + x] =
+          static_cast<uint8_t>(std::clamp(256 - x * 255 / (W - 1), 0, 255));
+  pixman_image_t* mask =
+      pixman_image_create_bits(PIXMAN_a8, W, H, maskBits.data(), mstride);
+  const Paired fade = Race(
+      rounds,
+      [&](int) {
+        mrv::gfx::MaskFadeFrame(e, whole, 256, before);
+        mrv::gfx::CopyToWindow(e, g.DestSurface, 0, 0, W, H);
+      },
+      [&](int) {
+        copy(old.image, frame.image);
+        pixman_image_composite32(PIXMAN_OP_OVER, fresh.image, mask, frame.image, 0, 0, 0, 0, 0, 0,
+                                 W, H);
+        copy(frame.image, window.image);
+      });
+  pixman_image_unref(mask);
+  PrintRow("mask fade", W, H, fade);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
+  std::printf("Microseconds per call, medians of %d interleaved rounds; the ratio engine / pixman\n"
+              "with the lowest and highest round's in brackets.\n\n",
+              rounds);
+  std::printf("%-12s %-9s %10s %10s %7s\n", "", "screen", "engine", "pixman", "ratio");
+  for (auto [W, H] : {std::pair{640, 480}, {800, 600}, {1920, 1080}}) {
+    Scene s;
+    BuildScene(s, W, H);
+    const bool exact = ReferenceMatches(s);
+    PixmanScene px(s);
+    const Paired p = Race(
+        rounds, [&](int) { mrv::gfx::Compose(*s.e, nullptr); }, [&](int) { px.Compose(); });
+    PrintRow("compose", W, H, p, exact ? "" : "  NOT bit-exact to the reference");
+  }
+  std::printf("\nOne transition frame with its copy to the window's picture:\n");
+  for (auto [W, H] : {std::pair{640, 480}, {1920, 1080}}) TransitionFrames(W, H, rounds);
   return 0;
 }

@@ -170,6 +170,10 @@ fs::path InstalledDemo() {
 }
 
 std::string FindGame(const Options& o) {
+  // A script file given (as a file manager hands one over) names its folder.
+  std::error_code ec;
+  if (!o.game.empty() && fs::is_regular_file(o.game, ec))
+    return fs::absolute(o.game).parent_path().string();
   if (!o.game.empty()) return o.game;
   // The folder the program was started in (made absolute by the caller).
   if (FolderHasScript(".")) return ".";
@@ -177,7 +181,6 @@ std::string FindGame(const Options& o) {
   // or above the program's build folder in a checkout.
   fs::path installed = InstalledDemo();
   if (FolderHasScript(installed.string())) return installed.string();
-  std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path();
        dir = dir.parent_path()) {

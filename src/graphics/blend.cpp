@@ -30,6 +30,34 @@ static void CopyUnkeyedRowPlain(uint8_t* d, const uint8_t* s, int n, const uint8
   }
 }
 
+// Not inlined: the vector rows end in a tail call to it after clearing the
+// upper halves. Inlined, its loop is entered by a jump, which
+// scripts/check-vzeroupper (reading the code in address order) counts as dirty.
+__attribute__((noinline)) static void CrossFadeRowPlain(uint8_t* p, const uint8_t* s, const uint8_t* o, int bytes,
+                              int first, int level) {
+  const auto& tn = MulTable[level];
+  const auto& to = MulTable[255 - level];
+  for (int i = first; i < bytes; i += 2) p[i] = static_cast<uint8_t>(tn[s[i]] + to[o[i]]);
+}
+
+static void MaskFadeRowPlain(uint8_t* d, const uint8_t* s, const uint8_t* o, const uint8_t* m,
+                             int n, int level) {
+  for (int i = 0; i < n; ++i, d += 3, s += 3, o += 3, m += 3) {
+    const int v = level - m[0];
+    if (v >= 255) {
+      d[0] = s[0];
+      d[1] = s[1];
+      d[2] = s[2];
+    } else if (v > 0) {
+      const auto& tn = MulTable[v];
+      const auto& to = MulTable[255 - v];
+      d[0] = static_cast<uint8_t>(tn[s[0]] + to[o[0]]);
+      d[1] = static_cast<uint8_t>(tn[s[1]] + to[o[1]]);
+      d[2] = static_cast<uint8_t>(tn[s[2]] + to[o[2]]);
+    }
+  }
+}
+
 #ifdef MIRAVEL_BLEND_X86
 
 inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
@@ -111,7 +139,109 @@ __attribute__((target("avx2"))) static inline __m128i Blend16Avx2(__m128i vs, __
 // doing so): SSE code that runs with them dirty runs up to 2.5 times slower.
 MIRAVEL_MASKED_ROW(BlendMaskedRowSsse3, "ssse3", Blend16, (void)0)
 MIRAVEL_MASKED_ROW(BlendMaskedRowAvx2, "avx2", Blend16Avx2, _mm256_zeroupper())
+
+// The mask fade, sixteen pixels a step as the masked row: each mask byte m
+// becomes the weight of the old picture, 255 - clamp(level - m, 0, 255),
+// computed with saturating bytes as (m + A) - B; the new picture's weight
+// is its complement. A pixel whose old weight is 255 has not started and
+// keeps d.
+// One vector of the fade's bytes with the old picture's weight w spread
+// to them.
+#define MIRAVEL_FADE_PUT(Name, Target, Blend)                                                  \
+  __attribute__((target(Target))) static inline void Name(uint8_t* to, const uint8_t* from,   \
+                                                          const uint8_t* old, __m128i w) {    \
+    const __m128i keep = _mm_cmpeq_epi8(w, _mm_set1_epi8(-1));                                \
+    const __m128i r = Blend(Load(from), Load(old), w);                                        \
+    Store(to, _mm_or_si128(_mm_andnot_si128(keep, r), _mm_and_si128(keep, Load(to))));        \
+  }
+MIRAVEL_FADE_PUT(FadePutSsse3, "ssse3", Blend16)
+MIRAVEL_FADE_PUT(FadePutAvx2, "avx2", Blend16Avx2)
+#undef MIRAVEL_FADE_PUT
+
+#define MIRAVEL_MASK_FADE_ROW(Name, Target, Put, Leave)                                         \
+  __attribute__((target(Target))) static void Name(uint8_t* d, const uint8_t* s,              \
+                                                   const uint8_t* o, const uint8_t* m, int n, \
+                                                   int level) {                               \
+    const __m128i spread0 = _mm_setr_epi8(0, 0, 0, 3, 3, 3, 6, 6, 6, 9, 9, 9, 12, 12, 12, 15); \
+    const __m128i spread1 = _mm_setr_epi8(0, 0, 3, 3, 3, 6, 6, 6, 9, 9, 9, 12, 12, 12, 15, 15); \
+    const __m128i spread2 = _mm_setr_epi8(0, 3, 3, 3, 6, 6, 6, 9, 9, 9, 12, 12, 12, 15, 15, 15); \
+    const __m128i add = _mm_set1_epi8(static_cast<char>(std::clamp(255 - level, 0, 255)));     \
+    const __m128i sub = _mm_set1_epi8(static_cast<char>(std::clamp(level - 255, 0, 255)));     \
+    int i = 0;                                                                                \
+    for (; i + 16 <= n; i += 16, d += 48, s += 48, o += 48, m += 48) {                        \
+      const __m128i m0 = _mm_subs_epu8(_mm_adds_epu8(Load(m), add), sub);                     \
+      const __m128i m1 = _mm_subs_epu8(_mm_adds_epu8(Load(m + 16), add), sub);                \
+      const __m128i m2 = _mm_subs_epu8(_mm_adds_epu8(Load(m + 32), add), sub);                \
+      const __m128i w0 = _mm_shuffle_epi8(m0, spread0);                                       \
+      const __m128i w1 = _mm_shuffle_epi8(_mm_alignr_epi8(m1, m0, 15), spread1);              \
+      const __m128i w2 = _mm_shuffle_epi8(_mm_alignr_epi8(m2, m1, 14), spread2);              \
+      const int kind = MaskKind(w0, w1, w2);                                                  \
+      if (kind == kMaskClear) continue;                                                       \
+      if (kind == kMaskOpaque) {                                                              \
+        Store(d, Load(s));                                                                    \
+        Store(d + 16, Load(s + 16));                                                          \
+        Store(d + 32, Load(s + 32));                                                          \
+        continue;                                                                             \
+      }                                                                                       \
+      Put(d, s, o, w0);                                                                       \
+      Put(d + 16, s + 16, o + 16, w1);                                                        \
+      Put(d + 32, s + 32, o + 32, w2);                                                        \
+    }                                                                                         \
+    Leave;                                                                                    \
+    MaskFadeRowPlain(d, s, o, m, n - i, level);                                               \
+  }
+
+MIRAVEL_MASK_FADE_ROW(MaskFadeRowSsse3, "ssse3", FadePutSsse3, (void)0)
+MIRAVEL_MASK_FADE_ROW(MaskFadeRowAvx2, "avx2", FadePutAvx2, _mm256_zeroupper())
 #undef MIRAVEL_MASKED_ROW
+#undef MIRAVEL_MASK_FADE_ROW
+
+// The cross fade touches every other byte: from an even start those are the
+// low bytes of 16-bit lanes, so no unpacking is needed, and the high bytes
+// are kept. An odd start moves the row one byte on.
+__attribute__((target("ssse3"))) static void CrossFadeRowSsse3(uint8_t* p, const uint8_t* s,
+                                                               const uint8_t* o, int bytes,
+                                                               int first, int level) {
+  p += first, s += first, o += first, bytes -= first;
+  const __m128i wn = _mm_set1_epi16(static_cast<short>(level));
+  const __m128i wo = _mm_set1_epi16(static_cast<short>(255 - level));
+  const __m128i low = _mm_set1_epi16(0x00FF);
+  int i = 0;
+  for (; i + 16 <= bytes; i += 16) {
+    const __m128i a = _mm_mullo_epi16(_mm_and_si128(Load(s + i), low), wn);
+    const __m128i b = _mm_mullo_epi16(_mm_and_si128(Load(o + i), low), wo);
+    const __m128i r = _mm_add_epi16(Div255(a), Div255(b));
+    Store(p + i, _mm_or_si128(_mm_andnot_si128(low, Load(p + i)), r));
+  }
+  CrossFadeRowPlain(p + i, s + i, o + i, bytes - i, 0, level);
+}
+
+__attribute__((target("avx2"))) static inline __m256i Load32(const uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+__attribute__((target("avx2"))) static void CrossFadeRowAvx2(uint8_t* p, const uint8_t* s,
+                                                              const uint8_t* o, int bytes,
+                                                              int first, int level) {
+  p += first, s += first, o += first, bytes -= first;
+  int i = 0;
+  if (bytes >= 32) {
+    const __m256i wn = _mm256_set1_epi16(static_cast<short>(level));
+    const __m256i wo = _mm256_set1_epi16(static_cast<short>(255 - level));
+    const __m256i low = _mm256_set1_epi16(0x00FF);
+    const __m256i k = _mm256_set1_epi16(static_cast<short>(0x8081));
+    for (; i + 32 <= bytes; i += 32) {
+      const __m256i a = _mm256_mullo_epi16(_mm256_and_si256(Load32(s + i), low), wn);
+      const __m256i b = _mm256_mullo_epi16(_mm256_and_si256(Load32(o + i), low), wo);
+      const __m256i r = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mulhi_epu16(a, k), 7),
+                                         _mm256_srli_epi16(_mm256_mulhi_epu16(b, k), 7));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i),
+                          _mm256_or_si256(_mm256_andnot_si256(low, Load32(p + i)), r));
+    }
+  }
+  _mm256_zeroupper();
+  CrossFadeRowPlain(p + i, s + i, o + i, bytes - i, 0, level);
+}
 
 // Sixteen pixels a step. Each byte's key test is the AND of the byte
 // comparisons of its pixel's three bytes, gathered with the spreads above
@@ -175,6 +305,23 @@ void BlendMaskedRow(uint8_t* d, const uint8_t* s, const uint8_t* m, int n) {
   if (gLevel == 1) return BlendMaskedRowSsse3(d, s, m, n);
 #endif
   BlendMaskedRowPlain(d, s, m, n);
+}
+
+void CrossFadeRow(uint8_t* p, const uint8_t* s, const uint8_t* o, int bytes, int first, int level) {
+#ifdef MIRAVEL_BLEND_X86
+  if (gLevel == 2) return CrossFadeRowAvx2(p, s, o, bytes, first, level);
+  if (gLevel == 1) return CrossFadeRowSsse3(p, s, o, bytes, first, level);
+#endif
+  CrossFadeRowPlain(p, s, o, bytes, first, level);
+}
+
+void MaskFadeRow(uint8_t* d, const uint8_t* s, const uint8_t* o, const uint8_t* m, int n,
+                 int level) {
+#ifdef MIRAVEL_BLEND_X86
+  if (gLevel == 2) return MaskFadeRowAvx2(d, s, o, m, n, level);
+  if (gLevel == 1) return MaskFadeRowSsse3(d, s, o, m, n, level);
+#endif
+  MaskFadeRowPlain(d, s, o, m, n, level);
 }
 
 void CopyUnkeyedRow(uint8_t* d, const uint8_t* s, int n, const uint8_t key[3]) {

@@ -16,6 +16,17 @@ void BlendMaskedRow(uint8_t* d, const uint8_t* s, const uint8_t* m, int n);
 // key colour (B, G, R bytes) is copied.
 void CopyUnkeyedRow(uint8_t* d, const uint8_t* s, int n, const uint8_t key[3]);
 
+// One row of a cross fade at `level` (0..255): of the `bytes` bytes of p,
+// every other one from byte `first` (0 or 1) becomes
+// T[level][s] + T[255 - level][o]; the others stay.
+void CrossFadeRow(uint8_t* p, const uint8_t* s, const uint8_t* o, int bytes, int first, int level);
+
+// n pixels of a mask fade at `level` (at least 1): with v = level - m (the
+// first byte of each mask pixel), v <= 0 leaves d, v >= 255 copies s, and
+// otherwise each channel becomes T[v][s] + T[255 - v][o].
+void MaskFadeRow(uint8_t* d, const uint8_t* s, const uint8_t* o, const uint8_t* m, int n,
+                 int level);
+
 // The vector path the kernels take: 0 plain, 1 SSSE3, 2 AVX2. Starts at the
 // best the processor has; a lower one can be chosen (tests compare them),
 // a higher one than the processor has is lowered. Returns the level taken.

@@ -51,10 +51,11 @@ void BuildTextSprite(Engine& e, Surface& s, const TextSpriteRequest& req);
 // One cross-fade frame: the bytes of `r` with the frame's parity become
 // level * new + (255 - level) * old in PrevSurface.
 void CrossFadeFrame(Engine& e, const Rect& r, int level, int parity);
-// One mask-fade frame over `r` at `level` (1..511), PrevSurface holding the
-// mask, `old` the old picture, `finished` one flag per screen pixel.
-void MaskFadeFrame(Engine& e, const Rect& r, int level, const Surface& old,
-                   std::vector<uint8_t>& finished);
+// One mask-fade frame over `r` at `level` (1..511) into DestSurface,
+// PrevSurface holding the mask, `old` the old picture. The level only
+// grows, so a pixel that has reached the new picture copies it again at
+// every later frame and needs no mark of its own.
+void MaskFadeFrame(Engine& e, const Rect& r, int level, const Surface& old);
 void Quake(Engine& e, int amplitude, int duration);
 // `quakex` (horizontal) and `quakey`.
 void Swing(Engine& e, int amplitude, int duration, bool horizontal);

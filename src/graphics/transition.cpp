@@ -14,6 +14,7 @@
 #include "input/input.h"
 #include "script/error.h"
 #include "script/args.h"
+#include "graphics/blend.h"
 #include "graphics/graphics.h"
 #include "graphics/scene_internal.h"
 #include "platform/memory.h"
@@ -136,8 +137,6 @@ void SoftWipe(Engine& e, const Area& a, int d, bool columns, bool reverse) {
 
 void CrossFadeFrame(Engine& e, const Rect& r, int level, int parity) {
   GraphicsState& g = e.gfx;
-  const auto& tn = MulTable[level];
-  const auto& to = MulTable[255 - level];
   const bool whole =
       r.left == 0 && r.top == 0 && r.right == e.screenWidth - 1 && r.bottom == e.screenHeight - 1;
   const int bytes = 3 * (r.right - r.left + 1);
@@ -146,10 +145,8 @@ void CrossFadeFrame(Engine& e, const Rect& r, int level, int parity) {
     const int64_t runStart = whole ? g.PrevSurface.RowOffset(y) : 0;
     const int first = static_cast<int>((parity + runStart) & 1);
     const int64_t off = g.PrevSurface.RowOffset(y) + 3 * r.left;
-    uint8_t* p = g.PrevSurface.bitmap.bits + off;
-    const uint8_t* n = g.SrcSurface.bitmap.bits + off;
-    const uint8_t* o = g.DestSurface.bitmap.bits + off;
-    for (int i = first; i < bytes; i += 2) p[i] = static_cast<uint8_t>(tn[n[i]] + to[o[i]]);
+    CrossFadeRow(g.PrevSurface.bitmap.bits + off, g.SrcSurface.bitmap.bits + off,
+                 g.DestSurface.bitmap.bits + off, bytes, first, level);
   }
 }
 
@@ -232,34 +229,12 @@ void MaskWipe(Engine& e, const Area& a, int d, const std::string& mask) {
 
 }  // namespace
 
-void MaskFadeFrame(Engine& e, const Rect& r, int level, const Surface& old,
-                   std::vector<uint8_t>& finished) {
+void MaskFadeFrame(Engine& e, const Rect& r, int level, const Surface& old) {
   GraphicsState& g = e.gfx;
-  const auto& T = MulTable;
-  const int W = e.screenWidth;
-  for (int y = r.bottom; y >= r.top; --y) {  // rows in memory order
-    const uint8_t* m = g.PrevSurface.Row(y) + 3 * r.left;
-    const uint8_t* s = g.SrcSurface.Row(y) + 3 * r.left;
-    const uint8_t* o = old.Row(y) + 3 * r.left;
-    uint8_t* d = g.DestSurface.Row(y) + 3 * r.left;
-    uint8_t* done = finished.data() + static_cast<size_t>(y) * W + r.left;
-    for (int x = r.left; x <= r.right; ++x, m += 3, s += 3, o += 3, d += 3, ++done) {
-      if (*done) continue;
-      const int v = level - m[0];
-      if (v >= 255) {
-        d[0] = s[0];
-        d[1] = s[1];
-        d[2] = s[2];
-        *done = 1;
-      } else if (v > 0) {
-        const auto& tn = T[v];
-        const auto& to = T[255 - v];
-        d[0] = static_cast<uint8_t>(tn[s[0]] + to[o[0]]);
-        d[1] = static_cast<uint8_t>(tn[s[1]] + to[o[1]]);
-        d[2] = static_cast<uint8_t>(tn[s[2]] + to[o[2]]);
-      }
-    }
-  }
+  const int n = r.right - r.left + 1;
+  for (int y = r.bottom; y >= r.top; --y)  // rows in memory order
+    MaskFadeRow(g.DestSurface.Row(y) + 3 * r.left, g.SrcSurface.Row(y) + 3 * r.left,
+                old.Row(y) + 3 * r.left, g.PrevSurface.Row(y) + 3 * r.left, n, level);
 }
 
 namespace {
@@ -271,12 +246,11 @@ void MaskFade(Engine& e, const Area& a, int d, const std::string& mask) {
   Surface old;
   if (!old.Create(W, H, 24)) return;
   old.Blit(0, 0, W, H, g.DestSurface, 0, 0);
-  std::vector<uint8_t> finished(static_cast<size_t>(W) * H, 0);
   const Rect r{a.l, a.t, a.r, a.b};
   const int b = d / 512;
   for (int level = 1; level < 512;) {
     const uint32_t start = Now(e);
-    MaskFadeFrame(e, r, level, old, finished);
+    MaskFadeFrame(e, r, level, old);
     CopyToWindow(e, g.DestSurface, a.l, a.t, a.w, a.h);
     ShowWindowPicture(e);
     DispatchOne(e);

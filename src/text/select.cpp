@@ -266,25 +266,6 @@ int Select(Engine& e, const std::vector<ChoiceItem>& items, int column, int row,
 // Choices
 // ---------------------------------------------------------------------------
 
-bool MoreItems(Engine& e) {
-  auto skipLines = [&e] {
-    for (char c = e.Cur(); c == ' ' || c == '\t' || c == '\n' || c == '\r'; c = e.Cur()) ++e.cursor;
-  };
-  SkipBlanks(e);
-  if (e.Cur() == '\n' || e.Cur() == '\r') {
-    int32_t lineEnd = e.cursor;
-    skipLines();
-    if (e.Cur() != ',') {
-      e.cursor = lineEnd;
-      return false;
-    }
-  }
-  if (e.Cur() != ',') return false;
-  ++e.cursor;
-  skipLines();
-  return true;
-}
-
 // An item list "text, label, ...", at most kSelectItems of them.
 static std::vector<ChoiceItem> ReadItems(Engine& e, const char* command) {
   std::vector<ChoiceItem> items;

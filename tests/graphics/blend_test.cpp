@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -76,6 +77,64 @@ TEST(Blend, KeyedRowsCopyAllButTheKeyOnEveryPath) {
       gfx::CopyUnkeyedRow(d.data(), s.data(), n, key);
       ASSERT_EQ(d, want);
     }
+  }
+}
+
+TEST(Blend, CrossFadeRowsEqualTheMulTableRuleOnEveryPath) {
+  const auto& T = gfx::MulTable;
+  std::mt19937 rng(13);
+  for (int level = 0; level <= gfx::BestBlendLevel(); ++level) {
+    Level l(level);
+    for (int fade : {0, 1, 77, 128, 254, 255})
+      for (int first : {0, 1})
+        for (int bytes = 0; bytes <= 100; ++bytes) {
+          SCOPED_TRACE(testing::Message() << "level " << level << ", fade " << fade << ", first "
+                                          << first << ", " << bytes << " bytes");
+          std::vector<uint8_t> s = Bytes(bytes + 40, rng), o = Bytes(bytes + 40, rng);
+          std::vector<uint8_t> p = Bytes(bytes + 40, rng);
+          std::vector<uint8_t> want = p;
+          for (int i = first; i < bytes; i += 2)
+            want[i] = static_cast<uint8_t>(T[fade][s[i]] + T[255 - fade][o[i]]);
+          gfx::CrossFadeRow(p.data(), s.data(), o.data(), bytes, first, fade);
+          ASSERT_EQ(p, want) << "the other bytes and those after the row are untouched";
+        }
+  }
+}
+
+TEST(Blend, MaskFadeRowsEqualTheMulTableRuleOnEveryPath) {
+  const auto& T = gfx::MulTable;
+  std::mt19937 rng(17);
+  for (int level = 0; level <= gfx::BestBlendLevel(); ++level) {
+    Level l(level);
+    // Levels before, at and past the point where the darkest mask pixels
+    // are done, up to the last frame's.
+    for (int fade : {1, 60, 254, 255, 256, 300, 509, 510, 511, 700})
+      for (int n = 0; n <= 70; ++n) {
+        SCOPED_TRACE(testing::Message() << "level " << level << ", fade " << fade << ", " << n
+                                        << " pixels");
+        std::vector<uint8_t> s = Bytes(3 * n + 8, rng), o = Bytes(3 * n + 8, rng);
+        std::vector<uint8_t> d = Bytes(3 * n + 8, rng), m = Bytes(3 * n + 8, rng);
+        // Runs of 16 pixels where every pixel has not started, is done or
+        // is mid-fade, with one pixel off the run's kind.
+        for (int i = 0; i < n; ++i) {
+          const int kind = (i / 16 + n) % 4;
+          uint8_t v = m[3 * i];
+          if (kind == 0) v = static_cast<uint8_t>(std::clamp(fade + static_cast<int>(v % 8), 0, 255));
+          if (kind == 1) v = static_cast<uint8_t>(std::clamp(fade - 255 - static_cast<int>(v % 8), 0, 255));
+          if (i == 21) v = static_cast<uint8_t>(fade & 255);
+          m[3 * i] = v;
+        }
+        std::vector<uint8_t> want = d;
+        for (int i = 0; i < n; ++i) {
+          const int v = fade - m[3 * i];
+          for (int c = 3 * i; c < 3 * i + 3; ++c) {
+            if (v >= 255) want[c] = s[c];
+            else if (v > 0) want[c] = static_cast<uint8_t>(T[v][s[c]] + T[255 - v][o[c]]);
+          }
+        }
+        gfx::MaskFadeRow(d.data(), s.data(), o.data(), m.data(), n, fade);
+        ASSERT_EQ(d, want) << "the bytes after the row are untouched too";
+      }
   }
 }
 

@@ -107,8 +107,9 @@ TEST(LayerPlugin, ScriptErrors) {
   }
 }
 
-// A script naming a library outside its folder, by an absolute path or by
-// climbing out, gets the load error; the same library inside is called.
+// A script naming a library outside its folder, by an absolute path, by
+// climbing out or through a link leading out, gets the load error; the same
+// library inside is called.
 TEST(CommandPlugin, OnlyTheGamesOwnLibrariesAreCalled) {
   auto g = PluginGame("sq_outside", "");
   const std::string outside = g->dir.path() + "/../" + fs::path(g->dir.path()).filename().string() +
@@ -116,7 +117,9 @@ TEST(CommandPlugin, OnlyTheGamesOwnLibrariesAreCalled) {
   fs::create_directories(outside);
   fs::copy_file(MIRAVEL_PLUGIN_DIR "/command_echo.so", outside + "/echo.so");
   const std::string climbing = "../" + fs::path(outside).filename().string() + "/echo.so";
-  for (const std::string& name : {fs::canonical(outside).string() + "/echo.so", climbing}) {
+  fs::create_symlink(outside + "/echo.so", g->dir.path() + "/linked.so");
+  for (const std::string& name : {fs::canonical(outside).string() + "/echo.so", climbing,
+                                  std::string("linked.dll")}) {
     g->Script("*define\ngame\n*start\nexec_dll \"" + name + "/1 x\"\nend\n");
     g->Run();
     EXPECT_EQ(g->result.errorMessage.substr(0, g->result.errorMessage.find('\n')),

@@ -25,7 +25,17 @@ void CommandTable::Add(const CommandEntry& entry) {
 void CommandTable::Register(std::span<const CommandRow> rows) {
   for (const CommandRow& r : rows) {
     if (!r.handler) TableError(r.name, "has no handler");
-    Add({r.name, r.handler, r.group, r.flags, r.syntax, r.summary, section_});
+    Add({r.name, r.handler, r.group, r.flags, r.syntax, r.summary, section_, nullptr});
+  }
+}
+
+void CommandTable::RegisterCompilers(std::span<const CompilerRow> rows) {
+  for (const CompilerRow& r : rows) {
+    auto it = index_.find(r.name);
+    if (it == index_.end()) TableError(r.name, "has a compiler but no row");
+    CommandEntry& entry = entries_[it->second];
+    if (entry.compile || !r.compile) TableError(r.name, "has no compiler or two");
+    entry.compile = r.compile;
   }
 }
 
@@ -34,6 +44,7 @@ void CommandTable::Replace(std::string_view name, CommandHandler handler) {
   if (it == index_.end() || !handler)
     TableError(std::string(name).c_str(), "is not a row to replace");
   entries_[it->second].handler = handler;
+  entries_[it->second].compile = nullptr;
 }
 
 const CommandEntry* CommandTable::Lookup(std::string_view name) const {

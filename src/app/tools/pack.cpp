@@ -15,12 +15,8 @@
 // dist: a folder (and OUTDIR.tar.gz) a player unpacks and runs: the game with
 // its pictures archived (-s: its script scrambled), this engine, a launcher,
 // a desktop entry and a README.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +27,7 @@
 
 #include "script/limits.h"
 #include "platform/files.h"
+#include "platform/posix.h"
 #include "script/sjis.h"
 #include "graphics/image.h"
 #include "resource/archive_table.h"
@@ -587,23 +584,6 @@ bool FindEngine(fs::path* program, fs::path* module, fs::path* icon) {
   return true;
 }
 
-// Runs a program (no shell) and waits for it; true when it exits 0.
-bool RunProgram(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 int Dist(const Options& o) {
   if (o.args.size() != 2) return Usage();
   const fs::path game = fs::absolute(o.args[0]).lexically_normal();
@@ -745,7 +725,7 @@ int Dist(const Options& o) {
   // A program from a build folder carries its debugging information: players
   // need none of it (an installed one is stripped already).
   for (const char* f : {"engine/miravel", "engine/miravel-sdl.so"})
-    if (!RunProgram({"strip", "--strip-unneeded", (out / f).string()}))
+    if (!RunProgramToEnd({"strip", "--strip-unneeded", (out / f).string()}))
       std::fprintf(stderr, "miravel-pack: %s left as it is: strip failed\n", (out / f).string().c_str());
   const std::string folder = out.filename().string();
   const std::string desktop = "[Desktop Entry]\nType=Application\nName=" + DesktopValue(title) +
@@ -757,7 +737,7 @@ int Dist(const Options& o) {
     std::fprintf(stderr, "miravel-pack: %s: cannot be written\n", out.string().c_str());
     return 1;
   }
-  if (!RunProgram({"tar", "-C", out.parent_path().string(), "--owner=0", "--group=0", "--numeric-owner",
+  if (!RunProgramToEnd({"tar", "-C", out.parent_path().string(), "--owner=0", "--group=0", "--numeric-owner",
                    "--sort=name", "-czf", tarball.string(), folder})) {
     std::fprintf(stderr, "miravel-pack: cannot write %s (with tar)\n", tarball.string().c_str());
     return 1;

@@ -247,10 +247,11 @@ bool WriteDump(const std::string& path, const Engine& e, const RunResult& r, uin
   const char* exitName = r.kind == RunResult::End       ? "end"
                          : r.kind == RunResult::Error   ? "error"
                          : r.kind == RunResult::Timeout ? "timeout"
+                         : r.kind == RunResult::Events  ? "events"
                                                         : "close";
   j << "{\n  \"exit\": \"" << exitName << "\",\n";
-  if (r.kind == RunResult::Error)
-    j << "  \"error\": {\"caption\": " << JsonString(r.errorCaption)
+  if (r.kind == RunResult::Error || r.kind == RunResult::Events)
+    j << "  \"error\": {\"caption\": " << JsonString(r.kind == RunResult::Events ? "events" : r.errorCaption)
       << ", \"message\": " << JsonString(r.errorMessage) << "},\n";
   j << "  \"numeric\": {";
   bool first = true;
@@ -324,6 +325,7 @@ int main(int argc, char** argv) {
   HeadlessPlatform* headless = nullptr;
   if (o.headless) {
     HeadlessOptions ho;
+    ho.eventsName = o.events;
     ho.framesDir = o.frames;
     ho.audioOut = o.audioOut;
     ho.videoOut = o.video;
@@ -366,6 +368,7 @@ int main(int argc, char** argv) {
 
   if (r.kind == RunResult::Error)
     std::fprintf(stderr, "%s\n%s\n", r.errorCaption.c_str(), r.errorMessage.c_str());
+  if (r.kind == RunResult::Events) std::fprintf(stderr, "miravel: %s\n", r.errorMessage.c_str());
   // Every output is written (or tried) whatever failed before it.
   std::string error;
   bool written = platform->FinishOutputs(&error);
@@ -385,7 +388,8 @@ int main(int argc, char** argv) {
     written &= WriteDump(o.dump, *engine, r, t, headless ? headless->Messages() : none);
   }
   switch (r.kind) {
-    case RunResult::Error: return 1;
+    case RunResult::Error:
+    case RunResult::Events: return 1;
     case RunResult::Timeout: return written ? 3 : 4;
     default: return written ? 0 : 4;
   }

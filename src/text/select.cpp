@@ -200,6 +200,15 @@ int Selection::Run() {
     pf.PointerPos(&x, &y);
     Hover(ItemAt(x, y));
   }
+  PlayerWait offer{PlayerWait::Kind::Choice, {}};
+  for (size_t i = 0; i < placed_.size(); ++i) {
+    const PlacedItem& p = placed_[i];
+    std::string shown;
+    for (const std::string& r : p.rows) shown += r;
+    offer.targets.push_back({static_cast<int>(i) + 1, SjisToUtf8(shown), p.left + pitchX_ / 2,
+                             p.top + charHeight_ / 2});
+  }
+  input::WaitingForPlayer waiting(e_, std::move(offer));
   uint32_t lastArrow = pf.Ticks() - kArrowRepeatMs;
   int chosen = -1;
   for (;;) {

@@ -359,6 +359,7 @@ int main(int argc, char** argv) {
   }
 
   auto engine = std::make_unique<GameEngine>(*platform);
+  engine->keepLines = !o.dump.empty();
   // The installed demo belongs to the system, even where the player (root)
   // could write into it: its saves and settings go to the player's folder.
   if (fs::path(game) == InstalledDemo()) {

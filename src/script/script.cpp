@@ -395,12 +395,14 @@ void LocateLine(const Engine& e, int32_t offset, int* fileNumber, int* line) {
   int feeds = 0, base = 0;
   const ScriptBuffer& s = e.script;
   if (offset > s.length) offset = s.length;
-  for (int32_t p = 0; p < offset; ++p) {
+  for (int32_t p = 0;; ++p) {
     // A scrambled script keeps no slot ends: lines count from its start.
+    // (The offset itself may be the first of the next file.)
     while (s.fromPlainText && k < limits::kScriptSlots - 1 && p > s.fileEnd[k]) {
       ++k;
       base = feeds;
     }
+    if (p >= offset) break;
     if (s.text[static_cast<size_t>(p)] == '\n') ++feeds;
   }
   *fileNumber = k;

@@ -25,16 +25,6 @@ void RegisterWindowCommands(CommandTable& table);  // window.cpp
 // Appends a number as full-width digits, "－" first when it is negative.
 void AppendFullWidthNumber(std::string* out, int32_t v);
 
-// The running command's compiled variable number: a literal number term at
-// `at`, or -1.
-inline int32_t LiteralTarget(Engine& e, int32_t at) {
-  const StatementCache& cache = e.cache;
-  const int32_t target = cache.TermAt(at);
-  if (!cache.running || target < 0) return -1;
-  const NumberProgram& p = cache.programs[static_cast<size_t>(target)];
-  return p.fast == NumberProgram::Constant ? p.fastValue : -1;
-}
-
 // Combines x with v by a store's operator ('=', '+', '-', '*', '/', 'm' for
 // the remainder, 'i' and 'd' for one up and one down). A division by zero
 // is reported at the cursor.

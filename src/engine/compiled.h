@@ -20,6 +20,54 @@ namespace mrv {
 // the number program a.
 enum class From { Constant, Variable, Fast, Program };
 
+// The readings a cached statement's first run kept, walked the way its
+// handler's readers went, from where its arguments begin (CommandRef::end).
+// Each step stands on a kept reading and moves past it, or gives -1 when
+// nothing is kept there: the statement then stays without a compiled form.
+class Recorded {
+ public:
+  Recorded(const Engine& e, const CommandRef& c) : e_(e), at_(c.end) {}
+  // Where the walk stands.
+  int32_t At() const { return at_; }
+  // The character the next argument begins with (blanks skipped).
+  char Peek() {
+    while (e_.At(at_) == ' ' || e_.At(at_) == '\t') ++at_;
+    return e_.At(at_);
+  }
+  // Past n characters (a sigil).
+  void Skip(int32_t n) { at_ += n; }
+  // Past "," and the blanks around it; false when none is there.
+  bool Comma() {
+    if (Peek() != ',') return false;
+    ++at_;
+    Peek();
+    return true;
+  }
+  // A number term, a numeric expression, a string expression, an array
+  // reference stored into: its kept reading's index.
+  int32_t Term() { return Past(e_.cache.TermAt(at_), e_.cache.programs); }
+  int32_t Expr() { return Past(e_.cache.ExprAt(at_), e_.cache.programs); }
+  int32_t String() { return Past(e_.cache.StringAt(at_), e_.cache.strings); }
+  int32_t Array() { return Past(e_.cache.ArrayAt(at_), e_.cache.arrays); }
+  // A target variable's number term: the variable when it is a literal
+  // number ("%5", an alias), otherwise -1.
+  int32_t LiteralVariable() {
+    const int32_t t = Term();
+    if (t < 0) return -1;
+    const NumberProgram& p = e_.cache.programs[static_cast<size_t>(t)];
+    return p.fast == NumberProgram::Constant ? p.fastValue : -1;
+  }
+
+ private:
+  template <typename Reading>
+  int32_t Past(int32_t kept, const std::vector<Reading>& readings) {
+    if (kept >= 0) at_ = readings[static_cast<size_t>(kept)].end;
+    return kept;
+  }
+  const Engine& e_;
+  int32_t at_;
+};
+
 namespace detail {
 // The value limits after a compiled store (kept out of line).
 bool LimitsAfterStore(Engine& e);

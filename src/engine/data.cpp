@@ -98,31 +98,26 @@ static void CompileStore(CommandRef& c, char op, const NumberProgram* p) {
   c.op = op;
 }
 
-
+// A numeric store of op after its "%" (the variable, and ", number" unless
+// it is inc or dec), compiled when the variable is a literal number and the
+// number's reading is kept: the next runs take the variable and the
+// number's program without reading the text.
+static void CompileNumericStore(const Engine& e, Recorded& r, CommandRef& c, char op) {
+  const int32_t n = r.LiteralVariable();
+  int32_t a = -1;
+  if (n < 0 || (op != 'i' && op != 'd' && (!r.Comma() || (a = r.Expr()) < 0))) return;
+  c.var = n;
+  c.a = a;
+  c.argsEnd = r.At();
+  CompileStore(c, op, a >= 0 ? &e.cache.programs[static_cast<size_t>(a)] : nullptr);
+}
 
 // Reads the rest of a numeric store after its "%" (the variable, and
-// ", number" unless it is inc or dec) and applies it. When the variable is
-// a literal number the statement is compiled: the next runs take the
-// variable and the number's program without reading the text.
+// ", number" unless it is inc or dec) and applies it.
 static void NumericStore(Engine& e, char op) {
-  StatementCache& cache = e.cache;
-  int32_t targetAt = e.cursor;
   int n = CheckVariableNumber(e, ReadNumberTerm(e));
-  int32_t value = 0, valueAt = -1;
-  if (op != 'i' && op != 'd') {
-    ExpectComma(e);
-    valueAt = e.cursor;
-    value = ReadNumberExpr(e);
-  }
-  if (LiteralTarget(e, targetAt) >= 0) {
-    CommandRef& c = *cache.running;
-    c.a = valueAt >= 0 ? cache.ExprAt(valueAt) : -1;
-    if (valueAt < 0 || c.a >= 0) {
-      c.var = n;
-      c.argsEnd = e.cursor;
-      CompileStore(c, op, c.a >= 0 ? &cache.programs[static_cast<size_t>(c.a)] : nullptr);
-    }
-  }
+  int32_t value = 0;
+  if (op != 'i' && op != 'd') value = ReadNextNumber(e);
   ApplyStore(e, op, n, value);
 }
 
@@ -136,28 +131,60 @@ static bool CompiledStringStore(Engine& e, CommandRef& c) {
   return true;
 }
 
-// The rest of mov $n / add $n after the "$", compiled when the variable is
-// a literal number.
+// mov $n / add $n after the "$", compiled when the variable is a literal
+// number and the string's reading is kept.
+static void CompileStringStore(Recorded& r, CommandRef& c, char op) {
+  const int32_t n = r.LiteralVariable();
+  int32_t a;
+  if (n < 0 || !r.Comma() || (a = r.String()) < 0) return;
+  c.op = op;
+  c.var = n;
+  c.a = a;
+  c.argsEnd = r.At();
+  c.Compile(CompiledStringStore);
+}
+
+// The rest of mov $n / add $n after the "$".
 static void StringStore(Engine& e, char op) {
-  StatementCache& cache = e.cache;
-  const int32_t targetAt = e.cursor;
   int n = CheckVariableNumber(e, ReadNumberTerm(e));
   ExpectComma(e);
-  const int32_t valueAt = e.cursor;
   std::string s = ReadStringExpr(e);
-  if (LiteralTarget(e, targetAt) >= 0 && cache.StringAt(valueAt) >= 0) {
-    CommandRef& c = *cache.running;
-    c.op = op;
-    c.var = n;
-    c.a = cache.StringAt(valueAt);
-    c.argsEnd = e.cursor;
-    c.Compile(CompiledStringStore);
-  }
   if (op == '=') e.vars.str[n] = std::move(s);
   else AppendStringLimited(e, &e.vars.str[n], s);
 }
 
 static bool CompiledArrayStore(Engine& e, CommandRef& c) { return RunArrayStore(e, c); }
+
+// mov ?a[...], number after the "?", compiled when the reference's and the
+// number's readings are kept.
+static void CompileArrayStore(const Engine& e, Recorded& r, CommandRef& c) {
+  const int32_t a = r.Array();
+  int32_t b;
+  if (a < 0 || !r.Comma() || (b = r.Expr()) < 0) return;
+  c.a = a;
+  c.b = b;
+  c.value = FastNumber::Of(e.cache.programs[static_cast<size_t>(b)], b);
+  c.Compile(CompiledArrayStore, Form::ArrayStore);
+}
+
+// The compilers of the numeric stores, and of mov and add by their target.
+template <char op>
+static void CompileNumericCommand(Engine& e, CommandRef& c) {
+  Recorded r(e, c);
+  if (r.Peek() != '%') return;
+  r.Skip(1);
+  CompileNumericStore(e, r, c, op);
+}
+
+template <char op>
+static void CompileStoreCommand(Engine& e, CommandRef& c) {
+  Recorded r(e, c);
+  const char sigil = r.Peek();
+  r.Skip(1);
+  if (sigil == '%') CompileNumericStore(e, r, c, op);
+  else if (sigil == '$') CompileStringStore(r, c, op);
+  else if (op == '=' && sigil == '?') CompileArrayStore(e, r, c);
+}
 
 // A numeric store command with "%n" as its only target kind.
 static void NumericCommand(Engine& e, char op, const char* message) {
@@ -173,20 +200,17 @@ static void CmdMov(Engine& e) {
     NumericStore(e, '=');
   } else if (c == '?') {
     ++e.cursor;
+    // A cached statement keeps the reference's reading for its compiler.
     StatementCache& cache = e.cache;
+    const int32_t refAt = e.cursor;
+    const bool keep = cache.running && cache.ArrayAt(refAt) < 0;
     ArrayCode code;
-    ArrayRef ref = ReadArrayRef(e, ArrayRefMode::Check, cache.running ? &code : nullptr);
-    ExpectComma(e);
-    const int32_t valueAt = e.cursor;
-    SetElement(e, ref, ReadNumberExpr(e));
-    if (cache.running && code.number >= 0 && cache.ExprAt(valueAt) >= 0) {
-      CommandRef& r = *cache.running;
+    ArrayRef ref = ReadArrayRef(e, ArrayRefMode::Check, keep ? &code : nullptr);
+    if (keep && code.number >= 0) {
       cache.arrays.push_back(code);
-      r.a = static_cast<int32_t>(cache.arrays.size()) - 1;
-      r.b = cache.ExprAt(valueAt);
-      r.value = FastNumber::Of(cache.programs[static_cast<size_t>(r.b)], r.b);
-      r.Compile(CompiledArrayStore, Form::ArrayStore);
+      cache.Put(refAt, &StatementCache::Node::array, static_cast<int32_t>(cache.arrays.size()) - 1);
     }
+    SetElement(e, ref, ReadNextNumber(e));
   } else if (c == '$') {
     ++e.cursor;
     StringStore(e, '=');
@@ -300,9 +324,13 @@ static void CmdItoa2(Engine& e) {
   e.vars.str[n] = s;
 }
 
-// The variable a target "%n" or "$n" names (the cursor after its sigil)
-// when the running command is compiled: a literal number, or -1.
-static int32_t CompiledTarget(Engine& e, int32_t sigilAt) { return LiteralTarget(e, sigilAt + 1); }
+// The variable of a target "%n" or "$n" (sigil) when it is a literal
+// number, or -1; the walk goes on after it.
+static int32_t LiteralTarget(Recorded& r, char sigil) {
+  if (r.Peek() != sigil) return -1;
+  r.Skip(1);
+  return r.LiteralVariable();
+}
 
 // A command "%n, string" that stores a number made of the string by `of`,
 // compiled when the variable is a literal number: numeric variable `var`,
@@ -313,28 +341,28 @@ static bool CompiledStringToNumber(Engine& e, CommandRef& c) {
   return true;
 }
 template <int32_t (*of)(const std::string&)>
-static void StringToNumber(Engine& e, const char* message) {
-  SkipBlanks(e);
-  const int32_t targetAt = e.cursor;
+static void CompileStringToNumber(Engine& e, CommandRef& c) {
+  Recorded r(e, c);
+  const int32_t n = LiteralTarget(r, '%');
+  int32_t a;
+  if (n < 0 || !r.Comma() || (a = r.String()) < 0) return;
+  c.var = n;
+  c.a = a;
+  c.Compile(CompiledStringToNumber<of>);
+}
+
+static void StringToNumber(Engine& e, int32_t (*of)(const std::string&), const char* message) {
   int n = ReadNumVar(e, message);
   ExpectComma(e);
-  const int32_t valueAt = e.cursor;
   e.vars.num[n] = of(ReadStringExpr(e));
-  StatementCache& cache = e.cache;
-  if (CompiledTarget(e, targetAt) >= 0 && cache.StringAt(valueAt) >= 0) {
-    CommandRef& c = *cache.running;
-    c.var = n;
-    c.a = cache.StringAt(valueAt);
-    c.Compile(CompiledStringToNumber<of>);
-  }
 }
 
 static int32_t ByteLength(const std::string& s) { return static_cast<int32_t>(s.size()); }
 
-static void CmdAtoi(Engine& e) { StringToNumber<DecimalValue>(e, "atoiの第一引数は数字変数です。"); }
+static void CmdAtoi(Engine& e) { StringToNumber(e, DecimalValue, "atoiの第一引数は数字変数です。"); }
 
 // The length in bytes.
-static void CmdLen(Engine& e) { StringToNumber<ByteLength>(e, "lenの第一引数は数字変数です。"); }
+static void CmdLen(Engine& e) { StringToNumber(e, ByteLength, "lenの第一引数は数字変数です。"); }
 
 // The substring mid stores.
 static void StoreMid(Engine& e, std::string* out, const std::string& s, int32_t start, int32_t length) {
@@ -356,30 +384,26 @@ static bool CompiledMid(Engine& e, CommandRef& c) {
   return true;
 }
 
+static void CompileMid(Engine& e, CommandRef& c) {
+  Recorded r(e, c);
+  const int32_t n = LiteralTarget(r, '$');
+  int32_t a, b, length;
+  if (n < 0 || !r.Comma() || (a = r.String()) < 0 || !r.Comma() || (b = r.Expr()) < 0 || !r.Comma() ||
+      (length = r.Expr()) < 0)
+    return;
+  c.var = n;
+  c.a = a;
+  c.b = b;
+  c.c = length;
+  c.Compile(CompiledMid);
+}
+
 // Bytes from offset start.
 static void CmdMid(Engine& e) {
-  SkipBlanks(e);
-  const int32_t targetAt = e.cursor;
   int n = ReadStrVar(e, "midの第一引数は文字変数です。");
-  ExpectComma(e);
-  const int32_t valueAt = e.cursor;
-  std::string s = ReadStringExpr(e);
-  ExpectComma(e);
-  const int32_t startAt = e.cursor;
-  int32_t start = ReadNumberExpr(e);
-  ExpectComma(e);
-  const int32_t lengthAt = e.cursor;
-  int32_t length = ReadNumberExpr(e);
-  StatementCache& cache = e.cache;
-  if (CompiledTarget(e, targetAt) >= 0 && cache.StringAt(valueAt) >= 0 && cache.ExprAt(startAt) >= 0 &&
-      cache.ExprAt(lengthAt) >= 0) {
-    CommandRef& c = *cache.running;
-    c.var = n;
-    c.a = cache.StringAt(valueAt);
-    c.b = cache.ExprAt(startAt);
-    c.c = cache.ExprAt(lengthAt);
-    c.Compile(CompiledMid);
-  }
+  std::string s = ReadNextString(e);
+  int32_t start = ReadNextNumber(e);
+  int32_t length = ReadNextNumber(e);
   StoreMid(e, &e.vars.str[n], s, start, length);
 }
 
@@ -392,26 +416,23 @@ static bool CompiledCmp(Engine& e, CommandRef& c) {
   return true;
 }
 
+static void CompileCmp(Engine& e, CommandRef& c) {
+  Recorded r(e, c);
+  const int32_t n = LiteralTarget(r, '%');
+  int32_t a, b;
+  if (n < 0 || !r.Comma() || (a = r.String()) < 0 || !r.Comma() || (b = r.String()) < 0) return;
+  c.var = n;
+  c.a = a;
+  c.b = b;
+  c.Compile(CompiledCmp);
+}
+
 // Stores -1, 0 or 1.
 static void CmdCmp(Engine& e) {
-  SkipBlanks(e);
-  const int32_t targetAt = e.cursor;
   int n = ReadNumVar(e, "cmpの第一引数は数字変数です。");
-  ExpectComma(e);
-  const int32_t leftAt = e.cursor;
-  std::string a = ReadStringExpr(e);
-  ExpectComma(e);
-  const int32_t rightAt = e.cursor;
-  std::string b = ReadStringExpr(e);
+  std::string a = ReadNextString(e);
+  std::string b = ReadNextString(e);
   e.vars.num[n] = detail::CompareStrings(a, b);
-  StatementCache& cache = e.cache;
-  if (CompiledTarget(e, targetAt) >= 0 && cache.StringAt(leftAt) >= 0 && cache.StringAt(rightAt) >= 0) {
-    CommandRef& c = *cache.running;
-    c.var = n;
-    c.a = cache.StringAt(leftAt);
-    c.b = cache.StringAt(rightAt);
-    c.Compile(CompiledCmp);
-  }
 }
 
 static void CmdSplit(Engine& e) {
@@ -712,8 +733,25 @@ static const CommandRow kDataCommands[] = {
      "reads 【name】 at the start of a text line as its tag"},
 };
 
+// The compilers, by command (see CommandCompiler).
+static const CompilerRow kDataCompilers[] = {
+    {"mov", CompileStoreCommand<'='>},
+    {"add", CompileStoreCommand<'+'>},
+    {"sub", CompileNumericCommand<'-'>},
+    {"mul", CompileNumericCommand<'*'>},
+    {"div", CompileNumericCommand<'/'>},
+    {"mod", CompileNumericCommand<'m'>},
+    {"inc", CompileNumericCommand<'i'>},
+    {"dec", CompileNumericCommand<'d'>},
+    {"atoi", CompileStringToNumber<DecimalValue>},
+    {"len", CompileStringToNumber<ByteLength>},
+    {"mid", CompileMid},
+    {"cmp", CompileCmp},
+};
+
 void RegisterDataCommands(CommandTable& table) {
   table.Register("Variables, strings and numbers", kDataCommands);
+  table.RegisterCompilers(kDataCompilers);
 }
 
 }  // namespace mrv

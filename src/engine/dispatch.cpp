@@ -50,8 +50,9 @@ static bool Run(Engine& e, CommandRef& c, bool definePhase) {
   if (c.userVersion != e.userCommandsVersion) {
     c.isUser = !c.underscore && e.userCommandSet.count(c.name) != 0;
     c.userVersion = e.userCommandsVersion;
+    // (A command with a compiler runs through here, which compiles it.)
     for (int phase = 0; phase < 2; ++phase)
-      c.direct[phase] = !c.isUser && b && InPhase(b->group, phase == 1) ? b->handler : nullptr;
+      c.direct[phase] = !c.isUser && b && !b->compile && InPhase(b->group, phase == 1) ? b->handler : nullptr;
   }
   if (c.isUser) {
     if (e.stack.depth >= limits::kCallStack) UserCallOverflow(e);
@@ -68,6 +69,9 @@ static bool Run(Engine& e, CommandRef& c, bool definePhase) {
 
   if (b && InPhase(b->group, definePhase)) {
     b->handler(e);
+    // A cached statement read for the first time from its text (the handler
+    // may have forgotten the cache) is compiled from what the reading kept.
+    if (b->compile && e.cache.running == &c) b->compile(e, c);
     return (b->flags & kQuiet) != 0;
   }
 

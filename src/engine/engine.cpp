@@ -510,7 +510,7 @@ void RunStatements(Engine& e, bool definePhase) {
         textState.lineStart = e.cursor;
         AssembleLine(e, &line);
         hookJustRan = false;
-        e.printedLines.push_back(SjisToUtf8(line));
+        if (e.keepLines) e.printedLines.push_back(SjisToUtf8(line));
         text::PrintLine(e, line);
         if (e.systemResetRequested) ResetGame(e);
       }
@@ -637,7 +637,9 @@ RunResult RunEngine(Engine& e, const std::string& gameFolder) {
   } catch (RunEnd& end) {
     result.kind = end.kind == RunEnd::End       ? RunResult::End
                   : end.kind == RunEnd::Timeout ? RunResult::Timeout
+                  : end.kind == RunEnd::Events  ? RunResult::Events
                                                 : RunResult::Close;
+    if (end.kind == RunEnd::Events) result.errorMessage = end.why;
   } catch (ScriptError& err) {
     // An error while handling an error (the error save failed): report the first.
     result = {RunResult::Error, err.caption, err.message};

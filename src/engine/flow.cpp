@@ -22,18 +22,17 @@ namespace mrv {
 // Conditions
 // ---------------------------------------------------------------------------
 
-// if and notif read their conditions, compiling them; once the first one
-// is compiled (a) they run from their compiled form.
+// if and notif read their conditions, keeping the codes of a cached
+// statement's on it (from a).
+static void CmdIf(Engine& e) { RunConditions(e, true, e.cache.running); }
+
+static void CmdNotif(Engine& e) { RunConditions(e, false, e.cache.running); }
+
+// Once the first condition's code is kept they run from their compiled form.
 template <bool wanted>
-static void Conditions(Engine& e) {
-  CommandRef* c = e.cache.running;
-  RunConditions(e, wanted, c);
-  if (c && c->a >= 0) c->Compile(wanted ? CompiledIf : CompiledNotif, wanted ? Form::If : Form::Notif);
+static void CompileConditions(Engine&, CommandRef& c) {
+  if (c.a >= 0) c.Compile(wanted ? CompiledIf : CompiledNotif, wanted ? Form::If : Form::Notif);
 }
-
-static void CmdIf(Engine& e) { Conditions<true>(e); }
-
-static void CmdNotif(Engine& e) { Conditions<false>(e); }
 
 
 // ---------------------------------------------------------------------------
@@ -77,13 +76,10 @@ static void SkipPastNext(Engine& e) {
 // Jumps and subroutines
 // ---------------------------------------------------------------------------
 
-// The label argument at the cursor is written as "*name" and the running
-// command can keep the jump's target position (the label exists once the
-// reading has jumped there).
-static bool LiteralLabel(Engine& e) {
-  SkipBlanks(e);
-  return e.cache.running && e.Cur() == '*';
-}
+// The label argument of a cached statement is written as "*name": the
+// position its jump reached can be kept (the label exists once the reading
+// has jumped there).
+static bool LiteralLabel(Engine& e, CommandRef& c) { return Recorded(e, c).Peek() == '*'; }
 
 // goto compiled: the target position a. The label was logged by the
 // reading; the log only grows until the cache is forgotten.
@@ -92,14 +88,12 @@ static bool CompiledGoto(Engine& e, CommandRef& c) {
   return true;
 }
 
-static void CmdGoto(Engine& e) {
-  const bool literal = LiteralLabel(e);
-  std::string label = ReadLabel(e);
-  GotoLabel(e, label);
-  if (literal) {
-    e.cache.running->a = e.cursor;
-    e.cache.running->Compile(CompiledGoto, Form::Goto);
-  }
+static void CmdGoto(Engine& e) { GotoLabel(e, ReadLabel(e)); }
+
+static void CompileGoto(Engine& e, CommandRef& c) {
+  if (!LiteralLabel(e, c)) return;
+  c.a = e.cursor;
+  c.Compile(CompiledGoto, Form::Goto);
 }
 
 // gosub compiled: the return position argsEnd, the target position a.
@@ -112,16 +106,17 @@ static bool CompiledGosub(Engine& e, CommandRef& c) {
 
 static void CmdGosub(Engine& e) {
   if (e.stack.depth >= limits::kCallStack) StackError(e, "gosub文のせいでスタックが溢れました。");
-  const bool literal = LiteralLabel(e);
   std::string label = ReadLabel(e);
-  const int32_t back = e.cursor;
-  PushGosub(e, back, "gosub文のせいでスタックが溢れました。");
+  PushGosub(e, e.cursor, "gosub文のせいでスタックが溢れました。");
   GotoLabel(e, label);
-  if (literal) {
-    e.cache.running->argsEnd = back;
-    e.cache.running->a = e.cursor;
-    e.cache.running->Compile(CompiledGosub, Form::Gosub);
-  }
+}
+
+// The return position is the frame the reading pushed.
+static void CompileGosub(Engine& e, CommandRef& c) {
+  if (!LiteralLabel(e, c)) return;
+  c.argsEnd = e.stack.entries[e.stack.depth - 1];
+  c.a = e.cursor;
+  c.Compile(CompiledGosub, Form::Gosub);
 }
 
 // Back through the top gosub frame (checked): a right click's frame enters
@@ -153,8 +148,12 @@ static void CmdReturn(Engine& e) {
     GotoLabel(e, label);
     return;
   }
-  if (e.cache.running && e.cursor == e.cache.running->end) e.cache.running->Compile(CompiledReturn, Form::Return);
   ReturnThroughFrame(e);
+}
+
+static void CompileReturn(Engine& e, CommandRef& c) {
+  const char next = Recorded(e, c).Peek();
+  if (next == '\n' || next == ':' || next == ';') c.Compile(CompiledReturn, Form::Return);
 }
 
 static void CmdNoreturn(Engine& e) {
@@ -165,6 +164,7 @@ static void CmdNoreturn(Engine& e) {
 }
 
 static void CmdTablegoto(Engine& e);
+static void CompileTablegoto(Engine& e, CommandRef& c);
 
 // tablegoto compiled: the number's program a (its fast form in value), the
 // target positions of the entries taken so far in cache.tables[b] (-1: an
@@ -182,13 +182,14 @@ static bool CompiledTablegoto(Engine& e, CommandRef& c) {
   CommandRef* const running = cache.running;
   cache.running = &c;
   CmdTablegoto(e);
+  if (cache.running == &c) CompileTablegoto(e, c);
   cache.running = running;
   return true;
 }
 
+// A cached statement keeps the entry its reading took in c (-1: the label
+// taken was not written as "*name").
 static void CmdTablegoto(Engine& e) {
-  StatementCache& cache = e.cache;
-  const int32_t numberAt = e.cursor;
   int32_t n = ReadNumberExpr(e);
   std::string label;
   for (int32_t i = 0; i < n; ++i) {
@@ -196,13 +197,20 @@ static void CmdTablegoto(Engine& e) {
     label = ReadLabel(e);
   }
   ExpectComma(e);
-  const bool literal = LiteralLabel(e);
+  const bool literal = e.Cur() == '*';
   label = ReadLabel(e);
   GotoLabel(e, label);
-  if (!literal || n < 0) return;
-  CommandRef& c = *cache.running;
+  if (CommandRef* c = e.cache.running) c->c = literal ? n : -1;
+}
+
+// Each entry taken joins the table of positions.
+static void CompileTablegoto(Engine& e, CommandRef& c) {
+  StatementCache& cache = e.cache;
+  const int32_t n = c.c;
+  if (n < 0) return;
   if (c.run != CompiledTablegoto) {
-    c.a = cache.ExprAt(numberAt);
+    Recorded r(e, c);
+    c.a = r.Expr();
     if (c.a < 0) return;
     c.value = FastNumber::Of(cache.programs[static_cast<size_t>(c.a)], c.a);
     c.b = static_cast<int32_t>(cache.tables.size());
@@ -348,10 +356,9 @@ void detail::NextStep(Engine& e) {
 
 static bool CompiledNext(Engine& e, CommandRef& c) { return RunNext(e, c); }
 
-static void CmdNext(Engine& e) {
-  if (e.cache.running) e.cache.running->Compile(CompiledNext, Form::Next);
-  detail::NextStep(e);
-}
+static void CmdNext(Engine& e) { detail::NextStep(e); }
+
+static void CompileNext(Engine&, CommandRef& c) { c.Compile(CompiledNext, Form::Next); }
 
 [[noreturn, gnu::noinline]] static void BreakError(Engine& e) {
   StackError(e, "break文とfor文が正しく対応していません。");
@@ -375,10 +382,12 @@ static void CmdBreak(Engine& e) {
   }
   e.stack.depth -= 4;
   SkipPastNext(e);
-  if (e.cache.running) {
-    e.cache.running->a = e.cursor;
-    e.cache.running->Compile(CompiledBreak);
-  }
+}
+
+static void CompileBreak(Engine& e, CommandRef& c) {
+  if (LiteralLabel(e, c)) return;
+  c.a = e.cursor;
+  c.Compile(CompiledBreak);
 }
 
 // ---------------------------------------------------------------------------
@@ -495,8 +504,6 @@ static bool CompiledGetparam(Engine& e, CommandRef& c) {
 static void CmdGetparam(Engine& e) {
   const int frame = CallerFrame(e);
   int32_t caller = e.stack.entries[frame];
-  std::vector<int32_t> targets;  // kept when every variable is a literal number
-  bool literal = e.cache.running != nullptr;
   for (;;) {
     char kind = PeekArgument(e);
     if (kind == '%' || kind == '$') {
@@ -506,25 +513,33 @@ static void CmdGetparam(Engine& e) {
     } else {
       ErrorReport(e, "エラー", "getparam指定が間違っています。");
     }
-    const int32_t at = e.cursor;
     int n = CheckVariableNumber(e, ReadNumberTerm(e));
-    literal = literal && LiteralTarget(e, at) >= 0;
-    if (literal) targets.push_back(n << 8 | static_cast<uint8_t>(kind));
     TakeParam(e, kind, n, &caller);
     if (!CommaFollows(e)) break;
     ExpectComma(e);
     CallerComma(e, &caller);
   }
   e.stack.entries[frame] = caller;
-  if (literal) {
-    StatementCache& cache = e.cache;
-    CommandRef& c = *cache.running;
-    c.a = static_cast<int32_t>(cache.params.size());
-    c.b = static_cast<int32_t>(targets.size());
-    c.argsEnd = e.cursor;
-    cache.params.insert(cache.params.end(), targets.begin(), targets.end());
-    c.Compile(CompiledGetparam);
+}
+
+// Compiled when every variable is a literal number.
+static void CompileGetparam(Engine& e, CommandRef& c) {
+  Recorded r(e, c);
+  std::vector<int32_t> targets;
+  for (;;) {
+    const char kind = r.Peek();
+    r.Skip(kind == 'i' || kind == 's' ? 2 : 1);
+    const int32_t n = r.LiteralVariable();
+    if (n < 0) return;
+    targets.push_back(n << 8 | static_cast<uint8_t>(kind));
+    if (!r.Comma()) break;
   }
+  StatementCache& cache = e.cache;
+  c.a = static_cast<int32_t>(cache.params.size());
+  c.b = static_cast<int32_t>(targets.size());
+  c.argsEnd = r.At();
+  cache.params.insert(cache.params.end(), targets.begin(), targets.end());
+  c.Compile(CompiledGetparam);
 }
 
 static void CmdGame(Engine& e) {
@@ -726,8 +741,22 @@ static const CommandDoc kFlowDocs[] = {
      "hurt %10, 3\nend"},
 };
 
+// The compilers, by command (see CommandCompiler).
+static const CompilerRow kFlowCompilers[] = {
+    {"if", CompileConditions<true>},
+    {"notif", CompileConditions<false>},
+    {"goto", CompileGoto},
+    {"gosub", CompileGosub},
+    {"return", CompileReturn},
+    {"next", CompileNext},
+    {"break", CompileBreak},
+    {"tablegoto", CompileTablegoto},
+    {"getparam", CompileGetparam},
+};
+
 void RegisterFlowCommands(CommandTable& table) {
   table.Register("Flow: jumps, subroutines, loops", kFlowCommands, kFlowDocs);
+  table.RegisterCompilers(kFlowCompilers);
 }
 
 }  // namespace mrv

@@ -355,6 +355,7 @@ struct StatementCache {
     int32_t term = -1;     // NumberProgram of a term
     int32_t expr = -1;     // NumberProgram of an expression
     int32_t str = -1;      // StringProgram of a string expression
+    int32_t array = -1;    // ArrayCode of an array reference a command stores into
   };
   OffsetMap at;                        // offset -> node index, or kSeen
   std::vector<Node> nodes;
@@ -396,6 +397,7 @@ struct StatementCache {
   int32_t TermAt(int32_t offset) const { return Get(offset, &Node::term); }
   int32_t ExprAt(int32_t offset) const { return Get(offset, &Node::expr); }
   int32_t StringAt(int32_t offset) const { return Get(offset, &Node::str); }
+  int32_t ArrayAt(int32_t offset) const { return Get(offset, &Node::array); }
   // Remember a reading at an offset.
   void Put(int32_t offset, int32_t Node::*field, int32_t index);
   // Marks a statement's offset as run; true when it was run before.

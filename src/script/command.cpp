@@ -27,7 +27,8 @@ void CommandTable::Register(const char* concern, std::span<const CommandRow> row
   const size_t first = entries_.size();
   for (const CommandRow& r : rows) {
     if (!r.handler) TableError(r.name, "has no handler");
-    Add({r.name, r.handler, r.group, r.flags, r.syntax, r.summary, section_, concern, nullptr});
+    Add({r.name, r.handler, r.group, r.flags, r.syntax, r.summary, section_, concern, nullptr,
+         nullptr});
   }
   for (const CommandDoc& d : docs) {
     auto it = index_.find(d.name);
@@ -37,11 +38,22 @@ void CommandTable::Register(const char* concern, std::span<const CommandRow> row
   }
 }
 
+void CommandTable::RegisterCompilers(std::span<const CompilerRow> rows) {
+  for (const CompilerRow& r : rows) {
+    auto it = index_.find(r.name);
+    if (it == index_.end()) TableError(r.name, "has a compiler but no row");
+    CommandEntry& entry = entries_[it->second];
+    if (entry.compile || !r.compile) TableError(r.name, "has no compiler or two");
+    entry.compile = r.compile;
+  }
+}
+
 void CommandTable::Replace(std::string_view name, CommandHandler handler) {
   auto it = index_.find(name);
   if (it == index_.end() || !handler)
     TableError(std::string(name).c_str(), "is not a row to replace");
   entries_[it->second].handler = handler;
+  entries_[it->second].compile = nullptr;
 }
 
 const CommandEntry* CommandTable::Lookup(std::string_view name) const {

@@ -30,6 +30,14 @@ struct Engine;
 enum class PhaseGroup : uint8_t { Both, Define, Game };
 
 using CommandHandler = void (*)(Engine& e);
+struct CommandRef;
+// A command's compiler: after the handler has run a cached statement for
+// the first time from its text, turns what that reading recorded (the
+// readings kept at the statement's offsets, from CommandRef::end on, and
+// where the run left the cursor and the call stack) into the statement's
+// compiled form, or leaves it without one. It reads no text and changes
+// only c and the operands the cache keeps for compiled forms.
+using CommandCompiler = void (*)(Engine& e, CommandRef& c);
 
 // Row flags.
 // kQuiet: the command changes nothing the statement loop's step checks look
@@ -337,6 +345,13 @@ struct CommandEntry {
   const char* section;        // the subsystem that registered it (BeginSection)
   const char* concern;        // the title of its row table (Register)
   const CommandDoc* doc;      // its reference entry, or null while it has none
+  CommandCompiler compile;    // its compiler (RegisterCompilers), or null: never compiled
+};
+
+// A command's compiler, entered by name (the name must be a row).
+struct CompilerRow {
+  const char* name;
+  CommandCompiler compile;
 };
 
 class CommandTable {
@@ -347,9 +362,13 @@ class CommandTable {
   // the program stops saying which name.
   void Register(const char* concern, std::span<const CommandRow> rows,
                 std::span<const CommandDoc> docs = {});
+  // Enter the compilers of rows already registered; a name that is no row,
+  // or one given a compiler twice, stops the program as above.
+  void RegisterCompilers(std::span<const CompilerRow> rows);
   // Names the subsystem whose rows are registered next (for the reference).
   void BeginSection(const char* title) { section_ = title; }
-  // Puts a stand-in handler on a row (tests); the name must be a row.
+  // Puts a stand-in handler on a row (tests), without a compiler; the name
+  // must be a row.
   void Replace(std::string_view name, CommandHandler handler);
   // The entry of a name recognised in this phase, or null.
   const CommandEntry* Find(std::string_view name, bool definePhase) const;

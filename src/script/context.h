@@ -149,6 +149,12 @@ struct Engine : ScriptSettings {
   int screenWidth = 640;              // picture size
   int screenHeight = 480;
   bool trace = false;                 // the debug window is open: readers report variable accesses
+  // The lint reads statements: the readers check the text as they do in a
+  // run and evaluate nothing that could fail on a value (every variable is
+  // 0 or empty, arrays are not looked up, a division by zero gives 0, a
+  // string that names a colour or a label is not looked into, conditions
+  // all hold).
+  bool dryRun = false;
 
   // --- run flags ---------------------------------------------------------------
   bool definePhaseDone = false;       // `game` ended the define phase
@@ -182,6 +188,7 @@ struct Engine : ScriptSettings {
   PluginLibraryCache plugins;
 
   // --- what the run showed (for the automation dump) --------------------------------
+  bool keepLines = false;                 // keep the two lists below (only a dump asks)
   std::vector<std::string> printedLines;  // assembled text lines, UTF-8, in order
   std::vector<std::string> shownLines;    // the same lines as the player saw them: the characters
                                           // drawn (ruby as its base text), UTF-8

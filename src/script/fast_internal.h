@@ -43,10 +43,16 @@ namespace detail {
     case '-': return WrapSub(a, b);
     case '*': return WrapMul(a, b);
     case '/':
-      if (b == 0) DivisionByZeroError(e, false);
+      if (b == 0) {
+        if (e.dryRun) return 0;
+        DivisionByZeroError(e, false);
+      }
       return WrapDiv(a, b);
     default:
-      if (b == 0) DivisionByZeroError(e, true);
+      if (b == 0) {
+        if (e.dryRun) return 0;
+        DivisionByZeroError(e, true);
+      }
       return WrapMod(a, b);
   }
 }

@@ -7,8 +7,8 @@ build="$1"
 stage="$(mktemp -d)"
 trap 'rm -rf "$stage"' EXIT
 cmake --install "$build" --prefix "$stage" >/dev/null
-for f in bin/miravel bin/miravel-pack bin/miravel-scramble lib/miravel/miravel-sdl.so \
-         share/man/man1/miravel.1 share/man/man7/miravel-commands.7 share/applications/miravel.desktop \
+for f in bin/miravel bin/miravel-pack bin/miravel-scramble lib/"$(gcc -print-multiarch)"/miravel/miravel-sdl.so \
+         share/man/man1/miravel.1.gz share/man/man7/miravel-commands.7.gz share/applications/miravel.desktop \
          share/icons/hicolor/256x256/apps/miravel.png share/doc/miravel/commands.md \
          share/doc/miravel/commands.html \
          share/miravel/demo/0.txt share/miravel/demo/events.txt share/miravel/demo/arc.mra; do
@@ -32,12 +32,12 @@ cmp -s "$stage/d.json" "$stage/ref.json" || {
   diff "$stage/d.json" "$stage/ref.json" >&2 || true
   exit 1
 }
-# The window module loads from lib/miravel (SDL's dummy video driver needs
+# The window module loads from its private folder (SDL's dummy video driver needs
 # no display; the run is stopped after a moment).
 out="$(SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 3 "$stage/bin/miravel" 2>&1 || true)"
 if grep -q "cannot load the window platform" <<<"$out"; then
   echo "the installed program cannot find its window module: $out" >&2; exit 1
 fi
-for page in man1/miravel.1 man7/miravel-commands.7; do
+for page in man1/miravel.1.gz man7/miravel-commands.7.gz; do
   man -l "$stage/share/man/$page" >/dev/null 2>&1 || { echo "the man page $page does not render" >&2; exit 1; }
 done

@@ -284,4 +284,61 @@ TEST(StatementCache, WideBracketRewrite) {
   EXPECT_EQ(later->Str(6), "】x]]x");
 }
 
+// The form the compiler of each command gives a statement run three times
+// (None: it stays read from its text).
+TEST(StatementCache, EachCompilerGivesItsForm) {
+  struct Case {
+    const char* statement;
+    const char* command;  // whose form is looked at
+    Form form;
+  };
+  const Case cases[] = {
+      {"mov %5,1", "mov", Form::MovConst},
+      {"mov %5,%0", "mov", Form::MovVar},
+      {"mov %5,%0+1", "mov", Form::MovFast},
+      {"mov %5,%0*2+1", "mov", Form::Call},
+      {"mov %5,?1[%0]", "mov", Form::MovFast},
+      {"mov %%0,1", "mov", Form::None},
+      {"mov ?1[%0],%0", "mov", Form::ArrayStore},
+      {"mov $5,\"a\"", "mov", Form::Call},
+      {"mov $%0,\"a\"", "mov", Form::None},
+      {"add %5,%0", "add", Form::AddVar},
+      {"add $5,\"a\"", "add", Form::Call},
+      {"sub %5,2", "sub", Form::SubConst},
+      {"inc %5", "inc", Form::AddConst},
+      {"dec %5", "dec", Form::SubConst},
+      {"mul %5,%0", "mul", Form::Store},
+      {"mod %5,%0+1", "mod", Form::Store},
+      {"len %5,\"ab\"", "len", Form::Call},
+      {"atoi %5,\"12\"", "atoi", Form::Call},
+      {"mid $5,\"abc\",1,1", "mid", Form::Call},
+      {"cmp %5,\"a\",\"b\"", "cmp", Form::Call},
+      {"cmp %%0,\"a\",\"b\"", "cmp", Form::None},
+      {"if %0==9 mov %5,1", "if", Form::If},
+      {"notif %0==9 mov %5,1", "notif", Form::Notif},
+      {"if $5==\"a\" mov %5,1", "if", Form::If},
+      {"goto *g\n*g", "goto", Form::Goto},
+      {"gosub *s", "gosub", Form::Gosub},
+      {"gosub *s", "return", Form::Return},
+      {"gosub *r\n*t", "return", Form::None},
+      {"tablegoto 0,*g\n*g", "tablegoto", Form::Call},
+      {"for %1=1 to 2\nbreak\nnext", "break", Form::Call},
+      {"u 1", "getparam", Form::Call},
+      {"", "next", Form::Next},
+  };
+  for (const Case& k : cases) {
+    auto g = RunGame(std::string("for %0=1 to 3\n") + k.statement +
+                         "\nnext\nend\n*s\nreturn\n*r\nreturn *t\n*u\ngetparam %9\nreturn\n",
+                     "dim ?1[9]\ndefsub u\n");
+    ASSERT_EQ(g->result.kind, RunResult::End) << k.statement << ": " << g->result.errorMessage;
+    const CommandRef* found = nullptr;
+    g->engine->cache.commands.ForEach([&](CommandRef& c) {
+      if (!found && c.name == k.command) found = &c;
+    });
+    ASSERT_NE(found, nullptr) << k.statement;
+    EXPECT_EQ(found->form, k.form) << k.statement;
+    EXPECT_EQ(found->run != nullptr, k.form != Form::None) << k.statement;
+  }
+}
+
 }  // namespace mrv::test

@@ -170,6 +170,10 @@ fs::path InstalledDemo() {
 }
 
 std::string FindGame(const Options& o) {
+  // A script file given (as a file manager hands one over) names its folder.
+  std::error_code ec;
+  if (!o.game.empty() && fs::is_regular_file(o.game, ec))
+    return fs::absolute(o.game).parent_path().string();
   if (!o.game.empty()) return o.game;
   // The folder the program was started in (made absolute by the caller).
   if (FolderHasScript(".")) return ".";
@@ -177,7 +181,6 @@ std::string FindGame(const Options& o) {
   // or above the program's build folder in a checkout.
   fs::path installed = InstalledDemo();
   if (FolderHasScript(installed.string())) return installed.string();
-  std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path();
        dir = dir.parent_path()) {
@@ -244,10 +247,11 @@ bool WriteDump(const std::string& path, const Engine& e, const RunResult& r, uin
   const char* exitName = r.kind == RunResult::End       ? "end"
                          : r.kind == RunResult::Error   ? "error"
                          : r.kind == RunResult::Timeout ? "timeout"
+                         : r.kind == RunResult::Events  ? "events"
                                                         : "close";
   j << "{\n  \"exit\": \"" << exitName << "\",\n";
-  if (r.kind == RunResult::Error)
-    j << "  \"error\": {\"caption\": " << JsonString(r.errorCaption)
+  if (r.kind == RunResult::Error || r.kind == RunResult::Events)
+    j << "  \"error\": {\"caption\": " << JsonString(r.kind == RunResult::Events ? "events" : r.errorCaption)
       << ", \"message\": " << JsonString(r.errorMessage) << "},\n";
   j << "  \"numeric\": {";
   bool first = true;
@@ -321,6 +325,7 @@ int main(int argc, char** argv) {
   HeadlessPlatform* headless = nullptr;
   if (o.headless) {
     HeadlessOptions ho;
+    ho.eventsName = o.events;
     ho.framesDir = o.frames;
     ho.audioOut = o.audioOut;
     ho.videoOut = o.video;
@@ -363,6 +368,7 @@ int main(int argc, char** argv) {
 
   if (r.kind == RunResult::Error)
     std::fprintf(stderr, "%s\n%s\n", r.errorCaption.c_str(), r.errorMessage.c_str());
+  if (r.kind == RunResult::Events) std::fprintf(stderr, "miravel: %s\n", r.errorMessage.c_str());
   // Every output is written (or tried) whatever failed before it.
   std::string error;
   bool written = platform->FinishOutputs(&error);
@@ -382,7 +388,8 @@ int main(int argc, char** argv) {
     written &= WriteDump(o.dump, *engine, r, t, headless ? headless->Messages() : none);
   }
   switch (r.kind) {
-    case RunResult::Error: return 1;
+    case RunResult::Error:
+    case RunResult::Events: return 1;
     case RunResult::Timeout: return written ? 3 : 4;
     default: return written ? 0 : 4;
   }

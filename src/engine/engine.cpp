@@ -637,7 +637,9 @@ RunResult RunEngine(Engine& e, const std::string& gameFolder) {
   } catch (RunEnd& end) {
     result.kind = end.kind == RunEnd::End       ? RunResult::End
                   : end.kind == RunEnd::Timeout ? RunResult::Timeout
+                  : end.kind == RunEnd::Events  ? RunResult::Events
                                                 : RunResult::Close;
+    if (end.kind == RunEnd::Events) result.errorMessage = end.why;
   } catch (ScriptError& err) {
     // An error while handling an error (the error save failed): report the first.
     result = {RunResult::Error, err.caption, err.message};

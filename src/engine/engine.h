@@ -18,8 +18,8 @@ namespace mrv {
 
 // How a run ended.
 struct RunResult {
-  enum Kind { End, Error, Timeout, Close } kind = End;
-  std::string errorCaption, errorMessage;  // UTF-8, for Error
+  enum Kind { End, Error, Timeout, Close, Events } kind = End;
+  std::string errorCaption, errorMessage;  // UTF-8, for Error; Events: the message
 };
 
 // The CSV file of `csvopen`: one at a time.

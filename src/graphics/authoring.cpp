@@ -183,7 +183,11 @@ static void CmdGrptest(Engine& e) {
     for (int c = 0; c < 3; ++c)
       for (int x = 0; x < kWidth; ++x) ++counts[row[3 * x + c] - (x ? row[3 * (x - 1) + c] : 0)];
   }
-  std::string out = "\"" + SjisToUtf8(tag) + "\" 解析結果\n";
+  // Appended piece by piece: GCC 12's -Wrestrict misreads the chain of
+  // operator+ at -O3.
+  std::string out = "\"";
+  out += SjisToUtf8(tag);
+  out += "\" 解析結果\n";
   for (int d = kLowest; d <= kHighest; ++d)
     if (counts.count(d)) out += Format("%d = %d\n", d, counts[d]);
   WriteWholeFile(res::ResolveForWriting(e, "out.txt"), out.data(), out.size());

@@ -9,7 +9,11 @@
 
 namespace mrv::input {
 
-void InitDefaults(Engine& e) { e.input = InputState{}; }
+void InitDefaults(Engine& e) {
+  const PlayerWait* waiting = e.input.waiting;  // (the wait around a reset goes on)
+  e.input = InputState{};
+  e.input.waiting = waiting;
+}
 
 void ResetGame(Engine& e) {
   InputState& in = e.input;
@@ -135,6 +139,17 @@ bool PumpOne(Engine& e, uint32_t pauseMs, Event* handled) {
 bool PumpOne(Engine& e, uint32_t pauseMs) {
   Event ev;
   return PumpOne(e, pauseMs, &ev);
+}
+
+WaitingForPlayer::WaitingForPlayer(Engine& e, PlayerWait wait)
+    : e_(e), wait_(std::move(wait)), outer_(e.input.waiting) {
+  e.input.waiting = &wait_;
+  e.platform.SetPlayerWait(&wait_);
+}
+
+WaitingForPlayer::~WaitingForPlayer() {
+  e_.input.waiting = outer_;
+  e_.platform.SetPlayerWait(outer_);
 }
 
 void DiscardClicksAndKeys(Engine& e, bool rightToo) {

@@ -10,10 +10,10 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace mrv {
 struct Engine;
-struct Event;
-enum class EventType : uint8_t;
 }  // namespace mrv
 
 namespace mrv::input {
@@ -33,6 +33,7 @@ struct InputState {
   bool foreground = true;       // the main window has the focus
   bool leftDown = false;        // the left button is held now (`isdown`)
   bool skipKeyNeedsAlt = false; // `ctrlalt`: the skip key is Ctrl and Alt together
+  const PlayerWait* waiting = nullptr;  // the innermost wait for the player (WaitingForPlayer)
 };
 
 // Initialisation-pass state.
@@ -52,6 +53,21 @@ bool PumpOne(Engine& e, uint32_t pauseMs, Event* handled);
 // Removes the waiting left-button releases (with `rightToo` the right-button
 // ones as well) and character keys: the start of every wait.
 void DiscardClicksAndKeys(Engine& e, bool rightToo = false);
+
+// While one lives, the engine waits for the player as `wait` says; the
+// platform hears of it, and of the wait around it again at the end.
+class WaitingForPlayer {
+ public:
+  WaitingForPlayer(Engine& e, PlayerWait wait);
+  ~WaitingForPlayer();
+  WaitingForPlayer(const WaitingForPlayer&) = delete;
+  WaitingForPlayer& operator=(const WaitingForPlayer&) = delete;
+
+ private:
+  Engine& e_;
+  PlayerWait wait_;
+  const PlayerWait* outer_;
+};
 
 // Control (with `ctrlalt`: Control and Alt) is held in the focused window.
 bool IsSkipKeyDown(Engine& e);

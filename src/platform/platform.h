@@ -120,6 +120,25 @@ struct EditField {
 // driven by the virtual clock, in the headless one. Never blocks.
 using AudioCallback = std::function<void(int16_t* out, int frames)>;
 
+// What the engine waits for the player to do, told to the platform for as
+// long as it waits: scripted input can wait for it (headless, the "input"
+// time of an event) and aim at what it offers.
+struct PlayerWait {
+  enum class Kind : uint8_t {
+    Click,       // a click or page wait, the backlog, a left-or-right click
+    TimedClick,  // a timed wait that a click ends
+    Choice,      // a selection: targets are its items, numbered from 1
+    Buttons,     // a button wait: targets are its buttons by number
+  };
+  struct Target {
+    int number = 0;      // the item's place from 1, or the button's number
+    std::string text;    // the item as the player reads it (UTF-8); empty for buttons
+    int x = 0, y = 0;    // where a click on it goes (picture pixels)
+  };
+  Kind kind = Kind::Click;
+  std::vector<Target> targets;
+};
+
 struct DateTime {
   int year, month, day;        // 2026, 1..12, 1..31
   int weekday;                 // 0 = Sunday
@@ -226,6 +245,11 @@ class Platform {
     MessageBox(caption, note.empty() ? text : text + "\n\n" + note, MessageButtons::Ok, icon);
   }
 
+  // --- waiting for the player -----------------------------------------------
+  // The engine waits for the player as `wait` says until the next call; null
+  // when it no longer waits. The pointer stays valid until then.
+  virtual void SetPlayerWait(const PlayerWait* wait) { (void)wait; }
+
   // --- outputs ------------------------------------------------------------
   // Writes what is still owed of the files the platform writes as the run
   // goes (--frames; headless also --audio-out and --video), once the run is
@@ -321,9 +345,11 @@ class Platform {
 namespace mrv {
 
 // Thrown by a platform (or the engine) to end the run without a script
-// error: the script's `end`, the window closed, the headless time limit.
+// error: the script's `end`, the window closed, the headless time limit, a
+// scripted event that cannot apply to what the game shows.
 struct RunEnd {
-  enum Kind { End, Close, Timeout } kind;
+  enum Kind { End, Close, Timeout, Events } kind;
+  std::string why = {};  // Events: the scripted input that could not apply, and why
 };
 
 // What ProgramReply gives once a started program has ended without a message.

@@ -242,6 +242,10 @@ void ReadLabel(Engine& e, std::string* out) {
   if (c == '$' || c == '"') {
     std::string v;
     ReadStringExpr(e, &v);
+    if (e.dryRun && v.empty()) {
+      out->clear();
+      return;
+    }
     if (v.empty() || v[0] != '*')
       ErrorReport(e, "実行時エラー",
                   "ラベル名を指定すべきところで文字列が代わりに指定されましたが、"
@@ -334,12 +338,31 @@ int32_t ReadColour(Engine& e) {
   SkipBlanks(e);
   if (e.Cur() == '#') return ReadColourLiteral(e);
   const std::string s = ReadStringExpr(e);
+  if (e.dryRun && s.empty()) return 0;
   if (s.size() != 7 || s[0] != '#')
     ErrorReport(e, "構文エラー",
                 "カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。");
   return ParseColour(e, s.c_str() + 1);
 }
 
+bool MoreItems(Engine& e) {
+  auto skipLines = [&e] {
+    for (char c = e.Cur(); c == ' ' || c == '\t' || c == '\n' || c == '\r'; c = e.Cur()) ++e.cursor;
+  };
+  SkipBlanks(e);
+  if (e.Cur() == '\n' || e.Cur() == '\r') {
+    int32_t lineEnd = e.cursor;
+    skipLines();
+    if (e.Cur() != ',') {
+      e.cursor = lineEnd;
+      return false;
+    }
+  }
+  if (e.Cur() != ',') return false;
+  ++e.cursor;
+  skipLines();
+  return true;
+}
 bool AtArgumentsEnd(Engine& e) {
   SkipBlanks(e);
   const char c = e.Cur();

@@ -175,6 +175,11 @@ inline bool CommaFollows(Engine& e) {
 }
 // True when the arguments end here: end of line, ":" or ";" after blanks.
 bool AtArgumentsEnd(Engine& e);
+// Consumes the "," before the next item of a list that goes on across line
+// ends (the rows with kAcrossLines): a comma at the end of a line goes on
+// on the next, and so does a line that begins with a comma. False at the
+// end of the list.
+bool MoreItems(Engine& e);
 
 // The glyph metrics of the text window, the menu window and sprite text:
 // "width, height, spacingX, spacingY[, speed], bold, shadow" (the speed in

@@ -149,6 +149,12 @@ struct Engine : ScriptSettings {
   int screenWidth = 640;              // picture size
   int screenHeight = 480;
   bool trace = false;                 // the debug window is open: readers report variable accesses
+  // The lint reads statements: the readers check the text as they do in a
+  // run and evaluate nothing that could fail on a value (every variable is
+  // 0 or empty, arrays are not looked up, a division by zero gives 0, a
+  // string that names a colour or a label is not looked into, conditions
+  // all hold).
+  bool dryRun = false;
 
   // --- run flags ---------------------------------------------------------------
   bool definePhaseDone = false;       // `game` ended the define phase

@@ -70,8 +70,8 @@ static int32_t ReadTermRecorded(Engine& e, int32_t* code) {
   if (c == '?') {
     int32_t at = ++e.cursor;
     ArrayCode code;
-    ArrayRef ref = ReadArrayRef(e, ArrayRefMode::Check, &code);
-    int32_t v = GetElement(e, ref);
+    ArrayRef ref = ReadArrayRef(e, e.dryRun ? ArrayRefMode::Declare : ArrayRefMode::Check, &code);
+    int32_t v = e.dryRun ? 0 : GetElement(e, ref);
     TraceArray(e, ref.number, v);
     int32_t compiled = -1;
     if (code.number >= 0) {
@@ -697,7 +697,7 @@ static void Conditions(Engine& e, bool wanted, CommandRef* c, int32_t held) {
     } else {
       ConditionCode code;
       bool kept;
-      holds = ReadCondition(e, linking ? &code : nullptr, &kept);
+      holds = ReadCondition(e, linking ? &code : nullptr, &kept) || e.dryRun;
       if (kept) {
         code.end = e.cursor;
         code.lineEnd = LineEnd(e, e.cursor);

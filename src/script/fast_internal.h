@@ -37,17 +37,24 @@ inline int32_t RunNumberProgram(Engine& e, int32_t program) {
 
 namespace detail {
 // An operator of a number reading on its two values: the one operator
-// switch of every evaluator. A reading keeps only the five operators.
+// switch of every evaluator. A reading keeps only the five operators. (A
+// dry run, which looks into no value, takes a division by zero for 0.)
 [[gnu::always_inline]] inline int32_t Apply(Engine& e, char op, int32_t a, int32_t b) {
   switch (op) {
     case '+': return WrapAdd(a, b);
     case '-': return WrapSub(a, b);
     case '*': return WrapMul(a, b);
     case '/':
-      if (b == 0) DivisionByZeroError(e, false);
+      if (b == 0) {
+        if (e.dryRun) return 0;
+        DivisionByZeroError(e, false);
+      }
       return WrapDiv(a, b);
     case 'm':
-      if (b == 0) DivisionByZeroError(e, true);
+      if (b == 0) {
+        if (e.dryRun) return 0;
+        DivisionByZeroError(e, true);
+      }
       return WrapMod(a, b);
     default:
       __builtin_unreachable();

@@ -252,6 +252,7 @@ bool BacklogViewer::Run() {
   over_ = t_.choice.pointerMessage ? ButtonAt(x, y) : kNoButton;
   Show();
 
+  input::WaitingForPlayer waiting(e_, {});
   int held = kKeyNone;           // the page key held down
   uint32_t repeatAt = 0;
   // One page back (true) or forward; false when it leaves.

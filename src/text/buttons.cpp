@@ -99,6 +99,7 @@ class ButtonWaiter {
   void Light(const Hit& h, bool on);
   bool Moved(int x, int y);
   int32_t KeyCode(int key) const;
+  PlayerWait Offer() const;
   int32_t Finish(int32_t code, bool endsPage);
 
   Engine& e_;
@@ -188,6 +189,26 @@ bool ButtonWaiter::Moved(int x, int y) {
   return false;
 }
 
+// The buttons the player can press, each at the middle of its rectangle
+// where that point finds it (a button covered there is left out).
+PlayerWait ButtonWaiter::Offer() const {
+  PlayerWait w{PlayerWait::Kind::Buttons, {}};
+  auto offer = [&](const Hit& h, int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    const int x = static_cast<int>((left + right) / 2), y = static_cast<int>((top + bottom) / 2);
+    if (HitAt(x, y) == h) w.targets.push_back({NumberOf(h), {}, x, y});
+  };
+  for (size_t i = 0; i < bt_.entries.size(); ++i) {
+    const Button& b = bt_.entries[i];
+    offer(Hit{static_cast<int>(i), -1}, b.x, b.y, b.right, b.bottom);
+  }
+  if (textButtons_)
+    for (size_t i = 0; i < t_.buttons.size(); ++i) {
+      const TextButton& b = t_.buttons[i];
+      offer(Hit{-1, static_cast<int>(i)}, b.x, b.y, b.lastX, b.y + t_.window.charHeight - 1);
+    }
+  return w;
+}
+
 // The code a key ends the wait with under the key options; 0: none.
 int32_t ButtonWaiter::KeyCode(int key) const {
   switch (key) {
@@ -249,6 +270,7 @@ int32_t ButtonWaiter::Run() {
     pf.PointerPos(&x, &y);
     if (Moved(x, y)) return Finish(-4, true);
   }
+  input::WaitingForPlayer waiting(e_, Offer());
   for (;;) {
     if (bt_.getSkipOff && in.skipMode != skip0) return Finish(-60, false);
     if (bt_.getSkipOff && in.autoMode != auto0) return Finish(-61, false);

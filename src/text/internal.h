@@ -120,11 +120,6 @@ void SetGlyphMetrics(Record& r, const GlyphMetrics& m) {
   r.shadow = m.shadow;
 }
 
-// After an item of a list (select, rmenu): a comma continues the list, also
-// across line ends, and so does a line that begins with a comma. False at
-// the end of the list (select.cpp).
-bool MoreItems(Engine& e);
-
 // The rows of each concern's commands, in the file of the code they drive.
 void RegisterWaitCommands(CommandTable& table);     // wait.cpp
 void RegisterWindowCommands(CommandTable& table);   // window.cpp

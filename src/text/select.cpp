@@ -200,6 +200,15 @@ int Selection::Run() {
     pf.PointerPos(&x, &y);
     Hover(ItemAt(x, y));
   }
+  PlayerWait offer{PlayerWait::Kind::Choice, {}};
+  for (size_t i = 0; i < placed_.size(); ++i) {
+    const PlacedItem& p = placed_[i];
+    std::string shown;
+    for (const std::string& r : p.rows) shown += r;
+    offer.targets.push_back({static_cast<int>(i) + 1, SjisToUtf8(shown), p.left + pitchX_ / 2,
+                             p.top + charHeight_ / 2});
+  }
+  input::WaitingForPlayer waiting(e_, std::move(offer));
   uint32_t lastArrow = pf.Ticks() - kArrowRepeatMs;
   int chosen = -1;
   for (;;) {
@@ -256,25 +265,6 @@ int Select(Engine& e, const std::vector<ChoiceItem>& items, int column, int row,
 // ---------------------------------------------------------------------------
 // Choices
 // ---------------------------------------------------------------------------
-
-bool MoreItems(Engine& e) {
-  auto skipLines = [&e] {
-    for (char c = e.Cur(); c == ' ' || c == '\t' || c == '\n' || c == '\r'; c = e.Cur()) ++e.cursor;
-  };
-  SkipBlanks(e);
-  if (e.Cur() == '\n' || e.Cur() == '\r') {
-    int32_t lineEnd = e.cursor;
-    skipLines();
-    if (e.Cur() != ',') {
-      e.cursor = lineEnd;
-      return false;
-    }
-  }
-  if (e.Cur() != ',') return false;
-  ++e.cursor;
-  skipLines();
-  return true;
-}
 
 // An item list "text, label, ...", at most kSelectItems of them.
 static std::vector<ChoiceItem> ReadItems(Engine& e, const char* command) {

@@ -240,6 +240,14 @@ int Chooser::Run() {
     pf.PointerPos(&x, &y);
     Light(At(x, y));
   }
+  PlayerWait offer{PlayerWait::Kind::Choice, {}};
+  for (size_t i = 0; i < texts_.size(); ++i) {
+    if (!Takes(static_cast<int>(i))) continue;
+    const ScreenText& st = texts_[i];
+    offer.targets.push_back({static_cast<int>(offer.targets.size()) + 1, SjisToUtf8(st.text),
+                             (st.x + Right(static_cast<int>(i))) / 2, st.y + t.menuWindow.pitchY / 2});
+  }
+  input::WaitingForPlayer waiting(e_, std::move(offer));
   uint32_t lastArrow = pf.Ticks() - kArrowRepeatMs;
   int chosen = -1;
   for (;;) {
@@ -375,6 +383,7 @@ void WindowErase(Engine& e, MenuSession& session) {
   Platform& pf = e.platform;
   input::DiscardClicksAndKeys(e, true);
   in.advance = in.rightClick = false;
+  input::WaitingForPlayer waiting(e, {});
   for (;;) {
     input::PumpOne(e, 5);
     if (in.advance || in.rightClick) break;

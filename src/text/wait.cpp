@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "script/context.h"
 #include "graphics/graphics.h"
@@ -80,6 +81,7 @@ WaitEnd ClickWait(Engine& e, int cursor, int penX, int penY) {
 
   CursorShow shown;
   if (cursor >= 0) shown = ShowWaitCursor(e, cursor, penX, penY);
+  input::WaitingForPlayer waiting(e, {});
   uint32_t t0 = Now(e);
   WaitEnd end = WaitEnd::Advanced;
   bool saved = false;
@@ -148,6 +150,8 @@ bool WaitFor(Engine& e, int32_t ms, bool clickable) {
   input::InputState& in = e.input;
   uint32_t deadline = Now(e) + static_cast<uint32_t>(ms < 0 ? 0 : ms);
   bool enterHeld = false;
+  std::optional<input::WaitingForPlayer> waiting;
+  if (clickable) waiting.emplace(e, PlayerWait{PlayerWait::Kind::TimedClick, {}});
   while (!e.quitting) {
     Event ev;
     bool got = input::PumpOne(e, 2, &ev);
@@ -238,6 +242,7 @@ static void CmdLrclick(Engine& e) {
   input::InputState& in = e.input;
   input::DiscardClicksAndKeys(e);
   in.advance = in.rightClick = false;
+  input::WaitingForPlayer waiting(e, {});
   while (!in.advance && !in.rightClick && !e.quitting && !e.menuResetRequested) {
     input::PumpOne(e, 5);
     WaitTick(e);

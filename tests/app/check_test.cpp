@@ -24,6 +24,7 @@ struct Checked {
   std::string out, err;
 };
 
+// The folder's path as the lint prints it is taken off the reports.
 static Checked Check(const std::vector<std::string>& args) {
   std::vector<std::string> words = {"miravel", "check"};
   words.insert(words.end(), args.begin(), args.end());
@@ -33,6 +34,8 @@ static Checked Check(const std::vector<std::string>& args) {
   testing::internal::CaptureStderr();
   int status = tools::CheckMain(static_cast<int>(argv.size()), argv.data());
   std::string out = testing::internal::GetCapturedStdout();
+  const std::string dir = args.empty() ? "" : args.back() + "/";
+  for (size_t at; !dir.empty() && (at = out.find(dir)) != std::string::npos;) out.erase(at, dir.size());
   return {status, out, testing::internal::GetCapturedStderr()};
 }
 
@@ -87,30 +90,30 @@ TEST(Check, ReportsOneFaultOfEachKind) {
   EXPECT_THAT(
       Lines(c.out),
       ElementsAre(
-          "0.txt:3: command lsp cannot be used in the define block",
-          "0.txt:4: text in the define block: the define block may hold commands only",
-          "0.txt:8: picture \"art/missing.jpg\" is neither in the game folder nor in its archives",
-          "0.txt:8: picture \"art/nomask.bmp\" is neither in the game folder nor in its archives",
-          "0.txt:9: \"art/packed.bmp\" is only in the archives, which the engine reads only after "
+          "0.txt:3: error: command lsp cannot be used in the define block",
+          "0.txt:4: error: text in the define block: the define block may hold commands only",
+          "0.txt:8: error: picture \"art/missing.jpg\" is neither in the game folder nor in its archives",
+          "0.txt:8: error: picture \"art/nomask.bmp\" is neither in the game folder nor in its archives",
+          "0.txt:9: error: \"art/packed.bmp\" is only in the archives, which the engine reads only after "
           "`mra` (or `mr2`/`mr3`) in the define block: add `mra` there",
-          "0.txt:10: sound \"se/none.wav\" is neither in the game folder nor in its archives",
-          "0.txt:11: movie \"op.mpg\" is neither in the game folder nor in its archives",
-          "0.txt:12: label *nowhere is jumped to but not defined",
-          "0.txt:14: label *gone is jumped to but not defined",
-          "0.txt:15: unknown command \"frobnicate\"",
-          "0.txt:16: command numalias belongs in the define block (between *define and game)",
-          "0.txt:18: label *twice is defined twice (first at 0.txt:17)",
-          "0.txt:19: this line begins with an ASCII letter, so it is read as the command \"hello\", "
+          "0.txt:10: error: sound \"se/none.wav\" is neither in the game folder nor in its archives",
+          "0.txt:11: error: movie \"op.mpg\" is neither in the game folder nor in its archives",
+          "0.txt:12: error: label *nowhere is jumped to but not defined",
+          "0.txt:14: error: label *gone is jumped to but not defined",
+          "0.txt:15: error: unknown command \"frobnicate\"",
+          "0.txt:16: error: command numalias belongs in the define block (between *define and game)",
+          "0.txt:18: error: label *twice is defined twice (first at 0.txt:17)",
+          "0.txt:19: error: this line begins with an ASCII letter, so it is read as the command \"hello\", "
           "not shown as text: begin it with another character, or show it with puttext",
-          "1.txt:1: \"s\" pairs with the first byte of \"」\" after it (text is taken two bytes "
+          "1.txt:1: error: \"s\" pairs with the first byte of \"」\" after it (text is taken two bytes "
           "at a time), so the rest of the line is garbled: put a space after \"s\"",
-          "1.txt:2: \"#\" in text begins a colour (#rrggbb), and here no six hexadecimal digits "
+          "1.txt:2: error: \"#\" in text begins a colour (#rrggbb), and here no six hexadecimal digits "
           "follow, so the game stops with a colour error: write the full-width ＃ instead",
-          "1.txt:4: \"s\" pairs with the click wait \"@\" after it (text is taken two bytes at a "
+          "1.txt:4: error: \"s\" pairs with the click wait \"@\" after it (text is taken two bytes at a "
           "time), so it is drawn instead of working: put a space after \"s\"",
-          "1.txt:6: \"c\" pairs with the \")\" that ends the ruby after it (text is taken two "
+          "1.txt:6: error: \"c\" pairs with the \")\" that ends the ruby after it (text is taken two "
           "bytes at a time), so it is drawn instead of working: put a space after \"c\""));
-  EXPECT_THAT(c.err, HasSubstr("17 faults found"));
+  EXPECT_THAT(c.err, HasSubstr("17 faults, 0 warnings"));
 
   // With `mra` the archive's picture is found; the rest stays.
   std::string fixed = kFaulty;
@@ -144,9 +147,9 @@ TEST(Check, CleanScriptsAndTheJsonForm) {
   dir.Write("arc.mra", std::string(archive.begin(), archive.end()));
   dir.Write("0.txt", "; a game\n*define\ngame\n*start\nend\n");
   Checked one = Check({dir.path()});
-  EXPECT_THAT(one.err, HasSubstr(": 1 fault found"));
+  EXPECT_THAT(one.err, HasSubstr(": 1 fault, 0 warnings"));
   EXPECT_EQ(one.out,
-            "0.txt:2: the game folder holds archives (arc.mra ...), but the engine reads them only "
+            "0.txt:2: error: the game folder holds archives (arc.mra ...), but the engine reads them only "
             "after `mra` (or `mr2`/`mr3`) in the define block: add `mra` there, or remove the "
             "archives\n");
   dir.Write("0.txt", "*define\nmra\ngame\n*start\nend\n");
@@ -156,18 +159,17 @@ TEST(Check, CleanScriptsAndTheJsonForm) {
   dir.Write("0.txt", "*define\ngame\n*start\ngoto *away\n");
   Checked j = Check({"--json", dir.path()});
   EXPECT_EQ(j.status, 1);
-  EXPECT_EQ(j.out, "{\"game\": \"" + dir.path() +
-                       "\", \"faults\": [{\"file\": \"0.txt\", \"line\": 4, \"message\": "
-                       "\"label *away is jumped to but not defined\"}]}\n");
+  EXPECT_EQ(j.out, "[{\"file\": \"0.txt\", \"line\": 4, \"severity\": \"error\", \"message\": "
+                   "\"label *away is jumped to but not defined\"}]\n");
 }
 
-// Variable marks are skipped in a loop: a condition's operand of a million
-// of them (the engine refuses it as too deep) neither overflows the lint's stack, here a
-// thread's 4 MB, nor hides what follows it.
+// A condition's operand of a million variable marks is refused by the
+// engine's reader as too deep, as a run refuses it, without overflowing
+// the lint's stack (here a thread's 4 MB); the next line is read on.
 TEST(Check, AnOperandOfAMillionVariableMarks) {
   TempDir dir;
   dir.Write("0.txt", "*define\ngame\n*start\nif " + std::string(1000000, '%') +
-                         "0 == 0 goto *away\n");
+                         "0 == 0 goto *start\ngoto *away\n");
   Checked c{};
   auto run = [](void* arg) -> void* {
     auto* job = static_cast<std::pair<const std::string*, Checked*>*>(arg);
@@ -183,7 +185,9 @@ TEST(Check, AnOperandOfAMillionVariableMarks) {
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attr);
   EXPECT_EQ(c.status, 1);
-  EXPECT_THAT(c.out, HasSubstr("label *away is jumped to but not defined"));
+  EXPECT_THAT(c.out, HasSubstr("0.txt:4: error: if: argument 1 should be a condition"));
+  EXPECT_THAT(c.out, HasSubstr("式が複雑すぎます。"));
+  EXPECT_THAT(c.out, HasSubstr("0.txt:5: error: label *away is jumped to but not defined"));
 }
 
 TEST(Check, GamesThatCannotBeReadAndScriptsTheLoaderRefuses) {
@@ -197,7 +201,7 @@ TEST(Check, GamesThatCannotBeReadAndScriptsTheLoaderRefuses) {
   dir.Write("0.txt", "\xEF\xBB\xBF*define\ngame\n*start\n「한」\nend\n");
   Checked c = Check({dir.path()});
   EXPECT_EQ(c.status, 1);
-  EXPECT_THAT(c.out, HasSubstr("0.txt:4: 0.txt 4行目の文字「한」(U+D55C)"));
+  EXPECT_THAT(c.out, HasSubstr("0.txt:4: error: the script cannot be read: the engine says \"0.txt 4行目の文字「한」(U+D55C)"));
 }
 
 TEST(Check, TheDemoIsClean) {
@@ -225,14 +229,82 @@ TEST(Check, FileArgumentsByTheRowsKinds) {
   Checked c = Check({dir.path()});
   const char* tail = "\" is neither in the game folder nor in its archives";
   EXPECT_THAT(Lines(c.out),
-              ElementsAre(std::string("0.txt:2: sound \"o.wav") + tail,
-                          std::string("0.txt:2: sound \"no.wav") + tail,
-                          std::string("0.txt:7: sound \"in.ogg") + tail,
-                          std::string("0.txt:7: sound \"loop.ogg") + tail,
-                          std::string("0.txt:8: movie \"op.mpg") + tail,
-                          std::string("0.txt:9: picture \"art/a.bmp") + tail,
-                          std::string("0.txt:9: picture \"art/mask.bmp") + tail,
-                          std::string("0.txt:10: mouse pointer \"arrow.ani") + tail))
+              ElementsAre(std::string("0.txt:2: error: sound \"o.wav") + tail,
+                          std::string("0.txt:2: error: sound \"no.wav") + tail,
+                          std::string("0.txt:7: error: sound \"in.ogg") + tail,
+                          std::string("0.txt:7: error: sound \"loop.ogg") + tail,
+                          std::string("0.txt:8: error: movie \"op.mpg") + tail,
+                          std::string("0.txt:9: error: picture \"art/a.bmp") + tail,
+                          std::string("0.txt:9: error: picture \"art/mask.bmp") + tail,
+                          std::string("0.txt:10: error: mouse pointer \"arrow.ani") + tail))
+      << c.out;
+}
+
+
+// One small game per fault the rows' readings find: the line reported and
+// what the report says. Each game is "*define", its define lines, "game",
+// "*start", then its lines (the first on line 5 when the define block holds
+// one line), then "end".
+TEST(Check, StatementsAreReadByTheirRows) {
+  struct Case {
+    const char* define;
+    const char* game;
+    int line;
+    const char* says;
+  } cases[] = {
+      {"", "lsp 21,\"a.bmp\",400", 4, "lsp: too few arguments"},
+      {"", "csp 5,6", 4, "csp: too many arguments: the engine reads 1"},
+      {"", "mov %1,5,7", 4, "mov: too many arguments: the engine reads 2"},
+      {"", "wait \"abc\"", 4, "wait: argument 1 should be a number (syntax: wait n): the engine says "
+                              "\"数字がくるべきところに数字がありません。\""},
+      {"", "lsp \"x\",\"a.bmp\",0,0", 4, "lsp: argument 1 should be a number"},
+      {"", "btnwait 3", 4, "btnwait: argument 1 should be a numeric variable (%n)"},
+      {"", "setwindow 40,320,22,4,24,24,2,6,20,1,1,#203050,20,310,619", 4, "setwindow: too few arguments"},
+      {"", "bg #ffd07,1", 4, "bg: argument 1 should be a colour (#rrggbb)"},
+      {"", "mov $0,\"abc", 4, "mov: argument 2 should be a string (syntax: mov %n, value | ?a[...], value | $n, text:string): the engine says \"文字列中に改行が有ります。\""},
+      {"rmenu \"a\",save,\"b\",lood", "", 2, "rmenu: argument 4 should be one of the words lookback,"},
+      {"", "systemcall bogus", 4, "systemcall: argument 1 should be one of the words"},
+      {"", "if %0 == 1", 4, "if: nothing follows the condition"},
+      {"", "if %0 = = 1 goto *start", 4, "if: argument 1 should be a condition"},
+      {"", "for %1 = 1 too 10\nnext", 4, "for: argument 1 should be one of the words to"},
+      {"", "gosub *strat", 4, "label *strat is jumped to but not defined (did you mean *start?)"},
+      {"", "prnt 1", 4, "unknown command \"prnt\" (did you mean print?)"},
+      {"", "select \"a\",*start,\n\"b\"", 5, "select: too few arguments"},
+      {"", "mov %0,undefined_alias", 4, "mov: argument 2 should be a number"},
+      {"numalias one,1\nnumalias one,2", "", 3, "numalias: the alias cannot be defined: the engine says "
+                                                "\"数字エイリアスoneが二重定義されています。\""},
+      {"", "csel \"a\",*start,\"b\",*nowhere", 4, "label *nowhere is jumped to but not defined"},
+  };
+  for (const Case& k : cases) {
+    TempDir dir;
+    std::string script = std::string("*define\n") + k.define + (*k.define ? "\n" : "") + "game\n*start\n" +
+                         k.game + "\nend\n";
+    dir.Write("0.txt", Utf8ToSjis(script));
+    Checked c = Check({dir.path()});
+    EXPECT_EQ(c.status, 1) << script;
+    EXPECT_THAT(c.out, HasSubstr("0.txt:" + std::to_string(k.line) + ": error: " + k.says)) << script << c.out;
+    EXPECT_EQ(Lines(c.out).size(), 1u) << script << c.out;
+  }
+}
+
+// A user command's arguments are read as its routine's getparam takes
+// them; a literal the routine uses as a file is looked for.
+TEST(Check, UserCommandsByTheirGetparam) {
+  TempDir dir;
+  dir.Write("0.txt", Utf8ToSjis("*define\ndefsub showchar\ngame\n*start\n"
+                                "showchar \":a;aoi.bmp\",240\n"     // 5 clean
+                                "showchar \":a;aoy.bmp\",240\n"     // 6 a missing picture
+                                "showchar \":a;aoi.bmp\"\n"         // 7 too few
+                                "showchar %1,2\n"                   // 8 a number for a string
+                                "end\n"
+                                "*showchar\ngetparam $1,%1\nlsp 10,$1,%1,100\nreturn\n"));
+  dir.Write("aoi.bmp", "BM");
+  Checked c = Check({dir.path()});
+  EXPECT_THAT(Lines(c.out),
+              ElementsAre("0.txt:6: error: picture \"aoy.bmp\" is neither in the game folder nor in its archives",
+                          "0.txt:7: error: showchar: too few arguments (syntax: showchar (a:string | *a), a): "
+                          "the engine says \"コンマが必要なところにコンマが有りません。\"",
+                          HasSubstr("0.txt:8: error: showchar: argument 1 should be a string")))
       << c.out;
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "script/sjis.h"
 #include "support/audio.h"
 #include "support/folder.h"
 
@@ -64,6 +65,21 @@ TEST(Demo, PlaysEveryScene) {
     for (int ms = span.fromMs; ms < span.toMs; ms += 1000)
       EXPECT_GT(c.Rms(ms, ms + 1000), 300) << span.what << " is silent at " << ms << " ms";
   }
+}
+
+}  // namespace mrv::test
+
+namespace mrv::test {
+
+// The demo's script is written in UTF-8; the game folder's Shift-JIS 0.txt,
+// made from it by the build, says the same: no character was lost or changed.
+TEST(Demo, ShiftJisScriptSaysWhatItsUtf8SourceSays) {
+  std::string utf8 = ReadAll(std::string(MIRAVEL_SOURCE_DIR) + "/examples/demo-script/0.txt");
+  ASSERT_EQ(utf8.compare(0, 3, "\xEF\xBB\xBF"), 0) << "the source keeps its UTF-8 mark";
+  utf8.erase(0, 3);
+  const std::string sjis = ReadAll(std::string(MIRAVEL_SOURCE_DIR) + "/examples/demo/0.txt");
+  EXPECT_EQ(SjisToUtf8(sjis), utf8);
+  EXPECT_NE(sjis, utf8) << "the game folder's script is Shift-JIS";
 }
 
 }  // namespace mrv::test

@@ -7,8 +7,8 @@ build="$1"
 stage="$(mktemp -d)"
 trap 'rm -rf "$stage"' EXIT
 cmake --install "$build" --prefix "$stage" >/dev/null
-for f in bin/miravel bin/miravel-pack bin/miravel-scramble lib/miravel/miravel-sdl.so \
-         share/man/man1/miravel.1 share/applications/miravel.desktop \
+for f in bin/miravel bin/miravel-pack bin/miravel-scramble lib/"$(gcc -print-multiarch)"/miravel/miravel-sdl.so \
+         share/man/man1/miravel.1.gz share/applications/miravel.desktop \
          share/icons/hicolor/256x256/apps/miravel.png share/doc/miravel/commands.md \
          share/miravel/demo/0.txt share/miravel/demo/events.txt share/miravel/demo/arc.mra; do
   [ -f "$stage/$f" ] || { echo "not installed: $f" >&2; exit 1; }
@@ -31,10 +31,10 @@ cmp -s "$stage/d.json" "$stage/ref.json" || {
   diff "$stage/d.json" "$stage/ref.json" >&2 || true
   exit 1
 }
-# The window module loads from lib/miravel (SDL's dummy video driver needs
+# The window module loads from its private folder (SDL's dummy video driver needs
 # no display; the run is stopped after a moment).
 out="$(SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 3 "$stage/bin/miravel" 2>&1 || true)"
 if grep -q "cannot load the window platform" <<<"$out"; then
   echo "the installed program cannot find its window module: $out" >&2; exit 1
 fi
-man -l "$stage/share/man/man1/miravel.1" >/dev/null 2>&1 || { echo "the man page does not render" >&2; exit 1; }
+man -l "$stage/share/man/man1/miravel.1.gz" >/dev/null 2>&1 || { echo "the man page does not render" >&2; exit 1; }

@@ -78,6 +78,16 @@ TEST(CommandLine, DumpHoldsTheLinesAsAssembledAndAsShown) {
             std::string::npos) << dump;
 }
 
+// A script file given in place of its folder (as a file manager opens one)
+// plays the game of that folder.
+TEST(CommandLine, AScriptFilePlaysItsFolder) {
+  TempDir dir;
+  dir.Write("game/0.txt", "*define\ngame\n*start\nmov %3,7\nend\n");
+  Ran r = RunProgram("--headless --dump " + dir.path() + "/d.json " + dir.path() + "/game/0.txt");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(dir.Read("d.json").find("\"numeric\": {\"3\": 7}"), std::string::npos) << dir.Read("d.json");
+}
+
 // The man page is written by hand: it must name every option --help names.
 TEST(CommandLine, ManPageNamesEveryOptionOfTheHelp) {
   std::string man = ReadAll(std::string(MIRAVEL_SOURCE_DIR) + "/docs/miravel.1");

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "graphics/graphics.h"
 #include "script/sjis.h"
 #include "platform/headless/headless.h"
 #include "support/game.h"
@@ -219,6 +220,86 @@ TEST(HeadlessPlatform, CloseEndsALoopThatNeverWaits) {
   EXPECT_EQ(g.platform->Now(), 1000u) << "seen within the millisecond it was due";
   EXPECT_GT(g.Num(0), 100000) << "the loop ran meanwhile";
   EXPECT_FALSE(std::filesystem::exists(g.engine->tempFolder));
+}
+
+}  // namespace mrv::test
+
+namespace mrv::test {
+
+namespace {
+
+// A game with a click wait, a page wait, a selection of two branches and a
+// button wait of two sprite buttons; %1 says the branch, %2 the button.
+std::unique_ptr<Game> BranchingGame(const std::string& events) {
+  auto g = std::make_unique<Game>();
+  gfx::Surface b;
+  b.Create(40, 20, 24);
+  b.SaveBmp(g->dir.path() + "/b.bmp");
+  g->Script("*define\ngame\n*start\nbg #203040,10,300\n最初の行@次の行\\\n"
+            "select \"右へ行く\",*right,\"左へ行く\",*left\n"
+            "*right\nmov %1,1\ngoto *buttons\n*left\nmov %1,2\n"
+            "*buttons\nlsp 10,\":a;b.bmp\",100,100\nlsp 11,\":a;b.bmp\",300,100\nprint 1\n"
+            "btndef clear\nspbtn 10,7\nspbtn 11,8\nbtnwait %2\n終わり\\\nend\n");
+  g->Events(events);
+  g->Run(600000);
+  return g;
+}
+
+}  // namespace
+
+// Input keyed to the game's waits: no time anywhere, and nothing is lost to
+// a transition or a line still being typed.
+TEST(EventScript, InputEventsPlayBothBranchesToTheirEnd) {
+  auto right = BranchingGame("input lclick 5 5\ninput lclick 5 5\ninput choose 1\ninput button 8\n"
+                             "input key Return\n");
+  ASSERT_EQ(right->result.kind, RunResult::End) << right->result.errorMessage;
+  EXPECT_EQ(right->Num(1), 1);
+  EXPECT_EQ(right->Num(2), 8);
+
+  auto left = BranchingGame("input key Return\ninput lclick 5 5\ninput choose 左へ行く\n"
+                            "+200 move 0 0\ninput button 7\ninput lclick 1 1\n");
+  ASSERT_EQ(left->result.kind, RunResult::End) << left->result.errorMessage;
+  EXPECT_EQ(left->Num(1), 2);
+  EXPECT_EQ(left->Num(2), 7);
+}
+
+TEST(EventScript, InputEventsThatCannotApplyEndTheRun) {
+  struct Case {
+    const char* events;
+    const char* message;
+  } cases[] = {
+      {"input lclick 5 5\ninput lclick 5 5\ninput choose 3\n",
+       "events:3: choose 3: the selection shows 2 items"},
+      {"input lclick 5 5\ninput lclick 5 5\ninput choose 前へ行く\n",
+       "events:3: choose 前へ行く: no item of the selection reads so (\"右へ行く\", \"左へ行く\")"},
+      {"input choose 1\n", "events:1: choose 1: no selection is shown (the game waits for a click)"},
+      {"input lclick 5 5\ninput lclick 5 5\ninput button 1\n",
+       "events:3: button 1: no button wait runs (the selection shows 2 items)"},
+      {"input lclick 5 5\ninput lclick 5 5\ninput choose 1\ninput button 9\n",
+       "events:4: button 9: the button wait has buttons 7, 8"},
+      {"100 choose 1\n", "events:1: choose 1: no selection is shown (the game does not wait for the player)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.events);
+    auto g = BranchingGame(c.events);
+    EXPECT_EQ(g->result.kind, RunResult::Events);
+    EXPECT_EQ(g->result.errorMessage, c.message);
+  }
+}
+
+// A dialog is a wait too: the next input event answers it.
+TEST(EventScript, InputAnswersADialog) {
+  Game g;
+  g.Script("*define\ngame\n*start\nyesnobox %1,\"続けますか？\",\"確認\"\nclick\nmov %2,1\nend\n");
+  g.Events("input answer no\ninput lclick 1 1\n");
+  ASSERT_EQ(g.Run().kind, RunResult::End) << g.result.errorMessage;
+  EXPECT_EQ(g.Num(1), 0);
+  EXPECT_EQ(g.Num(2), 1);
+  Game bad;
+  bad.Script("*define\ngame\n*start\nyesnobox %1,\"続けますか？\",\"確認\"\nend\n");
+  bad.Events("input lclick 1 1\n");
+  EXPECT_EQ(bad.Run().kind, RunResult::Events);
+  EXPECT_EQ(bad.result.errorMessage, "events:1: lclick 1 1: a dialog waits for an answer");
 }
 
 }  // namespace mrv::test

@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -29,96 +32,366 @@ namespace mrv::tools {
 
 namespace {
 
-// The kinds an argument at each position (0, 1, ... between the commas) can
-// have by the command's syntax line, one bit of ArgKind a kind, for the
-// first `count` positions: every form of "|" and every way of the optional
-// and repeated parts of the line counts.
-using KindMask = uint32_t;
-constexpr KindMask Bit(ArgKind k) { return KindMask{1} << static_cast<unsigned>(k); }
-
-class PositionKinds {
- public:
-  PositionKinds(std::string_view syntax, size_t count) : kinds_(std::min<size_t>(count, 64), 0) {
-    SyntaxReader reader(syntax);
-    const Node line = Parse(reader);
-    Positions start;
-    start.set(0);
-    Apply(line, start);
-  }
-  KindMask At(size_t i) const { return i < kinds_.size() ? kinds_[i] : 0; }
-
- private:
-  using Positions = std::bitset<64>;  // where an argument may stand
-  struct Node {
-    enum Type { Argument, Comma, Sequence, Forms, Optional, Repeated } type;
-    ArgKind kind = ArgKind::Number;
-    std::vector<Node> parts;
-  };
-
-  // The forms up to the closing bracket (or the end), which is consumed.
-  static Node Parse(SyntaxReader& r) {
-    Node forms{Node::Forms, ArgKind::Number, {Node{Node::Sequence, ArgKind::Number, {}}}};
-    for (;;) {
-      const SyntaxItem item = r.Next();
-      std::vector<Node>& seq = forms.parts.back().parts;
-      switch (item.type) {
-        case SyntaxItem::Argument: seq.push_back({Node::Argument, item.kind, {}}); break;
-        case SyntaxItem::Comma: seq.push_back({Node::Comma, ArgKind::Number, {}}); break;
-        case SyntaxItem::Open: seq.push_back({Node::Optional, ArgKind::Number, {Parse(r)}}); break;
-        case SyntaxItem::GroupOpen: seq.push_back(Parse(r)); break;
-        case SyntaxItem::Repeat:
-          if (!seq.empty()) seq.back() = {Node::Repeated, ArgKind::Number, {seq.back()}};
-          break;
-        case SyntaxItem::Or: forms.parts.push_back({Node::Sequence, ArgKind::Number, {}}); break;
-        default: return forms;  // a closing bracket, the end
-      }
-    }
-  }
-
-  // Marks the kinds of n's arguments at the positions they may take from
-  // `at`; the positions after n.
-  Positions Apply(const Node& n, Positions at) {
-    switch (n.type) {
-      case Node::Argument:
-        for (size_t p = 0; p < kinds_.size(); ++p)
-          if (at.test(p)) kinds_[p] |= Bit(n.kind);
-        return at;
-      case Node::Comma: return at << 1;
-      case Node::Sequence:
-        for (const Node& part : n.parts) at = Apply(part, at);
-        return at;
-      case Node::Forms: {
-        Positions out;
-        for (const Node& form : n.parts) out |= Apply(form, at);
-        return out;
-      }
-      case Node::Optional: return at | Apply(n.parts[0], at);
-      case Node::Repeated:
-        for (Positions all = at;;) {
-          all |= Apply(n.parts[0], at);
-          if (all == at) return at;
-          at = all;
-        }
-    }
-    return at;
-  }
-
-  std::vector<KindMask> kinds_;
+// A command's syntax line as a tree, for reading a statement by it.
+struct SyntaxNode {
+  enum Type { Argument, Comma, Sequence, Forms, Optional, Repeated };
+  explicit SyntaxNode(Type type, ArgKind kind = ArgKind::Number, std::string_view words = {},
+                      std::vector<SyntaxNode> parts = {})
+      : type(type), kind(kind), words(words), parts(std::move(parts)) {}
+  Type type;
+  ArgKind kind;
+  std::string_view words;  // a Keyword's words: "l|c|r"
+  std::vector<SyntaxNode> parts;
 };
+
+// The forms up to the closing bracket (or the end), which is consumed.
+SyntaxNode ParseForms(SyntaxReader& r) {
+  SyntaxNode forms(SyntaxNode::Forms, ArgKind::Number, {}, {SyntaxNode(SyntaxNode::Sequence)});
+  for (;;) {
+    const SyntaxItem item = r.Next();
+    std::vector<SyntaxNode>& seq = forms.parts.back().parts;
+    switch (item.type) {
+      case SyntaxItem::Argument: seq.emplace_back(SyntaxNode::Argument, item.kind, item.name); break;
+      case SyntaxItem::Comma: seq.emplace_back(SyntaxNode::Comma); break;
+      case SyntaxItem::Open: seq.emplace_back(SyntaxNode::Optional, ArgKind::Number, std::string_view{},
+                                              std::vector<SyntaxNode>{ParseForms(r)}); break;
+      case SyntaxItem::GroupOpen: seq.push_back(ParseForms(r)); break;
+      case SyntaxItem::Repeat:
+        if (!seq.empty())
+          seq.back() = SyntaxNode(SyntaxNode::Repeated, ArgKind::Number, {}, std::vector<SyntaxNode>{seq.back()});
+        break;
+      case SyntaxItem::Or: forms.parts.emplace_back(SyntaxNode::Sequence); break;
+      default: return forms;  // a closing bracket, the end
+    }
+  }
+}
+
+SyntaxNode ParseSyntax(std::string_view line) {
+  SyntaxReader reader(line);
+  return ParseForms(reader);
+}
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
+
+// An argument as a statement's row read it: its kind and where it stands.
+struct ReadArgument {
+  ArgKind kind;
+  int32_t at, end;  // from its first character to the blanks after it
+  int index;        // 0, 1, ... between the commas
+};
+
+// Why a statement could not be read as its row says: the reading that got
+// furthest into the text.
+struct ReadFailure {
+  int32_t at = -1;
+  enum What { Kind, TooFew, TooMany, Trailing, NoStatement } what = Kind;
+  ArgKind kind = ArgKind::Number;
+  std::string_view words;
+  int index = 0;
+  std::string engine;  // the engine's message (UTF-8), or empty
+};
+
+// What an argument of a kind must be, in the lint's words.
+std::string Wanted(ArgKind kind, std::string_view words) {
+  switch (kind) {
+    case ArgKind::Number: return "a number";
+    case ArgKind::NumVar: return "a numeric variable (%n)";
+    case ArgKind::StrVar: return "a string variable ($n)";
+    case ArgKind::Array: return "an array element (?a[...])";
+    case ArgKind::Label: return "a label (*name)";
+    case ArgKind::Colour: return "a colour (#rrggbb)";
+    case ArgKind::Keyword: {
+      std::string list(words);
+      std::replace(list.begin(), list.end(), '|', ',');
+      return "one of the words " + list;
+    }
+    case ArgKind::String: return "a string";
+    case ArgKind::Value: return "a number or a string";
+    case ArgKind::Name: return "a name";
+    case ArgKind::Picture: return "a picture (a string naming its file or tag)";
+    case ArgKind::Sound: case ArgKind::Music: return "a sound (a string naming its file)";
+    case ArgKind::Movie: return "a movie (a string naming its file)";
+    case ArgKind::Pointer: return "a mouse pointer (a string naming its file)";
+    case ArgKind::Data: return "a file name (a string)";
+    case ArgKind::Var: return "a variable (%n, $n or ?a[...])";
+    case ArgKind::Param: return "a getparam target (%n, $n, i%n or s%n)";
+    case ArgKind::Condition: return "a condition";
+    case ArgKind::Statement: return "a statement";
+  }
+  return "";
+}
+
+// Reads one statement's arguments with the engine's argument readers, in
+// the engine's dry mode, by its row's syntax line: every form, optional and
+// repeated part is tried until the arguments end where the statement does.
+class RowReader {
+ public:
+  RowReader(Engine& e, bool acrossLines) : e_(e), acrossLines_(acrossLines) {}
+
+  // True when the arguments at the cursor read as `syntax` says; the cursor
+  // then stands at the statement's end (or at the statement that follows,
+  // for a row that ends in one).
+  bool Read(const SyntaxNode& syntax) {
+    reads_.clear();
+    failure_ = {};
+    index_ = 0;
+    statementFollows_ = false;
+    const bool ok = Match(syntax, [this] { return AtEnd(); });
+    return ok;
+  }
+  const std::vector<ReadArgument>& reads() const { return reads_; }
+  const ReadFailure& failure() const { return failure_; }
+  bool statementFollows() const { return statementFollows_; }
+
+ private:
+  using Next = std::function<bool()>;
+  struct State {
+    int32_t cursor;
+    size_t reads;
+    int index;
+  };
+  State Save() const { return {e_.cursor, reads_.size(), index_}; }
+  void Restore(const State& s) {
+    e_.cursor = s.cursor;
+    reads_.resize(s.reads);
+    index_ = s.index;
+    statementFollows_ = false;
+  }
+  void Fail(int32_t at, ReadFailure::What what, ArgKind kind = ArgKind::Number,
+            std::string_view words = {}, std::string engine = {}) {
+    if (at < failure_.at || (at == failure_.at && Rank(what, kind, at) <= Rank(failure_.what, failure_.kind, at)))
+      return;
+    failure_.at = at;
+    failure_.what = what;
+    failure_.kind = kind;
+    failure_.words = words;
+    failure_.index = index_;
+    failure_.engine = std::move(engine);
+  }
+
+  // Of two readings that fail at the same place, the one that says more:
+  // the kind whose mark stands there ("#" a colour), then a missing
+  // statement or argument.
+  int Rank(ReadFailure::What what, ArgKind kind, int32_t at) const {
+    const char c = e_.At(at);
+    if (what == ReadFailure::Kind &&
+        ((c == '#' && kind == ArgKind::Colour) || (c == '%' && kind == ArgKind::NumVar) ||
+         (c == '$' && kind == ArgKind::StrVar) || (c == '*' && kind == ArgKind::Label) ||
+         (c == '?' && kind == ArgKind::Array)))
+      return 3;
+    if (what == ReadFailure::NoStatement) return 2;
+    if (what == ReadFailure::TooFew) return 1;
+    return 0;
+  }
+
+  bool AtEnd() {
+    if (statementFollows_ || AtArgumentsEnd(e_)) return true;
+    Fail(e_.cursor, e_.Cur() == ',' ? ReadFailure::TooMany : ReadFailure::Trailing);
+    return false;
+  }
+
+  bool Match(const SyntaxNode& n, const Next& next) {
+    switch (n.type) {
+      case SyntaxNode::Argument: {
+        const State s = Save();
+        if (ReadOne(n.kind, n.words) && next()) return true;
+        Restore(s);
+        return false;
+      }
+      case SyntaxNode::Comma: {
+        const State s = Save();
+        if (Comma()) {
+          ++index_;
+          if (next()) return true;
+        }
+        Restore(s);
+        return false;
+      }
+      case SyntaxNode::Sequence: return Sequence(n.parts, 0, next);
+      case SyntaxNode::Forms:
+        for (const SyntaxNode& form : n.parts) {
+          const State s = Save();
+          if (Match(form, next)) return true;
+          Restore(s);
+        }
+        return false;
+      case SyntaxNode::Optional: {
+        const State s = Save();
+        if (Match(n.parts[0], next)) return true;
+        Restore(s);
+        return next();
+      }
+      case SyntaxNode::Repeated: {
+        const State s = Save();
+        const int32_t from = e_.cursor;
+        if (Match(n.parts[0], [&] { return e_.cursor != from && Match(n, next); })) return true;
+        Restore(s);
+        return next();
+      }
+    }
+    return false;
+  }
+  bool Sequence(const std::vector<SyntaxNode>& parts, size_t i, const Next& next) {
+    if (i == parts.size()) return next();
+    return Match(parts[i], [&] { return Sequence(parts, i + 1, next); });
+  }
+
+  bool Comma() {
+    const int32_t at = e_.cursor;
+    if (acrossLines_ ? MoreItems(e_) : CommaFollows(e_)) {
+      if (!acrossLines_) ExpectComma(e_);
+      return true;
+    }
+    e_.cursor = at;
+    SkipBlanks(e_);
+    Fail(e_.cursor, AtArgumentsEnd(e_) ? ReadFailure::TooFew : ReadFailure::Trailing, ArgKind::Number,
+         {}, "コンマが必要なところにコンマが有りません。");
+    return false;
+  }
+
+  // A word of a keyword list at the cursor: a name as the token reader
+  // takes it, or other characters as written ("&&", "=").
+  bool Keyword(std::string_view words) {
+    SkipBlanks(e_);
+    const int32_t at = e_.cursor;
+    std::string token;
+    const bool name = IsNameStart(e_.Cur());
+    if (name) ReadToken(e_, &token);
+    for (size_t from = 0; from <= words.size();) {
+      size_t bar = words.find('|', from);
+      if (bar == std::string_view::npos) bar = words.size();
+      const std::string_view w = words.substr(from, bar - from);
+      from = bar + 1;
+      if (name && token == w) return true;
+      if (!name && !w.empty() && !IsNameStart(w[0]) &&
+          e_.script.text.compare(static_cast<size_t>(at), w.size(), w) == 0) {
+        e_.cursor = at + static_cast<int32_t>(w.size());
+        SkipBlanks(e_);
+        return true;
+      }
+    }
+    e_.cursor = at;
+    return false;
+  }
+  static bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+
+  // A variable target of a sigil, with the engine's reader.
+  void Target(char sigil) {
+    if (sigil == '%') ReadNumVar(e_, "数字変数があるべきところで数字変数がありません");
+    else if (sigil == '$') ReadStrVar(e_, "文字変数があるべきところで文字変数がありません");
+    else {
+      if (PeekArgument(e_) != '?') ErrorReport(e_, "エラー", "配列変数指定が間違っています。");
+      ++e_.cursor;
+      ReadArrayRef(e_, ArrayRefMode::Declare);
+    }
+  }
+
+  bool ReadOne(ArgKind kind, std::string_view words) {
+    SkipBlanks(e_);
+    const int32_t at = e_.cursor;
+    try {
+      switch (kind) {
+        case ArgKind::Number: ReadNumberExpr(e_); break;
+        case ArgKind::NumVar: Target('%'); break;
+        case ArgKind::StrVar: Target('$'); break;
+        case ArgKind::Array: Target('?'); break;
+        case ArgKind::Label: ReadLabel(e_); break;
+        case ArgKind::Colour: ReadColour(e_); break;
+        case ArgKind::Keyword:
+          if (!Keyword(words)) {
+            Fail(at, ReadFailure::Kind, kind, words);
+            return false;
+          }
+          break;
+        case ArgKind::Name:
+          if (ReadToken(e_).empty()) ErrorReport(e_, "構文エラー", "名前がありません。");
+          break;
+        case ArgKind::Var: {
+          const char c = PeekArgument(e_);
+          Target(c == '$' || c == '?' ? c : '%');
+          break;
+        }
+        case ArgKind::Param: {
+          const char c = PeekArgument(e_);
+          if ((c == 'i' || c == 's') && e_.At(at + 1) == '%') {
+            ++e_.cursor;
+            Target('%');
+          } else if (c == '%' || c == '$') {
+            Target(c);
+          } else {
+            ErrorReport(e_, "エラー", "getparam指定が間違っています。");
+          }
+          break;
+        }
+        case ArgKind::Value: {
+          const char c = PeekArgument(e_);
+          const bool text = c == '"' || c == '$' ||
+                            (IsNameStart(c) && e_.vars.FindStringAlias(ReadToken(e_)) != nullptr);
+          e_.cursor = at;
+          if (text) ReadStringExpr(e_);
+          else ReadNumberExpr(e_);
+          break;
+        }
+        case ArgKind::Condition: RunConditions(e_, true); break;
+        case ArgKind::Statement:
+          if (AtArgumentsEnd(e_)) {
+            Fail(e_.cursor, ReadFailure::NoStatement, kind);
+            return false;
+          }
+          statementFollows_ = true;
+          break;
+        default: ReadStringExpr(e_); break;  // a string, and the strings that name files
+      }
+    } catch (const ScriptError& error) {
+      Fail(std::max(e_.cursor, at), ReadFailure::Kind, kind, words,
+           error.message.substr(0, error.message.find('\n')));
+      return false;
+    }
+    reads_.push_back({kind, at, e_.cursor, index_});
+    return true;
+  }
+
+  Engine& e_;
+  const bool acrossLines_;
+  std::vector<ReadArgument> reads_;
+  ReadFailure failure_;
+  int index_ = 0;
+  bool statementFollows_ = false;
+};
+
+// The lint's English for a statement its row could not read, with the
+// engine's message after it.
+std::string FailureMessage(const std::string& command, const char* syntax, const ReadFailure& f) {
+  std::string m;
+  switch (f.what) {
+    case ReadFailure::TooFew: m = Format("%s: too few arguments", command.c_str()); break;
+    case ReadFailure::TooMany:
+      m = Format("%s: too many arguments: the engine reads %d and the rest is not used", command.c_str(),
+                 f.index + 1);
+      break;
+    case ReadFailure::Trailing:
+      m = Format("%s: unexpected text after argument %d", command.c_str(), f.index + 1);
+      break;
+    case ReadFailure::NoStatement:
+      m = Format("%s: nothing follows the condition: write the statement it guards on the same line",
+                 command.c_str());
+      break;
+    case ReadFailure::Kind:
+      m = Format("%s: argument %d should be %s", command.c_str(), f.index + 1,
+                 Wanted(f.kind, f.words).c_str());
+      break;
+  }
+  m += Format(" (syntax: %s)", syntax);
+  if (!f.engine.empty()) m += ": the engine says \"" + f.engine + "\"";
+  return m;
+}
 
 struct Finding {
   std::string file;
   int line;
   std::string message;  // UTF-8
-};
-
-// One argument of a command as written: where it starts, and its text.
-struct Argument {
-  int32_t at;
-  std::string text;  // CP932, blanks around it removed
+  bool warning = false;
 };
 
 class Checker {
@@ -150,13 +423,16 @@ class Checker {
 
   // --- statements ---
   int32_t Command(int32_t p, bool define);
-  int32_t SkipConditions(int32_t p);
-  int32_t SkipOperand(int32_t p);
-  int32_t SkipExpression(int32_t p);
-  int32_t ReadArguments(int32_t p, bool acrossLines, std::vector<Argument>* out);
-  void CheckLabelArgument(const Argument& a);
+  const SyntaxNode& Syntax(const CommandEntry& c);
+  const SyntaxNode& UserSyntax(const std::string& name);
+  void NoteGetparam(const std::vector<ReadArgument>& reads);
+  std::optional<std::string> Literal(const ReadArgument& r);
+  void CheckLabelAt(int32_t at);
+  void CheckFileArgument(const ReadArgument& r, ArgKind kind);
   void CheckFile(int32_t at, const std::string& sjisName, const char* what);
-  void CheckPictureTag(const Argument& a);
+  void CheckPictureTag(int32_t at, const std::string& tag);
+  std::vector<std::string> LabelNames() const;
+  std::vector<std::string> CommandNames() const;
   bool LooksLikeText(int32_t p) const;
   void CheckTextLine(int32_t p);
 
@@ -175,7 +451,58 @@ class Checker {
   bool inDefine_ = false;                // the statement stands in the define block
   bool phaseUnknown_ = false;            // it stands after a label the define block calls
   std::set<std::string> calledFromDefine_;
+  std::set<std::string> usedLabels_;     // lower case
+
+  // The user commands' routines, as their getparam reads the arguments.
+  struct UserRoutine {
+    bool getparamSeen = false;
+    std::string params;                   // a kind a target: '%', '$', 'i', 's'
+    std::vector<int> paramVariable;       // the $n each "$" target fills, or -1
+    std::map<int, ArgKind> fileVariables; // $n used in the routine as a file of a kind
+  };
+  std::map<std::string, UserRoutine> userRoutines_;
+  std::string currentRoutine_;           // the user command whose routine the walk is in
+  std::map<std::string, std::pair<std::unique_ptr<std::string>, SyntaxNode>> userSyntax_;
+  std::map<const CommandEntry*, SyntaxNode> rowSyntax_;
+  bool statementAfter_ = false;          // the last command's row ends in a statement
 };
+
+const SyntaxNode& Checker::Syntax(const CommandEntry& c) {
+  auto it = rowSyntax_.find(&c);
+  if (it == rowSyntax_.end()) it = rowSyntax_.emplace(&c, ParseSyntax(c.syntax)).first;
+  return it->second;
+}
+
+// The nearest of `names` to `word` by edit distance, as " (did you mean
+// PREFIX NAME?)", or empty when none is near.
+std::string DidYouMean(const std::string& word, const std::vector<std::string>& names, const char* prefix) {
+  size_t best = std::max<size_t>(1, (word.size() + 1) / 3) + 1;
+  const std::string* nearest = nullptr;
+  std::vector<size_t> row(word.size() + 1), next(word.size() + 1);
+  for (const std::string& n : names) {
+    for (size_t j = 0; j <= word.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= n.size(); ++i) {
+      next[0] = i;
+      for (size_t j = 1; j <= word.size(); ++j)
+        next[j] = std::min({row[j] + 1, next[j - 1] + 1, row[j - 1] + (n[i - 1] == word[j - 1] ? 0 : 1)});
+      std::swap(row, next);
+    }
+    if (row[word.size()] < best) best = row[word.size()], nearest = &n;
+  }
+  return nearest ? Format(" (did you mean %s%s?)", prefix, SjisToUtf8(*nearest).c_str()) : "";
+}
+
+std::vector<std::string> Checker::LabelNames() const {
+  std::vector<std::string> names;
+  for (const auto& l : e_.labels.entries) names.push_back(l.name);
+  return names;
+}
+
+std::vector<std::string> Checker::CommandNames() const {
+  std::vector<std::string> names(userCommands_.begin(), userCommands_.end());
+  for (const CommandEntry& c : e_.commands.Entries()) names.push_back(c.name);
+  return names;
+}
 
 void Checker::Report(int32_t at, const std::string& message) {
   if (collecting_) return;
@@ -378,6 +705,9 @@ void Checker::WalkStatements() {
   bool& define = inDefine_;
   define = false;
   phaseUnknown_ = false;
+  currentRoutine_.clear();
+  e_.vars.ClearAliases();  // the aliases are defined again as the walk meets them
+  bool guarded = false;    // the statement follows a condition on its line
   int32_t p = 0;
   std::string name;
   while (At(p) != '\0') {
@@ -393,6 +723,7 @@ void Checker::WalkStatements() {
       p = e_.cursor;
       AsciiLower(&name);
       if (!define) phaseUnknown_ = calledFromDefine_.count(name) != 0;
+      if (userCommands_.count(name)) currentRoutine_ = name;
     } else if (IsLetter(c)) {
       int32_t start = p;
       e_.cursor = p;
@@ -403,6 +734,9 @@ void Checker::WalkStatements() {
         continue;
       }
       p = Command(start, define);
+      if (name == "return" && !guarded) currentRoutine_.clear();
+      guarded = statementAfter_;
+      statementAfter_ = false;
     } else {
       if (define && c != '[' && !collecting_)
         Report(p, "text in the define block: the define block may hold commands only");
@@ -410,161 +744,6 @@ void Checker::WalkStatements() {
       p = LineEnd(p);
     }
   }
-}
-
-// Skips an operand of an expression: a number, a variable, a string, an
-// alias, a parenthesised expression, with any unary minus.
-int32_t Checker::SkipOperand(int32_t p) {
-  char c;
-  for (;;) {  // blanks, unary minus signs and variable marks ('%%%0' is one operand)
-    while (At(p) == ' ' || At(p) == '\t') ++p;
-    while (At(p) == '-') ++p;
-    c = At(p);
-    if (c != '%' && c != '$' && c != '?') break;
-    ++p;
-  }
-  if (c == '"') {
-    ++p;
-    while (At(p) != '"' && At(p) != '\n' && At(p) != '\0') p += IsSjisLead(static_cast<uint8_t>(At(p))) ? 2 : 1;
-    return At(p) == '"' ? p + 1 : p;
-  }
-  if (c == '(') {
-    int depth = 0;
-    do {
-      if (At(p) == '(') ++depth;
-      if (At(p) == ')') --depth;
-      ++p;
-    } while (depth > 0 && At(p) != '\n' && At(p) != '\0');
-    return p;
-  }
-  if (c == '#') {
-    ++p;
-    while (IsDigitChar(At(p)) || (At(p) >= 'a' && At(p) <= 'f') || (At(p) >= 'A' && At(p) <= 'F')) ++p;
-    return p;
-  }
-  while (IsLetter(At(p)) || IsDigitChar(At(p))) ++p;
-  while (At(p) == '[') {  // array indices
-    while (At(p) != ']' && At(p) != '\n' && At(p) != '\0') ++p;
-    if (At(p) == ']') ++p;
-  }
-  return p;
-}
-
-int32_t Checker::SkipExpression(int32_t p) {
-  for (;;) {
-    p = SkipOperand(p);
-    int32_t q = p;
-    while (At(q) == ' ' || At(q) == '\t') ++q;
-    char c = At(q);
-    if (c == '+' || c == '-' || c == '*' || c == '/') {
-      p = q + 1;
-    } else if ((c == 'm' || c == 'M') && (At(q + 1) == 'o' || At(q + 1) == 'O') &&
-               (At(q + 2) == 'd' || At(q + 2) == 'D') && !IsLetter(At(q + 3))) {
-      p = q + 3;
-    } else {
-      return p;
-    }
-  }
-}
-
-// The conditions of `if` and `notif`, as the condition reader takes them:
-// fchk "file", lchk *label, or two operands and a comparison, joined by &&.
-int32_t Checker::SkipConditions(int32_t p) {
-  for (;;) {
-    while (At(p) == ' ' || At(p) == '\t') ++p;
-    std::string word;
-    e_.cursor = p;
-    if (IsLetter(At(p))) ReadToken(e_, &word);
-    if (word == "fchk") {
-      p = SkipExpression(e_.cursor);
-    } else if (word == "lchk") {
-      p = e_.cursor;
-      if (At(p) == '*') {
-        e_.cursor = p;
-        std::string label;
-        ReadLabel(e_, &label);
-        p = e_.cursor;
-      }
-    } else {
-      p = SkipExpression(p);
-      while (At(p) == ' ' || At(p) == '\t') ++p;
-      while (At(p) == '=' || At(p) == '!' || At(p) == '<' || At(p) == '>') ++p;
-      p = SkipExpression(p);
-    }
-    while (At(p) == ' ' || At(p) == '\t') ++p;
-    if (At(p) != '&') return p;
-    while (At(p) == '&') ++p;
-  }
-}
-
-// The arguments up to the statement's end (":" or ";" outside strings, or
-// the line's end), split at commas outside strings and parentheses. With
-// `acrossLines`, a line that begins with "," goes on with the list (the
-// choice commands).
-int32_t Checker::ReadArguments(int32_t p, bool acrossLines, std::vector<Argument>* out) {
-  Argument a{p, ""};
-  int depth = 0;
-  bool any = false;
-  auto finish = [&] {
-    size_t b = a.text.find_first_not_of(" \t"), e = a.text.find_last_not_of(" \t");
-    a.text = b == std::string::npos ? "" : a.text.substr(b, e - b + 1);
-    while (At(a.at) == ' ' || At(a.at) == '\t') ++a.at;
-    if (any || !a.text.empty()) out->push_back(a);
-  };
-  for (;;) {
-    char c = At(p);
-    if (c == '\n' && acrossLines) {
-      // The list goes on after a comma at the end of the line, or at a line
-      // that begins with one.
-      const bool afterComma = any && a.text.find_first_not_of(" \t\r") == std::string::npos;
-      int32_t q = p;
-      while (At(q) == '\n' || At(q) == ' ' || At(q) == '\t' || At(q) == '\r') ++q;
-      if (At(q) == ',' || afterComma) {
-        if (afterComma) a.at = q;
-        p = q;
-        continue;
-      }
-    }
-    if (c == '\0' || c == '\n' || (depth == 0 && (c == ':' || c == ';'))) break;
-    if (c == '"') {
-      int32_t q = p + 1;
-      while (At(q) != '"' && At(q) != '\n' && At(q) != '\0') q += IsSjisLead(static_cast<uint8_t>(At(q))) ? 2 : 1;
-      if (At(q) == '"') ++q;
-      a.text.append(s_, static_cast<size_t>(p), static_cast<size_t>(q - p));
-      p = q;
-      continue;
-    }
-    if (IsSjisLead(static_cast<uint8_t>(c)) && At(p + 1) != '\0') {
-      a.text.append(s_, static_cast<size_t>(p), 2);
-      p += 2;
-      continue;
-    }
-    if (c == '(') ++depth;
-    if (c == ')' && depth > 0) --depth;
-    if (c == ',' && depth == 0) {
-      any = true;
-      finish();
-      a = Argument{p + 1, ""};
-      ++p;
-      continue;
-    }
-    a.text += c;
-    ++p;
-  }
-  finish();
-  return p;
-}
-
-void Checker::CheckLabelArgument(const Argument& a) {
-  if (a.text.size() < 2 || a.text[0] != '*' || !IsLetter(a.text[1])) return;
-  e_.cursor = a.at;
-  std::string label;
-  ReadLabel(e_, &label);
-  std::string lower = label;
-  AsciiLower(&lower);
-  if (collecting_ && (inDefine_ || phaseUnknown_)) calledFromDefine_.insert(lower);
-  if (!e_.labels.Find(lower))
-    Report(a.at, Format("label *%s is jumped to but not defined", SjisToUtf8(label).c_str()));
 }
 
 void Checker::CheckFile(int32_t at, const std::string& name, const char* what) {
@@ -591,16 +770,110 @@ void Checker::CheckFile(int32_t at, const std::string& name, const char* what) {
                     SjisToUtf8(name).c_str()));
 }
 
-void Checker::CheckPictureTag(const Argument& a) {
-  std::string tag = a.text.substr(1, a.text.size() - 2);
+void Checker::CheckPictureTag(int32_t at, const std::string& tag) {
   if (tag.empty() || tag[0] == '#' || tag[0] == '*') return;  // a colour, a slot picture
   gfx::ImageTag parsed;
   if (gfx::ParseImageTag(tag, &parsed) != gfx::TagError::None) {
-    Report(a.at, Format("picture tag \"%s\" cannot be read", SjisToUtf8(tag).c_str()));
+    Report(at, Format("picture tag \"%s\" cannot be read", SjisToUtf8(tag).c_str()));
     return;
   }
   if (parsed.stringSprite) return;
-  CheckFile(a.at, parsed.file, "picture");
+  CheckFile(at, parsed.file, "picture");
+}
+
+// The label a label argument names, when the text gives it (*name or a
+// string literal "*name"), checked against the script's labels.
+void Checker::CheckLabelAt(int32_t at) {
+  e_.cursor = at;
+  std::string label;
+  try {
+    ReadLabel(e_, &label);
+  } catch (const ScriptError&) {
+    return;  // (reported by the row's reading)
+  }
+  if (label.empty()) return;  // a string variable: not known before the run
+  std::string lower = label;
+  AsciiLower(&lower);
+  usedLabels_.insert(lower);
+  if (collecting_ && (inDefine_ || phaseUnknown_)) calledFromDefine_.insert(lower);
+  if (!e_.labels.Find(lower))
+    Report(at, Format("label *%s is jumped to but not defined%s", SjisToUtf8(label).c_str(),
+                      DidYouMean(lower, LabelNames(), "*").c_str()));
+}
+
+// The text of a string argument that is one literal, or nothing.
+std::optional<std::string> Checker::Literal(const ReadArgument& r) {
+  if (At(r.at) != '"') return std::nullopt;
+  e_.cursor = r.at;
+  std::string value;
+  ReadStringTerm(e_, &value);
+  if (e_.cursor != r.end) return std::nullopt;  // joined with more
+  return value;
+}
+
+// A file named by a literal argument of a file kind.
+void Checker::CheckFileArgument(const ReadArgument& r, ArgKind kind) {
+  const std::optional<std::string> value = Literal(r);
+  if (!value) return;
+  switch (kind) {
+    case ArgKind::Picture: CheckPictureTag(r.at, *value); break;
+    case ArgKind::Sound:
+    case ArgKind::Music:
+      if (!(value->size() > 1 && (*value)[0] == '*')) CheckFile(r.at, *value, "sound");  // "*2": CD track 2
+      break;
+    case ArgKind::Movie: CheckFile(r.at, *value, "movie"); break;
+    case ArgKind::Pointer: CheckFile(r.at, *value, "mouse pointer"); break;
+    default: break;
+  }
+}
+
+bool IsFileKind(ArgKind k) {
+  return k == ArgKind::Picture || k == ArgKind::Sound || k == ArgKind::Music || k == ArgKind::Movie ||
+         k == ArgKind::Pointer;
+}
+
+// The syntax line of a user command, from its routine's getparam: "%n" a
+// number, "$n" a string or a label, "i%n" and "s%n" a variable.
+const SyntaxNode& Checker::UserSyntax(const std::string& name) {
+  auto it = userSyntax_.find(name);
+  if (it != userSyntax_.end()) return it->second.second;
+  std::string line = name;
+  auto r = userRoutines_.find(name);
+  if (r == userRoutines_.end() || !r->second.getparamSeen) {
+    line += " [a:value [, a:value]...]";  // no getparam: the arguments are not known
+  } else {
+    const std::string& params = r->second.params;
+    for (size_t i = 0; i < params.size(); ++i) {
+      line += i ? ", " : " ";
+      switch (params[i]) {
+        case '%': line += "a"; break;
+        case '$': line += "(a:string | *a)"; break;
+        case 'i': line += "%a"; break;
+        default: line += "$a"; break;
+      }
+    }
+  }
+  auto kept = std::make_unique<std::string>(line);
+  SyntaxNode node = ParseSyntax(*kept);
+  return userSyntax_.emplace(name, std::make_pair(std::move(kept), std::move(node))).first->second.second;
+}
+
+// A getparam read in a user command's routine: the kinds of its targets,
+// and the string variables they fill.
+void Checker::NoteGetparam(const std::vector<ReadArgument>& reads) {
+  if (currentRoutine_.empty()) return;
+  UserRoutine& r = userRoutines_[currentRoutine_];
+  if (r.getparamSeen) return;
+  r.getparamSeen = true;
+  for (const ReadArgument& a : reads) {
+    char kind = At(a.at);
+    int32_t number = a.at + 1;
+    if (kind == 'i' || kind == 's') ++number;
+    int32_t n = 0, q = number;
+    while (IsDigitChar(At(q))) n = n * 10 + (At(q++) - '0');
+    r.params += kind;
+    r.paramVariable.push_back(q > number && kind == '$' ? n : -1);
+  }
 }
 
 // A command statement at p; returns where the statement ends.
@@ -614,17 +887,8 @@ int32_t Checker::Command(int32_t p, bool define) {
   const std::string builtin = underscore ? name.substr(1) : name;
   const CommandEntry* c = e_.commands.Lookup(builtin);
   const bool user = !underscore && userCommands_.count(name);
-  std::vector<Argument> args;
 
-  if (user) {
-    if (!e_.labels.Find(name))
-      Report(start, Format("command %s is declared with defsub but has no label *%s", name.c_str(),
-                           name.c_str()));
-    p = ReadArguments(p, false, &args);
-    for (const Argument& a : args) CheckLabelArgument(a);
-    return p;
-  }
-  if (!c) {
+  if (!user && !c) {
     char f = builtin[0], g = builtin.size() > 1 ? builtin[1] : '\0';
     bool voice = !define && (f == 'v' || (f == 'd' && g == 'v') || (f == 'm' && g == 'v'));
     if (IsLineStart(start) && LooksLikeText(start)) {
@@ -636,41 +900,71 @@ int32_t Checker::Command(int32_t p, bool define) {
       // A voice shortcut: v123 plays voice\123.wav (dv on channel 0, mv as music).
       std::string file = "voice\\" + builtin.substr(f == 'v' ? 1 : 2) + (f == 'm' ? ".mp3" : ".wav");
       CheckFile(start, file, "sound");
+      return p;
     } else {
-      Report(start, Format("unknown command \"%s\"", SjisToUtf8(name).c_str()));
+      Report(start, Format("unknown command \"%s\"%s", SjisToUtf8(name).c_str(),
+                           DidYouMean(builtin, CommandNames(), "").c_str()));
     }
-    return ReadArguments(p, false, &args);
+    return LineEnd(p);
   }
-  if (!phaseUnknown_ && !InPhase(c->group, define))
+  if (user && !e_.labels.Find(name))
+    Report(start, Format("command %s is declared with defsub but has no label *%s", name.c_str(),
+                         name.c_str()));
+  if (!user && !phaseUnknown_ && !InPhase(c->group, define))
     Report(start, c->group == PhaseGroup::Define
                       ? Format("command %s belongs in the define block (between *define and game)",
                                builtin.c_str())
                       : Format("command %s cannot be used in the define block", builtin.c_str()));
 
-  if (PositionKinds(c->syntax, 1).At(0) & Bit(ArgKind::Condition))
-    return SkipConditions(p);  // a statement follows
-
-  p = ReadArguments(p, (c->flags & kAcrossLines) != 0, &args);
-  for (const Argument& a : args) CheckLabelArgument(a);
-  const PositionKinds kinds(c->syntax, args.size());
-  for (size_t i = 0; i < args.size(); ++i) {
-    const Argument& a = args[i];
-    const KindMask kind = kinds.At(i);
-    bool literal = a.text.size() >= 2 && a.text.front() == '"' && a.text.back() == '"' &&
-                   a.text.find('"', 1) == a.text.size() - 1;
-    if (!literal) continue;
-    std::string value = a.text.substr(1, a.text.size() - 2);
-    const bool cdTrack = value.size() > 1 && value[0] == '*';  // "*2": CD track 2
-    if (kind & Bit(ArgKind::Picture)) CheckPictureTag(a);
-    else if (kind & (Bit(ArgKind::Sound) | Bit(ArgKind::Music))) {
-      if (!cdTrack) CheckFile(a.at, value, "sound");
-    } else if (kind & Bit(ArgKind::Movie)) {
-      CheckFile(a.at, value, "movie");
-    } else if (kind & Bit(ArgKind::Pointer)) {
-      CheckFile(a.at, value, "mouse pointer");
+  const SyntaxNode& syntax = user ? UserSyntax(name) : Syntax(*c);
+  RowReader reader(e_, !user && (c->flags & kAcrossLines) != 0);
+  e_.cursor = p;
+  if (!reader.Read(syntax)) {
+    const ReadFailure& f = reader.failure();
+    const std::string line = user ? userSyntax_.at(name).first->c_str() : c->syntax;
+    Report(f.at, FailureMessage(name, line.c_str(), f));
+    return LineEnd(f.at);
+  }
+  const int32_t end = e_.cursor;
+  const std::vector<ReadArgument> reads = reader.reads();
+  if (!user && (builtin == "numalias" || builtin == "stralias")) {
+    // The lint's own engine learns the alias as the define block would.
+    e_.cursor = p;
+    try {
+      c->handler(e_);
+    } catch (const ScriptError& error) {
+      Report(start, Format("%s: the alias cannot be defined: the engine says \"%s\"", builtin.c_str(),
+                           error.message.substr(0, error.message.find('\n')).c_str()));
     }
   }
-  return p;
+  if (!user && builtin == "getparam") NoteGetparam(reads);
+  const UserRoutine* routine = nullptr;
+  if (user) {
+    auto it = userRoutines_.find(name);
+    if (it != userRoutines_.end()) routine = &it->second;
+  }
+  for (size_t i = 0; i < reads.size(); ++i) {
+    const ReadArgument& r = reads[i];
+    if (r.kind == ArgKind::Label || (user && At(r.at) == '*')) CheckLabelAt(r.at);
+    if (collecting_) {
+      // A string variable of a routine's getparam used as a file there.
+      if (IsFileKind(r.kind) && At(r.at) == '$' && !currentRoutine_.empty()) {
+        int32_t q = r.at + 1, n = 0;
+        while (IsDigitChar(At(q))) n = n * 10 + (At(q++) - '0');
+        const int32_t digitsEnd = q;
+        while (At(q) == ' ' || At(q) == '\t') ++q;
+        if (digitsEnd > r.at + 1 && q == r.end) userRoutines_[currentRoutine_].fileVariables[n] = r.kind;
+      }
+      continue;
+    }
+    if (IsFileKind(r.kind)) CheckFileArgument(r, r.kind);
+    if (routine && i < routine->paramVariable.size() && routine->paramVariable[i] >= 0) {
+      auto used = routine->fileVariables.find(routine->paramVariable[i]);
+      if (used != routine->fileVariables.end()) CheckFileArgument(r, used->second);
+    }
+  }
+  if (!user) statementAfter_ = reader.statementFollows();
+  return end;
 }
 
 void Checker::Run() {
@@ -684,6 +978,7 @@ void Checker::Run() {
     WalkStatements();
   }
   collecting_ = false;
+  userSyntax_.clear();  // read again now that every routine's getparam is known
   WalkStatements();
   if (archivesExist_ && !archivesOn_ && !archiveHintGiven_)
     Report(std::max(defineStart_, 0),
@@ -706,28 +1001,32 @@ std::string Json(const std::string& s) {
 
 }  // namespace
 
+constexpr char kUsage[] = "usage: miravel check [--json] [--strict] GAME_DIR\n";
+
 int CheckMain(int argc, char** argv) {
-  bool json = false;
+  bool json = false, strict = false;
   std::string dir;
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--json") {
       json = true;
+    } else if (a == "--strict") {
+      strict = true;
     } else if (a == "-h" || a == "--help") {
-      std::fputs("usage: miravel check [--json] GAME_DIR\n", stdout);
+      std::fputs(kUsage, stdout);
       return 0;
     } else if (a.size() > 1 && a[0] == '-') {
-      std::fprintf(stderr, "miravel check: unknown option %s (see miravel --help)\n", a.c_str());
+      std::fprintf(stderr, "miravel check: unknown option %s\n%s", a.c_str(), kUsage);
       return 2;
     } else if (dir.empty()) {
       dir = a;
     } else {
-      std::fprintf(stderr, "miravel check: only one GAME_DIR may be given (see miravel --help)\n");
+      std::fprintf(stderr, "miravel check: only one GAME_DIR may be given\n%s", kUsage);
       return 2;
     }
   }
   if (dir.empty()) {
-    std::fprintf(stderr, "miravel check: which game? usage: miravel check [--json] GAME_DIR\n");
+    std::fprintf(stderr, "miravel check: which game?\n%s", kUsage);
     return 2;
   }
   std::error_code ec;
@@ -745,6 +1044,7 @@ int CheckMain(int argc, char** argv) {
   GameEngine engine(platform);
   Engine& e = engine;
   e.gameFolder = fs::absolute(dir).lexically_normal().string();
+  e.dryRun = true;
   std::vector<Finding> findings;
   try {
     LoadScript(e);
@@ -758,27 +1058,36 @@ int CheckMain(int argc, char** argv) {
     position = position.substr(0, position.find('\n'));
     std::string file = position.substr(0, position.find(" line:"));
     int line = std::atoi(position.c_str() + std::min(position.size(), file.size() + 6));
-    findings.push_back({file, line, error.message.substr(0, error.message.find('\n'))});
+    findings.push_back({file, line,
+                        "the script cannot be read: the engine says \"" +
+                            error.message.substr(0, error.message.find('\n')) + "\""});
   }
 
+  // Paths as the command line gave the folder: game/0.txt.
+  const std::string prefix = dir.back() == '/' ? dir : dir + "/";
+  size_t errors = 0, warnings = 0;
+  for (const Finding& f : findings) (f.warning ? warnings : errors)++;
   if (json) {
     std::ostringstream j;
-    j << "{\"game\": " << Json(dir) << ", \"faults\": [";
+    j << "[";
     for (size_t i = 0; i < findings.size(); ++i)
-      j << (i ? ", " : "") << "{\"file\": " << Json(findings[i].file) << ", \"line\": "
-        << findings[i].line << ", \"message\": " << Json(findings[i].message) << "}";
-    j << "]}\n";
+      j << (i ? ",\n " : "") << "{\"file\": " << Json(prefix + findings[i].file) << ", \"line\": "
+        << findings[i].line << ", \"severity\": \"" << (findings[i].warning ? "warning" : "error")
+        << "\", \"message\": " << Json(findings[i].message) << "}";
+    j << "]\n";
     std::fputs(j.str().c_str(), stdout);
   } else {
     for (const Finding& f : findings)
-      std::printf("%s:%d: %s\n", f.file.c_str(), f.line, f.message.c_str());
-    if (findings.empty())
-      std::fprintf(stderr, "miravel check: %s: no faults found\n", dir.c_str());
-    else
-      std::fprintf(stderr, "miravel check: %s: %zu fault%s found\n", dir.c_str(), findings.size(),
-                   findings.size() == 1 ? "" : "s");
+      std::printf("%s%s:%d: %s: %s\n", prefix.c_str(), f.file.c_str(), f.line, f.warning ? "warning" : "error",
+                  f.message.c_str());
   }
-  return findings.empty() ? 0 : 1;
+  std::fflush(stdout);
+  if (findings.empty())
+    std::fprintf(stderr, "miravel check: %s: no faults found\n", dir.c_str());
+  else
+    std::fprintf(stderr, "miravel check: %s: %zu fault%s, %zu warning%s\n", dir.c_str(), errors,
+                 errors == 1 ? "" : "s", warnings, warnings == 1 ? "" : "s");
+  return errors || (strict && warnings) ? 1 : 0;
 }
 
 }  // namespace mrv::tools

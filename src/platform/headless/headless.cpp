@@ -26,6 +26,7 @@ bool ParseEventScript(const std::string& text, std::vector<ScriptedEvent>* out,
   std::string line;
   int lineNo = 0;
   long long last = 0;
+  bool waits = false;  // an "input" time came before: later times follow it
   int px = -1, py = -1;  // where the scripted pointer is
   auto fail = [&](const std::string& what) {
     *error = "events line " + std::to_string(lineNo) + ": " + what;
@@ -39,22 +40,48 @@ bool ParseEventScript(const std::string& text, std::vector<ScriptedEvent>* out,
     std::istringstream words(line.substr(start));
     std::string when, verb;
     words >> when >> verb;
-    if (verb.empty()) return fail("expected \"<ms> <verb> [args]\"");
-    long long t;
-    bool relative = when[0] == '+';
-    if (!ParseInt(relative ? when.substr(1) : when, &t) || t < 0)
-      return fail("bad time \"" + when + "\"");
-    t = relative ? last + t : t;
-    if (t < last) return fail("time goes backwards");
-    if (t > 0xFFFFFFFFll) return fail("time too large");
-    last = t;
+    if (verb.empty()) return fail("expected \"<ms>|+<ms>|input <verb> [args]\"");
+    ScriptedEvent se;
+    se.line = lineNo;
+    long long t = 0;
+    if (when == "input") {
+      se.timing = ScriptedEvent::kInput;
+      waits = true;
+    } else {
+      bool relative = when[0] == '+';
+      if (!ParseInt(relative ? when.substr(1) : when, &t) || t < 0)
+        return fail("bad time \"" + when + "\"");
+      if (!waits) {
+        t = relative ? last + t : t;
+        if (t < last) return fail("time goes backwards");
+      }
+      if (t >= ScriptedEvent::kNotYet) return fail("time too large");
+      se.timing = relative ? ScriptedEvent::kRelative : ScriptedEvent::kAbsolute;
+      se.ms = static_cast<uint32_t>(t);
+    }
+    if (!waits) last = t;
     std::string rest;
     std::getline(words, rest);
     size_t r = rest.find_first_not_of(" \t");
     rest = r == std::string::npos ? "" : rest.substr(r);
+    se.text = verb + (rest.empty() ? "" : " " + rest);
+    // Known now, or once the game has waited.
+    se.at = waits ? ScriptedEvent::kNotYet : static_cast<uint32_t>(t);
+    if (!waits) se.timing = ScriptedEvent::kAbsolute;
+    // The events after the first of a line come with it.
+    const size_t first = out->size();
+    struct LineEnd {
+      std::vector<ScriptedEvent>* out;
+      size_t first;
+      ~LineEnd() {
+        for (size_t i = first + 1; i < out->size(); ++i)
+          if ((*out)[i].at == ScriptedEvent::kNotYet) {
+            (*out)[i].timing = ScriptedEvent::kRelative;
+            (*out)[i].ms = 0;
+          }
+      }
+    } lineEnd{out, first};
 
-    ScriptedEvent se;
-    se.at = static_cast<uint32_t>(t);
     Event& e = se.event;
     auto readXY = [&](int* x, int* y) {
       std::istringstream a(rest);
@@ -70,8 +97,7 @@ bool ParseEventScript(const std::string& text, std::vector<ScriptedEvent>* out,
       int x, y;
       if (!readXY(&x, &y)) return fail(verb + " needs X Y");
       if (verb != "move" && (x != px || y != py)) {
-        ScriptedEvent mv;
-        mv.at = se.at;
+        ScriptedEvent mv = se;
         mv.event.type = EventType::MouseMove;
         mv.event.x = x;
         mv.event.y = y;
@@ -136,6 +162,14 @@ bool ParseEventScript(const std::string& text, std::vector<ScriptedEvent>* out,
     } else if (verb == "close") {
       e.type = EventType::Close;
       out->push_back(se);
+    } else if (verb == "choose" || verb == "button") {
+      long long n;
+      if (rest.empty() || (verb == "button" && !ParseInt(rest, &n)))
+        return fail(verb == "choose" ? "choose needs N or TEXT" : "button needs N");
+      se.aim = verb == "choose" ? ScriptedEvent::kChoose : ScriptedEvent::kButton;
+      se.target = rest;
+      out->push_back(se);
+      px = py = -1;  // the pointer goes where the target is
     } else {
       return fail("unknown verb \"" + verb + "\"");
     }
@@ -196,8 +230,95 @@ HeadlessPlatform::~HeadlessPlatform() { CloseAudio(); }
 
 void HeadlessPlatform::AddEvents(const std::vector<ScriptedEvent>& events) {
   for (const auto& e : events) queue_.push_back(e);
-  std::stable_sort(queue_.begin(), queue_.end(),
-                   [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.at < b.at; });
+  // Times that follow the game's waits keep their order.
+  if (std::all_of(queue_.begin(), queue_.end(),
+                  [](const ScriptedEvent& e) { return e.at != ScriptedEvent::kNotYet; }))
+    std::stable_sort(queue_.begin(), queue_.end(),
+                     [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.at < b.at; });
+}
+
+void HeadlessPlatform::Resolve(bool withInput) {
+  uint64_t before = lastAt_;
+  for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+    if (it->at == ScriptedEvent::kNotYet) {
+      uint64_t at = before;
+      switch (it->timing) {
+        case ScriptedEvent::kAbsolute: at = std::max<uint64_t>(it->ms, before); break;
+        case ScriptedEvent::kRelative: at = before + it->ms; break;
+        case ScriptedEvent::kInput:
+          // After the event before it has come, once the game waits.
+          if (!withInput || it != queue_.begin() || !Waiting()) return;
+          at = std::max(before, now_);
+          break;
+      }
+      it->at = static_cast<uint32_t>(std::min<uint64_t>(at, ScriptedEvent::kNotYet - 1));
+    }
+    before = it->at;
+  }
+}
+
+void HeadlessPlatform::Taken(std::deque<ScriptedEvent>::iterator it) {
+  lastAt_ = std::max<uint64_t>(lastAt_, it->at);
+  queue_.erase(it);
+}
+
+std::string HeadlessPlatform::WaitState() const {
+  if (editShown_) return "a text field waits for typing";
+  if (!wait_) return "the game does not wait for the player";
+  switch (wait_->kind) {
+    case PlayerWait::Kind::Click: return "the game waits for a click";
+    case PlayerWait::Kind::TimedClick: return "the game waits for time to pass or a click";
+    case PlayerWait::Kind::Choice:
+      return "the selection shows " + std::to_string(wait_->targets.size()) +
+             (wait_->targets.size() == 1 ? " item" : " items");
+    case PlayerWait::Kind::Buttons: {
+      if (wait_->targets.empty()) return "the button wait has no buttons";
+      std::string list;
+      for (const PlayerWait::Target& t : wait_->targets)
+        list += (list.empty() ? "" : ", ") + std::to_string(t.number);
+      return "the button wait has buttons " + list;
+    }
+  }
+  return {};
+}
+
+void HeadlessPlatform::Fail(const ScriptedEvent& e, const std::string& why) const {
+  throw RunEnd{RunEnd::Events, options_.eventsName + ":" + std::to_string(e.line) + ": " + e.text + ": " + why};
+}
+
+// A choose or button event becomes the click on its target that a player
+// would make: the pointer moved there, the left button pressed and released.
+void HeadlessPlatform::Aim(std::deque<ScriptedEvent>::iterator it) {
+  const ScriptedEvent& e = *it;
+  const bool choose = e.aim == ScriptedEvent::kChoose;
+  const PlayerWait::Kind kind = choose ? PlayerWait::Kind::Choice : PlayerWait::Kind::Buttons;
+  if (!wait_ || wait_->kind != kind)
+    Fail(e, std::string(choose ? "no selection is shown (" : "no button wait runs (") + WaitState() + ")");
+  const PlayerWait::Target* target = nullptr;
+  long long n = 0;
+  const bool byNumber = ParseInt(e.target, &n);
+  for (const PlayerWait::Target& t : wait_->targets)
+    if (!target && (byNumber ? t.number == n : t.text == e.target)) target = &t;
+  if (!target && choose && byNumber) Fail(e, WaitState());
+  if (!target && choose) {
+    std::string items;
+    for (const PlayerWait::Target& t : wait_->targets) items += (items.empty() ? "\"" : ", \"") + t.text + "\"";
+    Fail(e, "no item of the selection reads so (" + (items.empty() ? std::string("it has none") : items) + ")");
+  }
+  if (!target) Fail(e, WaitState());
+  ScriptedEvent click = e;
+  click.aim = ScriptedEvent::kNoAim;
+  click.event = Event{};
+  click.event.x = target->x;
+  click.event.y = target->y;
+  click.event.button = kButtonLeft;
+  std::vector<ScriptedEvent> steps(3, click);
+  steps[0].event.type = EventType::MouseMove;
+  steps[0].event.button = 0;
+  steps[1].event.type = EventType::MouseDown;
+  steps[2].event.type = EventType::MouseUp;
+  it = queue_.erase(it);
+  queue_.insert(it, steps.begin(), steps.end());
 }
 
 void HeadlessPlatform::Advance(uint64_t ms) {
@@ -318,11 +439,17 @@ bool HeadlessPlatform::Busy(uint32_t ms) {
 }
 
 bool HeadlessPlatform::PumpOne(Event* out) {
+  Resolve(true);
   ApplyDebugEvents();
   for (auto it = queue_.begin(); it != queue_.end() && it->at <= now_; ++it) {
     if (it->isAnswer) continue;
+    if (it->aim != ScriptedEvent::kNoAim) {
+      Aim(it);
+      it = queue_.begin();
+      while (it->isAnswer) ++it;  // the click is where the aim was
+    }
     *out = it->event;
-    queue_.erase(it);
+    Taken(it);
     Apply(*out);
     return true;
   }
@@ -348,6 +475,7 @@ void HeadlessPlatform::ApplyDebugEvents() {
       if (it->debug == ScriptedEvent::kDebugClose) debugOpen_ = false;
       else debugStep_ = it->debug == ScriptedEvent::kDebugStepOn;
     }
+    lastAt_ = std::max<uint64_t>(lastAt_, it->at);
     it = queue_.erase(it);
   }
 }
@@ -371,11 +499,12 @@ bool HeadlessPlatform::DebugStepChecked() {
 
 bool HeadlessPlatform::TakePendingIf(const std::function<bool(const Event&)>& match,
                                      Event* out) {
+  Resolve(false);
   ApplyDebugEvents();
   for (auto it = queue_.begin(); it != queue_.end() && it->at <= now_; ++it) {
-    if (it->isAnswer || !match(it->event)) continue;
+    if (it->isAnswer || it->aim != ScriptedEvent::kNoAim || !match(it->event)) continue;
     *out = it->event;
-    queue_.erase(it);
+    Taken(it);
     Apply(*out);
     return true;
   }
@@ -399,12 +528,21 @@ bool HeadlessPlatform::IsKeyDown(int key) {
 // ends the run there. With no answer left it waits until the time limit.
 ScriptedEvent HeadlessPlatform::NextAnswer() {
   for (;;) {
+    Resolve(false);
     for (auto it = queue_.begin(); it != queue_.end(); ++it) {
-      if (!it->isAnswer && it->event.type != EventType::Close) continue;
+      const bool answers = it->isAnswer || (it->event.type == EventType::Close && it->aim == ScriptedEvent::kNoAim);
+      if (it->at == ScriptedEvent::kNotYet) {
+        // The dialog is what the game waits for: the next "input" event
+        // answers it, or cannot apply.
+        if (!answers) Fail(*it, "a dialog waits for an answer");
+        it->at = static_cast<uint32_t>(std::max(now_, lastAt_));
+        Resolve(false);
+      }
+      if (!answers) continue;
       if (it->at > now_) Advance(it->at - now_);
       if (!it->isAnswer) throw RunEnd{RunEnd::Close};
       ScriptedEvent a = *it;
-      queue_.erase(it);
+      Taken(it);
       return a;
     }
     if (!toldWaiting_) {

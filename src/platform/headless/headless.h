@@ -20,16 +20,28 @@ struct HeadlessOptions {
   std::string audioOut;       // write the mixed sound here as WAV (empty: off)
   int64_t maxMs = -1;         // stop after this many virtual ms (-1: never)
   std::string videoOut;       // write the run here as a video with its sound (empty: off)
+  std::string eventsName = "events";  // the events file, as messages name it
 };
 
-// One line of an event script, resolved to absolute virtual time.
+// One event of an event script. Its time is known at once, or only once the
+// events before it have come (after a time field "input", which waits for
+// the game to wait for the player).
 struct ScriptedEvent {
-  uint32_t at = 0;           // virtual ms
+  static constexpr uint32_t kNotYet = 0xFFFFFFFFu;
+  uint32_t at = 0;           // virtual ms; kNotYet until its time is known
+  enum Timing : uint8_t { kAbsolute, kRelative, kInput };
+  Timing timing = kAbsolute; // how `at` follows when it is not known yet
+  uint32_t ms = 0;           // kAbsolute: the time; kRelative: ms after the event before
+  int line = 0;              // the line of the events file it comes from
+  std::string text;          // that line without its time, for messages
   Event event;
   bool isAnswer = false;     // an answer to the next message box / input dialog
   std::string answer;        // yes | no | ok | cancel | text
   enum DebugAction : uint8_t { kNoDebug, kDebugStepOn, kDebugStepOff, kDebugClose };
   DebugAction debug = kNoDebug;  // a click in the debug window instead of an event
+  enum Aim : uint8_t { kNoAim, kChoose, kButton };
+  Aim aim = kNoAim;          // a click on an item of the selection or a button of the wait
+  std::string target;        // kChoose: the item's number from 1 or its text; kButton: the number
 };
 
 // Parses an event script. On a malformed line returns false and describes
@@ -135,6 +147,7 @@ class HeadlessPlatform : public PosixPlatform {
   const std::string& DebugText() const { return debugText_; }
 
   bool TakePendingIf(const std::function<bool(const Event&)>& match, Event* out) override;
+  void SetPlayerWait(const PlayerWait* wait) override { wait_ = wait; }
   void SetPointerImage(const uint8_t* rgba, int width, int height, int hotX, int hotY) override;
 
   const std::string& Caption() const { return caption_; }
@@ -148,11 +161,21 @@ class HeadlessPlatform : public PosixPlatform {
   ScriptedEvent NextAnswer();      // waits for the answer to a dialog
   void ApplyDebugEvents();          // the player's due clicks in the debug window
   void FailWav();                  // the --audio-out file cannot be written
+  // Finds the times that can be known now: after the events already come,
+  // and (withInput) the "input" time of the first event while the game waits.
+  void Resolve(bool withInput);
+  void Taken(std::deque<ScriptedEvent>::iterator it);  // removes a delivered event
+  bool Waiting() const { return wait_ || editShown_; }
+  std::string WaitState() const;   // what the game waits for, for messages
+  [[noreturn]] void Fail(const ScriptedEvent& e, const std::string& why) const;
+  void Aim(std::deque<ScriptedEvent>::iterator it);  // a choose or button event into its click
 
   HeadlessOptions options_;
   uint64_t now_ = 0;               // virtual clock
   uint64_t nextTimer_ = 30;        // due time of the next 30 ms timer event
   std::deque<ScriptedEvent> queue_;// scripted events not yet delivered, in time order
+  uint64_t lastAt_ = 0;            // the time of the last event delivered
+  const PlayerWait* wait_ = nullptr;  // what the game waits for the player to do, or null
   std::vector<bool> keys_ = std::vector<bool>(kKeyCount, false);
   int pointerX_ = 0, pointerY_ = 0;
   int width_ = 640, height_ = 480;

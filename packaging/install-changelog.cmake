@@ -1,0 +1,15 @@
+# Installs the changelog as Debian wants it (changelog.gz, gzip -9n), signed
+# by the package's maintainer.   cmake -DSOURCE_DIR= -DDESTINATION= -DMAINTAINER= -P
+include(${SOURCE_DIR}/packaging/maintainer.cmake)
+miravel_maintainer(maintainer "${MAINTAINER}")
+if(NOT maintainer)
+  set(maintainer "the Miravel developers")
+endif()
+file(READ ${SOURCE_DIR}/packaging/changelog text)
+string(REPLACE "{maintainer}" "${maintainer}" text "${text}")
+file(MAKE_DIRECTORY ${DESTINATION})
+file(WRITE ${DESTINATION}/changelog "${text}")
+execute_process(COMMAND gzip -9nf ${DESTINATION}/changelog RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "cannot compress ${DESTINATION}/changelog")
+endif()

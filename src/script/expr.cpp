@@ -312,7 +312,7 @@ static int32_t RunPostfix(Engine& e, const PostfixItem* items, int32_t count, Va
     }
     if (depth < 2) ExpressionError(e);
     --depth;
-    stack[depth - 1] = Apply(e, it.op, stack[depth - 1], stack[depth]);
+    stack[depth - 1] = Apply<true>(e, it.op, stack[depth - 1], stack[depth]);
   }
   if (depth != 1) ExpressionError(e);
   return stack[0];
@@ -328,7 +328,7 @@ int32_t detail::RunBinaryProgram(Engine& e, const NumberProgram& p) {
     b = e.vars.num[b];
     if (e.trace) [[unlikely]] TraceVariable(e, p.fastRight, b);
   }
-  return Apply(e, p.binaryOp, a, b);
+  return Apply<true>(e, p.binaryOp, a, b);
 }
 
 // "mod" (any case) followed by a space, tab or line feed.
@@ -492,7 +492,7 @@ int32_t detail::RunFlatProgram(Engine& e, const NumberProgram& p) {
     int32_t v = value(item);
     for (int32_t k = 1; k < p.flatCount; ++k) {
       ++item;
-      v = Apply(e, item->op, v, value(item));
+      v = Apply<false>(e, item->op, v, value(item));
     }
     return v;
   }
@@ -503,7 +503,7 @@ int32_t detail::RunFlatProgram(Engine& e, const NumberProgram& p) {
       stack[depth++] = value(item);
     } else {
       --depth;
-      stack[depth - 1] = Apply(e, item->op, stack[depth - 1], stack[depth]);
+      stack[depth - 1] = Apply<true>(e, item->op, stack[depth - 1], stack[depth]);
     }
   }
   return stack[0];
@@ -516,7 +516,7 @@ int32_t detail::RunPairProgram(Engine& e, int32_t program) {
   const int32_t b = RunTermCode(e, cache.operands[first + 1]);
   const NumberProgram& p = cache.programs[static_cast<size_t>(program)];
   e.cursor = p.end;
-  return Apply(e, p.binaryOp, a, b);
+  return Apply<true>(e, p.binaryOp, a, b);
 }
 
 // An expression not seen at this offset before, or one that is not fast.

@@ -37,8 +37,10 @@ inline int32_t RunNumberProgram(Engine& e, int32_t program) {
 
 namespace detail {
 // An operator of a number reading on its two values: the one operator
-// switch of every evaluator. A reading keeps only the five operators. (A
-// dry run, which looks into no value, takes a division by zero for 0.)
+// switch of every evaluator. A reading keeps only the five operators. An
+// evaluator that may run in a dry run (mayDryRun), which looks into no
+// value, gives 0 for a division by zero there.
+template <bool mayDryRun>
 [[gnu::always_inline]] inline int32_t Apply(Engine& e, char op, int32_t a, int32_t b) {
   switch (op) {
     case '+': return WrapAdd(a, b);
@@ -46,13 +48,13 @@ namespace detail {
     case '*': return WrapMul(a, b);
     case '/':
       if (b == 0) {
-        if (e.dryRun) return 0;
+        if (mayDryRun && e.dryRun) return 0;
         DivisionByZeroError(e, false);
       }
       return WrapDiv(a, b);
     case 'm':
       if (b == 0) {
-        if (e.dryRun) return 0;
+        if (mayDryRun && e.dryRun) return 0;
         DivisionByZeroError(e, true);
       }
       return WrapMod(a, b);
@@ -78,14 +80,14 @@ namespace detail {
   const int32_t l = detail::ElementPairOperand(e, f.left, f.a, f.leftAt);
   const int32_t r = detail::ElementPairOperand(e, f.right, f.b, f.rightAt);
   e.cursor = f.end;
-  return detail::Apply(e, f.op, l, r);
+  return detail::Apply<false>(e, f.op, l, r);
 }
 
 // A Binary, Pair or Element form (the kinds RunFastForm does not run itself).
 [[gnu::always_inline]] inline int32_t RunPairOrElementForm(Engine& e, const FastNumber& f) {
   if (f.fast == NumberProgram::Binary) [[likely]] {
     e.cursor = f.end;
-    return detail::Apply(e, f.op, *f.leftAt, *f.rightAt);
+    return detail::Apply<false>(e, f.op, *f.leftAt, *f.rightAt);
   }
   if (f.fast == NumberProgram::Element) {
     const int32_t v = *ElementOf(e, e.cache.arrays[static_cast<size_t>(f.a)]);
@@ -193,7 +195,7 @@ namespace detail {
   if (f.fast == NumberProgram::Constant) return static_cast<uint32_t>(f.a);
   if (f.fast == NumberProgram::Variable) return static_cast<uint32_t>(e.vars.num[f.a]);
   e.cursor = f.end;
-  return static_cast<uint32_t>(Apply(e, f.op, *f.leftAt, *f.rightAt));
+  return static_cast<uint32_t>(Apply<false>(e, f.op, *f.leftAt, *f.rightAt));
 }
 }  // namespace detail
 

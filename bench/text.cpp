@@ -4,7 +4,11 @@
 // character; and a whole page printed at speed 0 through the engine.
 //
 // The figures to read are microseconds per glyph (the "us_per_glyph"
-// counter) and the ratios the summary at the end prints.
+// counter) and the ratios the summary at the end prints, each the median of
+// interleaved rounds with the lowest and highest round's in brackets: a
+// page of glyphs not yet cached (bold, as text windows draw by default)
+// against FreeType's own FT_Load_Glyph + FT_Render_Glyph of the same glyphs
+// at 26 px, and the half-width pair against the full-width character.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -21,6 +25,7 @@
 #include "text/draw.h"
 #include "timing.h"
 #include "glyph/glyph.h"
+#include "platform/lazylibs.h"
 
 namespace {
 
@@ -34,26 +39,36 @@ const std::string& Sample() {
   return s;
 }
 
-std::vector<uint16_t> Codes() {
-  std::vector<uint16_t> codes;
-  for (size_t i = 0; i + 1 < Sample().size(); i += 2) codes.push_back(SjisCode(Sample().c_str() + i));
+const std::vector<uint16_t>& Codes() {
+  static const std::vector<uint16_t> codes = [] {
+    std::vector<uint16_t> v;
+    for (size_t i = 0; i + 1 < Sample().size(); i += 2) v.push_back(SjisCode(Sample().c_str() + i));
+    return v;
+  }();
   return codes;
 }
 
 // The same number of cells of English text: pairs of single-byte
 // characters, each cell two half-width glyphs.
-std::vector<uint16_t> PairCodes() {
-  static const std::string english =
-      "It was a bright cold day in April, and the clocks were striking thirteen. Winston Smith, "
-      "his chin nuzzled into his breast in an effort to escape the vile wind, slipped quickly.";
-  std::vector<uint16_t> codes;
-  for (size_t i = 0; i + 1 < english.size() && codes.size() < Codes().size(); i += 2)
-    codes.push_back(CellCode(english.c_str() + i, english.size() - i));
+const std::vector<uint16_t>& PairCodes() {
+  static const std::vector<uint16_t> codes = [] {
+    static const std::string english =
+        "It was a bright cold day in April, and the clocks were striking thirteen. Winston Smith, "
+        "his chin nuzzled into his breast in an effort to escape the vile wind, slipped quickly.";
+    std::vector<uint16_t> v;
+    for (size_t i = 0; i + 1 < english.size() && v.size() < Codes().size(); i += 2)
+      v.push_back(CellCode(english.c_str() + i, english.size() - i));
+    return v;
+  }();
   return codes;
 }
 
 const std::string kFace = Utf8ToSjis("ＭＳ ゴシック");
 constexpr int kCell = 26;
+
+// The cell of the i-th glyph of a page of 16 lines of 23 characters.
+int PageX(size_t i) { return 21 + static_cast<int>(i % 23) * kCell; }
+int PageY(size_t i) { return 16 + static_cast<int>(i / 23 % 16) * kCell; }
 
 // Microseconds per iteration, one glyph an iteration.
 void PerGlyph(benchmark::State& state) {
@@ -114,8 +129,9 @@ void BM_Blend(benchmark::State& state) {
 }
 BENCHMARK(BM_Blend);
 
-// One glyph as the text window draws it: the cell from the cache and the
-// blend; with `cold` the cache is emptied before every glyph.
+// One glyph as the text window draws it, the glyphs across a page: the
+// cell from the cache and the blend; with `cold` the cache is emptied
+// before every glyph.
 void Glyph(benchmark::State& state, bool cold, const std::vector<uint16_t>& codes) {
   gfx::Surface s;
   s.Create(640, 480, 24);
@@ -123,8 +139,10 @@ void Glyph(benchmark::State& state, bool cold, const std::vector<uint16_t>& code
   size_t i = 0;
   for (auto _ : state) {
     if (cold) glyph::ClearGlyphCache();
-    const uint8_t* cov = glyph::SmoothedGlyph(kFace, kCell, kCell, true, false, codes[i++ % codes.size()]);
-    text::BlendCell(px, 21, 16, cov, kCell, kCell, 0xFFFFFF, text::Shadow::Right, 0, 0, 0, 0, 639, 479);
+    const uint8_t* cov = glyph::SmoothedGlyph(kFace, kCell, kCell, true, false, codes[i % codes.size()]);
+    text::BlendCell(px, PageX(i), PageY(i), cov, kCell, kCell, 0xFFFFFF, text::Shadow::Right, 0, 0,
+                    0, 0, 639, 479);
+    ++i;
     benchmark::ClobberMemory();
   }
   PerGlyph(state);
@@ -176,32 +194,76 @@ void BM_FullPages(benchmark::State& state) {
 }
 BENCHMARK(BM_FullPages)->Arg(0)->Arg(20)->Unit(benchmark::kMillisecond);
 
-// Microseconds per cell of `codes` drawn as the text window draws it, with
-// the cache emptied before each (cold) or not.
-double CellMicros(const std::vector<uint16_t>& codes, bool cold) {
+// One cell of `codes` a call, drawn as the text window draws it across a
+// page, with the cache emptied before each (cold) or not.
+struct PageDrawer {
   gfx::Surface s;
-  s.Create(640, 480, 24);
-  text::Pixels px = text::PixelsOf(s);
-  const int runs = cold ? 2000 : 200000;
-  return Micros(runs, [&](int i) {
+  text::Pixels px;
+  PageDrawer() {
+    s.Create(640, 480, 24);
+    px = text::PixelsOf(s);
+  }
+  void Cell(const std::vector<uint16_t>& codes, bool cold, int i) {
+    const size_t n = static_cast<size_t>(i);
     if (cold) glyph::ClearGlyphCache();
-    const uint8_t* cov = glyph::SmoothedGlyph(kFace, kCell, kCell, true, false, codes[static_cast<size_t>(i) % codes.size()]);
-    text::BlendCell(px, 21, 16, cov, kCell, kCell, 0xFFFFFF, text::Shadow::Right, 0, 0, 0, 0, 639, 479);
-  });
+    const uint8_t* cov = glyph::SmoothedGlyph(kFace, kCell, kCell, true, false, codes[n % codes.size()]);
+    text::BlendCell(px, PageX(n), PageY(n), cov, kCell, kCell, 0xFFFFFF, text::Shadow::Right, 0, 0,
+                    0, 0, 639, 479);
+  }
+};
+
+// FreeType on its own: the glyphs of `codes` loaded and rendered at 26 px
+// in the face the engine picks, with the engine's load flags.
+class FreeTypeAlone {
+ public:
+  explicit FreeTypeAlone(const std::vector<uint16_t>& codes) {
+    const FontCalls& f = *FontLibraries();
+    f.FT_Init_FreeType(&library_);
+    if (f.FT_New_Face(library_, glyph::FaceFile(kFace).c_str(), 0, &face_) != 0) {
+      face_ = nullptr;
+      return;
+    }
+    f.FT_Set_Pixel_Sizes(face_, kCell, kCell);
+    for (uint16_t c : codes) glyphs_.push_back(f.FT_Get_Char_Index(face_, SjisCharToUnicode(c)));
+  }
+  ~FreeTypeAlone() {
+    const FontCalls& f = *FontLibraries();
+    if (face_) f.FT_Done_Face(face_);
+    f.FT_Done_FreeType(library_);
+  }
+  bool Ok() const { return face_ != nullptr; }
+  void Glyph(int i) {
+    const FontCalls& f = *FontLibraries();
+    f.FT_Load_Glyph(face_, glyphs_[static_cast<size_t>(i) % glyphs_.size()],
+                    FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING);
+    f.FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_NORMAL);
+    benchmark::DoNotOptimize(face_->glyph->bitmap.buffer);
+  }
+
+ private:
+  FT_Library library_ = nullptr;
+  FT_Face face_ = nullptr;
+  std::vector<FT_UInt> glyphs_;
+};
+
+void PrintPaired(const char* what, const Paired& p) {
+  std::printf("%s: %.2f us against %.2f us; ratio %.2f [%.2f - %.2f]\n", what, p.a, p.b, p.ratio,
+              p.low, p.high);
 }
 
-// A half-width pair against a full-width character, in this run: the best
-// of five alternating rounds of each.
-void PairSummary() {
-  for (bool cold : {true, false}) {
-    double full = 1e9, pair = 1e9;
-    for (int round = 0; round < 5; ++round) {
-      full = std::min(full, CellMicros(Codes(), cold));
-      pair = std::min(pair, CellMicros(PairCodes(), cold));
-    }
-    std::printf("%s cell: full-width character %.2f us, half-width pair %.2f us; ratio pair/full %.2f\n",
-                cold ? "uncached" : "cached", full, pair, pair / full);
-  }
+void Summary() {
+  PageDrawer page;
+  FreeTypeAlone ft(Codes());
+  if (ft.Ok())
+    PrintPaired("uncached page glyph / FreeType's load + render at 26 px",
+                PairedRounds(21, 1000, [&](int i) { page.Cell(Codes(), true, i); },
+                             [&](int i) { ft.Glyph(i); }));
+  for (bool cold : {true, false})
+    PrintPaired(cold ? "uncached cell, half-width pair / full-width character"
+                     : "cached cell, half-width pair / full-width character",
+                PairedRounds(21, cold ? 1000 : 20000,
+                             [&](int i) { page.Cell(PairCodes(), cold, i); },
+                             [&](int i) { page.Cell(Codes(), cold, i); }));
 }
 
 }  // namespace
@@ -210,6 +272,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
-  PairSummary();
+  Summary();
   return 0;
 }

@@ -7,6 +7,10 @@
 #include "platform/lazylibs.h"
 #include FT_TRUETYPE_TAGS_H
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -227,20 +231,43 @@ std::string MatchFamily(const std::string& utf8Family, bool substitute = false) 
   return file;
 }
 
-// Adds a white-on-black bitmap into the scratch at (x, y), keeping the
-// brighter pixel where they overlap.
-void AddBitmap(const FT_Bitmap& bm, int x, int y, uint8_t* scratch, int sw, int sh) {
-  for (unsigned r = 0; r < bm.rows; ++r) {
-    int ty = y + static_cast<int>(r);
-    if (ty < 0 || ty >= sh) continue;
-    const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch;
-    uint8_t* dst = scratch + static_cast<ptrdiff_t>(ty) * sw;
-    for (unsigned c = 0; c < bm.width; ++c) {
-      int tx = x + static_cast<int>(c);
-      if (tx < 0 || tx >= sw) continue;
-      dst[tx] = std::max(dst[tx], src[c]);
-    }
+// Columns [c0, c1) of one row of a w-pixel bitmap added into dst, keeping
+// the brighter pixel; with `twice` each column also takes the pixel left of
+// it (the bitmap drawn again one pixel to the right), so a row may reach
+// column w.
+void AddRow(uint8_t* dst, const uint8_t* src, int c0, int c1, int w, bool twice) {
+  auto pixel = [&](int c) {
+    uint8_t v = c < w ? src[c] : 0;
+    if (twice && c > 0) v = std::max(v, src[c - 1]);
+    return v;
+  };
+  int c = c0;
+#ifdef __SSE2__
+  // Sixteen columns a step where both reads stay inside the bitmap row.
+  const int lo = std::max(c0, twice ? 1 : 0), hi = std::min(c1, w);
+  for (; c < lo; ++c) dst[c] = std::max(dst[c], pixel(c));
+  for (; c + 16 <= hi; c += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + c));
+    if (twice) v = _mm_max_epu8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + c - 1)));
+    __m128i* d = reinterpret_cast<__m128i*>(dst + c);
+    _mm_storeu_si128(d, _mm_max_epu8(_mm_loadu_si128(d), v));
   }
+#endif
+  for (; c < c1; ++c) dst[c] = std::max(dst[c], pixel(c));
+}
+
+// Adds a white-on-black bitmap into the scratch at (x, y), keeping the
+// brighter pixel where they overlap; with `twice` also one pixel to the
+// right (the double draw of bold text), in the same pass.
+void AddBitmap(const FT_Bitmap& bm, int x, int y, bool twice, uint8_t* scratch, int sw, int sh) {
+  const int w = static_cast<int>(bm.width);
+  if (w == 0) return;
+  const int c0 = std::max(0, -x), c1 = std::min(w + (twice ? 1 : 0), sw - x);
+  const int r0 = std::max(0, -y), r1 = std::min(static_cast<int>(bm.rows), sh - y);
+  if (c0 >= c1) return;
+  for (int r = r0; r < r1; ++r)
+    AddRow(scratch + static_cast<ptrdiff_t>(y + r) * sw + x,
+           bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch, c0, c1, w, twice);
 }
 
 }  // namespace
@@ -343,8 +370,7 @@ bool AddChar(const FontRequest& font, uint32_t unicode, int shiftX, bool half, b
   if (font.bold) Fonts().FT_GlyphSlot_Embolden(slot);
   if (Fonts().FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return false;
   int x = originX + slot->bitmap_left, y = baseline - slot->bitmap_top;
-  AddBitmap(slot->bitmap, x, y, scratch, sw, sh);
-  if (doubleDraw) AddBitmap(slot->bitmap, x + 1, y, scratch, sw, sh);
+  AddBitmap(slot->bitmap, x, y, doubleDraw, scratch, sw, sh);
   return true;
 }
 
@@ -369,16 +395,35 @@ bool RenderChar(const FontRequest& font, uint16_t code, bool doubleDraw, uint8_t
 }
 
 void ReduceGlyph(const uint8_t* scratch, int stride, int cw, int ch, uint8_t* out) {
+  // Per row of the cell: the 1-2-1 sums down the three scratch rows, then
+  // across each three columns of them.
+  const int w = std::min(cw, limits::kGlyphCellMax), n = 3 * w;
+  uint16_t down[3 * limits::kGlyphCellMax];
   for (int j = 0; j < ch; ++j) {
     const uint8_t* r0 = scratch + static_cast<ptrdiff_t>(3 * j) * stride;
     const uint8_t* r1 = r0 + stride;
     const uint8_t* r2 = r1 + stride;
+    int c = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; c + 16 <= n; c += 16) {
+      auto load = [&](const uint8_t* r) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + c)); };
+      const __m128i a = load(r0), b = load(r1), e = load(r2);
+      const __m128i lo = _mm_add_epi16(
+          _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(e, zero)),
+          _mm_slli_epi16(_mm_unpacklo_epi8(b, zero), 1));
+      const __m128i hi = _mm_add_epi16(
+          _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(e, zero)),
+          _mm_slli_epi16(_mm_unpackhi_epi8(b, zero), 1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(down + c), lo);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(down + c + 8), hi);
+    }
+#endif
+    for (; c < n; ++c) down[c] = static_cast<uint16_t>(r0[c] + 2 * r1[c] + r2[c]);
     uint8_t* o = out + static_cast<ptrdiff_t>(j) * cw;
-    for (int i = 0; i < cw; ++i) {
-      int c = 3 * i;
-      int sum = r0[c] + 2 * r0[c + 1] + r0[c + 2] + 2 * r1[c] + 4 * r1[c + 1] + 2 * r1[c + 2] +
-                r2[c] + 2 * r2[c + 1] + r2[c + 2];
-      o[i] = static_cast<uint8_t>(sum / 16);
+    for (int i = 0; i < w; ++i) {
+      const uint16_t* d = down + 3 * i;
+      o[i] = static_cast<uint8_t>((d[0] + 2 * d[1] + d[2]) / 16);
     }
   }
 }

@@ -7,7 +7,8 @@
 //
 // STEPS is a list of ["wait", ms] | ["click", x, y] | ["rclick", x, y] |
 // ["move", x, y] | ["key", "F11"] | ["shot", "name"] | ["eval", "js", "name"] |
-// ["reload"] (the page again, once it has loaded)
+// ["reload"] (the page again, once it has loaded) | ["ime", "text"] (the input
+// method composing) | ["insert", "text"] (text the input method commits)
 // (x, y picture pixels; "eval" writes its value to OUTDIR/name.json).
 import { writeFileSync } from "node:fs";
 
@@ -83,6 +84,8 @@ for (const step of steps) {
   const [verb, a, b] = step;
   if (verb === "wait") await sleep(a);
   else if (verb === "reload") await load();
+  else if (verb === "ime") await send("Input.imeSetComposition", { text: a, selectionStart: a.length, selectionEnd: a.length });
+  else if (verb === "insert") await send("Input.insertText", { text: a });
   else if (verb === "move") { const [x, y] = await toPage(a, b); await mouse("mouseMoved", x, y); }
   else if (verb === "click" || verb === "rclick") {
     const [x, y] = await toPage(a, b);

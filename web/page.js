@@ -141,6 +141,40 @@
   new ResizeObserver(fit).observe($("stage"));
   new MutationObserver(fit).observe(canvas, { attributes: true, attributeFilter: ["width", "height"] });
 
+  // The browser's input method types into a hidden text input laid over the
+  // engine's edit field while one shows; its text goes to the engine as the
+  // window's text events. Keys that only serve the input method (composing,
+  // confirming) stay away from the engine.
+  const ime = document.createElement("input");
+  ime.setAttribute("aria-label", "文字入力");
+  ime.style.cssText = "position: absolute; opacity: 0; border: 0; padding: 0; pointer-events: none;";
+  document.body.appendChild(ime);
+  let imeOn = false;
+  const typed = (text, composing) => Module.ccall("miravel_web_text", null, ["string", "number"], [text, composing]);
+  function textInput(on, x, y, w, h) {
+    if (!on) {
+      if (imeOn) { imeOn = false; ime.blur(); canvas.focus(); }
+      return;
+    }
+    const r = canvas.getBoundingClientRect(), k = r.width / canvas.width;
+    Object.assign(ime.style, { left: r.left + x * k + "px", top: r.top + y * k + "px",
+                               width: Math.max(1, w * k) + "px", height: Math.max(1, h * k) + "px" });
+    if (!imeOn) { imeOn = true; ime.value = ""; ime.focus(); }
+  }
+  ime.addEventListener("compositionupdate", (e) => typed(e.data || "", 1));
+  ime.addEventListener("compositionend", (e) => {
+    typed("", 1);
+    if (e.data) typed(e.data, 0);
+    ime.value = "";
+  });
+  ime.addEventListener("input", (e) => {
+    if (e.isComposing) return;
+    if (e.inputType === "insertText" && e.data) typed(e.data, 0);
+    ime.value = "";
+  });
+  ime.addEventListener("keypress", (e) => e.stopPropagation());
+  ime.addEventListener("keydown", (e) => { if (e.isComposing || e.keyCode === 229) e.stopPropagation(); });
+
   // Browsers start sound only after the player's first click or key.
   function resumeSound() {
     const ctx = Module.SDL2 && Module.SDL2.audioContext;
@@ -177,6 +211,7 @@
 
     window.Module = {
       canvas,
+      miravelTextInput: textInput,
       arguments: args,
       print: (text) => console.log(text),
       printErr: (text) => {

@@ -101,19 +101,23 @@ TEST(Check, ReportsOneFaultOfEachKind) {
           "0.txt:12: error: label *nowhere is jumped to but not defined",
           "0.txt:14: error: label *gone is jumped to but not defined",
           "0.txt:15: error: unknown command \"frobnicate\"",
+          "0.txt:15: warning: no jump reaches this line: it follows `select` and no label stands between them",
           "0.txt:16: error: command numalias belongs in the define block (between *define and game)",
           "0.txt:18: error: label *twice is defined twice (first at 0.txt:17)",
           "0.txt:19: error: this line begins with an ASCII letter, so it is read as the command \"hello\", "
           "not shown as text: begin it with another character, or show it with puttext",
           "1.txt:1: error: \"s\" pairs with the first byte of \"」\" after it (text is taken two bytes "
           "at a time), so the rest of the line is garbled: put a space after \"s\"",
+          "1.txt:1: warning: no jump reaches this line: it follows `end` and no label stands between them",
           "1.txt:2: error: \"#\" in text begins a colour (#rrggbb), and here no six hexadecimal digits "
           "follow, so the game stops with a colour error: write the full-width ＃ instead",
           "1.txt:4: error: \"s\" pairs with the click wait \"@\" after it (text is taken two bytes at a "
           "time), so it is drawn instead of working: put a space after \"s\"",
           "1.txt:6: error: \"c\" pairs with the \")\" that ends the ruby after it (text is taken two "
-          "bytes at a time), so it is drawn instead of working: put a space after \"c\""));
-  EXPECT_THAT(c.err, HasSubstr("17 faults, 0 warnings"));
+          "bytes at a time), so it is drawn instead of working: put a space after \"c\"",
+          "1.txt:6: error: the script runs off its end after this line, where the engine stops with "
+          "\"ファイルの終端に達しました。\": end it with end, goto or return"));
+  EXPECT_THAT(c.err, HasSubstr("18 faults, 2 warnings")) << c.out;
 
   // With `mra` the archive's picture is found; the rest stays.
   std::string fixed = kFaulty;
@@ -121,7 +125,7 @@ TEST(Check, ReportsOneFaultOfEachKind) {
   dir.Write("0.txt", Utf8ToSjis(fixed));
   Checked d = Check({dir.path()});
   EXPECT_EQ(d.out.find("packed.bmp"), std::string::npos) << d.out;
-  EXPECT_EQ(Lines(d.out).size(), 16u);
+  EXPECT_EQ(Lines(d.out).size(), 19u);
 }
 
 TEST(Check, CleanScriptsAndTheJsonForm) {
@@ -246,9 +250,11 @@ TEST(Check, FileArgumentsByTheRowsKinds) {
 // "*start", then its lines (the first on line 5 when the define block holds
 // one line), then "end".
 TEST(Check, StatementsAreReadByTheirRows) {
+  std::string kana120;
+  for (int i = 0; i < 120; ++i) kana120 += "あ";
   struct Case {
     const char* define;
-    const char* game;
+    std::string game;
     int line;
     const char* says;
   } cases[] = {
@@ -274,6 +280,16 @@ TEST(Check, StatementsAreReadByTheirRows) {
       {"numalias one,1\nnumalias one,2", "", 3, "numalias: the alias cannot be defined: the engine says "
                                                 "\"数字エイリアスoneが二重定義されています。\""},
       {"", "csel \"a\",*start,\"b\",*nowhere", 4, "label *nowhere is jumped to but not defined"},
+      // the flow
+      {"", "for %1 = 1 to 3\nwait 1", 4, "for without a next"},
+      {"", "wait 1\nnext", 5, "next without a for"},
+      {"", "gosub *a\ngosub *b\nend\n*a\nwait 1\n*b\nreturn", 8,
+       "the routine *a does not end in return: it runs on into *b"},
+      {"defsub sc", "sc\ngosub *b\nend\n*sc\nwait 1\n*b\nreturn", 9,
+       "the routine *sc does not end in return: it runs on into *b"},
+      {"", "setwindow 40,320,22,4,24,24,2,6,20,1,1,#203050,20,310,619,459\n「" + kana120 + "」\\", 5,
+       "this text needs room for 122 characters before its page ends, and the text window (setwindow "
+       "at 0.txt:4) holds 88 (22 x 4)"},
   };
   for (const Case& k : cases) {
     TempDir dir;
@@ -283,7 +299,7 @@ TEST(Check, StatementsAreReadByTheirRows) {
     Checked c = Check({dir.path()});
     EXPECT_EQ(c.status, 1) << script;
     EXPECT_THAT(c.out, HasSubstr("0.txt:" + std::to_string(k.line) + ": error: " + k.says)) << script << c.out;
-    EXPECT_EQ(Lines(c.out).size(), 1u) << script << c.out;
+    EXPECT_EQ(c.out.find("error:", c.out.find("error:") + 1), std::string::npos) << script << c.out;
   }
 }
 
@@ -306,6 +322,32 @@ TEST(Check, UserCommandsByTheirGetparam) {
                           "the engine says \"コンマが必要なところにコンマが有りません。\"",
                           HasSubstr("0.txt:8: error: showchar: argument 1 should be a string")))
       << c.out;
+}
+
+// Warnings leave the exit status at 0, unless --strict.
+TEST(Check, WarningsAndStrict) {
+  TempDir dir;
+  dir.Write("0.txt", "*define\ngame\n*start\n"
+                     "bg \"Art\\Room.BMP\",1\n"  // 4 the file is art/room.bmp
+                     "goto *next\n"
+                     "wait 1\n"                    // 6 after a goto
+                     "*unused\n"                   // 7
+                     "*next\n"
+                     "end\n");
+  dir.Write("art/room.bmp", "BM");
+  dir.Write("mrscene.dat", "x");  // an old scrambled script, which the text one wins over
+  const std::vector<std::string> expected = {
+      "0.txt:1: warning: mrscene.dat stands beside the text script, which the engine reads instead of "
+      "it: remove the leftover text files (or mrscene.dat, if it is the old one)",
+      "0.txt:4: warning: picture \"Art/Room.BMP\" is the file \"art/room.bmp\": the case differs, which "
+      "the engine overlooks but a copy of the game on a system that does not (a web server) will not",
+      "0.txt:6: warning: no jump reaches this line: it follows `goto` and no label stands between them",
+      "0.txt:7: warning: label *unused is never jumped to"};
+  Checked c = Check({dir.path()});
+  EXPECT_EQ(c.status, 0);
+  EXPECT_EQ(Lines(c.out), expected) << c.out;
+  EXPECT_THAT(c.err, HasSubstr("0 faults, 4 warnings"));
+  EXPECT_EQ(Check({"--strict", dir.path()}).status, 1);
 }
 
 }  // namespace mrv::test

@@ -402,8 +402,27 @@ class Checker {
   const std::vector<Finding>& findings() const { return findings_; }
 
  private:
+  struct TextMeasure {
+    int cells = 0;       // characters drawn
+    int longest = 0;     // the most cells between two page waits
+    int words = 0;       // words of ASCII letters
+    bool known = true;   // no variable's text in it
+  };
+  // A place the flow checks look at, in script order.
+  struct Event {
+    enum Kind { Label, Statement, Text } kind;
+    int32_t at;
+    std::string name;  // a label's (lower case, "~" for a tilde) or a command's
+    bool guarded;      // a statement the condition before it on its line guards
+  };
+  struct Window {
+    int columns, rows;
+    int32_t at;  // the setwindow statement
+  };
+
   // --- positions and reports ---
-  void Report(int32_t at, const std::string& message);
+  void Report(int32_t at, const std::string& message, bool warning = false);
+  void Warn(int32_t at, const std::string& message) { Report(at, message, true); }
   std::string FileName(int slot) const;
   char At(int32_t p) const { return p >= 0 && p < e_.script.length ? s_[static_cast<size_t>(p)] : '\0'; }
   int32_t LineEnd(int32_t p) const {
@@ -427,14 +446,18 @@ class Checker {
   const SyntaxNode& UserSyntax(const std::string& name);
   void NoteGetparam(const std::vector<ReadArgument>& reads);
   std::optional<std::string> Literal(const ReadArgument& r);
-  void CheckLabelAt(int32_t at);
+  std::string LowerLabelAt(int32_t at);
+  std::string CheckLabelAt(int32_t at);
+  void CheckFit(int32_t at, const TextMeasure& m);
+  void NoteWindow(int32_t at, const std::vector<ReadArgument>& reads);
+  void CheckFlow();
   void CheckFileArgument(const ReadArgument& r, ArgKind kind);
   void CheckFile(int32_t at, const std::string& sjisName, const char* what);
   void CheckPictureTag(int32_t at, const std::string& tag);
   std::vector<std::string> LabelNames() const;
   std::vector<std::string> CommandNames() const;
   bool LooksLikeText(int32_t p) const;
-  void CheckTextLine(int32_t p);
+  TextMeasure CheckTextLine(int32_t p);
 
   Engine& e_;
   const std::string& s_;
@@ -465,6 +488,23 @@ class Checker {
   std::map<std::string, std::pair<std::unique_ptr<std::string>, SyntaxNode>> userSyntax_;
   std::map<const CommandEntry*, SyntaxNode> rowSyntax_;
   bool statementAfter_ = false;          // the last command's row ends in a statement
+  std::vector<Event> events_;
+  std::set<std::string> routineEntries_;  // labels gosub and its kind and user commands enter
+  std::optional<Window> window_;          // the text window where the walk stands, when known
+  std::optional<Window> firstWindow_;
+  bool windowsAgree_ = true;              // every setwindow gives the same size in numbers
+
+ public:
+  // What --stats prints.
+  struct Stats {
+    int lines = 0, textLines = 0, characters = 0, words = 0, labels = 0, choices = 0, choiceItems = 0,
+        userCommands = 0;
+    std::set<std::string> pictures, sounds;
+  };
+  const Stats& stats() const { return stats_; }
+
+ private:
+  Stats stats_;
 };
 
 const SyntaxNode& Checker::Syntax(const CommandEntry& c) {
@@ -504,11 +544,11 @@ std::vector<std::string> Checker::CommandNames() const {
   return names;
 }
 
-void Checker::Report(int32_t at, const std::string& message) {
+void Checker::Report(int32_t at, const std::string& message, bool warning) {
   if (collecting_) return;
   int slot = 0, line = 1;
   LocateLine(e_, at, &slot, &line);
-  findings_.push_back({FileName(slot), line, message});
+  findings_.push_back({FileName(slot), line, message, warning});
 }
 
 std::string Checker::FileName(int slot) const {
@@ -550,6 +590,11 @@ void Checker::ScanLabels() {
     }
     p = LineEnd(p);
   }
+  if (e_.script.fromPlainText)
+    for (const char* scrambled : {"mrscene.dat", "mrscene.zat"})
+      if (!res::ResolvePath(e_, scrambled).empty())
+        Warn(0, Format("%s stands beside the text script, which the engine reads instead of it: remove "
+                       "the leftover text files (or %s, if it is the old one)", scrambled, scrambled));
   if (!e_.labels.Find("define")) Report(0, "the script has no *define label, where the engine starts");
   if (!e_.labels.Find("start")) Report(0, "the script has no *start label, where the game begins");
 }
@@ -625,8 +670,18 @@ bool Checker::LooksLikeText(int32_t p) const {
 // single-byte character pairs with the byte after it, so a wait, a "/", a
 // ruby's ")" or a two-byte character right after an odd run of them is
 // swallowed (reported
-// once a line); and a "#" that is no colour stops the game there.
-void Checker::CheckTextLine(int32_t p) {
+// once a line); and a "#" that is no colour stops the game there. Measures
+// the line on the way: its cells, the most of them between page waits, and
+// its words of ASCII letters.
+Checker::TextMeasure Checker::CheckTextLine(int32_t p) {
+  TextMeasure m;
+  int run = 0;
+  bool inRubyText = false;  // after the "/" of a ruby: drawn small, above
+  auto cell = [&] {
+    if (inRubyText) return;
+    ++m.cells;
+    m.longest = std::max(m.longest, ++run);
+  };
   const int32_t end = LineEnd(p);
   auto isHex = [](char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); };
   auto skipDigits = [&](int32_t q) {
@@ -645,11 +700,14 @@ void Checker::CheckTextLine(int32_t p) {
     const char c = At(q);
     const auto u = static_cast<uint8_t>(c);
     if (IsSjisLead(u)) {
+      cell();
       q += 2;
     } else if (c == ' ' || c == '\t' || c == '\r' || c == '@' || c == '\\' || c == '/' || c == '(' ||
                c == ')' || c == '>') {
       if (c == '(') inRuby = true;
-      if (c == ')') inRuby = false;
+      if (c == ')') inRuby = inRubyText = false;
+      if (c == '/' && inRuby) inRubyText = true;
+      if (c == '\\') run = 0;
       ++q;
     } else if (c == '_') {
       q += At(q + 1) == '@' || At(q + 1) == '\\' ? 2 : 1;
@@ -665,6 +723,7 @@ void Checker::CheckTextLine(int32_t p) {
       ++q;
     } else if (c == '%' || c == '?' || c == '$') {
       pairing = pairing && c != '$';
+      m.known = false;  // as long as the variable's text
       q = skipReference(q + 1);
     } else if (c == '#') {
       int hex = 0;
@@ -672,12 +731,16 @@ void Checker::CheckTextLine(int32_t p) {
       if (hex < 6) {
         Report(q, "\"#\" in text begins a colour (#rrggbb), and here no six hexadecimal digits "
                   "follow, so the game stops with a colour error: write the full-width ＃ instead");
-        return;  // the line ends there when it runs
+        m.known = false;
+        return m;  // the line ends there when it runs
       }
       q += 7;
     } else {
       // A single-byte character: it and the next byte are one cell.
       const char next = q + 1 < end ? At(q + 1) : '\0';
+      cell();
+      if (IsLetter(c) && !IsLetter(At(q - 1))) ++m.words;
+      if (IsLetter(next) && !IsLetter(c)) ++m.words;
       const char* swallowed = next == '@'                ? "the click wait \"@\""
                               : next == '\\'             ? "the page wait \"\\\""
                               : next == '/' && inRuby    ? "the \"/\" that begins the ruby"
@@ -697,6 +760,7 @@ void Checker::CheckTextLine(int32_t p) {
       q += next == '\0' ? 1 : 2;
     }
   }
+  return m;
 }
 
 // The statements in script order, with the phase the position belongs to:
@@ -707,48 +771,170 @@ void Checker::WalkStatements() {
   phaseUnknown_ = false;
   currentRoutine_.clear();
   e_.vars.ClearAliases();  // the aliases are defined again as the walk meets them
-  bool guarded = false;    // the statement follows a condition on its line
+  events_.clear();
+  std::vector<int32_t> fors;   // the `for` statements open, innermost last
+  int32_t guardedUntil = -1;   // the rest of a line after a condition runs only when it holds
   int32_t p = 0;
   std::string name;
   while (At(p) != '\0') {
     if (p == defineStart_) define = true;
     char c = At(p);
-    if (c == '\t' || c == '\n' || c == ' ' || c == ':' || c == '~') {
+    if (c == '~') {
+      events_.push_back({Event::Label, p, "~", false});  // jumpf and jumpb land here
+      ++p;
+    } else if (c == '\t' || c == '\n' || c == ' ' || c == ':') {
       ++p;
     } else if (c == ';') {
       p = LineEnd(p);
     } else if (c == '*') {
+      const int32_t at = p;
       e_.cursor = p;
       ReadLabel(e_, &name);
       p = e_.cursor;
       AsciiLower(&name);
       if (!define) phaseUnknown_ = calledFromDefine_.count(name) != 0;
       if (userCommands_.count(name)) currentRoutine_ = name;
+      events_.push_back({Event::Label, at, name, false});
+      // A window set elsewhere may be the one a jump here comes with.
+      if (!windowsAgree_ && usedLabels_.count(name)) window_.reset();
     } else if (IsLetter(c)) {
       int32_t start = p;
       e_.cursor = p;
       ReadToken(e_, &name);
+      const bool guarded = start < guardedUntil;
       if (define && name == "game") {
         define = false;
         p = e_.cursor;
+        events_.push_back({Event::Statement, start, name, guarded});
         continue;
       }
       p = Command(start, define);
+      events_.push_back({Event::Statement, start, name, guarded});
       if (name == "return" && !guarded) currentRoutine_.clear();
-      guarded = statementAfter_;
+      if (statementAfter_) guardedUntil = LineEnd(p);
       statementAfter_ = false;
+      if (!collecting_ && name == "for") fors.push_back(start);
+      if (!collecting_ && name == "next") {
+        if (fors.empty()) Report(start, "next without a for: the engine stops here when it runs");
+        else fors.pop_back();
+      }
     } else {
       if (define && c != '[' && !collecting_)
         Report(p, "text in the define block: the define block may hold commands only");
-      if (!collecting_) CheckTextLine(p);
+      events_.push_back({Event::Text, p, {}, p < guardedUntil});
+      if (!collecting_) {
+        const TextMeasure m = CheckTextLine(p);
+        CheckFit(p, m);
+        stats_.textLines++;
+        stats_.characters += m.cells;
+        stats_.words += m.words;
+      }
       p = LineEnd(p);
     }
   }
+  for (int32_t at : fors) Report(at, "for without a next: the loop's statements run once and it is never closed");
+}
+
+// A text line against the window it prints in, when every setwindow on the
+// way there gives the window's size in numbers.
+void Checker::CheckFit(int32_t at, const TextMeasure& m) {
+  if (!window_ || !m.known) return;
+  const int room = window_->columns * window_->rows;
+  if (m.longest <= room) return;
+  int slot, line;
+  LocateLine(e_, window_->at, &slot, &line);
+  Report(at, Format("this text needs room for %d characters before its page ends, and the text window "
+                    "(setwindow at %s:%d) holds %d (%d x %d): the engine stops with \"文字が枠をはみ出して"
+                    "しまいました。\"; break it with \\ or make the window larger",
+                    m.longest, FileName(slot).c_str(), line, room, window_->columns, window_->rows));
+}
+
+// A setwindow statement: the window's size when its columns and rows are
+// written as numbers.
+void Checker::NoteWindow(int32_t at, const std::vector<ReadArgument>& reads) {
+  std::optional<Window> w;
+  auto number = [&](size_t i) -> std::optional<int> {
+    if (i >= reads.size()) return std::nullopt;
+    int v = 0;
+    int32_t q = reads[i].at;
+    if (!IsDigitChar(At(q))) return std::nullopt;
+    while (IsDigitChar(At(q))) v = v * 10 + (At(q++) - '0');
+    while (At(q) == ' ' || At(q) == '\t') ++q;
+    if (q != reads[i].end || v <= 0 || v > 1000) return std::nullopt;
+    return v;
+  };
+  if (auto columns = number(2), rows = number(3); columns && rows) w = Window{*columns, *rows, at};
+  if (collecting_) {
+    if (!w) windowsAgree_ = false;
+    else if (firstWindow_ && (firstWindow_->columns != w->columns || firstWindow_->rows != w->rows))
+      windowsAgree_ = false;
+    else if (!firstWindow_) firstWindow_ = w;
+  }
+  window_ = w;
+}
+
+// The flow: routines that do not end in return, code no jump reaches, the
+// end of the script reached, labels never jumped to.
+void Checker::CheckFlow() {
+  static const std::set<std::string> kEnds = {"return", "goto",  "end",  "reset", "select",
+                                              "csel",   "cselgoto", "tablegoto", "jumpb", "game"};
+  auto ends = [&](const Event& ev) { return ev.kind == Event::Statement && !ev.guarded && kEnds.count(ev.name); };
+  // Code after an end, before anything that can be jumped to.
+  for (size_t i = 0; i + 1 < events_.size(); ++i)
+    if (ends(events_[i]) && events_[i + 1].kind != Event::Label && events_[i].name != "game")
+      Warn(events_[i + 1].at, Format("no jump reaches this line: it follows `%s` and no label stands "
+                                     "between them", events_[i].name.c_str()));
+  // Routines that run on into the next.
+  bool endReported = false;
+  for (size_t i = 0; i < events_.size(); ++i) {
+    if (events_[i].kind != Event::Label || !routineEntries_.count(events_[i].name)) continue;
+    const std::string& routine = events_[i].name;
+    size_t j = i + 1, last = i;
+    for (; j < events_.size(); ++j) {
+      const Event& ev = events_[j];
+      if (ends(ev)) break;
+      if (ev.kind == Event::Label &&
+          (routineEntries_.count(ev.name) || ev.name == "start" || ev.name == "define")) break;
+      if (ev.kind != Event::Label) last = j;
+    }
+    if (j < events_.size() && ends(events_[j])) continue;
+    if (j == events_.size()) endReported = true;
+    Report(events_[last].at,
+           j == events_.size()
+               ? Format("the routine *%s does not end in return: it runs off the end of the script, "
+                        "where the engine stops with \"ファイルの終端に達しました。\"", SjisToUtf8(routine).c_str())
+               : Format("the routine *%s does not end in return: it runs on into *%s",
+                        SjisToUtf8(routine).c_str(), SjisToUtf8(events_[j].name).c_str()));
+  }
+  if (!endReported && !events_.empty() && !ends(events_.back()))
+    Report(events_.back().at, "the script runs off its end after this line, where the engine stops with "
+                              "\"ファイルの終端に達しました。\": end it with end, goto or return");
+  // Labels never jumped to.
+  for (const Event& ev : events_)
+    if (ev.kind == Event::Label && ev.name != "~" && !usedLabels_.count(ev.name) && ev.name != "define" &&
+        ev.name != "start" && ev.name != "customsel" && !userCommands_.count(ev.name))
+      Warn(ev.at, Format("label *%s is never jumped to", SjisToUtf8(ev.name).c_str()));
 }
 
 void Checker::CheckFile(int32_t at, const std::string& name, const char* what) {
   if (name.empty() || collecting_) return;
-  if (!res::ResolvePath(e_, name).empty()) return;
+  if (const std::string real = res::ResolvePath(e_, name); !real.empty()) {
+    // Found regardless of case: say so when the case differs.
+    std::string disk = SjisToUtf8(name);
+    std::replace(disk.begin(), disk.end(), '\\', '/');
+    while (disk.rfind("./", 0) == 0) disk.erase(0, 2);
+    if (real.size() > disk.size() && real[real.size() - disk.size() - 1] == '/') {
+      const std::string tail = real.substr(real.size() - disk.size());
+      std::string a = tail, b = disk;
+      AsciiLower(&a);
+      AsciiLower(&b);
+      if (tail != disk && a == b)
+        Warn(at, Format("%s \"%s\" is the file \"%s\": the case differs, which the engine overlooks "
+                        "but a copy of the game on a system that does not (a web server) will not",
+                        what, disk.c_str(), tail.c_str()));
+    }
+    return;
+  }
   res::ArchiveEntry entry;
   if (archivesExist_) {
     bool mode = e_.res.archiveMode;
@@ -783,15 +969,15 @@ void Checker::CheckPictureTag(int32_t at, const std::string& tag) {
 
 // The label a label argument names, when the text gives it (*name or a
 // string literal "*name"), checked against the script's labels.
-void Checker::CheckLabelAt(int32_t at) {
+std::string Checker::CheckLabelAt(int32_t at) {
   e_.cursor = at;
   std::string label;
   try {
     ReadLabel(e_, &label);
   } catch (const ScriptError&) {
-    return;  // (reported by the row's reading)
+    return {};  // (reported by the row's reading)
   }
-  if (label.empty()) return;  // a string variable: not known before the run
+  if (label.empty()) return {};  // a string variable: not known before the run
   std::string lower = label;
   AsciiLower(&lower);
   usedLabels_.insert(lower);
@@ -799,6 +985,20 @@ void Checker::CheckLabelAt(int32_t at) {
   if (!e_.labels.Find(lower))
     Report(at, Format("label *%s is jumped to but not defined%s", SjisToUtf8(label).c_str(),
                       DidYouMean(lower, LabelNames(), "*").c_str()));
+  return lower;
+}
+
+// The label name after the "*" at `at`, lower case.
+std::string Checker::LowerLabelAt(int32_t at) {
+  e_.cursor = at;
+  std::string label;
+  try {
+    ReadLabel(e_, &label);
+  } catch (const ScriptError&) {
+    return {};  // a name too long for the token reader
+  }
+  AsciiLower(&label);
+  return label;
 }
 
 // The text of a string argument that is one literal, or nothing.
@@ -943,9 +1143,22 @@ int32_t Checker::Command(int32_t p, bool define) {
     auto it = userRoutines_.find(name);
     if (it != userRoutines_.end()) routine = &it->second;
   }
+  static const std::set<std::string> kCalls = {"gosub", "selgosub", "textgosub", "pretextgosub",
+                                               "loadgosub", "rgosub"};
+  if (user) routineEntries_.insert(name);
+  if (!user && (builtin == "setwindow" || builtin == "setwindow3")) NoteWindow(start, reads);
   for (size_t i = 0; i < reads.size(); ++i) {
     const ReadArgument& r = reads[i];
-    if (r.kind == ArgKind::Label || (user && At(r.at) == '*')) CheckLabelAt(r.at);
+    if (r.kind == ArgKind::Label || (user && At(r.at) == '*')) {
+      const std::string label = CheckLabelAt(r.at);
+      if (!label.empty() && !user && kCalls.count(builtin)) routineEntries_.insert(label);
+    } else if (r.kind == ArgKind::Condition) {
+      // lchk *label: a label the condition names
+      for (int32_t q = r.at; q < r.end; ++q)
+        if (At(q) == '*' && IsLetter(At(q + 1))) usedLabels_.insert(LowerLabelAt(q));
+    } else if (At(r.at) == '"' && At(r.at + 1) == '*' && IsLetter(At(r.at + 2))) {
+      usedLabels_.insert(LowerLabelAt(r.at + 1));  // a label kept in a string, for a jump later
+    }
     if (collecting_) {
       // A string variable of a routine's getparam used as a file there.
       if (IsFileKind(r.kind) && At(r.at) == '$' && !currentRoutine_.empty()) {
@@ -979,7 +1192,9 @@ void Checker::Run() {
   }
   collecting_ = false;
   userSyntax_.clear();  // read again now that every routine's getparam is known
+  window_.reset();
   WalkStatements();
+  CheckFlow();
   if (archivesExist_ && !archivesOn_ && !archiveHintGiven_)
     Report(std::max(defineStart_, 0),
            "the game folder holds archives (arc.mra ...), but the engine reads them only after "

@@ -26,6 +26,11 @@ namespace mrv {
 void* X11WindowOf(SDL_Window* window);
 // False on an X server without a window manager (a bare Xvfb).
 bool HasWindowManager(SDL_Window* window);
+#ifdef __EMSCRIPTEN__
+// web_window.cpp: the page's hidden text input, which takes the input
+// method's text over the edit field at `r` (window pixels) while it shows.
+void ShowPageTextInput(bool on, const SDL_Rect& r);
+#endif
 // The desktop's dots an inch (96 when nothing says).
 float DisplayDpi(SDL_Window* window);
 
@@ -402,8 +407,15 @@ class SdlPlatform : public PosixPlatform {
       SDL_Rect r = ToWindow(edit_.x, edit_.y, edit_.width, edit_.height);
       SDL_SetTextInputRect(&r);
       SDL_StartTextInput();
+#ifdef __EMSCRIPTEN__
+      ShowPageTextInput(true, r);
     } else {
       composing_.clear();
+      ShowPageTextInput(false, SDL_Rect{});
+#else
+    } else {
+      composing_.clear();
+#endif
     }
     RefreshUi();
   }

@@ -37,7 +37,8 @@ const char kUsage[] =
     "\n"
     "Options:\n"
     "  --headless          no window or sound device; a virtual clock\n"
-    "  --events FILE       scripted input, one \"<ms> <verb> [args]\" a line (headless)\n"
+    "  --events FILE       scripted input, one \"<time> <verb> [args]\" a line (headless);\n"
+    "                      <time>: <ms>, +<ms>, or input (the game's next wait)\n"
     "  --dump FILE         at exit write the run's state as JSON\n"
     "  --screenshot FILE   at exit write what the window shows as PNG\n"
     "  --frames DIR        write every presented frame as PNG\n"
@@ -57,8 +58,9 @@ const char kUsage[] =
     "                      unless --strict), 1 faults found, 2 the game cannot be\n"
     "                      read; --stats adds the script's statistics\n"
     "  miravel new DIR     write a small working game to start from into DIR\n"
-    "  miravel-pack create|list|extract ...\n"
-    "                      make, list and unpack arc.mra archives\n"
+    "  miravel-pack create|list|extract|web|dist ...\n"
+    "                      make, list and unpack arc.mra archives; publish a game\n"
+    "                      for browsers, or as a folder players unpack and play\n"
     "  miravel-scramble pack|unpack ...\n"
     "                      write the script as one scrambled mrscene.dat/.zat file\n"
     "\n"
@@ -359,6 +361,7 @@ int main(int argc, char** argv) {
   }
 
   auto engine = std::make_unique<GameEngine>(*platform);
+  engine->keepLines = !o.dump.empty();
   // The installed demo belongs to the system, even where the player (root)
   // could write into it: its saves and settings go to the player's folder.
   if (fs::path(game) == InstalledDemo()) {

@@ -81,7 +81,7 @@ template <char op, From from>
 [[gnu::always_inline]] inline bool RunStore(Engine& e, const CommandRef& c) {
   int32_t v = from == From::Constant   ? c.b
               : from == From::Variable ? e.vars.num[c.b]
-              : from == From::Fast     ? RunFastPairCopy(e, c.value)
+              : from == From::Fast     ? RunPairOrElementForm(e, c.value)
                                        : RunNumberProgram(e, c.a);
   e.cursor = c.argsEnd;
   Combine(e, op, e.vars.num[c.var], v);
@@ -92,7 +92,7 @@ template <char op, From from>
 // A store of another operator (`op`: '*', '/' or 'm') with the fast form
 // `value` of its number, as the statement loop runs it.
 [[gnu::always_inline]] inline bool RunOtherStore(Engine& e, const CommandRef& c) {
-  const int32_t v = RunFastNumberCopy(e, c.value);
+  const int32_t v = RunFastForm(e, c.value);
   e.cursor = c.argsEnd;
   Combine(e, c.op, e.vars.num[c.var], v);
   if (e.vars.anyLimited) [[unlikely]] return detail::LimitsAfterStore(e);
@@ -104,7 +104,7 @@ template <char op, From from>
   int32_t* element = ElementOf(e, e.cache.arrays[static_cast<size_t>(c.a)]);
   // (An element changed by a pair with an element, ?a[i] = ?a[i] + n, is
   // the common case here.)
-  *element = c.value.fast == NumberProgram::Pair ? RunElementPairCopy(e, c.value) : RunFastNumberCopy(e, c.value);
+  *element = c.value.fast == NumberProgram::Pair ? RunElementPairForm(e, c.value) : RunFastForm(e, c.value);
   return true;
 }
 

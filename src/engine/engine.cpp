@@ -510,7 +510,7 @@ void RunStatements(Engine& e, bool definePhase) {
         textState.lineStart = e.cursor;
         AssembleLine(e, &line);
         hookJustRan = false;
-        e.printedLines.push_back(SjisToUtf8(line));
+        if (e.keepLines) e.printedLines.push_back(SjisToUtf8(line));
         text::PrintLine(e, line);
         if (e.systemResetRequested) ResetGame(e);
       }

@@ -172,7 +172,7 @@ static void CompileTablegoto(Engine& e, CommandRef& c);
 // keeps its position.
 static bool CompiledTablegoto(Engine& e, CommandRef& c) {
   StatementCache& cache = e.cache;
-  const int32_t n = RunFastNumberCopy(e, c.value);
+  const int32_t n = RunFastForm(e, c.value);
   const std::vector<int32_t>& table = cache.tables[static_cast<size_t>(c.b)];
   if (n >= 0 && static_cast<size_t>(n) < table.size() && table[static_cast<size_t>(n)] >= 0) {
     e.cursor = table[static_cast<size_t>(n)];

@@ -78,6 +78,16 @@ static pid_t Spawn(const std::vector<std::string>& argv, const std::string& fold
 #endif
 }
 
+bool RunProgramToEnd(const std::vector<std::string>& argv) {
+  const pid_t pid = Spawn(argv, "", environ);
+  if (!pid) return false;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 void PosixPlatform::Reap() {
   std::erase_if(children_, [](pid_t pid) {
     int status;

@@ -11,6 +11,10 @@
 
 namespace mrv {
 
+// Runs a program (a path, or a name along PATH) without a shell and waits
+// for it, for the authors' tools; true when it exits with status 0.
+bool RunProgramToEnd(const std::vector<std::string>& argv);
+
 class PosixPlatform : public Platform {
  public:
   ~PosixPlatform() override;

@@ -48,14 +48,14 @@ class Nesting {
 int32_t ReadNumberTermSlow(Engine& e, int32_t known);
 int32_t ReadNumberExprSlow(Engine& e, int32_t known);
 void TraceVariable(Engine& e, int n, int32_t v);
-int32_t RunBinary(Engine& e, const NumberProgram& p);
+int32_t RunBinaryProgram(Engine& e, const NumberProgram& p);
 
 // A number program that is a constant, one checked variable, or one
 // operator between two of them.
-inline int32_t RunFastNumber(Engine& e, const NumberProgram& p) {
+inline int32_t RunFastProgram(Engine& e, const NumberProgram& p) {
   e.cursor = p.end;
   if (p.fast == NumberProgram::Constant) return p.fastValue;
-  if (p.fast == NumberProgram::Binary) return RunBinary(e, p);
+  if (p.fast == NumberProgram::Binary) return RunBinaryProgram(e, p);
   int32_t v = e.vars.num[p.fastValue];
   if (e.trace) [[unlikely]] TraceVariable(e, p.fastValue, v);
   return v;
@@ -88,7 +88,7 @@ inline int32_t ReadNumberTerm(Engine& e) {
   int32_t known = e.cache.TermAt(e.cursor);
   if (known >= 0) {
     const NumberProgram& p = e.cache.programs[static_cast<size_t>(known)];
-    if (p.fast != NumberProgram::None && !(p.viaAlias && e.trace)) return detail::RunFastNumber(e, p);
+    if (p.fast != NumberProgram::None && !(p.viaAlias && e.trace)) return detail::RunFastProgram(e, p);
   }
   return detail::ReadNumberTermSlow(e, known);
 }
@@ -98,7 +98,7 @@ inline int32_t ReadNumberExpr(Engine& e) {
   int32_t known = e.cache.ExprAt(e.cursor);
   if (known >= 0) {
     const NumberProgram& p = e.cache.programs[static_cast<size_t>(known)];
-    if (p.fast != NumberProgram::None && !(p.viaAlias && e.trace)) return detail::RunFastNumber(e, p);
+    if (p.fast != NumberProgram::None && !(p.viaAlias && e.trace)) return detail::RunFastProgram(e, p);
   }
   return detail::ReadNumberExprSlow(e, known);
 }

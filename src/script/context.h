@@ -188,6 +188,7 @@ struct Engine : ScriptSettings {
   PluginLibraryCache plugins;
 
   // --- what the run showed (for the automation dump) --------------------------------
+  bool keepLines = false;                 // keep the two lists below (only a dump asks)
   std::vector<std::string> printedLines;  // assembled text lines, UTF-8, in order
   std::vector<std::string> shownLines;    // the same lines as the player saw them: the characters
                                           // drawn (ruby as its base text), UTF-8

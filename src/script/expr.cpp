@@ -150,7 +150,7 @@ class KeptSizes {
 };
 
 // Runs a recorded term: the same reads and checks, without the text.
-static int32_t RunTerm(Engine& e, int32_t code) {
+static int32_t RunTermCode(Engine& e, int32_t code) {
   const TermCode t = e.cache.terms[static_cast<size_t>(code)];
   switch (t.kind) {
     case TermCode::Const:
@@ -162,11 +162,11 @@ static int32_t RunTerm(Engine& e, int32_t code) {
     }
     case TermCode::Var: {
       int32_t v = e.vars.num[t.value];
-      TraceVariable(e, t.value, v);
+      if (e.trace) [[unlikely]] TraceVariable(e, t.value, v);
       return v;
     }
     case TermCode::VarOf: {
-      int32_t n = RunTerm(e, t.sub);
+      int32_t n = RunTermCode(e, t.sub);
       if (static_cast<uint32_t>(n) >= static_cast<uint32_t>(limits::kVariables)) {
         e.cursor = t.pos;
         VariableNumberError(e, n);
@@ -215,7 +215,7 @@ int32_t detail::ReadNumberTermSlow(Engine& e, int32_t known) {
   StatementCache& cache = e.cache;
   if (known >= 0) {
     int32_t end = cache.programs[static_cast<size_t>(known)].end;
-    int32_t v = RunTerm(e, cache.programs[static_cast<size_t>(known)].root);
+    int32_t v = RunTermCode(e, cache.programs[static_cast<size_t>(known)].root);
     e.cursor = end;
     return v;
   }
@@ -294,7 +294,7 @@ using detail::Apply;
 // Evaluates a postfix order; `value(k)` gives operand k. The cursor is at
 // the end of the expression, where errors are reported.
 template <typename Value>
-static int32_t EvaluateWith(Engine& e, const PostfixItem* items, int32_t count, Value value) {
+static int32_t RunPostfix(Engine& e, const PostfixItem* items, int32_t count, Value value) {
   constexpr int32_t kLocal = 64;
   int32_t local[kLocal];
   std::vector<int32_t> heap;
@@ -312,17 +312,13 @@ static int32_t EvaluateWith(Engine& e, const PostfixItem* items, int32_t count, 
     }
     if (depth < 2) ExpressionError(e);
     --depth;
-    stack[depth - 1] = Apply(e, it.op, stack[depth - 1], stack[depth]);
+    stack[depth - 1] = Apply<true>(e, it.op, stack[depth - 1], stack[depth]);
   }
   if (depth != 1) ExpressionError(e);
   return stack[0];
 }
 
-static int32_t Evaluate(Engine& e, const PostfixItem* items, int32_t count, const int32_t* values) {
-  return EvaluateWith(e, items, count, [values](int32_t k) { return values[k]; });
-}
-
-int32_t detail::RunBinary(Engine& e, const NumberProgram& p) {
+int32_t detail::RunBinaryProgram(Engine& e, const NumberProgram& p) {
   int32_t a = p.fastValue, b = p.fastRight;
   if (p.left == Operand::Var) {
     a = e.vars.num[a];
@@ -332,7 +328,7 @@ int32_t detail::RunBinary(Engine& e, const NumberProgram& p) {
     b = e.vars.num[b];
     if (e.trace) [[unlikely]] TraceVariable(e, p.fastRight, b);
   }
-  return Apply(e, p.binaryOp, a, b);
+  return Apply<true>(e, p.binaryOp, a, b);
 }
 
 // "mod" (any case) followed by a space, tab or line feed.
@@ -398,7 +394,8 @@ static int32_t ReadExprRecorded(Engine& e, NumberProgram* p) {
   std::vector<PostfixItem> order;
   size_t i = 0;
   Order(e, tokens, &i, false, &order);
-  int32_t v = Evaluate(e, order.data(), static_cast<int32_t>(order.size()), values.data());
+  int32_t v = RunPostfix(e, order.data(), static_cast<int32_t>(order.size()),
+                           [&values](int32_t k) { return values[static_cast<size_t>(k)]; });
 
   p->end = e.cursor;
   bool literal = true;
@@ -486,7 +483,7 @@ static int32_t ReadExprRecorded(Engine& e, NumberProgram* p) {
   return v;
 }
 
-int32_t detail::RunFlat(Engine& e, const NumberProgram& p) {
+int32_t detail::RunFlatProgram(Engine& e, const NumberProgram& p) {
   e.cursor = p.end;
   // A kept expression was read without an error: its order is sound.
   const FlatItem* item = e.cache.flat.data() + p.flatBegin;
@@ -495,7 +492,7 @@ int32_t detail::RunFlat(Engine& e, const NumberProgram& p) {
     int32_t v = value(item);
     for (int32_t k = 1; k < p.flatCount; ++k) {
       ++item;
-      v = ApplyFast(e, item->op, v, value(item));
+      v = Apply<false>(e, item->op, v, value(item));
     }
     return v;
   }
@@ -506,32 +503,20 @@ int32_t detail::RunFlat(Engine& e, const NumberProgram& p) {
       stack[depth++] = value(item);
     } else {
       --depth;
-      stack[depth - 1] = Apply(e, item->op, stack[depth - 1], stack[depth]);
+      stack[depth - 1] = Apply<true>(e, item->op, stack[depth - 1], stack[depth]);
     }
   }
   return stack[0];
 }
 
-// A term of a pair: the common kinds at once, the others as RunTerm runs
-// them.
-static inline int32_t PairTerm(Engine& e, int32_t code) {
-  const TermCode t = e.cache.terms[static_cast<size_t>(code)];
-  if (!e.trace) {
-    if (t.kind == TermCode::Const) return t.value;
-    if (t.kind == TermCode::Var) return e.vars.num[t.value];
-    if (t.kind == TermCode::Array && t.sub >= 0) return *ElementOf(e, e.cache.arrays[static_cast<size_t>(t.sub)]);
-  }
-  return RunTerm(e, code);
-}
-
-int32_t detail::RunPair(Engine& e, int32_t program) {
+int32_t detail::RunPairProgram(Engine& e, int32_t program) {
   StatementCache& cache = e.cache;
   const size_t first = static_cast<size_t>(cache.programs[static_cast<size_t>(program)].operandBegin);
-  const int32_t a = PairTerm(e, cache.operands[first]);
-  const int32_t b = PairTerm(e, cache.operands[first + 1]);
+  const int32_t a = RunTermCode(e, cache.operands[first]);
+  const int32_t b = RunTermCode(e, cache.operands[first + 1]);
   const NumberProgram& p = cache.programs[static_cast<size_t>(program)];
   e.cursor = p.end;
-  return Apply(e, p.binaryOp, a, b);
+  return Apply<true>(e, p.binaryOp, a, b);
 }
 
 // An expression not seen at this offset before, or one that is not fast.
@@ -540,15 +525,15 @@ int32_t detail::ReadNumberExprSlow(Engine& e, int32_t known) {
   if (known >= 0 && !e.trace && cache.programs[static_cast<size_t>(known)].plain) {
     // Operands that cannot fail, each read when the walk needs it.
     const NumberProgram& p = cache.programs[static_cast<size_t>(known)];
-    if (p.flatCount) return RunFlat(e, p);
+    if (p.flatCount) return RunFlatProgram(e, p);
     e.cursor = p.end;
     const int32_t* operands = cache.operands.data() + p.operandBegin;
-    return EvaluateWith(e, cache.postfix.data() + p.postfixBegin, p.postfixCount,
-                    [&e, operands](int32_t k) { return RunTerm(e, operands[k]); });
+    return RunPostfix(e, cache.postfix.data() + p.postfixBegin, p.postfixCount,
+                    [&e, operands](int32_t k) { return RunTermCode(e, operands[k]); });
   }
   if (known >= 0) {
     // The operands first, in reading order, then the operators.
-    if (cache.programs[static_cast<size_t>(known)].pair) return RunPair(e, known);
+    if (cache.programs[static_cast<size_t>(known)].pair) return RunPairProgram(e, known);
     const NumberProgram p = cache.programs[static_cast<size_t>(known)];
     constexpr int32_t kLocal = 16;
     int32_t local[kLocal];
@@ -559,9 +544,10 @@ int32_t detail::ReadNumberExprSlow(Engine& e, int32_t known) {
       values = heap.data();
     }
     for (int32_t k = 0; k < p.operandCount; ++k)
-      values[k] = RunTerm(e, cache.operands[static_cast<size_t>(p.operandBegin + k)]);
+      values[k] = RunTermCode(e, cache.operands[static_cast<size_t>(p.operandBegin + k)]);
     e.cursor = p.end;
-    return Evaluate(e, cache.postfix.data() + p.postfixBegin, p.postfixCount, values);
+    return RunPostfix(e, cache.postfix.data() + p.postfixBegin, p.postfixCount,
+                        [values](int32_t k) { return values[k]; });
   }
   int32_t start = e.cursor;
   NumberProgram p;

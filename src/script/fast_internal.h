@@ -21,22 +21,26 @@ namespace detail {
 // A kept expression of two operands and the operator between them (the
 // program is looked up again after each operand: a term read afresh may keep
 // new readings).
-int32_t RunPair(Engine& e, int32_t program);
+int32_t RunPairProgram(Engine& e, int32_t program);
 // A kept flat expression (not traced).
-int32_t RunFlat(Engine& e, const NumberProgram& p);
+int32_t RunFlatProgram(Engine& e, const NumberProgram& p);
 }  // namespace detail
 
 // Runs a kept NumberProgram (the cursor ends after it).
 inline int32_t RunNumberProgram(Engine& e, int32_t program) {
   const NumberProgram& p = e.cache.programs[static_cast<size_t>(program)];
-  if (p.fast != NumberProgram::None && !(p.viaAlias && e.trace)) return detail::RunFastNumber(e, p);
-  if (p.pair) return detail::RunPair(e, program);
-  if (p.flatCount && !e.trace) return detail::RunFlat(e, p);
+  if (p.fast != NumberProgram::None && !(p.viaAlias && e.trace)) return detail::RunFastProgram(e, p);
+  if (p.pair) return detail::RunPairProgram(e, program);
+  if (p.flatCount && !e.trace) return detail::RunFlatProgram(e, p);
   return p.root >= 0 ? detail::ReadNumberTermSlow(e, program) : detail::ReadNumberExprSlow(e, program);
 }
 
 namespace detail {
-// An operator of an expression on its two values.
+// An operator of a number reading on its two values: the one operator
+// switch of every evaluator. A reading keeps only the five operators. An
+// evaluator that may run in a dry run (mayDryRun), which looks into no
+// value, gives 0 for a division by zero there.
+template <bool mayDryRun>
 [[gnu::always_inline]] inline int32_t Apply(Engine& e, char op, int32_t a, int32_t b) {
   switch (op) {
     case '+': return WrapAdd(a, b);
@@ -44,29 +48,15 @@ namespace detail {
     case '*': return WrapMul(a, b);
     case '/':
       if (b == 0) {
-        if (e.dryRun) return 0;
+        if (mayDryRun && e.dryRun) return 0;
         DivisionByZeroError(e, false);
       }
       return WrapDiv(a, b);
-    default:
+    case 'm':
       if (b == 0) {
-        if (e.dryRun) return 0;
+        if (mayDryRun && e.dryRun) return 0;
         DivisionByZeroError(e, true);
       }
-      return WrapMod(a, b);
-  }
-}
-// Apply for a fast form's operator, which is always one of the five.
-[[gnu::always_inline]] inline int32_t ApplyFast(Engine& e, char op, int32_t a, int32_t b) {
-  switch (op) {
-    case '+': return WrapAdd(a, b);
-    case '-': return WrapSub(a, b);
-    case '*': return WrapMul(a, b);
-    case '/':
-      if (b == 0) DivisionByZeroError(e, false);
-      return WrapDiv(a, b);
-    case 'm':
-      if (b == 0) DivisionByZeroError(e, true);
       return WrapMod(a, b);
     default:
       __builtin_unreachable();
@@ -78,38 +68,38 @@ namespace detail {
 
 namespace detail {
 // An operand of a fast pair.
-[[gnu::always_inline]] inline int32_t FastOperand(Engine& e, Operand kind, int32_t v, const int32_t* at) {
+[[gnu::always_inline]] inline int32_t ElementPairOperand(Engine& e, Operand kind, int32_t v, const int32_t* at) {
   if (kind != Operand::Element) return *at;
   return *ElementOf(e, e.cache.arrays[static_cast<size_t>(v)]);
 }
 }  // namespace detail
 
-// RunFastNumberCopy of a Pair form: the operands in reading order, then
-// the operator at the end.
-[[gnu::always_inline]] inline int32_t RunElementPairCopy(Engine& e, const FastNumber& f) {
-  const int32_t l = detail::FastOperand(e, f.left, f.a, f.leftAt);
-  const int32_t r = detail::FastOperand(e, f.right, f.b, f.rightAt);
+// A Pair form (an operator between two operands, one at least an array
+// element): the operands in reading order, then the operator at the end.
+[[gnu::always_inline]] inline int32_t RunElementPairForm(Engine& e, const FastNumber& f) {
+  const int32_t l = detail::ElementPairOperand(e, f.left, f.a, f.leftAt);
+  const int32_t r = detail::ElementPairOperand(e, f.right, f.b, f.rightAt);
   e.cursor = f.end;
-  return detail::ApplyFast(e, f.op, l, r);
+  return detail::Apply<false>(e, f.op, l, r);
 }
 
-// RunFastNumberCopy of a Binary, Pair or Element form.
-[[gnu::always_inline]] inline int32_t RunFastPairCopy(Engine& e, const FastNumber& f) {
+// A Binary, Pair or Element form (the kinds RunFastForm does not run itself).
+[[gnu::always_inline]] inline int32_t RunPairOrElementForm(Engine& e, const FastNumber& f) {
   if (f.fast == NumberProgram::Binary) [[likely]] {
     e.cursor = f.end;
-    return detail::ApplyFast(e, f.op, *f.leftAt, *f.rightAt);
+    return detail::Apply<false>(e, f.op, *f.leftAt, *f.rightAt);
   }
   if (f.fast == NumberProgram::Element) {
     const int32_t v = *ElementOf(e, e.cache.arrays[static_cast<size_t>(f.a)]);
     e.cursor = f.end;
     return v;
   }
-  return RunElementPairCopy(e, f);
+  return RunElementPairForm(e, f);
 }
 
 // Runs a number reading from its fast form copied in place (the cursor ends
 // after it). For compiled forms, which run only while no access is traced.
-[[gnu::always_inline]] inline int32_t RunFastNumberCopy(Engine& e, const FastNumber& f) {
+[[gnu::always_inline]] inline int32_t RunFastForm(Engine& e, const FastNumber& f) {
   // (Tests in the order of how common the kinds are: cheaper than a jump
   // through a table for the two commonest.)
   if (f.fast == NumberProgram::Constant) {
@@ -121,7 +111,7 @@ namespace detail {
     return e.vars.num[f.a];
   }
   if (f.fast == NumberProgram::None) return RunNumberProgram(e, f.program);
-  return RunFastPairCopy(e, f);
+  return RunPairOrElementForm(e, f);
 }
 
 // Runs a kept StringProgram into *out (the cursor ends after it).
@@ -201,24 +191,24 @@ namespace detail {
 namespace detail {
 // An index of a simple reference: a constant, a variable, or an operator
 // between two of them (whose division by zero is reported after it).
-[[gnu::always_inline]] inline uint32_t SimpleIndex(Engine& e, const FastNumber& f) {
+[[gnu::always_inline]] inline uint32_t RunIndexForm(Engine& e, const FastNumber& f) {
   if (f.fast == NumberProgram::Constant) return static_cast<uint32_t>(f.a);
   if (f.fast == NumberProgram::Variable) return static_cast<uint32_t>(e.vars.num[f.a]);
   e.cursor = f.end;
-  return static_cast<uint32_t>(ApplyFast(e, f.op, *f.leftAt, *f.rightAt));
+  return static_cast<uint32_t>(Apply<false>(e, f.op, *f.leftAt, *f.rightAt));
 }
 }  // namespace detail
 
 [[gnu::always_inline]] inline int32_t* SimpleElement(Engine& e, ArrayCode& code) {
   if (!code.simple) return nullptr;
   if (code.version != e.vars.arraysVersion && !detail::BindSimpleArray(e, code)) [[unlikely]] return nullptr;
-  const uint32_t i = detail::SimpleIndex(e, code.fastIndex[0]);
+  const uint32_t i = detail::RunIndexForm(e, code.fastIndex[0]);
   if (i > code.maxIndex[0]) return nullptr;
   if (code.count == 1) {
     e.cursor = code.end;
     return code.elements + i;
   }
-  const uint32_t j = detail::SimpleIndex(e, code.fastIndex[1]);
+  const uint32_t j = detail::RunIndexForm(e, code.fastIndex[1]);
   if (j > code.maxIndex[1]) return nullptr;
   e.cursor = code.end;
   return code.elements + static_cast<size_t>(i) * (code.maxIndex[1] + 1) + j;
@@ -256,8 +246,8 @@ template <bool wanted>
       const int32_t l = e.vars.num[cc.sides[0].a], r = cc.sides[1].a;
       holds = (cc.want & (l < r ? 1 : l == r ? 2 : 4)) != 0;
     } else if (!cc.strings) [[likely]] {  // (compiled forms never run while accesses are traced)
-      const int32_t l = RunFastNumberCopy(e, cc.sides[0]);
-      const int32_t r = RunFastNumberCopy(e, cc.sides[1]);
+      const int32_t l = RunFastForm(e, cc.sides[0]);
+      const int32_t r = RunFastForm(e, cc.sides[1]);
       holds = (cc.want & (l < r ? 1 : l == r ? 2 : 4)) != 0;
     } else {
       holds = detail::RunStringCondition(e, cc);

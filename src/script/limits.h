@@ -39,6 +39,7 @@ inline constexpr int kFaceNameBytes = 255;      // bytes of a font face name
 inline constexpr int kKinsokuLookAhead = 128;   // units of a line scanned for the line-break rule
 inline constexpr int kRubyBytes = 99;           // bytes of one ruby text
 inline constexpr int kBacklogPageBytes = 5000;  // bytes of one backlog page
+inline constexpr int kBacklogNames = 1024;      // speaker tags kept for gettaglog: a long game stays flat
 inline constexpr int kSelectItems = 50;         // items of one selection (and of the custom selection)
 inline constexpr int kMenuItems = 50;           // items of the right-click menu
 inline constexpr int kSaveSlotsShown = 20;      // slots the save and load screens list (`savenumber`)

@@ -319,6 +319,28 @@ bool FolderHasScript(const std::string& folder) {
   return present("mrscene.zat") || present("mrscene.dat");
 }
 
+bool JoinScriptFiles(const std::string& folder, int* files, std::string* text, std::string* error) {
+  *files = 0;
+  for (int n = 0; n < 100; ++n) {
+    std::string name = ScriptFileName(n, false);
+    const size_t start = text->size();
+    bool got = AppendWholeFile(folder + "/" + name, text, limits::kFileBytes);
+    if (!got && n < 10) got = AppendWholeFile(folder + "/" + (name = ScriptFileName(n, true)), text, limits::kFileBytes);
+    if (!got) continue;
+    ++*files;
+    const ScriptFileText file = DecodeScriptFile(text, start);
+    if (file.badLine) {
+      *error = name + ":" + std::to_string(file.badLine) + ": " +
+               (file.neither        ? "neither Shift-JIS nor UTF-8: convert it to UTF-8 (iconv -f ENCODING -t UTF-8)"
+                : file.badCodePoint ? "a character Shift-JIS (CP932) lacks"
+                                    : "not UTF-8");
+      return false;
+    }
+    *text += '\n';
+  }
+  return true;
+}
+
 std::string ScriptNamesTried() {
   return ScriptFileName(0, false) + " ... " + ScriptFileName(limits::kScriptSlots - 1, false) + ", " +
          ScriptFileName(0, true) + " ... " + ScriptFileName(9, true) + ", mrscene.zat, mrscene.dat";

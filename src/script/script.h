@@ -74,6 +74,11 @@ void LoadScript(Engine& e);
 std::string ScriptFileName(int slot, bool leadingZero);
 // Does the folder hold a file LoadScript reads as the script?
 bool FolderHasScript(const std::string& folder);
+// The game's plain script files joined as the engine reads them (the form a
+// scrambled script holds): text mode, UTF-8 files converted to CP932, the
+// files in slot order with one line feed after each; missing slots left out.
+// False with *error ("FILE:LINE: what") when a file cannot be read as text.
+bool JoinScriptFiles(const std::string& folder, int* files, std::string* text, std::string* error);
 // The names LoadScript looks for, for messages:
 // "0.txt ... 99.txt, 00.txt ... 09.txt, mrscene.zat, mrscene.dat".
 std::string ScriptNamesTried();

@@ -171,11 +171,11 @@ bool detail::BindSimpleArray(Engine& e, ArrayCode& code) {
 int32_t* detail::ElementOfSlow(Engine& e, ArrayCode& code) {
   StatementCache& cache = e.cache;
   // Only compiled forms run this, and never while accesses are traced.
-  const int32_t number = RunFastNumberCopy(e, code.fastNumber);
+  const int32_t number = RunFastForm(e, code.fastNumber);
   int32_t index[limits::kArrayDims + 1];
   const int32_t* programs = cache.indices.data() + code.indexBegin;
   for (int32_t d = 0; d < code.count; ++d)
-    index[d] = d < 2 ? RunFastNumberCopy(e, code.fastIndex[d]) : RunNumberProgram(e, programs[d]);
+    index[d] = d < 2 ? RunFastForm(e, code.fastIndex[d]) : RunNumberProgram(e, programs[d]);
   e.cursor = code.end;
   VariableStore& v = e.vars;
   ArrayEntry* a;

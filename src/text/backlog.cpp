@@ -43,7 +43,11 @@ void ClearBacklog(Engine& e) {
   b.committed = Backlog{}.committed;
 }
 
-void AddBacklogName(Engine& e, const std::string& name) { e.text.backlog.names.push_back(name); }
+void AddBacklogName(Engine& e, const std::string& name) {
+  std::vector<std::string>& names = e.text.backlog.names;
+  if (names.size() >= static_cast<size_t>(limits::kBacklogNames)) names.erase(names.begin());
+  names.push_back(name);
+}
 
 const std::string* GetPage(const Engine& e, int32_t n) {
   const Backlog& b = e.text.backlog;

@@ -115,7 +115,7 @@ class Printer {
  public:
   Printer(Engine& e, const std::string& line)
       : e_(e), t_(e.text), w_(e.text.window), line_(line), shown_(e.shownLines.size()) {
-    e.shownLines.emplace_back();
+    if (e.keepLines) e.shownLines.emplace_back();
   }
 
   void Run();
@@ -146,7 +146,7 @@ class Printer {
   TextState& t_;
   TextWindow& w_;
   const std::string& line_;
-  size_t shown_;                  // this line's entry in e_.shownLines
+  size_t shown_;                  // this line's entry in e_.shownLines (kept lines)
   size_t p_ = 0;
   int penX_ = 0, penY_ = 0;
   bool instant_ = false;
@@ -446,7 +446,7 @@ bool Printer::Character() {
   for (size_t k = 0; k < bytes; ++k) LogByte(e_, At(p_ + k));
   uint32_t t0 = e_.platform.Ticks();
   DrawGlyph(e_, x, y, code);
-  e_.shownLines[shown_] += CellText(at, bytes);
+  if (e_.keepLines) e_.shownLines[shown_] += CellText(at, bytes);
   drew_ = true;
   if (!instant_) {
     Present();

@@ -51,6 +51,7 @@ RunResult& Game::Run(int64_t maxMs) {
   platform = std::make_unique<HeadlessPlatform>(options);
   platform->AddEvents(events);
   engine = std::make_unique<GameEngine>(*platform);
+  engine->keepLines = true;  // as a dump would
   result = RunEngine(*engine, dir.path());
   platform->FlushFrames();
   return result;

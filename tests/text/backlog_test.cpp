@@ -69,6 +69,17 @@ TEST(Backlog, SpeakerNamesOfPretextgosubLines) {
   EXPECT_EQ(g->Str(3), "");
 }
 
+// A long game keeps the newest names only: its memory stays flat.
+TEST(Backlog, SpeakerNamesAreBounded) {
+  auto g = Play("autoclick 1\n*l\n[%0]あ\\\ninc %0\nif %0 < 1100 goto *l\ngettaglog $1, 0\n"
+                "gettaglog $2, " + std::to_string(limits::kBacklogNames) + "\nend\n*pre\ngettag $9\nreturn",
+                "", "pretextgosub *pre\n");
+  ExpectEnd(*g);
+  EXPECT_EQ(g->engine->text.backlog.names.size(), static_cast<size_t>(limits::kBacklogNames));
+  EXPECT_EQ(g->Str(1), "%0") << "the newest name";
+  EXPECT_EQ(g->Str(2), "") << "beyond the names kept";
+}
+
 TEST(Backlog, BadArguments) {
   struct Case {
     std::string define, body;

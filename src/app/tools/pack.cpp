@@ -4,6 +4,7 @@
 //   miravel-pack list [-p N] ARCHIVE
 //   miravel-pack extract [-p N] ARCHIVE [OUTDIR]
 //   miravel-pack web [-e ENGINE_DIR] GAME OUTDIR
+//   miravel-pack dist [-s] GAME OUTDIR
 //
 // -p N: N bytes before the header (1 for `mr2`, 2 for `mr3`, 3 for both).
 // -m auto|stored|lzss|spb: how entries are stored (default auto).
@@ -11,6 +12,9 @@
 // folder); a folder among the PATHs adds every file below it.
 // web: a static folder that plays GAME in a browser (the page, the engine of
 // the web build in ENGINE_DIR, the game folder as one archive, an icon).
+// dist: a folder (and OUTDIR.tar.gz) a player unpacks and runs: the game with
+// its pictures archived (-s: its script scrambled), this engine, a launcher,
+// a desktop entry and a README.
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -23,12 +27,14 @@
 
 #include "script/limits.h"
 #include "platform/files.h"
+#include "platform/posix.h"
 #include "script/sjis.h"
 #include "graphics/image.h"
 #include "resource/archive_table.h"
 #include "resource/codec.h"
 #include "resource/resource.h"
 #include "app/tools/version.h"
+#include "script/script.h"
 
 namespace fs = std::filesystem;
 using namespace mrv;
@@ -41,17 +47,22 @@ const char kUsage[] =
     "       miravel-pack list [-p N] ARCHIVE\n"
     "       miravel-pack extract [-p N] ARCHIVE [OUTDIR]\n"
     "       miravel-pack web [-e ENGINE_DIR] GAME OUTDIR\n"
+    "       miravel-pack dist [-s] GAME OUTDIR\n"
     "       miravel-pack --help | --version\n"
     "\n"
     "create  packs files and folders into an arc.mra archive\n"
     "list    lists an archive's entries: how each is stored, its sizes, its name\n"
     "extract unpacks an archive into OUTDIR (default: the current folder)\n"
     "web     writes a static folder that plays GAME in a browser\n"
+    "dist    writes OUTDIR and OUTDIR.tar.gz for players: the game (its loose\n"
+    "        pictures archived when the script reads archives), this engine,\n"
+    "        a launcher (play), a desktop entry and a README\n"
     "\n"
     "  -p N        N bytes before the archive's header (0 to 3)\n"
     "  -m METHOD   how entries are stored (default auto)\n"
     "  -C DIR      entry names are paths relative to DIR (default: the current folder)\n"
-    "  -e DIR      web: the folder of the web build (default: beside this program)\n";
+    "  -e DIR      web: the folder of the web build (default: beside this program)\n"
+    "  -s          dist: ship the script scrambled (mrscene.dat) in place of its text\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);
@@ -73,6 +84,7 @@ struct Options {
   PackMethod method = PackMethod::Auto;
   fs::path base = ".";
   fs::path engine;               // web: the web build's folder
+  bool scramble = false;         // dist: the script as mrscene.dat
   std::vector<std::string> args;
 };
 
@@ -95,6 +107,8 @@ bool ParseOptions(int argc, char** argv, Options* o) {
       } else {
         o->base = v;
       }
+    } else if (a == "-s") {
+      o->scramble = true;
     } else if (!a.empty() && a[0] == '-') {
       return false;
     } else {
@@ -408,6 +422,332 @@ int Web(const Options& o, const char* argv0) {
   return 0;
 }
 
+
+// --- dist: a game for players, engine and all ---------------------------------
+
+// What a run of the game writes into its folder: the player's, not the game's.
+bool PlayersFile(const std::string& name) {
+  return name == "envdata" || name == "gloval.sav" || name == "kidoku.dat" ||
+         (name.rfind("save", 0) == 0 && name.size() > 8 && name.compare(name.size() - 4, 4, ".dat") == 0);
+}
+
+bool IsPicture(const fs::path& p) {
+  std::string ext = p.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".bmp" || ext == ".jpg" || ext == ".jpeg" || ext == ".png";
+}
+
+// What dist reads from the script's statements: whether it reads archives
+// (mra, mr2, mr3: the header's prefix they imply) and its caption.
+struct ScriptFacts {
+  bool archives = false;
+  int prefix = 0;
+  std::string caption;  // UTF-8; empty when the script sets none
+};
+
+ScriptFacts ReadScriptFacts(const std::string& sjis) {
+  ScriptFacts f;
+  size_t at = 0;
+  while (at < sjis.size()) {
+    size_t end = sjis.find('\n', at);
+    if (end == std::string::npos) end = sjis.size();
+    const std::string line = sjis.substr(at, end - at);
+    at = end + 1;
+    // Statements split at ":" outside quotes; ";" outside quotes ends the line.
+    std::vector<std::string> statements(1);
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(line[i]);
+      if (IsSjisLead(c) && i + 1 < line.size()) {
+        statements.back() += line.substr(i++, 2);
+        continue;
+      }
+      if (c == '"') quoted = !quoted;
+      if (!quoted && c == ';') break;
+      if (!quoted && c == ':') statements.emplace_back();
+      else statements.back() += static_cast<char>(c);
+    }
+    for (const std::string& st : statements) {
+      const size_t from = st.find_first_not_of(" \t");
+      if (from == std::string::npos) continue;
+      size_t to = from;
+      while (to < st.size() && std::isalnum(static_cast<unsigned char>(st[to]))) ++to;
+      std::string word = st.substr(from, to - from);
+      for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (word == "mra" || word == "mr2" || word == "mr3") {
+        f.archives = true;
+        f.prefix |= word == "mr2" ? 1 : word == "mr3" ? 2 : 0;
+      } else if (word == "caption" && f.caption.empty()) {
+        const size_t q = st.find('"', to), r = q == std::string::npos ? q : st.find('"', q + 1);
+        if (r != std::string::npos) f.caption = SjisToUtf8(st.substr(q + 1, r - q - 1));
+      }
+    }
+  }
+  return f;
+}
+
+// A value for a desktop entry's line: no line breaks, no control characters.
+std::string DesktopValue(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) out += c < 0x20 ? ' ' : static_cast<char>(c);
+  return out;
+}
+
+bool WriteText(const fs::path& path, const std::string& text, fs::perms perms = fs::perms::none) {
+  if (!WriteFile(path, std::vector<uint8_t>(text.begin(), text.end()))) return false;
+  std::error_code ec;
+  if (perms != fs::perms::none) fs::permissions(path, perms, ec);
+  return !ec;
+}
+
+// The launcher: plays the game in the folder beside it, wherever that is
+// unpacked; with --add-to-menu puts its desktop entry in the player's menu.
+std::string Launcher(const std::string& id) {
+  return R"X(#!/bin/sh
+# Plays the game in the folder beside this script:   ./play
+# Options go to the engine (./play --help lists them), e.g. a test run:
+#   ./play --headless --events events.txt
+# ./play --add-to-menu puts the game in the desktop's menu of games;
+# ./play --remove-from-menu takes it out again.
+set -e
+here=$(dirname "$(readlink -f "$0")")
+apps="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
+entry="$apps/miravel-)X" + id + R"X(.desktop"
+case "$1" in
+  --add-to-menu)
+    mkdir -p "$apps"
+    sed -e "s|^Exec=.*|Exec=\"$here/play\"|" -e "s|^Icon=.*|Icon=$here/icon.png|" \
+      "$here/)X" + id + R"X(.desktop" > "$entry"
+    echo "added to the menu: $entry"
+    exit 0 ;;
+  --remove-from-menu)
+    rm -f "$entry"
+    exit 0 ;;
+esac
+exec "$here/engine/miravel" "$@" "$here/)X" + id + R"X("
+)X";
+}
+
+std::string Row(const std::string& name, const std::string& what) {
+  return "    " + name + std::string(name.size() < 18 ? 18 - name.size() : 1, ' ') + what + "\n";
+}
+
+std::string PlayersReadme(const std::string& title, const std::string& id, bool archived) {
+  return title + R"X(
+
+This folder holds a visual novel and the engine that plays it (Miravel).
+
+Playing
+-------
+    ./play                  in this folder, or double-click "play" in the file manager
+    ./play --add-to-menu    puts the game in the desktop's menu of games
+
+Click, Enter or Space reads on; hold Ctrl to skip; a right click or Escape
+opens the game's menu (save, load ...); the mouse wheel reads back;
+Backspace goes back a page; Alt+Enter or F11 switches full screen.
+
+Saved games
+-----------
+Saves and settings are written into the game's folder, )X" + id + R"X(/. When it
+cannot be written (say, another user unpacked this folder, or it lies on a
+read-only disk), they go to ~/.local/share/miravel/)X" + id + R"X( instead.
+
+What it needs
+-------------
+A Debian 12 (or newer) desktop with these packages:
+    sudo apt install )X" MIRAVEL_RUNTIME_PACKAGES R"X(
+
+Contents
+--------
+)X" + Row("play", "the launcher") + Row(id + ".desktop", "the desktop entry (./play --add-to-menu installs it)") +
+         Row("icon.png", "the game's icon") + Row("engine/", "the engine: miravel and its window module") +
+         Row(id + "/", archived ? "the game (its pictures in archives)" : "the game");
+}
+
+// The engine beside this program (a build folder) or installed
+// (bin/../lib/<multiarch>/miravel, bin/../share/icons).
+bool FindEngine(fs::path* program, fs::path* module, fs::path* icon) {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec).parent_path();
+  *program = self / "miravel";
+  *module = self / "miravel-sdl.so";
+  if (!fs::is_regular_file(*module, ec)) *module = (self / MIRAVEL_MODULE_DIR / "miravel-sdl.so").lexically_normal();
+  *icon = self / "miravel.png";
+  if (!fs::is_regular_file(*icon, ec))
+    *icon = (self / ".." / "share/icons/hicolor/256x256/apps/miravel.png").lexically_normal();
+  for (const fs::path* p : {program, module, icon}) {
+    if (!fs::is_regular_file(*p, ec)) {
+      std::fprintf(stderr, "miravel-pack: %s is missing: dist needs the engine beside it\n", p->string().c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+int Dist(const Options& o) {
+  if (o.args.size() != 2) return Usage();
+  const fs::path game = fs::absolute(o.args[0]).lexically_normal();
+  const fs::path out = fs::absolute(o.args[1]).lexically_normal();
+  std::error_code ec;
+  if (!fs::is_directory(game, ec) || !FolderHasScript(game.string())) {
+    std::fprintf(stderr, "miravel-pack: %s is not a game folder (no script in it)\n", game.string().c_str());
+    return 1;
+  }
+  if (out.filename().empty() || (fs::exists(out, ec) && !(fs::is_directory(out, ec) && fs::is_empty(out, ec)))) {
+    std::fprintf(stderr, "miravel-pack: %s already exists and is not an empty folder\n", out.string().c_str());
+    return 1;
+  }
+  const fs::path tarball = out.string() + ".tar.gz";
+  if (fs::exists(tarball, ec)) {
+    std::fprintf(stderr, "miravel-pack: %s already exists\n", tarball.string().c_str());
+    return 1;
+  }
+  if (out == game || (out.string().rfind(game.string() + "/", 0) == 0)) {
+    std::fprintf(stderr, "miravel-pack: %s lies inside the game folder\n", out.string().c_str());
+    return 1;
+  }
+  fs::path program, module, icon;
+  if (!FindEngine(&program, &module, &icon)) return 1;
+
+  int scriptFiles = 0;
+  std::string script, error;
+  if (!JoinScriptFiles(game.string(), &scriptFiles, &script, &error)) {
+    std::fprintf(stderr, "miravel-pack: %s\n", error.c_str());
+    return 1;
+  }
+  if (o.scramble && scriptFiles == 0) {
+    std::fprintf(stderr, "miravel-pack: -s needs the script as text (0.txt ...); %s has none\n",
+                 game.string().c_str());
+    return 1;
+  }
+  const ScriptFacts facts = ReadScriptFacts(script);
+  std::string id = WebId(game.filename().string());
+  if (id == "engine" || id == "play" || id == "icon.png" || id == "README") id += "-game";  // beside them
+  const std::string title = facts.caption.empty() ? game.filename().string() : facts.caption;
+
+  // The game's files: links left out (they may lead outside it), and so is
+  // what a run wrote. Loose pictures go into a new archive when the script
+  // reads archives, unless an archive already holds the name.
+  std::vector<fs::path> files;
+  for (auto it = fs::recursive_directory_iterator(game, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (it->is_symlink(ec)) {
+      std::fprintf(stderr, "miravel-pack: %s: a link, left out\n", it->path().string().c_str());
+      if (it->is_directory(ec)) it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_regular_file(ec) && !(it.depth() == 0 && PlayersFile(it->path().filename().string())))
+      files.push_back(it->path());
+  }
+  if (ec) {
+    std::fprintf(stderr, "miravel-pack: %s: %s\n", game.string().c_str(), ec.message().c_str());
+    return 1;
+  }
+  std::sort(files.begin(), files.end());
+  std::set<std::string> archived;  // the names the game's archives hold
+  int freeArchive = -1;
+  for (int n = 0; n < 10; ++n) {
+    const fs::path a = game / (n == 0 ? std::string("arc.mra") : "arc" + std::to_string(n) + ".mra");
+    std::vector<uint8_t> bytes;
+    std::vector<TableEntry> table;
+    if (!fs::is_regular_file(a, ec)) {
+      if (freeArchive < 0) freeArchive = n;
+      continue;
+    }
+    if (ReadFile(a, &bytes) && ReadTable(bytes, facts.prefix, &table))
+      for (const TableEntry& t : table) archived.insert(t.name);
+  }
+
+  const fs::path gameOut = out / id;
+  std::vector<PackedEntry> entries;
+  for (const fs::path& f : files) {
+    const fs::path rel = f.lexically_relative(game);
+    const bool top = rel.parent_path().empty();
+    if (o.scramble && top) {
+      bool isScript = false;
+      for (int n = 0; n < 100 && !isScript; ++n)
+        isScript = rel == ScriptFileName(n, false) || (n < 10 && rel == ScriptFileName(n, true));
+      if (isScript || rel == "mrscene.dat" || rel == "mrscene.zat") continue;
+    }
+    std::string name;
+    if (facts.archives && freeArchive >= 0 && !top && IsPicture(f) && EntryName(rel, &name) &&
+        !archived.count(name)) {
+      std::vector<uint8_t> bytes;
+      PackedEntry entry;
+      if (!ReadFile(f, &bytes) || !gfx::PackFile(name, bytes, PackMethod::Auto, &entry, &error)) {
+        std::fprintf(stderr, "miravel-pack: %s: %s\n", f.string().c_str(), error.empty() ? "cannot be read" : error.c_str());
+        return 1;
+      }
+      entries.push_back(std::move(entry));
+      archived.insert(name);
+      continue;
+    }
+    fs::create_directories((gameOut / rel).parent_path(), ec);
+    fs::copy_file(f, gameOut / rel, fs::copy_options::none, ec);
+    if (ec) {
+      std::fprintf(stderr, "miravel-pack: %s: %s\n", (gameOut / rel).string().c_str(), ec.message().c_str());
+      return 1;
+    }
+  }
+  fs::create_directories(gameOut, ec);
+  if (!entries.empty()) {
+    const std::vector<uint8_t> bytes = WriteMraArchive(entries, facts.prefix);
+    const fs::path a = gameOut / (freeArchive == 0 ? std::string("arc.mra") : "arc" + std::to_string(freeArchive) + ".mra");
+    if (bytes.empty() || !WriteFile(a, bytes)) {
+      std::fprintf(stderr, "miravel-pack: %s: cannot be written\n", a.string().c_str());
+      return 1;
+    }
+  }
+  if (o.scramble) {
+    script.pop_back();  // the engine adds its own line feed after the file
+    for (char& c : script) c = static_cast<char>(static_cast<uint8_t>(c) ^ kScrambleKeyDat);
+    if (!WriteText(gameOut / "mrscene.dat", script)) {
+      std::fprintf(stderr, "miravel-pack: %s: cannot be written\n", (gameOut / "mrscene.dat").string().c_str());
+      return 1;
+    }
+  }
+
+  // The engine, the launcher, the desktop entry, the icon and the README.
+  const fs::perms exec = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                         fs::perms::others_read | fs::perms::others_exec;
+  const fs::path gameIcon = game / "icon.png";
+  fs::create_directories(out / "engine", ec);
+  for (const auto& [from, to] : {std::pair{program, out / "engine/miravel"},
+                                 std::pair{module, out / "engine/miravel-sdl.so"},
+                                 std::pair{fs::is_regular_file(gameIcon, ec) ? gameIcon : icon, out / "icon.png"}}) {
+    fs::copy_file(from, to, fs::copy_options::none, ec);
+    if (ec) {
+      std::fprintf(stderr, "miravel-pack: %s: %s\n", to.string().c_str(), ec.message().c_str());
+      return 1;
+    }
+  }
+  fs::permissions(out / "engine/miravel", exec, ec);
+  // A program from a build folder carries its debugging information: players
+  // need none of it (an installed one is stripped already).
+  for (const char* f : {"engine/miravel", "engine/miravel-sdl.so"})
+    if (!RunProgramToEnd({"strip", "--strip-unneeded", (out / f).string()}))
+      std::fprintf(stderr, "miravel-pack: %s left as it is: strip failed\n", (out / f).string().c_str());
+  const std::string folder = out.filename().string();
+  const std::string desktop = "[Desktop Entry]\nType=Application\nName=" + DesktopValue(title) +
+                              "\nComment=A visual novel, played by Miravel\n"
+                              "Exec=sh -c \"exec \\\\\"\\\\$(dirname \\\\\"\\\\$0\\\\\")/play\\\\\"\" %k\n"
+                              "Icon=miravel-" + id + "\nTerminal=false\nCategories=Game;AdventureGame;\n";
+  if (!WriteText(out / "play", Launcher(id), exec) || !WriteText(out / (id + ".desktop"), desktop, exec) ||
+      !WriteText(out / "README", PlayersReadme(title, id, !entries.empty()))) {
+    std::fprintf(stderr, "miravel-pack: %s: cannot be written\n", out.string().c_str());
+    return 1;
+  }
+  if (!RunProgramToEnd({"tar", "-C", out.parent_path().string(), "--owner=0", "--group=0", "--numeric-owner",
+                   "--sort=name", "-czf", tarball.string(), folder})) {
+    std::fprintf(stderr, "miravel-pack: cannot write %s (with tar)\n", tarball.string().c_str());
+    return 1;
+  }
+  std::printf("%s: \"%s\", %zu game file%s%s; also as %s\n", out.string().c_str(), title.c_str(), files.size(),
+              files.size() == 1 ? "" : "s", o.scramble ? ", the script scrambled" : "",
+              tarball.filename().string().c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -427,5 +767,6 @@ int main(int argc, char** argv) {
   if (cmd == "list") return List(o);
   if (cmd == "extract") return Extract(o);
   if (cmd == "web") return Web(o, argv[0]);
+  if (cmd == "dist") return Dist(o);
   return Usage();
 }

@@ -45,33 +45,6 @@ int KeyFor(const std::string& name, uint8_t* key) {
   return 2;
 }
 
-// The plain text as the engine reads it: text mode (CR LF as LF, 0x1A ends
-// a file), a file with the UTF-8 mark converted to CP932, files in slot
-// order with one line feed after each present file. Missing slots are left
-// out: a scrambled script keeps no slot boundaries. False (with the reason
-// printed) when a file cannot be read as text.
-bool JoinScripts(const fs::path& dir, int* files, std::string* text) {
-  *files = 0;
-  for (int n = 0; n < 100; ++n) {
-    std::string name = mrv::ScriptFileName(n, false);
-    const size_t start = text->size();
-    bool got = mrv::AppendWholeFile(dir / name, text, mrv::limits::kFileBytes);
-    if (!got && n < 10) got = mrv::AppendWholeFile(dir / (name = mrv::ScriptFileName(n, true)), text, mrv::limits::kFileBytes);
-    if (!got) continue;
-    ++*files;
-    mrv::ScriptFileText file = mrv::DecodeScriptFile(text, start);
-    if (file.badLine) {
-      std::fprintf(stderr, "miravel-scramble: %s:%d: %s\n", name.c_str(), file.badLine,
-                   file.neither        ? "neither Shift-JIS nor UTF-8: convert it to UTF-8 (iconv -f ENCODING -t UTF-8)"
-                   : file.badCodePoint ? "a character Shift-JIS (CP932) lacks"
-                                       : "not UTF-8");
-      return false;
-    }
-    *text += '\n';
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,8 +71,11 @@ int main(int argc, char** argv) {
     uint8_t key;
     if (int rc = KeyFor(name, &key)) return rc;
     int files;
-    std::string text;
-    if (!JoinScripts(dir, &files, &text)) return 1;
+    std::string text, error;
+    if (!mrv::JoinScriptFiles(dir.string(), &files, &text, &error)) {
+      std::fprintf(stderr, "miravel-scramble: %s\n", error.c_str());
+      return 1;
+    }
     if (files == 0) {
       std::fprintf(stderr, "miravel-scramble: no script files (0.txt ...) in %s\n", argv[2]);
       return 1;

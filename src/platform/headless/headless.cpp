@@ -286,6 +286,22 @@ void HeadlessPlatform::Fail(const ScriptedEvent& e, const std::string& why) cons
   throw RunEnd{RunEnd::Events, options_.eventsName + ":" + std::to_string(e.line) + ": " + e.text + ": " + why};
 }
 
+// Text as the player reads it: without the blanks (ASCII or full-width) at
+// its ends.
+static std::string Trimmed(std::string s) {
+  auto blankAtEnd = [&] {
+    return !s.empty() && (s.back() == ' ' || s.back() == '\t' || (s.size() >= 3 && s.compare(s.size() - 3, 3, "\u3000") == 0));
+  };
+  while (blankAtEnd()) s.erase(s.back() == ' ' || s.back() == '\t' ? s.size() - 1 : s.size() - 3);
+  size_t from = 0;
+  for (;;) {
+    if (from < s.size() && (s[from] == ' ' || s[from] == '\t')) ++from;
+    else if (s.compare(from, 3, "\u3000") == 0) from += 3;
+    else break;
+  }
+  return s.substr(from);
+}
+
 // A choose or button event becomes the click on its target that a player
 // would make: the pointer moved there, the left button pressed and released.
 void HeadlessPlatform::Aim(std::deque<ScriptedEvent>::iterator it) {
@@ -298,11 +314,12 @@ void HeadlessPlatform::Aim(std::deque<ScriptedEvent>::iterator it) {
   long long n = 0;
   const bool byNumber = ParseInt(e.target, &n);
   for (const PlayerWait::Target& t : wait_->targets)
-    if (!target && (byNumber ? t.number == n : t.text == e.target)) target = &t;
+    if (!target && (byNumber ? t.number == n : Trimmed(t.text) == Trimmed(e.target))) target = &t;
   if (!target && choose && byNumber) Fail(e, WaitState());
   if (!target && choose) {
     std::string items;
-    for (const PlayerWait::Target& t : wait_->targets) items += (items.empty() ? "\"" : ", \"") + t.text + "\"";
+    for (const PlayerWait::Target& t : wait_->targets)
+      items += (items.empty() ? "\"" : ", \"") + Trimmed(t.text) + "\"";
     Fail(e, "no item of the selection reads so (" + (items.empty() ? std::string("it has none") : items) + ")");
   }
   if (!target) Fail(e, WaitState());

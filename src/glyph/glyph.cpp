@@ -395,35 +395,16 @@ bool RenderChar(const FontRequest& font, uint16_t code, bool doubleDraw, uint8_t
 }
 
 void ReduceGlyph(const uint8_t* scratch, int stride, int cw, int ch, uint8_t* out) {
-  // Per row of the cell: the 1-2-1 sums down the three scratch rows, then
-  // across each three columns of them.
-  const int w = std::min(cw, limits::kGlyphCellMax), n = 3 * w;
-  uint16_t down[3 * limits::kGlyphCellMax];
   for (int j = 0; j < ch; ++j) {
     const uint8_t* r0 = scratch + static_cast<ptrdiff_t>(3 * j) * stride;
     const uint8_t* r1 = r0 + stride;
     const uint8_t* r2 = r1 + stride;
-    int c = 0;
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    for (; c + 16 <= n; c += 16) {
-      auto load = [&](const uint8_t* r) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + c)); };
-      const __m128i a = load(r0), b = load(r1), e = load(r2);
-      const __m128i lo = _mm_add_epi16(
-          _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(e, zero)),
-          _mm_slli_epi16(_mm_unpacklo_epi8(b, zero), 1));
-      const __m128i hi = _mm_add_epi16(
-          _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(e, zero)),
-          _mm_slli_epi16(_mm_unpackhi_epi8(b, zero), 1));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(down + c), lo);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(down + c + 8), hi);
-    }
-#endif
-    for (; c < n; ++c) down[c] = static_cast<uint16_t>(r0[c] + 2 * r1[c] + r2[c]);
     uint8_t* o = out + static_cast<ptrdiff_t>(j) * cw;
-    for (int i = 0; i < w; ++i) {
-      const uint16_t* d = down + 3 * i;
-      o[i] = static_cast<uint8_t>((d[0] + 2 * d[1] + d[2]) / 16);
+    for (int i = 0; i < cw; ++i) {
+      int c = 3 * i;
+      int sum = r0[c] + 2 * r0[c + 1] + r0[c + 2] + 2 * r1[c] + 4 * r1[c + 1] + 2 * r1[c + 2] +
+                r2[c] + 2 * r2[c + 1] + r2[c + 2];
+      o[i] = static_cast<uint8_t>(sum / 16);
     }
   }
 }

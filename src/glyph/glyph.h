@@ -53,8 +53,7 @@ bool RenderChar(const FontRequest& font, uint16_t code, bool doubleDraw, uint8_t
                 int sh);
 
 // The 3 x 3 reduction: `scratch` is 3 * cw wide (`stride` bytes a row) and
-// at least 3 * ch high; `out` receives cw x ch coverage bytes (cw at most
-// limits::kGlyphCellMax).
+// at least 3 * ch high; `out` receives cw x ch coverage bytes.
 void ReduceGlyph(const uint8_t* scratch, int stride, int cw, int ch, uint8_t* out);
 
 // The smoothed cell of a character for a text cell of cw x ch: rendered at

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graphics/scene_support.h"
+#include "graphics/text_picture.h"
 
 namespace mrv::test {
 namespace {
@@ -135,6 +136,56 @@ TEST(Blend, MaskFadeRowsEqualTheMulTableRuleOnEveryPath) {
         gfx::MaskFadeRow(d.data(), s.data(), o.data(), m.data(), n, fade);
         ASSERT_EQ(d, want) << "the bytes after the row are untouched too";
       }
+  }
+}
+
+// The cell blend of text, pixel by pixel as the rules read: a pixel's own
+// coverage blends the colour in; with the right-hand shadow it darkens the
+// pixel right of it, when it lies in the picture itself.
+void ReferenceCell(const gfx::Pixels& px, int x, int y, const std::vector<uint8_t>& cov, int cw,
+                   int ch, int32_t colour, bool right, int l, int t, int r, int b) {
+  const auto& T = gfx::MulTable;
+  const int c[3] = {colour & 0xFF, colour >> 8 & 0xFF, colour >> 16 & 0xFF};
+  for (int j = 0; j < ch; ++j)
+    for (int i = 0; i < cw; ++i) {
+      const int a = cov[j * cw + i], X = x + i, Y = y + j;
+      if (!a || Y < std::max(t, 0) || Y > std::min(b, px.height - 1)) continue;
+      if (X >= std::max(l, 0) && X <= std::min(r, px.width - 1))
+        for (int k = 0; k < 3; ++k) {
+          uint8_t& v = px.At(X, Y)[k];
+          v = static_cast<uint8_t>(std::min(255, T[255 - a][v] + T[c[k]][a]));
+        }
+      if (right && X >= 0 && X + 1 >= l && X + 1 <= std::min(r, px.width - 1))
+        for (int k = 0; k < 3; ++k) {
+          uint8_t& v = px.At(X + 1, Y)[k];
+          v = T[255 - a][v];
+        }
+    }
+}
+
+TEST(Blend, TextCellsEqualThePerPixelRule) {
+  std::mt19937 rng(19);
+  for (int round = 0; round < 300; ++round) {
+    const int W = 40 + static_cast<int>(rng() % 200), H = 30 + static_cast<int>(rng() % 40);
+    const int cw = 1 + static_cast<int>(rng() % 150), ch = 1 + static_cast<int>(rng() % 30);
+    const int x = static_cast<int>(rng() % (W + 40)) - 20 - cw / 2, y = static_cast<int>(rng() % H) - 10;
+    // Clips inside the picture, past its edges, or cutting through the cell.
+    const int l = static_cast<int>(rng() % (W + 10)) - 5 - W / 2;
+    const int r = l + static_cast<int>(rng() % (2 * W));
+    const int t = static_cast<int>(rng() % H) - H / 2, b = t + static_cast<int>(rng() % (2 * H));
+    const bool right = rng() % 2;
+    const int32_t colour = static_cast<int32_t>(rng() & 0xFFFFFF);
+    std::vector<uint8_t> cov = Bytes(static_cast<size_t>(cw) * ch, rng);
+    for (auto& v : cov)  // text cells are mostly empty or full
+      if (rng() % 3) v = rng() % 2 ? 0 : 255;
+    const int stride = (3 * W + 3) & ~3;
+    std::vector<uint8_t> pic = Bytes(static_cast<size_t>(stride) * H, rng), want = pic;
+    gfx::Pixels got{pic.data(), W, H, stride}, ref{want.data(), W, H, stride};
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    ReferenceCell(ref, x, y, cov, cw, ch, colour, right, l, t, r, b);
+    gfx::BlendCell(got, x, y, cov.data(), cw, ch, colour, right ? gfx::Shadow::Right : gfx::Shadow::None,
+                   0, 0, l, t, r, b);
+    ASSERT_EQ(pic, want);
   }
 }
 

@@ -1,6 +1,7 @@
-// `miravel new DIR`: a small working game to start from. The script is
-// UTF-8 with the byte-order mark, so authors edit it in any editor; the
-// events file plays it to its end headless, as a CI job would.
+// `miravel new [--shift-jis] DIR`: a small working game to start from. The
+// script is UTF-8 with the byte-order mark, so authors edit it in any
+// editor, or Shift-JIS as games have been; the events file plays it to its
+// end headless, as a CI job would.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -8,6 +9,7 @@
 
 #include "app/tools/tools.h"
 #include "platform/files.h"
+#include "script/sjis.h"
 
 namespace fs = std::filesystem;
 
@@ -15,13 +17,20 @@ namespace mrv::tools {
 
 namespace {
 
-// The script, 0.txt (written after the UTF-8 mark).
-const char kScript[] = R"TEMPLATE(;A new Miravel game, made by "miravel new". Play it:   miravel .
+// The script, 0.txt: its first lines, which name its encoding, then the rest.
+const char kUtf8Head[] = R"TEMPLATE(;A new Miravel game, made by "miravel new". Play it:   miravel .
 ;Check it without playing:  miravel check .
 ;Test it headless (CI):     miravel --headless --events events.txt --max-ms 120000 .
 ;This file is UTF-8: it begins with the byte-order mark, and the engine
 ;converts it to Shift-JIS when it loads it. Keep the mark when you edit it.
-;Every command, with its syntax: miravel --list-commands
+)TEMPLATE";
+const char kSjisHead[] = R"TEMPLATE(;A new Miravel game, made by "miravel new --shift-jis". Play it:   miravel .
+;Check it without playing:  miravel check .
+;Test it headless (CI):     miravel --headless --events events.txt --max-ms 120000 .
+;This file is Shift-JIS (CP932), as the engine reads a script: open it in
+;an editor as Shift-JIS (or "Japanese") and save it so.
+)TEMPLATE";
+const char kScript[] = R"TEMPLATE(;Every command, with its syntax: miravel --list-commands
 
 *define
 caption "新しいゲーム"
@@ -109,10 +118,11 @@ const char kEvents[] = R"TEMPLATE(# Plays the game to its end headless: miravel 
 )TEMPLATE";
 
 const char kUsage[] =
-    "usage: miravel new DIR\n"
+    "usage: miravel new [--shift-jis] DIR\n"
     "Writes a small working game into DIR (made when missing; refused when it\n"
     "holds anything): its script 0.txt and events.txt, which plays it to its\n"
-    "end headless.\n";
+    "end headless. The script is UTF-8 (with the byte-order mark), or with\n"
+    "--shift-jis in Shift-JIS (CP932).\n";
 
 bool Write(const fs::path& path, const std::string& bytes) {
   if (WriteWholeFile(path.string(), bytes.data(), bytes.size())) return true;
@@ -127,29 +137,32 @@ int NewGameMain(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (argc != 3 || argv[2][0] == '-') {
-    std::fprintf(stderr, "miravel new: usage: miravel new DIR (see miravel new --help)\n");
+  const bool sjis = argc == 4 && std::strcmp(argv[2], "--shift-jis") == 0;
+  const char* folder = argv[argc - 1];
+  if (!(argc == 3 || sjis) || folder[0] == '-') {
+    std::fprintf(stderr, "miravel new: usage: miravel new [--shift-jis] DIR (see miravel new --help)\n");
     return 2;
   }
-  const fs::path dir = argv[2];
+  const fs::path dir = folder;
   std::error_code ec;
   if (fs::exists(dir, ec) && (!fs::is_directory(dir, ec) || !fs::is_empty(dir, ec))) {
-    std::fprintf(stderr, "miravel new: %s already exists and is not an empty folder\n", argv[2]);
+    std::fprintf(stderr, "miravel new: %s already exists and is not an empty folder\n", folder);
     return 1;
   }
   fs::create_directories(dir, ec);
   if (ec) {
-    std::fprintf(stderr, "miravel new: cannot make the folder %s: %s\n", argv[2], ec.message().c_str());
+    std::fprintf(stderr, "miravel new: cannot make the folder %s: %s\n", folder, ec.message().c_str());
     return 1;
   }
-  if (!Write(dir / "0.txt", std::string("\xEF\xBB\xBF") + kScript) || !Write(dir / "events.txt", kEvents))
-    return 1;
+  const std::string script = sjis ? Utf8ToSjis(std::string(kSjisHead) + kScript)
+                                  : "\xEF\xBB\xBF" + std::string(kUtf8Head) + kScript;
+  if (!Write(dir / "0.txt", script) || !Write(dir / "events.txt", kEvents)) return 1;
   std::printf("A new game is in %s. Play it with\n"
               "  miravel %s\n"
               "check it with\n"
               "  miravel check %s\n"
               "and edit %s to make it yours.\n",
-              argv[2], argv[2], argv[2], (dir / "0.txt").c_str());
+              folder, folder, folder, (dir / "0.txt").c_str());
   return 0;
 }
 

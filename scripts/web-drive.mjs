@@ -8,7 +8,9 @@
 // STEPS is a list of ["wait", ms] | ["click", x, y] | ["rclick", x, y] |
 // ["move", x, y] | ["key", "F11"] | ["shot", "name"] | ["eval", "js", "name"] |
 // ["reload"] (the page again, once it has loaded) | ["ime", "text"] (the input
-// method composing) | ["insert", "text"] (text the input method commits)
+// method composing) | ["insert", "text"] (text the input method commits) |
+// ["click-element", "#id"] | ["downloads", "DIR"] (where downloads go) |
+// ["upload", "#id", "FILE"] (a file chosen in a file input)
 // (x, y picture pixels; "eval" writes its value to OUTDIR/name.json).
 import { writeFileSync } from "node:fs";
 
@@ -86,6 +88,13 @@ for (const step of steps) {
   else if (verb === "reload") await load();
   else if (verb === "ime") await send("Input.imeSetComposition", { text: a, selectionStart: a.length, selectionEnd: a.length });
   else if (verb === "insert") await send("Input.insertText", { text: a });
+  else if (verb === "click-element") await evaluate(`document.querySelector(${JSON.stringify(a)}).click()`);
+  else if (verb === "downloads") await send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: a });
+  else if (verb === "upload") {
+    const doc = await send("DOM.getDocument");
+    const found = await send("DOM.querySelector", { nodeId: doc.result.root.nodeId, selector: a });
+    await send("DOM.setFileInputFiles", { nodeId: found.result.nodeId, files: [b] });
+  }
   else if (verb === "move") { const [x, y] = await toPage(a, b); await mouse("mouseMoved", x, y); }
   else if (verb === "click" || verb === "rclick") {
     const [x, y] = await toPage(a, b);

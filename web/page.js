@@ -115,16 +115,27 @@
     return out;
   }
 
-  let saveFolder = null, syncing = false, syncAgain = false;
-  // Writes the save folder to IndexedDB (the engine writes into memory).
+  let saveFolder = null, syncing = false, waiting = null;
+  // Writes the save folder to IndexedDB (the engine writes into memory);
+  // `done` runs once what is in memory now is stored. A call during a sync
+  // makes one more sync after it, for every caller that came meanwhile.
   function syncSaves(done) {
     if (!saveFolder) return done && done();
-    if (syncing) { syncAgain = true; return; }
+    if (syncing) {
+      waiting = waiting || [];
+      if (done) waiting.push(done);
+      return;
+    }
     syncing = true;
     Module.FS.syncfs(false, (err) => {
       syncing = false;
       if (err) showError("セーブデータを保存できません: " + err);
-      if (syncAgain) { syncAgain = false; syncSaves(done); } else if (done) done();
+      if (done) done();
+      if (waiting) {
+        const callers = waiting;
+        waiting = null;
+        syncSaves(() => callers.forEach((f) => f()));
+      }
     });
   }
 

@@ -15,11 +15,12 @@ namespace mrv::tools {
 enum class ReferenceFormat { Markdown, Html, Man };
 std::string CommandReference(ReferenceFormat format = ReferenceFormat::Markdown);
 
-// `miravel check [--json] GAME_DIR` (argv[1] is "check"): reads the game's
-// script the way the engine does and reports what would go wrong, as
-// "file:line: message" lines on standard output (or one JSON object with
-// --json). Runs nothing. Returns the exit status: 0 clean, 1 faults found,
-// 2 the game cannot be read or the command line is wrong.
+// `miravel check [--json] [--strict] [--stats] GAME_DIR` (argv[1] is
+// "check"): reads the game's script the way the engine does and reports what
+// would go wrong, as "GAME_DIR/file:line: error: message" (or warning:) lines
+// on standard output (a JSON list with --json). Runs nothing. Returns the
+// exit status: 0 no fault (and no warning with --strict), 1 faults found, 2
+// the game cannot be read or the command line is wrong.
 int CheckMain(int argc, char** argv);
 
 // `miravel new DIR` (argv[1] is "new"): writes a small working game into DIR

@@ -1,0 +1,89 @@
+// docs/guide.md: every game in it passes the lint and plays to its end
+// headless with the events beside it, showing the lines the guide says.
+#include <sys/wait.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/tools/tools.h"
+#include "support/folder.h"
+
+namespace mrv::test {
+namespace {
+
+struct GuideGame {
+  std::string script, events;
+  std::vector<std::string> shows;
+};
+
+// The blocks "```miravel NAME", "```events NAME" and "```shows NAME".
+std::map<std::string, GuideGame> ReadGuide(const std::string& markdown) {
+  std::map<std::string, GuideGame> games;
+  std::istringstream in(markdown);
+  std::string line, kind, name, body;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    if (!inside && line.rfind("```", 0) == 0 && line.size() > 3) {
+      std::istringstream words(line.substr(3));
+      words >> kind >> name;
+      inside = kind == "miravel" || kind == "events" || kind == "shows";
+      body.clear();
+    } else if (inside && line == "```") {
+      GuideGame& g = games[name];
+      if (kind == "miravel") g.script = body;
+      else if (kind == "events") g.events = body;
+      else {
+        std::istringstream lines(body);
+        for (std::string l; std::getline(lines, l);) g.shows.push_back(l);
+      }
+      inside = false;
+    } else if (inside) {
+      body += line + "\n";
+    }
+  }
+  return games;
+}
+
+int Lint(const std::string& folder) {
+  std::vector<std::string> words = {"miravel", "check", folder};
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  testing::internal::CaptureStdout();
+  const int status = tools::CheckMain(static_cast<int>(argv.size()), argv.data());
+  const std::string report = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(report, "");
+  return status;
+}
+
+TEST(Guide, EveryGamePassesTheLintAndPlaysToItsEnd) {
+  const auto games = ReadGuide(ReadAll(std::string(MIRAVEL_SOURCE_DIR) + "/docs/guide.md"));
+  EXPECT_GE(games.size(), 7u);
+  for (const auto& [name, game] : games) {
+    SCOPED_TRACE(name);
+    ASSERT_FALSE(game.script.empty()) << "no ```miravel block";
+    ASSERT_FALSE(game.shows.empty()) << "no ```shows block";
+    TempDir dir;
+    dir.Write("game/0.txt", "\xEF\xBB\xBF" + game.script);
+    dir.Write("events.txt", game.events);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Lint(dir.path() + "/game"), 0);
+    testing::internal::GetCapturedStderr();
+    const std::string cmd = std::string(MIRAVEL_BINARY) + " --headless --max-ms 60000 --events " + dir.path() +
+                            "/events.txt --dump " + dir.path() + "/d.json " + dir.path() + "/game 2>" +
+                            dir.path() + "/err";
+    const int status = std::system(cmd.c_str());
+    const std::string dump = dir.Read("d.json");
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << dir.Read("err") << dump;
+    EXPECT_NE(dump.find("\"exit\": \"end\""), std::string::npos) << dump;
+    const std::string text = dump.substr(std::min(dump.size(), dump.find("\"text\": [")));
+    for (const std::string& line : game.shows)
+      EXPECT_NE(text.find("\"" + line + "\""), std::string::npos) << line << " not in\n" << text;
+  }
+}
+
+}  // namespace
+}  // namespace mrv::test

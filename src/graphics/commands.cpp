@@ -530,7 +530,9 @@ static const CommandRow kSceneCommands[] = {
      "leaves sprites 0-9, bars and numbers out behind the system menu"},
 };
 
-void RegisterSceneCommands(CommandTable& table) { table.Register(kSceneCommands); }
+void RegisterSceneCommands(CommandTable& table) {
+  table.Register("Backgrounds, characters and sprites", kSceneCommands);
+}
 
 void RegisterCommands(CommandTable& table) {
   RegisterPaintCommands(table);

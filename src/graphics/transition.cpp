@@ -600,6 +600,8 @@ static const CommandRow kTransitionCommands[] = {
     {"exec_dll", CmdExecDll, PhaseGroup::Both, "exec_dll plugin:string", "runs a command plug-in"},
 };
 
-void RegisterTransitionCommands(CommandTable& table) { table.Register(kTransitionCommands); }
+void RegisterTransitionCommands(CommandTable& table) {
+  table.Register("Effects and print", kTransitionCommands);
+}
 
 }  // namespace mrv::gfx

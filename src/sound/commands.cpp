@@ -294,6 +294,6 @@ static const CommandRow kSoundCommands[] = {
      "puts the CD volume back now"},
 };
 
-void RegisterCommands(CommandTable& table) { table.Register(kSoundCommands); }
+void RegisterCommands(CommandTable& table) { table.Register("Sound and music", kSoundCommands); }
 
 }  // namespace mrv::snd

@@ -609,6 +609,6 @@ static const CommandRow kButtonCommands[] = {
      "moves the pointer there when Escape is pressed in a button wait"},
 };
 
-void RegisterButtonCommands(CommandTable& table) { table.Register(kButtonCommands); }
+void RegisterButtonCommands(CommandTable& table) { table.Register("Buttons", kButtonCommands); }
 
 }  // namespace mrv::text

@@ -427,6 +427,6 @@ static const CommandRow kChoiceCommands[] = {
      "does not light the item under the pointer when a choice opens"},
 };
 
-void RegisterChoiceCommands(CommandTable& table) { table.Register(kChoiceCommands); }
+void RegisterChoiceCommands(CommandTable& table) { table.Register("Choices", kChoiceCommands); }
 
 }  // namespace mrv::text

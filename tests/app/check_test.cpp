@@ -350,4 +350,23 @@ TEST(Check, WarningsAndStrict) {
   EXPECT_EQ(Check({"--strict", dir.path()}).status, 1);
 }
 
+// --stats counts what the script holds, beside the findings.
+TEST(Check, StatsCountTheScript) {
+  TempDir dir;
+  dir.Write("0.txt", Utf8ToSjis("*define\ndefsub greet\ngame\n*start\n"
+                                "bg \"a.bmp\",1:bg \"a.bmp\",1\nwave \"s.wav\"\n"
+                                "「こんにちは」@\n「Hi there, reader」\\\n"
+                                "select \"はい\",*yes,\"いいえ\",*no\n*yes\n*no\ngreet\nend\n*greet\nreturn"));
+  dir.Write("a.bmp", "BM");
+  dir.Write("s.wav", "RIFF");
+  Checked c = Check({"--json", "--stats", dir.path()});
+  EXPECT_EQ(c.status, 0) << c.out;
+  EXPECT_EQ(c.out, "{\"findings\": [], \"stats\": {\"lines\": 15, \"text_lines\": 2, \"characters\": 16, "
+                   "\"two_byte_characters\": 9, \"english_words\": 3, \"labels\": 5, \"choices\": 1, "
+                   "\"choice_items\": 2, \"pictures\": 1, \"sounds\": 1, \"user_commands\": 1, "
+                   "\"reading_minutes\": 2}}\n");
+  Checked text = Check({"--stats", dir.path()});
+  EXPECT_THAT(text.out, HasSubstr("  choice items                    2\n"));
+}
+
 }  // namespace mrv::test

@@ -404,6 +404,7 @@ class Checker {
  private:
   struct TextMeasure {
     int cells = 0;       // characters drawn
+    int wide = 0;        // of them two-byte characters
     int longest = 0;     // the most cells between two page waits
     int words = 0;       // words of ASCII letters
     bool known = true;   // no variable's text in it
@@ -497,8 +498,8 @@ class Checker {
  public:
   // What --stats prints.
   struct Stats {
-    int lines = 0, textLines = 0, characters = 0, words = 0, labels = 0, choices = 0, choiceItems = 0,
-        userCommands = 0;
+    int lines = 0, textLines = 0, characters = 0, wide = 0, words = 0, labels = 0, choices = 0,
+        choiceItems = 0, userCommands = 0;
     std::set<std::string> pictures, sounds;
   };
   const Stats& stats() const { return stats_; }
@@ -696,11 +697,15 @@ Checker::TextMeasure Checker::CheckTextLine(int32_t p) {
     return q;
   };
   bool pairing = true, pairReported = false, inRuby = false;
+  bool lastLetter = false;  // the last byte taken was a letter (words go on)
   for (int32_t q = p; q < end;) {
     const char c = At(q);
     const auto u = static_cast<uint8_t>(c);
+    const bool letterBefore = lastLetter;
+    lastLetter = false;
     if (IsSjisLead(u)) {
       cell();
+      if (!inRubyText) ++m.wide;
       q += 2;
     } else if (c == ' ' || c == '\t' || c == '\r' || c == '@' || c == '\\' || c == '/' || c == '(' ||
                c == ')' || c == '>') {
@@ -739,8 +744,9 @@ Checker::TextMeasure Checker::CheckTextLine(int32_t p) {
       // A single-byte character: it and the next byte are one cell.
       const char next = q + 1 < end ? At(q + 1) : '\0';
       cell();
-      if (IsLetter(c) && !IsLetter(At(q - 1))) ++m.words;
+      if (IsLetter(c) && !letterBefore) ++m.words;
       if (IsLetter(next) && !IsLetter(c)) ++m.words;
+      lastLetter = next ? IsLetter(next) : IsLetter(c);
       const char* swallowed = next == '@'                ? "the click wait \"@\""
                               : next == '\\'             ? "the page wait \"\\\""
                               : next == '/' && inRuby    ? "the \"/\" that begins the ruby"
@@ -827,6 +833,7 @@ void Checker::WalkStatements() {
         CheckFit(p, m);
         stats_.textLines++;
         stats_.characters += m.cells;
+        stats_.wide += m.wide;
         stats_.words += m.words;
       }
       p = LineEnd(p);
@@ -1015,6 +1022,10 @@ std::optional<std::string> Checker::Literal(const ReadArgument& r) {
 void Checker::CheckFileArgument(const ReadArgument& r, ArgKind kind) {
   const std::optional<std::string> value = Literal(r);
   if (!value) return;
+  if (!collecting_ && !value->empty() && (*value)[0] != '*' && (*value)[0] != '#') {
+    if (kind == ArgKind::Picture) stats_.pictures.insert(*value);
+    if (kind == ArgKind::Sound || kind == ArgKind::Music) stats_.sounds.insert(*value);
+  }
   switch (kind) {
     case ArgKind::Picture: CheckPictureTag(r.at, *value); break;
     case ArgKind::Sound:
@@ -1146,6 +1157,11 @@ int32_t Checker::Command(int32_t p, bool define) {
   static const std::set<std::string> kCalls = {"gosub", "selgosub", "textgosub", "pretextgosub",
                                                "loadgosub", "rgosub"};
   if (user) routineEntries_.insert(name);
+  if (!collecting_ && !user &&
+      (builtin == "select" || builtin == "selgosub" || builtin == "selnum" || builtin == "csel")) {
+    ++stats_.choices;
+    for (const ReadArgument& r : reads) stats_.choiceItems += r.kind == ArgKind::String;
+  }
   if (!user && (builtin == "setwindow" || builtin == "setwindow3")) NoteWindow(start, reads);
   for (size_t i = 0; i < reads.size(); ++i) {
     const ReadArgument& r = reads[i];
@@ -1195,6 +1211,16 @@ void Checker::Run() {
   window_.reset();
   WalkStatements();
   CheckFlow();
+  stats_.lines = 0;
+  const ScriptBuffer& b = e_.script;
+  for (int k = 0; k < (b.fromPlainText ? limits::kScriptSlots : 1); ++k) {
+    // A file's lines: its line feeds, and a last line without one.
+    const int32_t from = k == 0 ? 0 : b.fileEnd[k - 1] + 1, to = b.fromPlainText ? b.fileEnd[k] : b.length;
+    if ((b.fromPlainText && !b.slotLoaded[k]) || to <= from) continue;
+    stats_.lines += static_cast<int>(std::count(s_.begin() + from, s_.begin() + to, '\n')) + (At(to - 1) != '\n');
+  }
+  stats_.labels = static_cast<int>(e_.labels.entries.size());
+  stats_.userCommands = static_cast<int>(userCommands_.size());
   if (archivesExist_ && !archivesOn_ && !archiveHintGiven_)
     Report(std::max(defineStart_, 0),
            "the game folder holds archives (arc.mra ...), but the engine reads them only after "
@@ -1216,10 +1242,46 @@ std::string Json(const std::string& s) {
 
 }  // namespace
 
-constexpr char kUsage[] = "usage: miravel check [--json] [--strict] GAME_DIR\n";
+constexpr char kUsage[] = "usage: miravel check [--json] [--strict] [--stats] GAME_DIR\n";
+
+// Reading speeds for the estimate of --stats: characters of Japanese and
+// words of English a minute.
+constexpr int kCharactersPerMinute = 500;
+constexpr int kWordsPerMinute = 250;
+
+// The --stats table, as text or as a JSON object.
+std::string StatsText(const Checker::Stats& s, bool json) {
+  const int minutes = (s.wide + kCharactersPerMinute - 1) / kCharactersPerMinute +
+                      (s.words + kWordsPerMinute - 1) / kWordsPerMinute;
+  const struct {
+    const char* key;
+    const char* label;
+    long value;
+  } rows[] = {
+      {"lines", "lines", s.lines},
+      {"text_lines", "text lines", s.textLines},
+      {"characters", "characters shown", s.characters},
+      {"two_byte_characters", "two-byte characters", s.wide},
+      {"english_words", "words of English", s.words},
+      {"labels", "labels", s.labels},
+      {"choices", "choices", s.choices},
+      {"choice_items", "choice items", s.choiceItems},
+      {"pictures", "pictures named", static_cast<long>(s.pictures.size())},
+      {"sounds", "sounds named", static_cast<long>(s.sounds.size())},
+      {"user_commands", "user commands", s.userCommands},
+      {"reading_minutes", "reading time, minutes", minutes},
+  };
+  std::string out = json ? "{" : "";
+  for (const auto& r : rows)
+    out += json ? Format("%s\"%s\": %ld", out.size() > 1 ? ", " : "", r.key, r.value)
+                : Format("  %-24s %8ld\n", r.label, r.value);
+  if (json) return out + "}";
+  return out + Format("  (reading at %d two-byte characters or %d English words a minute)\n",
+                      kCharactersPerMinute, kWordsPerMinute);
+}
 
 int CheckMain(int argc, char** argv) {
-  bool json = false, strict = false;
+  bool json = false, strict = false, stats = false;
   std::string dir;
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
@@ -1227,6 +1289,8 @@ int CheckMain(int argc, char** argv) {
       json = true;
     } else if (a == "--strict") {
       strict = true;
+    } else if (a == "--stats") {
+      stats = true;
     } else if (a == "-h" || a == "--help") {
       std::fputs(kUsage, stdout);
       return 0;
@@ -1261,11 +1325,13 @@ int CheckMain(int argc, char** argv) {
   e.gameFolder = fs::absolute(dir).lexically_normal().string();
   e.dryRun = true;
   std::vector<Finding> findings;
+  std::optional<Checker::Stats> counted;
   try {
     LoadScript(e);
     Checker checker(e);
     checker.Run();
     findings = checker.findings();
+    counted = checker.stats();
   } catch (const ScriptError& error) {
     // A script the loader refuses (or a name too long for the readers):
     // the report names its position on its second line.
@@ -1284,17 +1350,21 @@ int CheckMain(int argc, char** argv) {
   for (const Finding& f : findings) (f.warning ? warnings : errors)++;
   if (json) {
     std::ostringstream j;
+    if (stats) j << "{\"findings\": ";
     j << "[";
     for (size_t i = 0; i < findings.size(); ++i)
       j << (i ? ",\n " : "") << "{\"file\": " << Json(prefix + findings[i].file) << ", \"line\": "
         << findings[i].line << ", \"severity\": \"" << (findings[i].warning ? "warning" : "error")
         << "\", \"message\": " << Json(findings[i].message) << "}";
-    j << "]\n";
+    j << "]";
+    if (stats) j << ", \"stats\": " << (counted ? StatsText(*counted, true) : "null") << "}";
+    j << "\n";
     std::fputs(j.str().c_str(), stdout);
   } else {
     for (const Finding& f : findings)
       std::printf("%s%s:%d: %s: %s\n", prefix.c_str(), f.file.c_str(), f.line, f.warning ? "warning" : "error",
                   f.message.c_str());
+    if (stats && counted) std::printf("statistics of %s:\n%s", dir.c_str(), StatsText(*counted, false).c_str());
   }
   std::fflush(stdout);
   if (findings.empty())

@@ -480,6 +480,44 @@ static const CommandRow kSaveCommands[] = {
      "saves the game and stores a text with it (getsavestr reads it)"},
 };
 
-void RegisterSaveCommands(CommandTable& table) { table.Register("Saved games", kSaveCommands); }
+// The reference entries of the save commands (see CommandDoc).
+static const CommandDoc kSaveDocs[] = {
+    {"savegame", "slot: the slot's number: slot n is the file saven.dat in the save folder (the save "
+     "screens offer slots 1 to `savenumber`)",
+     "Saves the game as it stood at the start of the page on screen (a load begins that page "
+     "again): variables other than the global ones, the scene, the music, the text window and "
+     "the backlog. The save folder is the game folder, the one `savedir` names, or the user's "
+     "data folder when the game folder cannot be written.",
+     "none", "`getret` gives 1 when the slot could not be written (otherwise it is not changed)",
+     "savegame 1"},
+    {"savegame2",
+     "slot: the slot's number, as for `savegame`\n"
+     "text: a text kept with the save, for a save screen the script draws itself",
+     "As `savegame`, and stores the text with the slot; `getsavestr` reads it back.",
+     "none", "`getret` gives 1 when the slot could not be written", "savegame2 3, \"Chapter 2\""},
+    {"loadgame", "slot: the slot's number",
+     "Puts the game back at the page the slot holds, at once: the script goes on there. A slot "
+     "that does not exist changes nothing and the script goes on at the next line; a damaged "
+     "one says so in a message box and changes nothing.",
+     "none", "nothing", "savefileexist %0, 1\nif %0 == 1 loadgame 1"},
+    {"savefileexist",
+     "%n: set to the answer\n"
+     "slot: the slot's number",
+     "Asks whether a save slot has been written.",
+     "`savefileexistの第一引数は数字変数です。`: the first argument is not a numeric variable",
+     "1 in %n when the slot exists, else 0", "savefileexist %0, 2"},
+    {"getsavestr",
+     "$n: set to the text\n"
+     "slot: the slot's number",
+     "Reads the text `savegame2` kept with a slot.",
+     "`getsavestrの第一引数は文字列変数です。`: the first argument is not a string variable",
+     "the text in $n (empty when the slot has none); `getret` gives 0, or 1 when the slot "
+     "cannot be read",
+     "getsavestr $0, 3"},
+};
+
+void RegisterSaveCommands(CommandTable& table) {
+  table.Register("Saved games", kSaveCommands, kSaveDocs);
+}
 
 }  // namespace mrv

@@ -334,7 +334,7 @@ static const CommandDoc kSoundDocs[] = {
     {"bgmvol", "volume: 0 (silent) to 100 (full, the default)",
      "Sets the music's volume at once, for the music playing and the music to come.",
      "`ボリュームは０～１００です。`: volume is out of range", "nothing", "bgmvol 60"},
-    {"bgmfadeout", "ms: the fade's length in milliseconds; 0 for none (the default)",
+    {"bgmfadeout", "ms: the fade's length in milliseconds (1000 at first); 0 for none",
      "From now on, music that stops or gives way to other music fades out over ms first; the "
      "script waits for the fade.",
      "none", "nothing", "bgmfadeout 1000\nbgm \"bgm.ogg\"\nbgmstop"},

@@ -835,6 +835,34 @@ static const CommandRow kPrintCommands[] = {
      "stops skipping at unread text (1) or not (0)"},
 };
 
-void RegisterPrintCommands(CommandTable& table) { table.Register("Text", kPrintCommands); }
+// The reference entries of the printing commands (see CommandDoc).
+static const CommandDoc kPrintDocs[] = {
+    {"puttext", "text: the text to print",
+     "Prints the string in the text window as if it were a text line of the script, its "
+     "markup (`@`, `\\`, `!w` ...) included; a line that begins with an ASCII letter can only "
+     "be shown this way (or after a backquote `` ` ``).",
+     "none", "nothing", "puttext \"Hello, world.@\""},
+    {"br", "", "Ends the text window's current row and goes on at the start of the next.",
+     "none", "nothing", "`First rows@\nbr\n`Second rows\\"},
+    {"textclear", "",
+     "Stores the page in the backlog and empties the text window at once, without waiting for "
+     "a click.",
+     "none", "nothing", "`A line.\ntextclear"},
+    {"textspeed", "n: milliseconds for each character; 0 shows a line at once",
+     "Sets the text speed for the text that follows, until `textspeeddefault` or the player's "
+     "menu choice.",
+     "none", "nothing", "textspeed 0\n`Shown at once!@"},
+    {"clickstr",
+     "chars: the characters (full-width, up to 127) after which text waits for a click, as if "
+     "`@` followed them\n"
+     "n: on the last n rows of the window the wait is a page wait (`\\`) instead; 0 for never",
+     "Makes text wait by itself at the ends of sentences. Characters that follow in a run of "
+     "them wait once, after the last.",
+     "none", "nothing", "clickstr \"。！？\", 1"},
+};
+
+void RegisterPrintCommands(CommandTable& table) {
+  table.Register("Text", kPrintCommands, kPrintDocs);
+}
 
 }  // namespace mrv::text

@@ -733,6 +733,116 @@ static const CommandRow kDataCommands[] = {
      "reads 【name】 at the start of a text line as its tag"},
 };
 
+// The reference entries of the data commands (see CommandDoc).
+static const CommandDoc kDataDocs[] = {
+    {"mov",
+     "%n: a numeric variable, %0 to %4095 (or its alias); numbers are 32-bit and wrap\n"
+     "?a[...]: an array element, within the sizes `dim` gave\n"
+     "$n: a string variable, $0 to $4095\n"
+     "value: the number to store (an expression such as `%1 * 2 + 3`)\n"
+     "text: the string to store (a string expression: literals, `$n`, `+` joins them)",
+     "Stores a number or a string at once. A variable below the global border (200 unless the "
+     "script's first line says otherwise) is ordinary; from the border up it is global: it "
+     "outlives saved games and runs. `intlimit` may keep a variable within bounds.",
+     "`movの第一引数は数字／文字変数／配列です。`: the first argument is no variable",
+     "nothing", "mov %0, 10\nmov $0, \"Aoi\"\nmov %1, %0 * 3 + 1"},
+    {"add",
+     "%n: the numeric variable to add to\n"
+     "$n: the string variable to append to\n"
+     "value: the number added\n"
+     "text: the string appended",
+     "Adds a number to a numeric variable, or appends a string to a string variable.",
+     "`addの第一引数は数字／文字変数です。`: the first argument is no variable", "nothing",
+     "add %0, 5\nadd $0, \" and Ren\""},
+    {"sub",
+     "%n: the numeric variable\n"
+     "number: the number subtracted",
+     "Subtracts a number from the variable.",
+     "`subの第一引数は数字変数です。`: the first argument is not a numeric variable", "nothing",
+     "sub %0, 2"},
+    {"mul",
+     "%n: the numeric variable\n"
+     "number: the factor",
+     "Multiplies the variable by a number (wrapping at 32 bits).",
+     "`mulの第一引数は数字変数です。`: the first argument is not a numeric variable", "nothing",
+     "mul %0, 3"},
+    {"div",
+     "%n: the numeric variable\n"
+     "number: the divisor, not 0",
+     "Divides the variable by a number, dropping the fraction (toward 0).",
+     "`divの第一引数は数字変数です。`: the first argument is not a numeric variable\n"
+     "`０除算エラー` `０で除算しました。`: the divisor is 0",
+     "nothing", "div %0, 4"},
+    {"mod",
+     "%n: the numeric variable\n"
+     "number: the divisor, not 0",
+     "Sets the variable to the remainder of dividing it by the number.",
+     "`modの第一引数は数字変数です。`: the first argument is not a numeric variable\n"
+     "`０除算エラー` `０で剰余演算しました。`: the divisor is 0",
+     "nothing", "mod %0, 7"},
+    {"inc", "%n: the numeric variable", "Adds 1 to the variable.",
+     "`incの引数は数字変数です。`: the argument is not a numeric variable", "nothing", "inc %0"},
+    {"dec", "%n: the numeric variable", "Subtracts 1 from the variable.",
+     "`decの引数は数字変数です。`: the argument is not a numeric variable", "nothing", "dec %0"},
+    {"rnd",
+     "%n: set to the number\n"
+     "max: how many numbers to draw from: the result is 0 to max - 1",
+     "Draws a random number.",
+     "`rndの第一引数は数字変数です。`: the first argument is not a numeric variable\n"
+     "`０除算エラー` `rndの第二引数に０は使えません。`: max is 0",
+     "a number from 0 to max - 1 in %n", "rnd %0, 6\ninc %0"},
+    {"rnd2",
+     "%n: set to the number\n"
+     "min: the smallest result\n"
+     "max: the largest result",
+     "Draws a random number from min to max, both included.",
+     "`rnd2の第一引数は数字変数です。`: the first argument is not a numeric variable\n"
+     "`０除算エラー` `rnd2の範囲（最大値－最小値＋１）が０です。`: the range is empty",
+     "a number from min to max in %n", "rnd2 %0, 1, 6"},
+    {"itoa",
+     "$n: set to the text\n"
+     "number: the number written",
+     "Writes a number in ASCII digits (with `-` when negative).",
+     "`itoaの第一引数は文字変数です。`: the first argument is not a string variable",
+     "the digits in $n", "itoa $0, %1"},
+    {"mid",
+     "$n: set to the part\n"
+     "text: the string to take it from\n"
+     "start: its first byte, counting from 0\n"
+     "length: how many bytes (a full-width character is two)",
+     "Takes part of a string, in bytes; a part reaching past the end is cut at the end.",
+     "`midの第一引数は文字変数です。`: the first argument is not a string variable",
+     "the part in $n", "mid $1, \"Miravel\", 0, 4"},
+    {"getret",
+     "target: a numeric variable, an array element or a string variable",
+     "Reads the value the last command that gives one left behind: a plug-in, a dialog, "
+     "`lrclick`, `savegame`'s failure, `getsavestr` and others say so in their entries.",
+     "`getretの第一引数は数字／文字変数／配列です。`: the argument is no variable",
+     "the number (into a numeric target) or the string (into a string target)",
+     "lrclick\ngetret %0"},
+    {"dim", "?a[m1][m2]...: the array's number and, for each dimension, its largest index (from 0)",
+     "Declares an array in the define block; its elements start at 0. `?0[9][9]` holds 10 "
+     "by 10 numbers.",
+     "`Dim文の第一引数は~数字です。`: the argument is not written `?n[...]`", "nothing",
+     "dim ?0[9][9]"},
+    {"numalias",
+     "name: the alias, letters, digits and `_`\n"
+     "number: the number it stands for",
+     "Gives a number a name: after it `%name` is the variable with that number, and `name` "
+     "that number wherever a number is read.",
+     "`数字エイリアス…が二重定義されています。`: the name was given already\n"
+     "`数字エイリアスが多すぎます。`: too many aliases",
+     "nothing", "*define\nnumalias love, 250\ngame\n*start\nmov %love, 1\nend"},
+    {"stralias",
+     "name: the alias, letters, digits and `_`\n"
+     "text: the string it stands for",
+     "Gives a string a name: after it `name` stands for the string wherever a string is read "
+     "(a picture's file name, a line of text).",
+     "`文字列エイリアス…が二重定義されています。`: the name was given already\n"
+     "`文字列エイリアスが多すぎます。`: too many aliases",
+     "nothing", "*define\nstralias face, \"aoi.png\"\ngame\n*start\nlsp 1, face, 0, 0\nend"},
+};
+
 // The compilers, by command (see CommandCompiler).
 static const CompilerRow kDataCompilers[] = {
     {"mov", CompileStoreCommand<'='>},
@@ -750,7 +860,7 @@ static const CompilerRow kDataCompilers[] = {
 };
 
 void RegisterDataCommands(CommandTable& table) {
-  table.Register("Variables, strings and numbers", kDataCommands);
+  table.Register("Variables, strings and numbers", kDataCommands, kDataDocs);
   table.RegisterCompilers(kDataCompilers);
 }
 

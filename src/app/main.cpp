@@ -30,7 +30,7 @@ const char kUsage[] =
     "usage: miravel [options] [GAME_DIR]\n"
     "       miravel check [--json] [--strict] [--stats] GAME_DIR\n"
     "       miravel new [--shift-jis] DIR\n"
-    "       miravel --list-commands | --help | --version\n"
+    "       miravel --list-commands [--html | --man] | --help | --version\n"
     "\n"
     "Plays the game in GAME_DIR (the current folder if it holds a script,\n"
     "otherwise the bundled demo).\n"
@@ -46,7 +46,8 @@ const char kUsage[] =
     "  --video FILE        write the run as a video with its sound (headless):\n"
     "                      .mp4 (H.264, AAC), .webm (VP9, Opus), .mkv (lossless)\n"
     "  --max-ms N          stop after N virtual milliseconds (headless)\n"
-    "  --list-commands     print the command reference (markdown) and exit\n"
+    "  --list-commands     print the command reference (markdown) and exit;\n"
+    "                      with --html as one HTML page, with --man as a man page\n"
     "  -h, --help          print this help and exit\n"
     "  --version           print the version and exit\n"
     "\n"
@@ -135,7 +136,10 @@ Options ParseArgs(int argc, char** argv) {
       tools::PrintVersion("miravel");
       std::exit(0);
     } else if (a == "--list-commands") {
-      std::fputs(tools::CommandReference().c_str(), stdout);
+      tools::ReferenceFormat format = tools::ReferenceFormat::Markdown;
+      if (i + 1 < argc && std::strcmp(argv[i + 1], "--html") == 0) format = tools::ReferenceFormat::Html;
+      if (i + 1 < argc && std::strcmp(argv[i + 1], "--man") == 0) format = tools::ReferenceFormat::Man;
+      std::fputs(tools::CommandReference(format).c_str(), stdout);
       std::exit(0);
     } else if (a == "--headless") {
       o.headless = true;

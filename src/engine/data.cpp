@@ -750,7 +750,7 @@ static const CompilerRow kDataCompilers[] = {
 };
 
 void RegisterDataCommands(CommandTable& table) {
-  table.Register(kDataCommands);
+  table.Register("Variables, strings and numbers", kDataCommands);
   table.RegisterCompilers(kDataCompilers);
 }
 

@@ -417,6 +417,6 @@ static const CommandRow kFileCommands[] = {
      "skips missing pictures and sounds silently"},
 };
 
-void RegisterFileCommands(CommandTable& table) { table.Register(kFileCommands); }
+void RegisterFileCommands(CommandTable& table) { table.Register("Files and logs", kFileCommands); }
 
 }  // namespace mrv

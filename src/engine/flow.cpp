@@ -630,6 +630,117 @@ static const CommandRow kFlowCommands[] = {
      "sets %n to 1 when the debug marker file exists"},
 };
 
+// The reference entries of the flow commands (see CommandDoc).
+static const CommandDoc kFlowDocs[] = {
+    {"if",
+     "cond: a condition: two numbers or two strings compared with `==` (or `=`), `!=` (or "
+     "`<>`), `<`, `>`, `<=` or `>=`; or `fchk \"file\"` (the picture was shown before, game "
+     "only) or `lchk *label` (the label was passed before, game only)\n"
+     "rest: the statements to run, the rest of the line (several, split by `:`)",
+     "Evaluates the conditions from left to right; when every one holds it runs the rest of the "
+     "line, otherwise it goes on at the next line. Strings compare byte by byte.",
+     "`if条件式が間違っています。`: a condition has no comparison (a lone number is not one)\n"
+     "`fchk条件式は、定義ブロックでは使えません。`, `lchk条件式は、定義ブロックでは使えません。`: "
+     "`fchk` or `lchk` in the define block",
+     "nothing",
+     "mov %0, 3\n"
+     "if %0 >= 3 && $0 == \"\" mov %1, 1 : goto *three\n"
+     "*three"},
+    {"notif",
+     "cond: a condition, as for `if`\n"
+     "rest: the statements to run when a condition fails, the rest of the line",
+     "The opposite of `if`: runs the rest of the line when at least one of the conditions does "
+     "not hold.",
+     "`if条件式が間違っています。`: a condition has no comparison", "nothing",
+     "mov %0, 1\nnotif %0 == 2 mov %1, 5"},
+    {"goto", "*label: where to go on; a string expression that begins with `*` may name it",
+     "Goes on at the label's line at once. Labels are matched without regard to case.",
+     "`ラベル*nameは存在しません` (a label error): the label is not in the script", "nothing",
+     "goto *scene2\n*scene2"},
+    {"gosub", "*label: the subroutine's first line",
+     "Remembers the position after the statement and goes on at the label; `return` comes back "
+     "there. Subroutines nest: the call stack holds 1000 entries, shared with `for` loops (four "
+     "each).",
+     "`gosub文のせいでスタックが溢れました。`: the call stack is full (a runaway recursion)\n"
+     "`ラベル*nameは存在しません`: the label is not in the script",
+     "nothing", "gosub *greet\ngoto *done\n*greet\nmov %0, 1\nreturn\n*done"},
+    {"return", "*label: where to go on instead of the caller (default: back after the `gosub`)",
+     "Leaves the innermost subroutine: goes on after the `gosub` (or user command) that called "
+     "it, or at the label when one is given. A return from a right-click routine enters the wait "
+     "it interrupted again.",
+     "`returnとgosub文が正しく対応していません。`: no subroutine is running (or a `for` loop "
+     "inside it is still open)",
+     "nothing", "gosub *sub\ngoto *done\n*sub\nreturn\n*done"},
+    {"noreturn", "",
+     "Forgets the innermost subroutine call without going back: the script goes on after "
+     "`noreturn`, and a later `return` returns from the call below it.",
+     "`noreturnとgosub文が正しく対応していません。`: no subroutine is running", "nothing",
+     "gosub *sub\n*sub\nnoreturn"},
+    {"for",
+     "%n: the loop variable\n"
+     "start: its first value\n"
+     "end: the last value the body runs with\n"
+     "step: added at every `next` (default 1; negative counts down)",
+     "Sets %n to start and runs the lines down to the matching `next`, adding step each time, "
+     "while %n has not passed end. When start is already past end the body does not run at all: "
+     "the script goes on after the first `next` that follows.",
+     "`for文の書式が違います。for %変数番号=数字 to 数字 (step 数字)です。`: the line is not "
+     "written as `for %n = a to b [step c]`\n"
+     "`for文のせいでスタックが溢れました。`: the call stack is full",
+     "nothing; after the loop %n holds the first value past end",
+     "for %1 = 1 to 10 step 3\nadd %2, %1\nnext"},
+    {"next", "",
+     "Adds the step to the loop variable of the innermost `for`; while it has not passed the end "
+     "it goes back to the line after the `for`, otherwise the loop is over and the script goes "
+     "on.",
+     "`next文とfor文が正しく対応していません。`: no `for` loop is open", "nothing",
+     "for %1 = 0 to 2\nnext"},
+    {"break", "*label: where to go on (default: after the loop's `next`)",
+     "Leaves the innermost `for` loop at once.",
+     "`break文とfor文が正しく対応していません。`: no `for` loop is open", "nothing",
+     "for %1 = 1 to 100\nif %1 == 5 break\nnext"},
+    {"tablegoto",
+     "n: which label to go to, counting from 0 (a negative n takes the first)\n"
+     "*label: the labels, in order",
+     "Goes on at the n-th label of the list at once. An n past the list is a syntax error: the "
+     "list ends where another label was looked for.",
+     "`ラベル*nameは存在しません`: the chosen label is not in the script", "nothing",
+     "mov %0, 1\ntablegoto %0, *zero, *one\n*zero\n*one"},
+    {"end", "",
+     "Ends the game at once: the global variables, the read-text record and the settings are "
+     "written, and the window closes (a headless run exits with status 0).",
+     "none", "nothing", "end"},
+    {"labelexist",
+     "%n: set to the answer\n"
+     "*label: the label asked about",
+     "Asks whether the script has a label, without going there.",
+     "`labelexistの第一引数は数字変数です。`: the first argument is not a numeric variable",
+     "1 in %n when the label exists, else 0", "labelexist %0, *extra\n*extra"},
+    {"defsub", "name: the new command's name (letters, digits and `_`, not beginning with `_`)",
+     "Declares a command written in the script: from then on `name args` calls the label "
+     "`*name` as `gosub` would, and the routine reads its arguments with `getparam` and ends "
+     "with `return`. A built-in command of the same name is hidden; `_name` still reaches the "
+     "built-in.",
+     "`defsubサブルーチンの一文字目に_は使えません。`: the name begins with `_`", "nothing",
+     "*define\ndefsub greet\ngame\n*greet\ngetparam %1, $1\nreturn\n*start\ngreet 3, \"Aoi\"\n"
+     "end"},
+    {"getparam",
+     "target: where the next argument of the call goes: `%n` takes a number, `$n` a string (or "
+     "a label written as `*name`), `i%n` the number of a numeric variable written as `%k` and "
+     "`s%n` the number of a string variable written as `$k`",
+     "Reads the arguments written after the user command that called the running routine, one "
+     "target for each, from left to right.",
+     "`getparam指定が間違っています。`: a target is not `%`, `$`, `i%` or `s%`\n"
+     "`getparamとdefsub文が正しく対応していません。`: no user command called the running routine\n"
+     "`数字変数があるべきところで数字変数がありません`: an `i%` target's argument is not a numeric "
+     "variable\n"
+     "`文字変数があるべきところで数字変数がありません`: an `s%` target's argument is not a string "
+     "variable",
+     "the targets set",
+     "*define\ndefsub hurt\ngame\n*hurt\ngetparam i%1, %2\nsub %%1, %2\nreturn\n*start\n"
+     "hurt %10, 3\nend"},
+};
+
 // The compilers, by command (see CommandCompiler).
 static const CompilerRow kFlowCompilers[] = {
     {"if", CompileConditions<true>},
@@ -644,7 +755,7 @@ static const CompilerRow kFlowCompilers[] = {
 };
 
 void RegisterFlowCommands(CommandTable& table) {
-  table.Register(kFlowCommands);
+  table.Register("Flow: jumps, subroutines, loops", kFlowCommands, kFlowDocs);
   table.RegisterCompilers(kFlowCompilers);
 }
 

@@ -480,6 +480,6 @@ static const CommandRow kSaveCommands[] = {
      "saves the game and stores a text with it (getsavestr reads it)"},
 };
 
-void RegisterSaveCommands(CommandTable& table) { table.Register(kSaveCommands); }
+void RegisterSaveCommands(CommandTable& table) { table.Register("Saved games", kSaveCommands); }
 
 }  // namespace mrv

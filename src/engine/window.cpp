@@ -438,6 +438,8 @@ static const CommandRow kWindowCommands[] = {
      "makes Ctrl and Alt held together the skip key"},
 };
 
-void RegisterWindowCommands(CommandTable& table) { table.Register(kWindowCommands); }
+void RegisterWindowCommands(CommandTable& table) {
+  table.Register("The game window and its menu", kWindowCommands);
+}
 
 }  // namespace mrv

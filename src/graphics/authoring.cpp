@@ -211,6 +211,8 @@ static const CommandRow kAuthoringCommands[] = {
      "shows a picture over the screen to check it"},
 };
 
-void RegisterAuthoringCommands(CommandTable& table) { table.Register(kAuthoringCommands); }
+void RegisterAuthoringCommands(CommandTable& table) {
+  table.Register("Making pictures", kAuthoringCommands);
+}
 
 }  // namespace mrv::gfx

@@ -482,7 +482,7 @@ static const CommandRow kSceneCommands[] = {
     {"bgalia", CmdBgalia, PhaseGroup::Define, "bgalia x, y, w, h",
      "shows a part of a larger background"},
     {"lsp", CmdLsp, PhaseGroup::Game, "lsp n, tag:picture, x, y [, alpha]",
-     "loads sprite n and shows it"},
+     "loads sprite n, to be seen at the next print"},
     {"lsph", CmdLsph, PhaseGroup::Game, "lsph n, tag:picture, x, y [, alpha]",
      "loads sprite n hidden"},
     {"csp", CmdCsp, PhaseGroup::Game, "csp n", "removes sprite n (-1: all)"},
@@ -530,7 +530,105 @@ static const CommandRow kSceneCommands[] = {
      "leaves sprites 0-9, bars and numbers out behind the system menu"},
 };
 
-void RegisterSceneCommands(CommandTable& table) { table.Register(kSceneCommands); }
+// The reference entries of the scene commands (see CommandDoc).
+static const CommandDoc kSceneDocs[] = {
+    {"bg",
+     "tag: a picture tag (`\"bg.png\"`); a picture of another size than the screen is "
+     "centred on black\n"
+     "#colour: a plain colour, `#rrggbb`\n"
+     "{black|white}: a plain black or white background\n"
+     "effect: the effect that shows the change: 0 shows nothing yet (a later `print` does), "
+     "1 at once, 2 to 255 a transition defined with `effect`; or, with a duration after it, a "
+     "transition type itself (see `print`)\n"
+     "duration: the transition's length in milliseconds; with it, effect is a type\n"
+     "mask: the mask picture of types 15 and 18",
+     "Sets the background and takes away the three standing pictures (`ld`), then shows the "
+     "change with the effect. The text window is hidden first. Sprites stay.",
+     "`ロードエラー` `ファイル…を開けません。`: the picture is in neither the game folder nor an "
+     "archive\n"
+     "`未定義のエフェクトを使いました`: effect names a number no `effect` line defined",
+     "nothing", "bg \"bg.png\", 10, 500\nbg black, 1"},
+    {"ld",
+     "{l|c|r}: the place: left, centre or right\n"
+     "tag: the picture tag\n"
+     "effect: the effect, as for `bg`\n"
+     "duration: the transition's length in milliseconds\n"
+     "mask: the mask picture of types 15 and 18",
+     "Loads a standing picture (a character) into one of the three places, its foot on the "
+     "bottom of the screen, and shows the change with the effect. The text window is hidden "
+     "first unless `erasetextwindow 2` keeps it.",
+     "as `bg`'s", "nothing", "ld c, \":l;aoi.png\", 10, 300"},
+    {"cl",
+     "{l|c|r|a}: the place to clear, or `a` for all three\n"
+     "effect: the effect, as for `bg`\n"
+     "duration: the transition's length in milliseconds\n"
+     "mask: the mask picture of types 15 and 18",
+     "Takes away standing pictures and shows the change with the effect.",
+     "`未定義のエフェクトを使いました`: effect names a number no `effect` line defined",
+     "nothing", "ld l, \"aoi.png\", 1\ncl a, 10, 300"},
+    {"lsp",
+     "n: the sprite's number, 0 to 999; a lower number is drawn in front of a higher one (and "
+     "standing pictures between them, at `humanz`, 499 at first); another number is ignored\n"
+     "tag: the picture tag: `\":a;file\"` has its alpha mask as the right half, `\":l;file\"` "
+     "makes the colour of its top-left pixel transparent (the default, `transmode` changes "
+     "it), `\":r;file\"` the top-right pixel's, `\":c;file\"` is opaque, `\":#rrggbb;file\"` "
+     "makes that colour transparent; `/cells,ms,loop` before `;` makes an animation; "
+     "`\":s/...\"` draws text\n"
+     "x: the left edge on the screen\n"
+     "y: the top edge\n"
+     "alpha: its opacity, 0 (invisible) to 255 (default: as the picture is)",
+     "Loads the picture into sprite n, replacing what it held, at (x, y). It is not seen until "
+     "the next `print` (or another command that shows the scene with an effect). The text "
+     "window is hidden first.",
+     "`ロードエラー` `ファイル…を開けません。`: the picture is in neither the game folder nor an "
+     "archive (`noloaderror` turns this off)\n"
+     "`タグエラー` `タグの指定がおかしいです。`: the tag cannot be read",
+     "nothing", "lsp 10, \":a;aoi.png\", 200, 80\nprint 10, 300"},
+    {"lsph",
+     "n: the sprite's number, 0 to 999\n"
+     "tag: the picture tag, as for `lsp`\n"
+     "x: the left edge on the screen\n"
+     "y: the top edge\n"
+     "alpha: its opacity, 0 to 255",
+     "As `lsp`, but the sprite stays hidden until `vsp n, 1`.",
+     "as `lsp`'s", "nothing", "lsph 11, \"button.png\", 0, 0\nvsp 11, 1\nprint 1"},
+    {"csp", "n: the sprite's number, 0 to 999, or -1 for every sprite",
+     "Empties the sprite (or all of them) and frees its picture; the change is seen at the next "
+     "`print`. An empty sprite number is fine.",
+     "none", "nothing", "lsp 10, \"aoi.png\", 0, 0\ncsp 10\nprint 1"},
+    {"vsp",
+     "n: the sprite's number, 0 to 999\n"
+     "flag: 1 shows it, 0 hides it",
+     "Shows or hides a loaded sprite, keeping its picture; the change is seen at the next "
+     "`print`. An empty sprite is left alone.",
+     "none", "nothing", "lsph 10, \"aoi.png\", 0, 0\nvsp 10, 1\nprint 10, 200"},
+    {"msp",
+     "n: the sprite's number, 0 to 999\n"
+     "dx: added to its x\n"
+     "dy: added to its y\n"
+     "dalpha: added to its opacity, the sum kept within 0 to 255 (default: unchanged)",
+     "Moves a loaded sprite by an offset; the change is seen at the next `print`.",
+     "`定義されていないスプライト…を使おうとしました。`: the sprite is empty", "nothing",
+     "lsp 10, \"aoi.png\", 0, 0\nmsp 10, 40, 0, -64\nprint 1"},
+    {"amsp",
+     "n: the sprite's number, 0 to 999\n"
+     "x: its new x\n"
+     "y: its new y\n"
+     "alpha: its new opacity, 0 to 255 (default: unchanged)",
+     "Moves a loaded sprite to a position; the change is seen at the next `print`.",
+     "`定義されていないスプライト…を使おうとしました。`: the sprite is empty", "nothing",
+     "lsp 10, \"aoi.png\", 0, 0\namsp 10, 320, 120, 255\nprint 1"},
+    {"cell",
+     "n: the sprite's number, 0 to 999\n"
+     "cell: the cell to show, from 0",
+     "Shows another cell of a sprite loaded with cells (`\":l/3,100,0;file\"`), and starts its "
+     "animation again from there.",
+     "none", "nothing", "lsp 10, \":l/2,0,3;button.png\", 0, 0\ncell 10, 1\nprint 1"},
+};
+
+void RegisterSceneCommands(CommandTable& table) {
+  table.Register("Backgrounds, characters and sprites", kSceneCommands, kSceneDocs);
+}
 
 void RegisterCommands(CommandTable& table) {
   RegisterPaintCommands(table);

@@ -462,6 +462,6 @@ static const CommandRow kMovieCommands[] = {
     {"swf", CmdSwf, PhaseGroup::Game, "swf", "accepted and ignored"},
 };
 
-void RegisterMovieCommands(CommandTable& table) { table.Register(kMovieCommands); }
+void RegisterMovieCommands(CommandTable& table) { table.Register("Movies", kMovieCommands); }
 
 }  // namespace mrv::gfx

@@ -309,6 +309,8 @@ static const CommandRow kPaintCommands[] = {
      "forgets the screenshot"},
 };
 
-void RegisterPaintCommands(CommandTable& table) { table.Register(kPaintCommands); }
+void RegisterPaintCommands(CommandTable& table) {
+  table.Register("Drawing and screenshots", kPaintCommands);
+}
 
 }  // namespace mrv::gfx

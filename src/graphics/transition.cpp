@@ -600,6 +600,40 @@ static const CommandRow kTransitionCommands[] = {
     {"exec_dll", CmdExecDll, PhaseGroup::Both, "exec_dll plugin:string", "runs a command plug-in"},
 };
 
-void RegisterTransitionCommands(CommandTable& table) { table.Register(kTransitionCommands); }
+// The reference entries of the transitions (see CommandDoc).
+static const CommandDoc kTransitionDocs[] = {
+    {"effect",
+     "n: the effect's number, 2 to 255 (0 shows nothing and 1 is instant, always)\n"
+     "type: the transition: 1 instant; 2, 3 columns from the left, from the right; 4, 5 rows "
+     "from the top, from the bottom; 6 to 9 a soft wipe from the left, right, top, bottom; 10 a "
+     "cross-fade; 11 to 14 the new picture pushes in from the left, right, top, bottom; 15 a "
+     "wipe along a mask picture's dark-to-light order; 16 a mosaic out (the new picture waits "
+     "for the next transition); 17 a mosaic in; 18 a cross-fade along a mask; 90 a hold (the old "
+     "picture stays, the new one waits for the next transition); 99 a transition made by a "
+     "plug-in library\n"
+     "duration: its length in milliseconds\n"
+     "mask: the mask picture of types 15 and 18",
+     "Defines a numbered effect that `print`, `bg`, `ld`, `cl` and the window settings can name "
+     "with one number.",
+     "`パラメータエラー` `effect命令の第一パラメータは2～255です。`: n is out of range", "nothing",
+     "effect 5, 10, 800\neffect 6, 15, 1000, \"mask.png\""},
+    {"print",
+     "effect: 0 shows nothing yet; 1 at once; 2 to 255 an effect defined with `effect`; or, "
+     "with a duration after it, a transition type (see `effect`)\n"
+     "duration: the transition's length in milliseconds; with it, effect is a type\n"
+     "mask: the mask picture of types 15 and 18",
+     "Shows what the scene commands changed since the last time the picture was shown (sprites, "
+     "the background, drawings), with the transition; the script goes on when it is over. A "
+     "transition runs at half length after `seteffectspeed 1`, instantly after `seteffectspeed "
+     "2`, and at an eighth while the player skips (instantly after `effectcut`).",
+     "`未定義のエフェクトを使いました`: effect names a number no `effect` line defined\n"
+     "`不正なエフェクト番号です。EFFECT命令をチェックしてください。`: the type is not one of "
+     "those listed under `effect`",
+     "nothing", "bg white, 0\nprint 10, 500\nprint 15, 800, \"mask.png\""},
+};
+
+void RegisterTransitionCommands(CommandTable& table) {
+  table.Register("Effects and print", kTransitionCommands, kTransitionDocs);
+}
 
 }  // namespace mrv::gfx

@@ -91,6 +91,8 @@ static const CommandRow kHostCommands[] = {
      "removes the menu bar for the rest of the run"},
 };
 
-void RegisterCommands(CommandTable& table) { table.Register(kHostCommands); }
+void RegisterCommands(CommandTable& table) {
+  table.Register("The debug window and host menus", kHostCommands);
+}
 
 }  // namespace mrv::host

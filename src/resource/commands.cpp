@@ -56,6 +56,6 @@ static const CommandRow kResourceCommands[] = {
     {"arc", CmdArc, PhaseGroup::Define, "arc plugin:string", "reads an archive through a plug-in"},
 };
 
-void RegisterCommands(CommandTable& table) { table.Register(kResourceCommands); }
+void RegisterCommands(CommandTable& table) { table.Register("Archives", kResourceCommands); }
 
 }  // namespace mrv::res

@@ -22,10 +22,19 @@ void CommandTable::Add(const CommandEntry& entry) {
   entries_.push_back(entry);
 }
 
-void CommandTable::Register(std::span<const CommandRow> rows) {
+void CommandTable::Register(const char* concern, std::span<const CommandRow> rows,
+                            std::span<const CommandDoc> docs) {
+  const size_t first = entries_.size();
   for (const CommandRow& r : rows) {
     if (!r.handler) TableError(r.name, "has no handler");
-    Add({r.name, r.handler, r.group, r.flags, r.syntax, r.summary, section_, nullptr});
+    Add({r.name, r.handler, r.group, r.flags, r.syntax, r.summary, section_, concern, nullptr,
+         nullptr});
+  }
+  for (const CommandDoc& d : docs) {
+    auto it = index_.find(d.name);
+    if (it == index_.end() || it->second < first) TableError(d.name, "has an entry but no row beside it");
+    if (entries_[it->second].doc) TableError(d.name, "has two entries");
+    entries_[it->second].doc = &d;
   }
 }
 

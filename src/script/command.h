@@ -6,10 +6,12 @@
 //   {"mov", CmdMov, PhaseGroup::Both, "mov %n, value | ?a[...], value | $n, text:string",
 //    "stores a number in %n or ?a[...], or a string in $n", kQuiet},
 //
-// The row is the one place a command is described: its syntax line gives
-// the kind of every argument (see "Syntax lines" below), which the command
+// The row is the one place a command is named: its syntax line gives the
+// kind of every argument (see "Syntax lines" below), which the command
 // reference (`miravel --list-commands`, docs/commands.md) prints and the
-// lint reads; the summary says what it does.
+// lint reads; the summary says what it does. Beside the row table, in the
+// same file, a table of CommandDoc entries keyed by the row's name holds the
+// rest of the command's reference entry (see CommandDoc below).
 #pragma once
 
 #include <cstddef>
@@ -309,6 +311,29 @@ struct CommandRow {
   uint8_t flags;
 };
 
+// A command's reference entry beyond its row, kept in a table beside the
+// row table and handed to Register with it. Plain English, each text:
+//   arguments: one line for each argument of the syntax line, beginning
+//              with its name as the syntax writes it ("n: ...", "%v: ...",
+//              "*label: ...", "{l|c|r}: ..."): its meaning, range, default;
+//              empty when the syntax has no arguments;
+//   effect:    what the command does and when that is seen (at once, at
+//              the next print, after a click ...);
+//   errors:    the messages it stops the script with, one a line, as the
+//              engine words them; "none" when it raises none of its own;
+//   result:    what it gives back: variables it sets, getret, return codes;
+//              "nothing" when it gives nothing back;
+//   example:   script lines showing it in use, which `miravel check`
+//              passes in a game holding them (and the examples' files).
+struct CommandDoc {
+  const char* name;
+  const char* arguments;
+  const char* effect;
+  const char* errors;
+  const char* result;
+  const char* example;
+};
+
 // A name of the table, as its row gave it.
 struct CommandEntry {
   const char* name;
@@ -318,6 +343,8 @@ struct CommandEntry {
   const char* syntax;
   const char* summary;
   const char* section;        // the subsystem that registered it (BeginSection)
+  const char* concern;        // the title of its row table (Register)
+  const CommandDoc* doc;      // its reference entry, or null while it has none
   CommandCompiler compile;    // its compiler (RegisterCompilers), or null: never compiled
 };
 
@@ -329,9 +356,12 @@ struct CompilerRow {
 
 class CommandTable {
  public:
-  // Enter a subsystem's rows. A name given twice or a row without a handler
-  // is a programmer error: the program stops saying which name.
-  void Register(std::span<const CommandRow> rows);
+  // Enter a row table, titled by its concern ("Sprites"), with the
+  // reference entries of its commands. A name given twice, a row without a
+  // handler or an entry without a row in this table is a programmer error:
+  // the program stops saying which name.
+  void Register(const char* concern, std::span<const CommandRow> rows,
+                std::span<const CommandDoc> docs = {});
   // Enter the compilers of rows already registered; a name that is no row,
   // or one given a compiler twice, stops the program as above.
   void RegisterCompilers(std::span<const CompilerRow> rows);

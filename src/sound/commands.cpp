@@ -249,9 +249,9 @@ static const CommandRow kSoundCommands[] = {
     {"bgmonce", CmdBgmonce, PhaseGroup::Game, "bgmonce file:music", "plays music once"},
     {"mp3", CmdBgmonce, PhaseGroup::Game, "mp3 file:music", "plays music once"},
     {"bgmsave", CmdBgmsave, PhaseGroup::Game, "bgmsave file:music",
-     "plays music, looping, and keeps it in saved games"},
+     "plays music once; a saved game starts it again when loaded"},
     {"mp3save", CmdBgmsave, PhaseGroup::Game, "mp3save file:music",
-     "plays music, looping, and keeps it in saved games"},
+     "plays music once; a saved game starts it again when loaded"},
     {"bgmstop", CmdBgmstop, PhaseGroup::Game, "bgmstop", "stops the music"},
     {"mp3stop", CmdBgmstop, PhaseGroup::Game, "mp3stop", "stops the music"},
     {"loopbgm", CmdLoopbgm, PhaseGroup::Game, "loopbgm intro:music, loop:music",
@@ -294,6 +294,54 @@ static const CommandRow kSoundCommands[] = {
      "puts the CD volume back now"},
 };
 
-void RegisterCommands(CommandTable& table) { table.Register(kSoundCommands); }
+// The reference entries of the sound commands (see CommandDoc).
+static const CommandDoc kSoundDocs[] = {
+    {"dwave",
+     "channel: the channel, 0 to 51 (channel 0 is the voice's; the others are free for sound "
+     "effects)\n"
+     "file: the sound: a WAV or OGG file (another kind through a decoder plug-in)",
+     "Plays the sound once on the channel, stopping what the channel played. The script goes "
+     "on at once. Each channel plays one sound; channels play together.",
+     "`チャンネル番号は０～５１です。`: channel is out of range\n"
+     "`ロードエラー` `ファイル…を開けません。`: the file is not found (unless `noloaderror`)",
+     "nothing", "dwave 1, \"se.wav\""},
+    {"dwavestop", "channel: the channel, 0 to 51",
+     "Stops the channel's sound at once.", "`チャンネル番号は０～５１です。`: channel is out of range",
+     "nothing", "dwave 2, \"se.wav\"\ndwavestop 2"},
+    {"wave", "file: the sound, a WAV file (another kind through a decoder plug-in)",
+     "Plays a sound effect once on the wave player, which plays one at a time: a new one stops "
+     "the last. The script goes on at once.",
+     "`ロードエラー` `ファイル…を開けません。`: the file is not found (unless `noloaderror`)",
+     "nothing", "wave \"se.wav\""},
+    {"bgm", "file: the music: OGG, MP3, WAV or a MIDI file",
+     "Plays music on the music channel, looping for ever, in place of the music before (with "
+     "`bgmfadeout`'s fade). A saved game made while it plays starts it again when loaded.",
+     "`ロードエラー` `ファイル…を開けません。`: the file is not found (unless `noloaderror`)",
+     "nothing", "bgm \"bgm.ogg\""},
+    {"bgmonce", "file: the music, as for `bgm`",
+     "Plays music once, in place of the music before. A saved game made while it plays does "
+     "not start it again.",
+     "`ロードエラー` `ファイル…を開けません。`: the file is not found (unless `noloaderror`)",
+     "nothing", "bgmonce \"bgm.ogg\""},
+    {"bgmsave", "file: the music, as for `bgm`",
+     "Plays music once, as `bgmonce`, but a saved game made while it plays starts it again "
+     "when loaded.",
+     "`ロードエラー` `ファイル…を開けません。`: the file is not found (unless `noloaderror`)",
+     "nothing", "bgmsave \"bgm.ogg\""},
+    {"bgmstop", "",
+     "Stops the music (fading it out over `bgmfadeout`'s time when one is set).", "none",
+     "nothing", "bgm \"bgm.ogg\"\nbgmstop"},
+    {"bgmvol", "volume: 0 (silent) to 100 (full, the default)",
+     "Sets the music's volume at once, for the music playing and the music to come.",
+     "`ボリュームは０～１００です。`: volume is out of range", "nothing", "bgmvol 60"},
+    {"bgmfadeout", "ms: the fade's length in milliseconds; 0 for none (the default)",
+     "From now on, music that stops or gives way to other music fades out over ms first; the "
+     "script waits for the fade.",
+     "none", "nothing", "bgmfadeout 1000\nbgm \"bgm.ogg\"\nbgmstop"},
+};
+
+void RegisterCommands(CommandTable& table) {
+  table.Register("Sound and music", kSoundCommands, kSoundDocs);
+}
 
 }  // namespace mrv::snd

@@ -404,6 +404,8 @@ static const CommandRow kBacklogCommands[] = {
      "sets %v to 1 when backlog page n exists"},
 };
 
-void RegisterBacklogCommands(CommandTable& table) { table.Register(kBacklogCommands); }
+void RegisterBacklogCommands(CommandTable& table) {
+  table.Register("The backlog", kBacklogCommands);
+}
 
 }  // namespace mrv::text

@@ -154,6 +154,8 @@ static const CommandRow kDialogCommands[] = {
      "asks for a number"},
 };
 
-void RegisterDialogCommands(CommandTable& table) { table.Register(kDialogCommands); }
+void RegisterDialogCommands(CommandTable& table) {
+  table.Register("Dialog boxes and input", kDialogCommands);
+}
 
 }  // namespace mrv::text

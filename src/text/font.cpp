@@ -102,6 +102,6 @@ static const CommandRow kFontCommands[] = {
      "writes a test strip of a font as testfont.bmp"},
 };
 
-void RegisterFontCommands(CommandTable& table) { table.Register(kFontCommands); }
+void RegisterFontCommands(CommandTable& table) { table.Register("Fonts", kFontCommands); }
 
 }  // namespace mrv::text

@@ -835,6 +835,6 @@ static const CommandRow kPrintCommands[] = {
      "stops skipping at unread text (1) or not (0)"},
 };
 
-void RegisterPrintCommands(CommandTable& table) { table.Register(kPrintCommands); }
+void RegisterPrintCommands(CommandTable& table) { table.Register("Text", kPrintCommands); }
 
 }  // namespace mrv::text

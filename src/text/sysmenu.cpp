@@ -668,6 +668,6 @@ static const CommandRow kMenuCommands[] = {
      "sets the sounds of the system menu"},
 };
 
-void RegisterMenuCommands(CommandTable& table) { table.Register(kMenuCommands); }
+void RegisterMenuCommands(CommandTable& table) { table.Register("The system menu", kMenuCommands); }
 
 }  // namespace mrv::text

@@ -544,7 +544,7 @@ static const CommandRow kWaitCommands[] = {
     {"getmousepos", CmdGetmousepos, PhaseGroup::Game, "getmousepos %x, %y",
      "reads the pointer's position"},
     {"clickpos", CmdClickpos, PhaseGroup::Game, "clickpos %x, %y",
-     "reads where the last click was"},
+     "waits for a click and reads where it was"},
     {"clickclear", CmdClickclear, PhaseGroup::Game, "clickclear", "forgets clicks not yet taken"},
     {"movemousecursor", CmdMovemousecursor, PhaseGroup::Game, "movemousecursor x, y",
      "moves the pointer"},
@@ -563,7 +563,45 @@ static const CommandRow kWaitCommands[] = {
     {"timertrap", CmdTimertrap, PhaseGroup::Game, "timertrap *label, n | {off|stop|resume}",
      "jumps to a label after n milliseconds"},
 };
+// The reference entries of the waits (see CommandDoc).
+static const CommandDoc kWaitDocs[] = {
+    {"click", "",
+     "Stops the script until the player clicks (or presses Enter or Space). No wait cursor "
+     "shows and a right click does not open the system menu. Skip mode passes it at once.",
+     "none", "nothing", "click"},
+    {"lrclick", "",
+     "Stops the script until the player clicks the left or the right button.",
+     "none", "`getret` gives 1 after a left click, 0 after a right click",
+     "lrclick\ngetret %0\nif %0 == 0 goto *back\n*back"},
+    {"wait", "n: milliseconds to wait, 0 or more (a negative n waits not at all)",
+     "Stops the script for n milliseconds: clicks and skip mode do not shorten it (Enter, "
+     "pressed and let go, does). Animations go on meanwhile.",
+     "none", "nothing", "wait 500"},
+    {"delay", "n: milliseconds to wait, 0 or more",
+     "As `wait`, but a click, the skip key or skip mode ends the wait early.",
+     "none", "nothing", "delay 2000"},
+    {"resettimer", "",
+     "Starts the script's stopwatch from 0 now; `gettimer` and `waittimer` measure from here.",
+     "none", "nothing", "resettimer"},
+    {"waittimer", "n: milliseconds after the last `resettimer`",
+     "Stops the script until the stopwatch reaches n; when it is already past n it goes on at "
+     "once. Keeps a steady pace however long the lines before it took. Clicks do not end it.",
+     "none", "nothing", "resettimer\nwait 100\nwaittimer 300"},
+    {"gettimer", "%v: set to the time",
+     "Reads the stopwatch.",
+     "`gettimerの引数は数字変数です。`: the argument is not a numeric variable",
+     "the milliseconds since the last `resettimer` in %v", "resettimer\ngettimer %0"},
+    {"clickpos",
+     "%x: set to the click's x on the screen\n"
+     "%y: set to its y",
+     "Stops the script until the player clicks, then stores where.",
+     "`clickposの第１，２引数は数字変数です。`: an argument is not a numeric variable",
+     "the click's position in %x and %y", "clickpos %0, %1"},
+};
 
-void RegisterWaitCommands(CommandTable& table) { table.Register(kWaitCommands); }
+
+void RegisterWaitCommands(CommandTable& table) {
+  table.Register("Waits, clicks, the mouse and traps", kWaitCommands, kWaitDocs);
+}
 
 }  // namespace mrv::text

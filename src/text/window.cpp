@@ -430,6 +430,8 @@ static const CommandRow kWindowCommands[] = {
      "sets the characters of the system menu's windows"},
 };
 
-void RegisterWindowCommands(CommandTable& table) { table.Register(kWindowCommands); }
+void RegisterWindowCommands(CommandTable& table) {
+  table.Register("The text window", kWindowCommands);
+}
 
 }  // namespace mrv::text

@@ -2,6 +2,7 @@
 // headless with the events beside it, showing the lines the guide says.
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -12,12 +13,15 @@
 #include "app/tools/tools.h"
 #include "support/folder.h"
 
+namespace fs = std::filesystem;
+
 namespace mrv::test {
 namespace {
 
 struct GuideGame {
   std::string script, events;
   std::vector<std::string> shows;
+  std::vector<std::string> uses;  // folders of the source tree the game needs beside it
 };
 
 // The blocks "```miravel NAME", "```events NAME" and "```shows NAME".
@@ -29,7 +33,12 @@ std::map<std::string, GuideGame> ReadGuide(const std::string& markdown) {
   while (std::getline(in, line)) {
     if (!inside && line.rfind("```", 0) == 0 && line.size() > 3) {
       std::istringstream words(line.substr(3));
-      words >> kind >> name;
+      std::string attribute;
+      words >> kind >> name >> attribute;
+      if (kind == "miravel" && attribute.rfind("uses=", 0) == 0) {
+        std::istringstream folders(attribute.substr(5));
+        for (std::string f; std::getline(folders, f, ',');) games[name].uses.push_back(f);
+      }
       inside = kind == "miravel" || kind == "events" || kind == "shows";
       body.clear();
     } else if (inside && line == "```") {
@@ -61,13 +70,18 @@ int Lint(const std::string& folder) {
 
 TEST(Guide, EveryGamePassesTheLintAndPlaysToItsEnd) {
   const auto games = ReadGuide(ReadAll(std::string(MIRAVEL_SOURCE_DIR) + "/docs/guide.md"));
-  EXPECT_GE(games.size(), 7u);
+  EXPECT_GE(games.size(), 10u);
   for (const auto& [name, game] : games) {
     SCOPED_TRACE(name);
     ASSERT_FALSE(game.script.empty()) << "no ```miravel block";
     ASSERT_FALSE(game.shows.empty()) << "no ```shows block";
     TempDir dir;
     dir.Write("game/0.txt", "\xEF\xBB\xBF" + game.script);
+    for (const std::string& folder : game.uses) {
+      const fs::path from = fs::path(MIRAVEL_SOURCE_DIR) / folder;
+      ASSERT_TRUE(fs::is_directory(from)) << folder;
+      fs::copy(from, fs::path(dir.path()) / "game" / from.filename(), fs::copy_options::recursive);
+    }
     dir.Write("events.txt", game.events);
     testing::internal::CaptureStderr();
     EXPECT_EQ(Lint(dir.path() + "/game"), 0);

@@ -8,8 +8,9 @@ stage="$(mktemp -d)"
 trap 'rm -rf "$stage"' EXIT
 cmake --install "$build" --prefix "$stage" >/dev/null
 for f in bin/miravel bin/miravel-pack bin/miravel-scramble lib/"$(gcc -print-multiarch)"/miravel/miravel-sdl.so \
-         share/man/man1/miravel.1.gz share/applications/miravel.desktop \
+         share/man/man1/miravel.1.gz share/man/man7/miravel-commands.7.gz share/applications/miravel.desktop \
          share/icons/hicolor/256x256/apps/miravel.png share/doc/miravel/commands.md \
+         share/doc/miravel/commands.html \
          share/miravel/demo/0.txt share/miravel/demo/events.txt share/miravel/demo/arc.mra; do
   [ -f "$stage/$f" ] || { echo "not installed: $f" >&2; exit 1; }
 done
@@ -37,4 +38,6 @@ out="$(SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 3 "$stage/bin/miravel
 if grep -q "cannot load the window platform" <<<"$out"; then
   echo "the installed program cannot find its window module: $out" >&2; exit 1
 fi
-man -l "$stage/share/man/man1/miravel.1.gz" >/dev/null 2>&1 || { echo "the man page does not render" >&2; exit 1; }
+for page in man1/miravel.1.gz man7/miravel-commands.7.gz; do
+  man -l "$stage/share/man/$page" >/dev/null 2>&1 || { echo "the man page $page does not render" >&2; exit 1; }
+done

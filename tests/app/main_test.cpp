@@ -29,20 +29,6 @@ static Ran RunProgram(const std::string& args) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.Read("out"), dir.Read("err")};
 }
 
-TEST(CommandReference, DocsFileIsUpToDate) {
-  std::string docs = ReadAll(std::string(MIRAVEL_SOURCE_DIR) + "/docs/commands.md");
-  EXPECT_TRUE(docs == tools::CommandReference())
-      << "docs/commands.md is out of date: regenerate it with\n"
-         "  build/miravel --list-commands > docs/commands.md";
-}
-
-TEST(CommandReference, ListsRowsWithTheirSyntax) {
-  std::string md = tools::CommandReference();
-  EXPECT_NE(md.find("| `lsp` | `lsp n, tag:picture, x, y [, alpha]` | game | "), std::string::npos);
-  // "|" inside a cell is escaped, or the table would gain columns.
-  EXPECT_NE(md.find("`bg (tag:picture \\| #colour"), std::string::npos);
-}
-
 TEST(CommandLine, HelpVersionAndUnknownOptions) {
   Ran help = RunProgram("--help");
   EXPECT_EQ(help.status, 0);

@@ -108,8 +108,20 @@ TEST(DispatchDeathTest, RegistrationRefusesANameTwice) {
   const CommandRow rows[] = {{"lsp", NoCommand, PhaseGroup::Game, "lsp n", "shows a sprite"},
                              {"lsp", NoCommand, PhaseGroup::Game, "lsp n", "shows a sprite"}};
   const CommandRow noHandler[] = {{"lsp", nullptr, PhaseGroup::Game, "lsp n", "shows a sprite"}};
-  EXPECT_DEATH(CommandTable().Register(rows), "command \"lsp\" is given twice");
-  EXPECT_DEATH(CommandTable().Register(noHandler), "command \"lsp\" has no handler");
+  EXPECT_DEATH(CommandTable().Register("Sprites", rows), "command \"lsp\" is given twice");
+  EXPECT_DEATH(CommandTable().Register("Sprites", noHandler), "command \"lsp\" has no handler");
+  // An entry belongs beside its own row, once.
+  const CommandDoc doc = {"lsp", "n: the sprite", "shows it", "none", "nothing", "lsp 1"};
+  const CommandDoc twice[] = {doc, doc};
+  const CommandDoc stray[] = {{"csp", "n: the sprite", "removes it", "none", "nothing", "csp 1"}};
+  EXPECT_DEATH(CommandTable().Register("Sprites", std::span(rows, 1), twice),
+               "command \"lsp\" has two entries");
+  EXPECT_DEATH(CommandTable().Register("Sprites", std::span(rows, 1), stray),
+               "command \"csp\" has an entry but no row beside it");
+  CommandTable table;
+  table.Register("Sprites", std::span(rows, 1), std::span(&doc, 1));
+  EXPECT_EQ(table.Lookup("lsp")->doc, &doc);
+  EXPECT_STREQ(table.Lookup("lsp")->concern, "Sprites");
 }
 
 }  // namespace mrv::test

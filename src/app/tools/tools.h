@@ -7,10 +7,13 @@
 
 namespace mrv::tools {
 
-// The command reference as markdown: every command of the table grouped by
-// subsystem, with its syntax line, its phase and what it does; then the
-// names not built yet. docs/commands.md is this text.
-std::string CommandReference();
+// The command reference: every command of the table grouped by subsystem
+// and concern, with an index; for each its syntax line, its phase, what it
+// does, and the entry kept beside its row when it has one. As markdown
+// (docs/commands.md), as one HTML page (docs/commands.html) or as the man
+// page miravel-commands(7) (docs/miravel-commands.7).
+enum class ReferenceFormat { Markdown, Html, Man };
+std::string CommandReference(ReferenceFormat format = ReferenceFormat::Markdown);
 
 // `miravel check [--json] [--strict] [--stats] GAME_DIR` (argv[1] is
 // "check"): reads the game's script the way the engine does and reports what

@@ -668,6 +668,36 @@ static const CommandRow kMenuCommands[] = {
      "sets the sounds of the system menu"},
 };
 
-void RegisterMenuCommands(CommandTable& table) { table.Register("The system menu", kMenuCommands); }
+// The reference entries of the system menu commands (see CommandDoc).
+static const CommandDoc kMenuDocs[] = {
+    {"rmenu",
+     "name: an item's text, as the menu shows it\n"
+     "{lookback|lookback2|windowerase|reset|resetdlg|skip|load|save|end}: what the item does: "
+     "`lookback` and `lookback2` show the backlog, `windowerase` hides the text window until a "
+     "click, `reset` asks in the menu's own yes/no screen and starts the game again from "
+     "`*start`, `resetdlg` asks the same in a dialog box, `skip` turns skip mode on, `load` and "
+     "`save` open the load and save screens, `end` asks and ends the game",
+     "Defines the system menu a right click opens at a click wait, a page wait or a choice (not "
+     "during `btnwait`, which gives -1). The list may go on over several lines after a comma.",
+     "`rmenu命令へのパラメータが間違っています。`: an action word is not one of the list\n"
+     "`rmenuの項目は…個までです。`: too many items",
+     "nothing",
+     "rmenu \"Save\", save, \"Load\", load,\n      \"Backlog\", lookback, \"Quit\", end"},
+    {"systemcall",
+     "{lookback|windowerase|reset|resetdlg|skip|load|save|rmenu|loaddlg|savedlg|automode}: the "
+     "action: the words of `rmenu` (without `lookback2` and `end`), `rmenu` to open the menu "
+     "itself, `loaddlg` and `savedlg` for the load and save screens, `automode` to start "
+     "automatic reading\n"
+     "text: accepted after `loaddlg` and `savedlg` and not used (the screens have the titles "
+     "`savename` gives)",
+     "Runs one system-menu action from the script, as if the player had chosen it; the script "
+     "goes on after it (after a load, at the loaded page).",
+     "`systemcall命令へのパラメータが間違っています。`: the word is not one of the list",
+     "nothing", "systemcall load\nsystemcall lookback"},
+};
+
+void RegisterMenuCommands(CommandTable& table) {
+  table.Register("The system menu", kMenuCommands, kMenuDocs);
+}
 
 }  // namespace mrv::text

@@ -609,6 +609,68 @@ static const CommandRow kButtonCommands[] = {
      "moves the pointer there when Escape is pressed in a button wait"},
 };
 
-void RegisterButtonCommands(CommandTable& table) { table.Register("Buttons", kButtonCommands); }
+// The reference entries of the buttons (see CommandDoc).
+static const CommandDoc kButtonDocs[] = {
+    {"btndef",
+     "tag: the picture `btn` cuts its buttons' lit look from; the word `clear` in its place "
+     "(or an empty string) for none",
+     "Removes every button, the `btntime` limit and the key settings (`getenter` ...), and "
+     "loads the picture buttons are cut from (or none). Run it before making the buttons of a "
+     "new screen.",
+     "`ロードエラー` `ファイル…を開けません。`: the picture is not found", "nothing",
+     "btndef \"button.png\"\nbtndef clear"},
+    {"btn",
+     "n: the button's number, 1 or more: what `btnwait` gives when it is clicked\n"
+     "x: the left edge of its rectangle on the screen\n"
+     "y: the top edge\n"
+     "w: its width\n"
+     "h: its height\n"
+     "ox: the left edge of its lit look in the `btndef` picture\n"
+     "oy: the top edge of its lit look there",
+     "Makes a rectangle of the screen a button: while the pointer is on it, the part of the "
+     "`btndef` picture at (ox, oy) of the same size is shown there.",
+     "none", "nothing",
+     "btndef \"button.png\"\nbtn 1, 100, 300, 120, 40, 0, 0\nbtnwait %0"},
+    {"spbtn",
+     "sprite: the sprite, 0 to 999, loaded already (with 2 cells or more for a lit look)\n"
+     "n: the button's number, 1 or more",
+     "Makes a loaded sprite a button: it shows its cell 1 while the pointer is on it and cell "
+     "0 otherwise. A sprite number out of range, or an empty sprite, makes no button.",
+     "none", "nothing",
+     "lsp 20, \":l/2,0,3;button.png\", 100, 300\nprint 1\nbtndef clear\nspbtn 20, 1\nbtnwait "
+     "%0"},
+    {"btnwait",
+     "%v: set to the answer (a string variable `$v` takes it as decimal text)\n"
+     "$v: as %v, the number written as text",
+     "Shows the buttons, hides the text window, ends skip mode and waits for the player. When "
+     "a button was clicked the buttons and the `btndef` picture are removed.",
+     "`btnwaitの第一引数は数字変数です。`: the argument is no variable", "in %v: the button's "
+     "number; 0 for a click on no button; -1 for a right click (no system menu opens); -2 when "
+     "`btntime` ran out (-5 after `usewheel`); with `usewheel`, -2 for the wheel up and -3 "
+     "down; -4 when the pointer moved onto another button (`getmouseover`); with "
+     "`useescspc`, -10 for Escape and -11 for Space; with `getpage`, -12 Page Up and -13 Page "
+     "Down; with `getenter` -19 Enter; with `gettab` -20 Tab; with `getfunction` -21 to -32 "
+     "for F1 to F12; with `getcursor` -40 to -43 for up, right, down, left; with `getinsert` "
+     "-50 Insert; with `getzxc` -51 to -53 for Z, X, C; with `getskipoff` -60 when skip mode "
+     "and -61 when automatic reading was turned off",
+     "btndef clear\nbtn 1, 0, 0, 100, 40, 0, 0\nbtnwait %0\nif %0 == -1 goto *menu\n*menu"},
+    {"btnwait2",
+     "%v: set to the answer, as for `btnwait`\n"
+     "$v: as %v, the number written as text",
+     "As `btnwait`, but the buttons stay for the next wait.",
+     "`btnwaitの第一引数は数字変数です。`: the argument is no variable",
+     "in %v: as `btnwait`'s",
+     "btndef clear\nbtn 1, 0, 0, 100, 40, 0, 0\nbtnwait2 %0\nbtnwait2 %0"},
+    {"btntime",
+     "n: milliseconds the next button waits last at most; -1 (or less) for no limit",
+     "Makes `btnwait` and its kin give up after n milliseconds with -2 (or -5 after "
+     "`usewheel`). The limit belongs to the buttons: `btndef` takes it away (with the key "
+     "settings such as `getenter`), so give it after `btndef`.",
+     "none", "nothing", "btndef clear\nbtntime 3000\nbtnwait %0"},
+};
+
+void RegisterButtonCommands(CommandTable& table) {
+  table.Register("Buttons", kButtonCommands, kButtonDocs);
+}
 
 }  // namespace mrv::text

@@ -427,6 +427,42 @@ static const CommandRow kChoiceCommands[] = {
      "does not light the item under the pointer when a choice opens"},
 };
 
-void RegisterChoiceCommands(CommandTable& table) { table.Register("Choices", kChoiceCommands); }
+// The reference entries of the choices (see CommandDoc).
+static const CommandDoc kChoiceDocs[] = {
+    {"select",
+     "text: a choice's text, shown as a line in the text window; an empty string leaves the "
+     "choice out\n"
+     "*label: where that choice goes on",
+     "Shows the choices in the text window from where the text stands, lights the one under "
+     "the pointer (or the arrow keys), and waits; a click on a choice clears the page and goes "
+     "on at its label. A right click opens the system menu and the choice is offered again. At "
+     "most 50 choices; the list may go on over several lines after a comma.",
+     "`selectの選択肢は50個までです。`: more than 50 choices\n"
+     "`selectの選択肢がすべて空です。`: every text is empty",
+     "nothing", "select \"Go left\", *left,\n       \"Go right\", *right\n*left\n*right"},
+    {"selgosub",
+     "text: a choice's text; an empty string leaves the choice out\n"
+     "*label: the subroutine that choice calls",
+     "As `select`, but calls the chosen label as `gosub` does: its `return` comes back after "
+     "the `selgosub`.",
+     "`selgosubの選択肢は50個までです。`: more than 50 choices\n"
+     "`selgosubの選択肢がすべて空です。`: every text is empty\n"
+     "`gosub文のせいでスタックが溢れました。`: the call stack is full",
+     "nothing",
+     "selgosub \"Look\", *look, \"Wait\", *idle\ngoto *on\n*look\nreturn\n*idle\nreturn\n*on"},
+    {"selnum",
+     "%v: set to the number of the choice taken, counting from 0 in the order written (an "
+     "empty text keeps its number)\n"
+     "text: a choice's text; an empty string leaves the choice out",
+     "As `select`, without labels: the script goes on at the next line.",
+     "`selnumの第一引数は数値変数です。`: the first argument is not a numeric variable\n"
+     "`selnumの選択肢は50個までです。`: more than 50 choices\n"
+     "`selnumの選択肢がすべて空です。`: every text is empty",
+     "the choice's number in %v", "selnum %0, \"Tea\", \"Coffee\"\nif %0 == 1 mov %1, 1"},
+};
+
+void RegisterChoiceCommands(CommandTable& table) {
+  table.Register("Choices", kChoiceCommands, kChoiceDocs);
+}
 
 }  // namespace mrv::text

@@ -252,6 +252,8 @@ TEST(Check, FileArgumentsByTheRowsKinds) {
 TEST(Check, StatementsAreReadByTheirRows) {
   std::string kana120;
   for (int i = 0; i < 120; ++i) kana120 += "あ";
+  std::string labels20000;  // more than the lint follows (its reading recurses)
+  for (int i = 0; i < 20000; ++i) labels20000 += ",*start";
   struct Case {
     const char* define;
     std::string game;
@@ -280,6 +282,7 @@ TEST(Check, StatementsAreReadByTheirRows) {
       {"numalias one,1\nnumalias one,2", "", 3, "numalias: the alias cannot be defined: the engine says "
                                                 "\"数字エイリアスoneが二重定義されています。\""},
       {"", "csel \"a\",*start,\"b\",*nowhere", 4, "label *nowhere is jumped to but not defined"},
+      {"", "tablegoto 1" + labels20000, 4, "tablegoto: more than 256 arguments in one statement"},
       // the flow
       {"", "for %1 = 1 to 3\nwait 1", 4, "for without a next"},
       {"", "wait 1\nnext", 5, "next without a for"},

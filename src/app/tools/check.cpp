@@ -85,7 +85,7 @@ struct ReadArgument {
 // furthest into the text.
 struct ReadFailure {
   int32_t at = -1;
-  enum What { Kind, TooFew, TooMany, Trailing, NoStatement } what = Kind;
+  enum What { Kind, TooFew, TooMany, Trailing, NoStatement, TooLong } what = Kind;
   ArgKind kind = ArgKind::Number;
   std::string_view words;
   int index = 0;
@@ -239,6 +239,10 @@ class RowReader {
 
   bool Comma() {
     const int32_t at = e_.cursor;
+    if (index_ + 1 >= limits::kCheckArguments) {
+      Fail(at, ReadFailure::TooLong);
+      return false;
+    }
     if (acrossLines_ ? MoreItems(e_) : CommaFollows(e_)) {
       if (!acrossLines_) ExpectComma(e_);
       return true;
@@ -373,6 +377,10 @@ std::string FailureMessage(const std::string& command, const char* syntax, const
     case ReadFailure::Trailing:
       m = Format("%s: unexpected text after argument %d", command.c_str(), f.index + 1);
       break;
+    case ReadFailure::TooLong:
+      m = Format("%s: more than %d arguments in one statement: the lint reads no further", command.c_str(),
+                 limits::kCheckArguments);
+      break;
     case ReadFailure::NoStatement:
       m = Format("%s: nothing follows the condition: write the statement it guards on the same line",
                  command.c_str());
@@ -455,8 +463,10 @@ class Checker {
   void CheckFileArgument(const ReadArgument& r, ArgKind kind);
   void CheckFile(int32_t at, const std::string& sjisName, const char* what);
   void CheckPictureTag(int32_t at, const std::string& tag);
-  std::vector<std::string> LabelNames() const;
-  std::vector<std::string> CommandNames() const;
+  // The names a "did you mean" looks among (none once enough were looked for).
+  std::vector<std::string> LabelNames();
+  std::vector<std::string> CommandNames();
+  int suggestions_ = 0;
   bool LooksLikeText(int32_t p) const;
   TextMeasure CheckTextLine(int32_t p);
 
@@ -533,13 +543,15 @@ std::string DidYouMean(const std::string& word, const std::vector<std::string>& 
   return nearest ? Format(" (did you mean %s%s?)", prefix, SjisToUtf8(*nearest).c_str()) : "";
 }
 
-std::vector<std::string> Checker::LabelNames() const {
+std::vector<std::string> Checker::LabelNames() {
   std::vector<std::string> names;
+  if (++suggestions_ > limits::kCheckSuggestions) return names;
   for (const auto& l : e_.labels.entries) names.push_back(l.name);
   return names;
 }
 
-std::vector<std::string> Checker::CommandNames() const {
+std::vector<std::string> Checker::CommandNames() {
+  if (++suggestions_ > limits::kCheckSuggestions) return {};
   std::vector<std::string> names(userCommands_.begin(), userCommands_.end());
   for (const CommandEntry& c : e_.commands.Entries()) names.push_back(c.name);
   return names;

@@ -282,6 +282,10 @@ TEST(Check, StatementsAreReadByTheirRows) {
       {"numalias one,1\nnumalias one,2", "", 3, "numalias: the alias cannot be defined: the engine says "
                                                 "\"数字エイリアスoneが二重定義されています。\""},
       {"", "csel \"a\",*start,\"b\",*nowhere", 4, "label *nowhere is jumped to but not defined"},
+      {"", "lsp 1 \"a.bmp\",0,0", 4, "lsp: a comma is missing after argument 1"},
+      {"", "bg black 1", 4, "bg: a comma is missing after argument 1"},
+      {"mov %one,1\nnumalias one,1", "", 2,
+       "mov: argument 1 should be a numeric variable (%n), and \"one\" is no alias defined before this line"},
       {"", "tablegoto 1" + labels20000, 4, "tablegoto: more than 256 arguments in one statement"},
       // the flow
       {"", "for %1 = 1 to 3\nwait 1", 4, "for without a next"},

@@ -79,9 +79,10 @@ TEST(Dist, ArchivesPicturesScramblesTheScriptAndNamesTheGame) {
   work.Write("g/pic/a.bmp", BmpBytes(pic));
   work.Write("g/0.txt", Utf8ToSjis("*define\ncaption \"小さな旅\":mra\ngame\n*start\nbg \"pic\\a.bmp\",1\nmov %1,5\nend\n"));
   work.Write("g/save1.dat", "a player's save");
-  const Ran made = Shell(kPack + " dist -s " + work.path() + "/g " + work.path() + "/out");
+  // The folder's name holds what a desktop entry must escape.
+  const std::string out = work.path() + "/out dir $1";
+  const Ran made = Shell(kPack + " dist -s " + work.path() + "/g '" + out + "'");
   ASSERT_EQ(made.status, 0) << made.err;
-  const std::string out = work.path() + "/out";
   EXPECT_TRUE(fs::is_regular_file(out + "/g/arc.mra"));
   EXPECT_TRUE(fs::is_regular_file(out + "/g/mrscene.dat"));
   for (const char* gone : {"g/pic/a.bmp", "g/0.txt", "g/save1.dat"})
@@ -92,10 +93,10 @@ TEST(Dist, ArchivesPicturesScramblesTheScriptAndNamesTheGame) {
     EXPECT_EQ(r.status, 0) << r.err;
     return ReadAll(png);
   };
-  EXPECT_EQ(shot(out + "/g", work.path() + "/b.png"), shot(work.path() + "/g", work.path() + "/a.png"));
+  EXPECT_EQ(shot("'" + out + "/g'", work.path() + "/b.png"), shot(work.path() + "/g", work.path() + "/a.png"));
   // The picture is read from the new archive and from nowhere else.
   fs::remove(out + "/g/arc.mra");
-  const Ran without = Shell(std::string(MIRAVEL_BINARY) + " --headless " + out + "/g");
+  const Ran without = Shell(std::string(MIRAVEL_BINARY) + " --headless '" + out + "/g'");
   EXPECT_EQ(without.status, 1);
   EXPECT_NE(without.err.find("pic\\a.bmp"), std::string::npos) << without.err;
 
@@ -103,12 +104,12 @@ TEST(Dist, ArchivesPicturesScramblesTheScriptAndNamesTheGame) {
   EXPECT_NE(desktop.find("\nName=小さな旅\n"), std::string::npos) << desktop;
   EXPECT_NE(desktop.find("\nExec=sh -c \"exec \\\\\"\\\\$(dirname \\\\\"\\\\$0\\\\\")/play\\\\\"\" %k\n"),
             std::string::npos) << desktop;
-  const Ran added = Shell("XDG_DATA_HOME=" + work.path() + "/data " + out + "/play --add-to-menu");
+  const Ran added = Shell("XDG_DATA_HOME=" + work.path() + "/data '" + out + "/play' --add-to-menu");
   ASSERT_EQ(added.status, 0) << added.err;
   const std::string entry = ReadAll(work.path() + "/data/applications/miravel-g.desktop");
-  EXPECT_NE(entry.find("\nExec=\"" + out + "/play\"\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nExec=\"" + work.path() + "/out dir \\\\$1/play\"\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find("\nIcon=" + out + "/icon.png\n"), std::string::npos) << entry;
-  EXPECT_EQ(Shell("XDG_DATA_HOME=" + work.path() + "/data " + out + "/play --remove-from-menu").status, 0);
+  EXPECT_EQ(Shell("XDG_DATA_HOME=" + work.path() + "/data '" + out + "/play' --remove-from-menu").status, 0);
   EXPECT_FALSE(fs::exists(work.path() + "/data/applications/miravel-g.desktop"));
 }
 

@@ -348,8 +348,9 @@ class RowReader {
         default: ReadStringExpr(e_); break;  // a string, and the strings that name files
       }
     } catch (const ScriptError& error) {
-      Fail(std::max(e_.cursor, at), ReadFailure::Kind, kind, words,
-           error.message.substr(0, error.message.find('\n')));
+      // Placed at the argument's start: a reading that fails on a name
+      // fails after it, where the next form's comma would be looked for.
+      Fail(at, ReadFailure::Kind, kind, words, error.message.substr(0, error.message.find('\n')));
       return false;
     }
     reads_.push_back({kind, at, e_.cursor, index_});
@@ -366,7 +367,8 @@ class RowReader {
 
 // The lint's English for a statement its row could not read, with the
 // engine's message after it.
-std::string FailureMessage(const std::string& command, const char* syntax, const ReadFailure& f) {
+std::string FailureMessage(const std::string& command, const char* syntax, const ReadFailure& f,
+                           const std::string& hint) {
   std::string m;
   switch (f.what) {
     case ReadFailure::TooFew: m = Format("%s: too few arguments", command.c_str()); break;
@@ -375,7 +377,7 @@ std::string FailureMessage(const std::string& command, const char* syntax, const
                  f.index + 1);
       break;
     case ReadFailure::Trailing:
-      m = Format("%s: unexpected text after argument %d", command.c_str(), f.index + 1);
+      m = Format("%s: a comma is missing after argument %d", command.c_str(), f.index + 1);
       break;
     case ReadFailure::TooLong:
       m = Format("%s: more than %d arguments in one statement: the lint reads no further", command.c_str(),
@@ -390,7 +392,7 @@ std::string FailureMessage(const std::string& command, const char* syntax, const
                  Wanted(f.kind, f.words).c_str());
       break;
   }
-  m += Format(" (syntax: %s)", syntax);
+  m += hint + Format(" (syntax: %s)", syntax);
   if (!f.engine.empty()) m += ": the engine says \"" + f.engine + "\"";
   return m;
 }
@@ -1145,7 +1147,18 @@ int32_t Checker::Command(int32_t p, bool define) {
   if (!reader.Read(syntax)) {
     const ReadFailure& f = reader.failure();
     const std::string line = user ? userSyntax_.at(name).first->c_str() : c->syntax;
-    Report(f.at, FailureMessage(name, line.c_str(), f));
+    // A name where a number or a string stands: an alias not defined (yet).
+    std::string hint;
+    int32_t q = f.at;
+    while (At(q) == '%' || At(q) == '$') ++q;
+    if (f.what == ReadFailure::Kind && IsLetter(At(q)) && f.kind != ArgKind::Keyword) {
+      e_.cursor = q;
+      std::string word;
+      ReadToken(e_, &word);
+      if (!e_.vars.FindNumericAlias(word) && !e_.vars.FindStringAlias(word))
+        hint = Format(", and \"%s\" is no alias defined before this line", word.c_str());
+    }
+    Report(f.at, FailureMessage(name, line.c_str(), f, hint));
     return LineEnd(f.at);
   }
   const int32_t end = e_.cursor;

@@ -516,8 +516,17 @@ entry="$apps/miravel-)X" + id + R"X(.desktop"
 case "$1" in
   --add-to-menu)
     mkdir -p "$apps"
-    sed -e "s|^Exec=.*|Exec=\"$here/play\"|" -e "s|^Icon=.*|Icon=$here/icon.png|" \
-      "$here/)X" + id + R"X(.desktop" > "$entry"
+    # The folder's paths, escaped as desktop entries want them: in the
+    # quoted Exec argument \\ before " ` $ \ and %% for %; \\ for \ in Icon.
+    exec_path=$(printf '%s' "$here/play" | sed -e 's/[\\"`$]/\\\\&/g' -e 's/%/%%/g')
+    icon_path=$(printf '%s' "$here/icon.png" | sed -e 's/\\/\\\\/g')
+    while IFS= read -r line; do
+      case "$line" in
+        Exec=*) printf 'Exec="%s"\n' "$exec_path" ;;
+        Icon=*) printf 'Icon=%s\n' "$icon_path" ;;
+        *) printf '%s\n' "$line" ;;
+      esac
+    done < "$here/)X" + id + R"X(.desktop" > "$entry"
     echo "added to the menu: $entry"
     exit 0 ;;
   --remove-from-menu)

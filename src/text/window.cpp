@@ -430,8 +430,49 @@ static const CommandRow kWindowCommands[] = {
      "sets the characters of the system menu's windows"},
 };
 
+// The reference entries of the text window commands (see CommandDoc).
+static const CommandDoc kWindowDocs[] = {
+    {"setwindow",
+     "left: the x of the first character on the screen\n"
+     "top: its y\n"
+     "columns: characters in a row (full-width ones; an ASCII letter is half of one)\n"
+     "rows: rows of text in the window\n"
+     "charW: a character's width in pixels\n"
+     "charH: its height\n"
+     "spaceX: pixels between two characters\n"
+     "spaceY: pixels between two rows\n"
+     "speed: milliseconds for each character (0: a line at once)\n"
+     "bold: 1 for bold letters, 0 for plain\n"
+     "shadow: 1 for a shadow under the letters, 0 for none\n"
+     "#frame: the window's colour, multiplied into the picture behind it (`#ffffff` leaves the "
+     "picture as it is, `#808080` darkens it by half); then x1, y1, x2, y2 are the frame's "
+     "corners on the screen\n"
+     "x1: the frame's left edge\n"
+     "y1: its top edge\n"
+     "x2: its right edge (with a colour frame only)\n"
+     "y2: its bottom edge (with a colour frame only)\n"
+     "frame: a picture to put behind the text instead; only x, y follow, its size is the "
+     "picture's\n"
+     "x: the picture's left edge\n"
+     "y: its top edge",
+     "Sets up the text window at once: hides it, clears its page and the backlog, and puts the "
+     "text position at its first character. It is shown again with the next text.",
+     "`setwindowの縦横文字数指定が間違っています。`: columns or rows is negative\n"
+     "`ロードエラー` `ファイル…を開けません。`: the frame picture is not found",
+     "nothing",
+     "setwindow 40, 320, 22, 4, 24, 24, 2, 6, 20, 1, 1, #999999, 20, 310, 619, 459\n"
+     "setwindow 40, 320, 22, 4, 24, 24, 2, 6, 20, 1, 1, \"bg.png\", 20, 310"},
+    {"setwindow2",
+     "#frame: a new colour for the window, as for `setwindow`\n"
+     "frame: a new frame picture, at the frame's place",
+     "Changes only the window's frame, keeping its text, place and settings, and shows it at "
+     "once.",
+     "`ロードエラー` `ファイル…を開けません。`: the frame picture is not found", "nothing",
+     "setwindow2 #c0c0ff"},
+};
+
 void RegisterWindowCommands(CommandTable& table) {
-  table.Register("The text window", kWindowCommands);
+  table.Register("The text window", kWindowCommands, kWindowDocs);
 }
 
 }  // namespace mrv::text

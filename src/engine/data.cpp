@@ -810,8 +810,10 @@ static const CommandDoc kDataDocs[] = {
      "text: the string to take it from\n"
      "start: its first byte, counting from 0\n"
      "length: how many bytes (a full-width character is two)",
-     "Takes part of a string, in bytes; a part reaching past the end is cut at the end.",
-     "`midの第一引数は文字変数です。`: the first argument is not a string variable",
+     "Takes part of a string, in bytes; a part reaching past the end is cut at the end, and a "
+     "start past the end gives an empty string.",
+     "`midの第一引数は文字変数です。`: the first argument is not a string variable\n"
+     "`midの開始位置と長さに負の数は使えません。`: start or length is negative",
      "the part in $n", "mid $1, \"Miravel\", 0, 4"},
     {"getret",
      "target: a numeric variable, an array element or a string variable",
@@ -841,6 +843,42 @@ static const CommandDoc kDataDocs[] = {
      "`文字列エイリアス…が二重定義されています。`: the name was given already\n"
      "`文字列エイリアスが多すぎます。`: too many aliases",
      "nothing", "*define\nstralias face, \"aoi.png\"\ngame\n*start\nlsp 1, face, 0, 0\nend"},
+    {"itoa2",
+     "$n: set to the text\n"
+     "number: the number written",
+     "Writes a number in full-width digits, as text lines show `%n`.",
+     "`itoaの第一引数は文字変数です。`: the first argument is not a string variable",
+     "the digits in $n", "itoa2 $0, 25"},
+    {"atoi",
+     "%n: set to the number\n"
+     "text: the string read",
+     "Reads the decimal number at the start of a string (after blanks, with an optional sign); "
+     "a string that does not begin with one gives 0.",
+     "`atoiの第一引数は数字変数です。`: the first argument is not a numeric variable",
+     "the number in %n", "atoi %0, \"42 coins\""},
+    {"len",
+     "%n: set to the length\n"
+     "text: the string measured",
+     "Measures a string in bytes: a full-width character counts 2.",
+     "`lenの第一引数は数字変数です。`: the first argument is not a numeric variable",
+     "the length in %n", "len %0, $1"},
+    {"cmp",
+     "%n: set to the answer\n"
+     "text1: the first string\n"
+     "text2: the second string",
+     "Compares two strings byte by byte.",
+     "`cmpの第一引数は数字変数です。`: the first argument is not a numeric variable",
+     "in %n: -1 when text1 sorts first, 0 when they are equal, 1 when text2 sorts first",
+     "cmp %0, $1, \"Aoi\""},
+    {"intlimit",
+     "n: the numeric variable's number (written without `%`)\n"
+     "min: the smallest value it may hold\n"
+     "max: the largest",
+     "From then on, a value stored in %n below min becomes min and above max becomes max.",
+     "none", "nothing", "intlimit 5, 0, 100"},
+    {"savenumber", "number: how many slots the save and load screens list, up to 20",
+     "Sets the number of save slots the system menu's screens offer (slots 1 to number).",
+     "none", "nothing", "savenumber 9"},
 };
 
 // The compilers, by command (see CommandCompiler).

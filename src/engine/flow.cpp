@@ -739,6 +739,16 @@ static const CommandDoc kFlowDocs[] = {
      "the targets set",
      "*define\ndefsub hurt\ngame\n*hurt\ngetparam i%1, %2\nsub %%1, %2\nreturn\n*start\n"
      "hurt %10, 3\nend"},
+    {"game", "",
+     "Ends the define block: the settings made there take effect, the window is set up and the "
+     "game starts at `*start`.",
+     "none", "nothing", "*define\ncaption \"My game\"\ngame\n*start\nend"},
+    {"globalon", "",
+     "Keeps the global variables (from the border up, 200 unless the script's first line says "
+     "otherwise) in the file gloval.sav in the save folder: they are read at start and written "
+     "while the player reads and when the game ends, so they outlive runs, not only saved "
+     "games.",
+     "none", "nothing", "globalon"},
 };
 
 // The compilers, by command (see CommandCompiler).

@@ -597,6 +597,18 @@ static const CommandDoc kWaitDocs[] = {
      "Stops the script until the player clicks, then stores where.",
      "`clickposの第１，２引数は数字変数です。`: an argument is not a numeric variable",
      "the click's position in %x and %y", "clickpos %0, %1"},
+    {"getmousepos",
+     "%x: set to the pointer's x on the screen\n"
+     "%y: set to its y",
+     "Reads where the pointer is now, without waiting.",
+     "`getmouseposの第１，２引数は数字変数です。`: an argument is not a numeric variable",
+     "the position in %x and %y", "getmousepos %0, %1"},
+    {"skipoff", "", "Turns skip mode and automatic reading off at once.", "none", "nothing",
+     "skipoff"},
+    {"isskip", "%v: set to the state",
+     "Asks whether the player is skipping or reading automatically.",
+     "`isskipの引数は数字変数です。`: the argument is not a numeric variable",
+     "in %v: 0 for neither, 1 in skip mode, 2 in automatic reading", "isskip %0"},
 };
 
 

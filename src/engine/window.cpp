@@ -438,8 +438,15 @@ static const CommandRow kWindowCommands[] = {
      "makes Ctrl and Alt held together the skip key"},
 };
 
+// The reference entries of the game window commands (see CommandDoc).
+static const CommandDoc kWindowDocs[] = {
+    {"caption", "text: the title",
+     "Sets the title of the game's window at once.",
+     "none", "nothing", "caption \"The Long Summer\""},
+};
+
 void RegisterWindowCommands(CommandTable& table) {
-  table.Register("The game window and its menu", kWindowCommands);
+  table.Register("The game window and its menu", kWindowCommands, kWindowDocs);
 }
 
 }  // namespace mrv

@@ -338,6 +338,17 @@ static const CommandDoc kSoundDocs[] = {
      "From now on, music that stops or gives way to other music fades out over ms first; the "
      "script waits for the fade.",
      "none", "nothing", "bgmfadeout 1000\nbgm \"bgm.ogg\"\nbgmstop"},
+    {"mp3loop", "file: the music, as for `bgm`", "The same as `bgm`.",
+     "as `bgm`'s", "nothing", "mp3loop \"bgm.ogg\""},
+    {"mp3", "file: the music, as for `bgm`", "The same as `bgmonce`.", "as `bgm`'s", "nothing",
+     "mp3 \"bgm.ogg\""},
+    {"mp3save", "file: the music, as for `bgm`", "The same as `bgmsave`.", "as `bgm`'s",
+     "nothing", "mp3save \"bgm.ogg\""},
+    {"mp3stop", "", "The same as `bgmstop`.", "none", "nothing", "mp3stop"},
+    {"mp3vol", "volume: 0 (silent) to 100 (full, the default)", "The same as `bgmvol`.",
+     "`ボリュームは０～１００です。`: volume is out of range", "nothing", "mp3vol 80"},
+    {"mp3fadeout", "ms: the fade's length in milliseconds (1000 at first); 0 for none",
+     "The same as `bgmfadeout`.", "none", "nothing", "mp3fadeout 0"},
 };
 
 void RegisterCommands(CommandTable& table) {

@@ -469,6 +469,13 @@ static const CommandDoc kWindowDocs[] = {
      "once.",
      "`ロードエラー` `ファイル…を開けません。`: the frame picture is not found", "nothing",
      "setwindow2 #c0c0ff"},
+    {"textoff", "",
+     "Hides the text window (and its `windowchip` sprites) at once; the next text shows it "
+     "again.",
+     "none", "nothing", "textoff\nwait 1000\ntexton"},
+    {"texton", "",
+     "Shows the text window again with its `windoweffect`, after `textoff`.", "none", "nothing",
+     "textoff\ntexton"},
 };
 
 void RegisterWindowCommands(CommandTable& table) {

@@ -193,6 +193,17 @@ static void AppendTail(Engine& e, std::vector<uint8_t>& bytes) {
   persist::AppendSlotTail(bytes, tail);
 }
 
+// Removes the copied background's picture a kept page has (if any).
+static void DropPicture(const persist::RollbackPage& page) {
+  if (!page.screenshot.empty()) RemoveFile(page.screenshot);
+}
+
+// The kept pages and their pictures, gone.
+static void DropPages(std::deque<persist::RollbackPage>& pages) {
+  for (const persist::RollbackPage& page : pages) DropPicture(page);
+  pages.clear();
+}
+
 // Keeps the page start just taken for rollback, as a save made now would
 // write it; the oldest goes beyond the limit.
 static void KeepForRollback(Engine& e) {
@@ -208,22 +219,18 @@ static void KeepForRollback(Engine& e) {
   // The same page start taken again (after a load the statement loop takes
   // it once more; a page read again at once) stays one page back.
   if (!p.rollback.empty() && p.rollback.back().pageStart == page.pageStart) {
-    if (!p.rollback.back().screenshot.empty()) RemoveFile(p.rollback.back().screenshot);
+    DropPicture(p.rollback.back());
     p.rollback.back() = std::move(page);
     return;
   }
   p.rollback.push_back(std::move(page));
   while (p.rollback.size() > static_cast<size_t>(limits::kRollbackPages)) {
-    if (!p.rollback.front().screenshot.empty()) RemoveFile(p.rollback.front().screenshot);
+    DropPicture(p.rollback.front());
     p.rollback.pop_front();
   }
 }
 
-void ForgetRollback(Engine& e) {
-  for (const persist::RollbackPage& page : e.persist.rollback)
-    if (!page.screenshot.empty()) RemoveFile(page.screenshot);
-  e.persist.rollback.clear();
-}
+void ForgetRollback(Engine& e) { DropPages(e.persist.rollback); }
 
 // The state record into the snapshot, for the page start recorded.
 static void TakeState(Engine& e) {
@@ -371,8 +378,7 @@ bool LoadGame(Engine& e, int slot) {
   std::deque<persist::RollbackPage> before = std::move(e.persist.rollback);
   e.persist.rollback.clear();
   if (LoadState(e, bytes, persist::SlotScreenshotPath(e, slot))) {
-    for (const persist::RollbackPage& page : before)
-      if (!page.screenshot.empty()) RemoveFile(page.screenshot);
+    DropPages(before);
     return true;
   }
   e.persist.rollback = std::move(before);
@@ -389,8 +395,8 @@ bool Rollback(Engine& e) {
   persist::RollbackPage previous = std::move(pages.back());
   pages.pop_back();
   if (LoadState(e, previous.bytes, previous.screenshot)) {
-    if (!shown.screenshot.empty()) RemoveFile(shown.screenshot);
-    if (!previous.screenshot.empty()) RemoveFile(previous.screenshot);
+    DropPicture(shown);
+    DropPicture(previous);
     return true;
   }
   pages.push_back(std::move(previous));

@@ -81,6 +81,7 @@ extern "C" {
   X(avutil, av_frame_make_writable)             \
   X(avutil, av_opt_set)                         \
   X(avutil, av_opt_set_int)                     \
+  X(avutil, av_sample_fmt_is_planar)            \
   X(avformat, av_interleaved_write_frame)       \
   X(avformat, av_write_trailer)                 \
   X(avformat, avformat_alloc_output_context2)   \

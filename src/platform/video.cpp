@@ -118,8 +118,8 @@ struct VideoWriter::Encoder {
   int64_t videoPts = 0;           // video frames sent
   int64_t audioPts = 0;           // audio samples sent (at the encoder's rate)
   int audioFrameSize = 1024;
-  int bytesPerSample = 0;
-  bool planar = false;
+  int planeCount = 1;             // of the converted sound: 2 for a planar format
+  size_t sampleBytes = 0;         // bytes of one frame in one plane
   std::vector<uint8_t> planes[2]; // converted sound not yet sent, per plane
   std::vector<Item> early;        // sound that came before the first picture
   bool opened = false;
@@ -216,9 +216,9 @@ struct VideoWriter::Encoder {
     audioFrameSize = audio->frame_size > 0 && !(audio->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE)
                          ? audio->frame_size
                          : 4096;
-    bytesPerSample = Av().av_get_bytes_per_sample(audio->sample_fmt);
-    planar = audio->sample_fmt == AV_SAMPLE_FMT_FLTP || audio->sample_fmt == AV_SAMPLE_FMT_S16P ||
-             audio->sample_fmt == AV_SAMPLE_FMT_S32P || audio->sample_fmt == AV_SAMPLE_FMT_DBLP;
+    const bool planar = Encoders()->av_sample_fmt_is_planar(audio->sample_fmt) != 0;
+    planeCount = planar ? 2 : 1;
+    sampleBytes = static_cast<size_t>(Av().av_get_bytes_per_sample(audio->sample_fmt)) * (planar ? 1 : 2);
     AVChannelLayout stereo;
     Av().av_channel_layout_default(&stereo, 2);
     int r = Av().swr_alloc_set_opts2(&resampler, &audio->ch_layout, audio->sample_fmt, audio->sample_rate,
@@ -295,8 +295,6 @@ struct VideoWriter::Encoder {
   // Sends every whole audio frame of the converted sound (and, at the end,
   // the rest).
   void SendSound(bool last) {
-    const int planesUsed = planar ? 2 : 1;
-    const size_t sampleBytes = static_cast<size_t>(bytesPerSample) * (planar ? 1 : 2);
     for (;;) {
       size_t have = planes[0].size() / sampleBytes;
       if (have == 0 || (have < static_cast<size_t>(audioFrameSize) && !last)) return;
@@ -310,7 +308,7 @@ struct VideoWriter::Encoder {
         Fail("out of memory");
         return;
       }
-      for (int p = 0; p < planesUsed; ++p) {
+      for (int p = 0; p < planeCount; ++p) {
         std::memcpy(sound->data[p], planes[p].data(), n * sampleBytes);
         planes[p].erase(planes[p].begin(), planes[p].begin() + static_cast<ptrdiff_t>(n * sampleBytes));
       }
@@ -323,20 +321,18 @@ struct VideoWriter::Encoder {
 
   // Converts stereo s16 sound at the mixer's rate (null: flushes the converter).
   void Convert(const int16_t* samples, int frames) {
-    const int planesUsed = planar ? 2 : 1;
-    const size_t sampleBytes = static_cast<size_t>(bytesPerSample) * (planar ? 1 : 2);
     int room = Av().swr_get_out_samples(resampler, frames);
     if (room <= 0) return;
     uint8_t* dst[2] = {};
     size_t before[2] = {};
-    for (int p = 0; p < planesUsed; ++p) {
+    for (int p = 0; p < planeCount; ++p) {
       before[p] = planes[p].size();
       planes[p].resize(before[p] + room * sampleBytes);
       dst[p] = planes[p].data() + before[p];
     }
     const uint8_t* src[1] = {reinterpret_cast<const uint8_t*>(samples)};
     int made = Av().swr_convert(resampler, dst, room, samples ? src : nullptr, samples ? frames : 0);
-    for (int p = 0; p < planesUsed; ++p) planes[p].resize(before[p] + std::max(made, 0) * sampleBytes);
+    for (int p = 0; p < planeCount; ++p) planes[p].resize(before[p] + std::max(made, 0) * sampleBytes);
   }
 
   void Sound(const Item& item) {

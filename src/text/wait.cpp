@@ -601,7 +601,9 @@ static const CommandDoc kWaitDocs[] = {
      "n: milliseconds auto mode waits at a click wait after the voice has ended (default 1000); "
      "a negative n waits -n ms for every two bytes of the line just shown (one full-width "
      "character)",
-     "Sets the delay of auto mode, from the next click wait on.",
+     "Sets the delay of auto mode, from the next click wait on. The settings file envdata keeps "
+     "the delay between runs, and from the second run on its value replaces the one set in the "
+     "define block; set in the game, it counts at once.",
      "none", "nothing", "automode_time -50"},
     {"automode_time2",
      "min: the lowest value the auto mode speed slider offers\n"

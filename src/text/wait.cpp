@@ -581,9 +581,10 @@ static const CommandDoc kWaitDocs[] = {
      "off page-at-a-time display. For unattended demos.",
      "none", "nothing", "autoclick 1500\nこんにちは。@\nautoclick 0"},
     {"automode", "",
-     "Lets the player turn on automatic reading: the system menu and the window's menu get an "
-     "auto mode item. In auto mode a click wait goes on by itself once the voice has ended and "
-     "the delay of `automode_time` has passed; a click or `skipoff` ends it.",
+     "Keeps the auto mode item in the window's menu bar, so the player can turn on automatic "
+     "reading there: without it the item is taken out when the game starts. In auto mode a "
+     "click wait goes on by itself once the voice has ended and the delay of `automode_time` "
+     "has passed; a click or `skipoff` ends it.",
      "none", "nothing", "automode\nautomode_time 1500"},
     {"mode_ext", "",
      "Another name for `automode`: it sets the same setting.",

@@ -745,7 +745,8 @@ static const CommandDoc kButtonDocs[] = {
      "Makes the clear pixels of sprite and extended buttons pass the pointer through: a button "
      "reacts only where its sprite's current cell is not transparent (the key colour of a "
      "colour-keyed picture, or an almost clear pixel of one with alpha). Picture buttons and "
-     "text buttons keep their whole rectangle. `btndef` turns it off again.",
+     "text buttons keep their whole rectangle. `btndef` turns it off again, so give it after "
+     "the `btndef` of each screen (in the define block it is undone when the game starts).",
      "none", "nothing",
      "lsp 20, \":c;button.png\", 100, 300\nbtndef clear\ntransbtn\nspbtn 20, 1\nbtnwait %0"},
     {"btnnowindowerase", "",

@@ -158,6 +158,15 @@ inline constexpr bool kHostThreads = false;
 inline constexpr bool kHostThreads = true;
 #endif
 
+// Where MIDI is rendered: by FluidSynth (a library loaded on the desktop),
+// or in the browser, which has none, by the engine's own soundfont
+// synthesizer.
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kHostFluidSynth = false;
+#else
+inline constexpr bool kHostFluidSynth = true;
+#endif
+
 // Commands the engine runs between two calls of Platform::Busy: about a
 // millisecond at most, so that a close request is seen at once; the engine
 // tells the platform they took kBusyCommandsMs.

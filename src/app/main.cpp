@@ -17,6 +17,7 @@
 #include "script/script.h"
 #include "script/sjis.h"
 #include "platform/headless/headless.h"
+#include "platform/png_writer.h"
 #include "platform/window.h"
 #include "app/tools/tools.h"
 #include "app/tools/version.h"

@@ -21,6 +21,15 @@ static void BlendMaskedRowPlain(uint8_t* d, const uint8_t* s, const uint8_t* m, 
   }
 }
 
+static void BlendPremultipliedRowPlain(uint8_t* d, const uint8_t* s, const uint8_t* m, int n) {
+  for (int i = 0; i < n; ++i, d += 3, s += 3, m += 3) {
+    const auto& td = MulTable[m[0]];
+    d[0] = static_cast<uint8_t>(std::min(255, td[d[0]] + s[0]));
+    d[1] = static_cast<uint8_t>(std::min(255, td[d[1]] + s[1]));
+    d[2] = static_cast<uint8_t>(std::min(255, td[d[2]] + s[2]));
+  }
+}
+
 static void CopyUnkeyedRowPlain(uint8_t* d, const uint8_t* s, int n, const uint8_t key[3]) {
   for (int i = 0; i < n; ++i, d += 3, s += 3) {
     if (s[0] == key[0] && s[1] == key[1] && s[2] == key[2]) continue;
@@ -93,9 +102,21 @@ __attribute__((target("ssse3"))) static inline int MaskKind(__m128i o0, __m128i 
   return kMaskMixed;
 }
 
+// The premultiplied blend of 16 bytes: min(255, T[d][m] + s).
+__attribute__((target("ssse3"))) static inline __m128i Premultiplied16(__m128i vs, __m128i vd, __m128i vm) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i dLo = _mm_mullo_epi16(_mm_unpacklo_epi8(vd, zero), _mm_unpacklo_epi8(vm, zero));
+  const __m128i dHi = _mm_mullo_epi16(_mm_unpackhi_epi8(vd, zero), _mm_unpackhi_epi8(vm, zero));
+  return _mm_adds_epu8(_mm_packus_epi16(Div255(dLo), Div255(dHi)), vs);
+}
+
 // Sixteen pixels (three vectors of 16 bytes) a step; the rest goes plain.
 // Byte p of a step takes the mask byte of pixel p / 3, at 3 * (p / 3).
-#define MIRAVEL_MASKED_ROW(Name, Target, Blend, Leave)                                          \
+// Where the whole step's mask is black the picture is copied; where it is
+// all white the step is skipped, or with `addWhereClear` the picture is
+// added to the destination with saturation (what the premultiplied blend
+// gives there).
+#define MIRAVEL_MASKED_ROW(Name, Target, Blend, Plain, addWhereClear, Leave)                   \
   __attribute__((target(Target))) static void Name(uint8_t* d, const uint8_t* s,              \
                                                    const uint8_t* m, int n) {                 \
     const __m128i spread0 = _mm_setr_epi8(0, 0, 0, 3, 3, 3, 6, 6, 6, 9, 9, 9, 12, 12, 12, 15); \
@@ -108,7 +129,14 @@ __attribute__((target("ssse3"))) static inline int MaskKind(__m128i o0, __m128i 
       const __m128i o1 = _mm_shuffle_epi8(_mm_alignr_epi8(m1, m0, 15), spread1);              \
       const __m128i o2 = _mm_shuffle_epi8(_mm_alignr_epi8(m2, m1, 14), spread2);              \
       const int kind = MaskKind(o0, o1, o2);                                                  \
-      if (kind == kMaskClear) continue;                                                       \
+      if (kind == kMaskClear) {                                                               \
+        if (addWhereClear) {                                                                  \
+          Store(d, _mm_adds_epu8(Load(d), Load(s)));                                          \
+          Store(d + 16, _mm_adds_epu8(Load(d + 16), Load(s + 16)));                           \
+          Store(d + 32, _mm_adds_epu8(Load(d + 32), Load(s + 32)));                           \
+        }                                                                                     \
+        continue;                                                                             \
+      }                                                                                       \
       if (kind == kMaskOpaque) {                                                              \
         Store(d, Load(s));                                                                    \
         Store(d + 16, Load(s + 16));                                                          \
@@ -120,7 +148,7 @@ __attribute__((target("ssse3"))) static inline int MaskKind(__m128i o0, __m128i 
       Store(d + 32, Blend(Load(s + 32), Load(d + 32), o2));                                   \
     }                                                                                         \
     Leave;                                                                                    \
-    BlendMaskedRowPlain(d, s, m, n - i);                                                      \
+    Plain(d, s, m, n - i);                                                                    \
   }
 
 // The same with the products of 16 bytes in one 256-bit register.
@@ -137,8 +165,10 @@ __attribute__((target("avx2"))) static inline __m128i Blend16Avx2(__m128i vs, __
 // The AVX2 row clears the registers' upper halves before it leaves (also
 // into the plain tail, which the compiler would reach by a jump without
 // doing so): SSE code that runs with them dirty runs up to 2.5 times slower.
-MIRAVEL_MASKED_ROW(BlendMaskedRowSsse3, "ssse3", Blend16, (void)0)
-MIRAVEL_MASKED_ROW(BlendMaskedRowAvx2, "avx2", Blend16Avx2, _mm256_zeroupper())
+MIRAVEL_MASKED_ROW(BlendMaskedRowSsse3, "ssse3", Blend16, BlendMaskedRowPlain, false, (void)0)
+MIRAVEL_MASKED_ROW(BlendMaskedRowAvx2, "avx2", Blend16Avx2, BlendMaskedRowPlain, false, _mm256_zeroupper())
+MIRAVEL_MASKED_ROW(BlendPremultipliedRowSsse3, "ssse3", Premultiplied16, BlendPremultipliedRowPlain, true,
+                   (void)0)
 
 // The mask fade, sixteen pixels a step as the masked row: each mask byte m
 // becomes the weight of the old picture, 255 - clamp(level - m, 0, 255),
@@ -305,6 +335,13 @@ void BlendMaskedRow(uint8_t* d, const uint8_t* s, const uint8_t* m, int n) {
   if (gLevel == 1) return BlendMaskedRowSsse3(d, s, m, n);
 #endif
   BlendMaskedRowPlain(d, s, m, n);
+}
+
+void BlendPremultipliedRow(uint8_t* d, const uint8_t* s, const uint8_t* m, int n) {
+#ifdef MIRAVEL_BLEND_X86
+  if (gLevel >= 1) return BlendPremultipliedRowSsse3(d, s, m, n);
+#endif
+  BlendPremultipliedRowPlain(d, s, m, n);
 }
 
 void CrossFadeRow(uint8_t* p, const uint8_t* s, const uint8_t* o, int bytes, int first, int level) {

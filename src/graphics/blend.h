@@ -12,6 +12,10 @@ namespace mrv::gfx {
 // T[s][255 - m] + T[d][m].
 void BlendMaskedRow(uint8_t* d, const uint8_t* s, const uint8_t* m, int n);
 
+// The same for a premultiplied picture: each channel becomes
+// min(255, T[d][m] + s).
+void BlendPremultipliedRow(uint8_t* d, const uint8_t* s, const uint8_t* m, int n);
+
 // n pixels of a keyed sprite row over d: every pixel of s that is not the
 // key colour (B, G, R bytes) is copied.
 void CopyUnkeyedRow(uint8_t* d, const uint8_t* s, int n, const uint8_t key[3]);

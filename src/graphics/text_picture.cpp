@@ -164,6 +164,49 @@ void DrawStringImage(const TextLook& look, Surface& target, const StringImageReq
   }
 }
 
+size_t StringImageCache::Hash::operator()(const StringImageRequest& r) const {
+  size_t h = std::hash<std::string>()(r.text);
+  auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+  for (uint32_t c : r.colours) mix(c);
+  mix(static_cast<size_t>(r.glyphWidth) << 32 ^ static_cast<uint32_t>(r.glyphHeight));
+  mix(static_cast<size_t>(r.spacing) << 32 ^ static_cast<uint32_t>(r.drawType));
+  mix(static_cast<size_t>(r.metricsGiven) << 1 | static_cast<size_t>(r.typeGiven));
+  return h;
+}
+
+void CachedStringImage(StringImageCache& cache, const TextLook& look, Surface& target,
+                       const StringImageRequest& req) {
+  if (!(cache.look == look)) {
+    cache.index.clear();
+    cache.entries.clear();
+    cache.bytes = 0;
+    cache.look = look;
+  }
+  auto found = cache.index.find(req);
+  if (found != cache.index.end()) {
+    const Surface& kept = found->second->picture;
+    cache.entries.splice(cache.entries.begin(), cache.entries, found->second);
+    if (target.Create(kept.Width(), kept.Height(), 24))
+      std::copy_n(kept.bitmap.bits, kept.bitmap.imageSize, target.bitmap.bits);
+    return;
+  }
+  DrawStringImage(look, target, req);
+  const size_t size = target.Empty() ? 0 : static_cast<size_t>(target.bitmap.imageSize);
+  if (size == 0 || size > static_cast<size_t>(limits::kStringImageBytes)) return;
+  while (cache.bytes + size > static_cast<size_t>(limits::kStringImageBytes)) {
+    const StringImageCache::Entry& oldest = cache.entries.back();
+    cache.bytes -= static_cast<size_t>(oldest.picture.bitmap.imageSize);
+    cache.index.erase(oldest.request);
+    cache.entries.pop_back();
+  }
+  cache.entries.push_front({req, Surface{}});
+  Surface& copy = cache.entries.front().picture;
+  copy.Create(target.Width(), target.Height(), 24);
+  std::copy_n(target.bitmap.bits, size, copy.bitmap.bits);
+  cache.index.emplace(req, cache.entries.begin());
+  cache.bytes += size;
+}
+
 // ---------------------------------------------------------------------------
 // Text sprites (`strsp`, `logsp` and their variants)
 // ---------------------------------------------------------------------------

@@ -49,6 +49,7 @@ inline constexpr int kButtons = 512;            // buttons of one button wait; t
 inline constexpr int kStringImageColours = 11;  // cells (colours) of one text sprite
 inline constexpr int kGlyphCacheEntries = 4096; // smoothed glyphs kept (face, size, character)
 inline constexpr int kGlyphCellMax = 1024;      // side of a glyph cell; its 3x scratch stays under 10 MB
+inline constexpr int kStringImageBytes = 8 << 20; // pixels of string images kept for reuse (a loaded slot's sprites)
 
 // --- graphics ------------------------------------------------------------------
 inline constexpr int kSprites = 1000;           // sprite slots

@@ -27,30 +27,36 @@ std::vector<uint8_t> Bytes(size_t n, std::mt19937& rng) {
   return v;
 }
 
+// Plain and premultiplied pictures.
 TEST(Blend, MaskedRowsEqualTheMulTableRuleOnEveryPath) {
   const auto& T = gfx::MulTable;
   std::mt19937 rng(5);
   for (int level = 0; level <= gfx::BestBlendLevel(); ++level) {
     Level l(level);
-    for (int n = 0; n <= 70; ++n) {
-      SCOPED_TRACE(testing::Message() << "level " << level << ", " << n << " pixels");
-      std::vector<uint8_t> s = Bytes(3 * n + 8, rng), m = Bytes(3 * n + 8, rng);
-      std::vector<uint8_t> d = Bytes(3 * n + 8, rng);
-      // Random masks with channels that differ within a pixel; runs of 16
-      // pixels all black or all white (copied or skipped whole); one pixel
-      // off in such a run.
-      for (int i = 0; i < n; ++i) {
-        const int run = i / 16;
-        if (n % 3 == 1) m[3 * i] = run % 2 ? 0 : 255;
-        if (n % 3 == 2) m[3 * i] = (run % 2 ? 0 : 255) ^ (i == 20 ? 1 : 0);
+    for (bool premultiplied : {false, true}) {
+      for (int n = 0; n <= 70; ++n) {
+        SCOPED_TRACE(testing::Message() << "level " << level << ", " << n << " pixels"
+                                        << (premultiplied ? ", premultiplied" : ""));
+        std::vector<uint8_t> s = Bytes(3 * n + 8, rng), m = Bytes(3 * n + 8, rng);
+        std::vector<uint8_t> d = Bytes(3 * n + 8, rng);
+        // Random masks with channels that differ within a pixel; runs of 16
+        // pixels all black or all white (copied or skipped whole); one pixel
+        // off in such a run.
+        for (int i = 0; i < n; ++i) {
+          const int run = i / 16;
+          if (n % 3 == 1) m[3 * i] = run % 2 ? 0 : 255;
+          if (n % 3 == 2) m[3 * i] = (run % 2 ? 0 : 255) ^ (i == 20 ? 1 : 0);
+        }
+        std::vector<uint8_t> want = d;
+        for (int i = 0; i < 3 * n; ++i) {
+          const int o = 255 - m[3 * (i / 3)];
+          want[i] = premultiplied ? static_cast<uint8_t>(std::min(255, T[d[i]][255 - o] + s[i]))
+                                  : static_cast<uint8_t>(T[s[i]][o] + T[d[i]][255 - o]);
+        }
+        if (premultiplied) gfx::BlendPremultipliedRow(d.data(), s.data(), m.data(), n);
+        else gfx::BlendMaskedRow(d.data(), s.data(), m.data(), n);
+        ASSERT_EQ(d, want) << "the bytes after the row are untouched too";
       }
-      std::vector<uint8_t> want = d;
-      for (int i = 0; i < 3 * n; ++i) {
-        const int o = 255 - m[3 * (i / 3)];
-        want[i] = static_cast<uint8_t>(T[s[i]][o] + T[d[i]][255 - o]);
-      }
-      gfx::BlendMaskedRow(d.data(), s.data(), m.data(), n);
-      ASSERT_EQ(d, want) << "the bytes after the row are untouched too";
     }
   }
 }

@@ -542,7 +542,9 @@ static const CommandDoc kSceneDocs[] = {
      "Makes a standing picture see-through, for a character fading into a memory, and shows the "
      "change with the effect. The opacity belongs to the picture: an `ld` of another picture "
      "there makes the place solid again (the same picture keeps it). The text window is hidden first unless `erasetextwindow 2` keeps it.",
-     "`未定義のエフェクトを使いました`: effect names a number no `effect` line defined",
+     "`未定義のエフェクトを使いました`: effect names a number no `effect` line defined\n"
+     "`不正なエフェクト番号です。EFFECT命令をチェックしてください。`: with a duration, effect is "
+     "no transition type",
      "nothing", "ld c, \"aoi.png\", 1\ntal c, 128, 10, 500"},
     {"humanz",
      "n: a sprite number, 0 to 999 (default 499)",
@@ -558,8 +560,7 @@ static const CommandDoc kSceneDocs[] = {
      "mask: the mask picture of types 15 and 18",
      "Sets which standing picture lies on top where they overlap, and shows the change with the "
      "effect.",
-     "`未定義のエフェクトを使いました`: effect names a number no `effect` line defined",
-     "nothing", "humanorder \"clr\", 1"},
+     "as `tal`'s", "nothing", "humanorder \"clr\", 1"},
     {"humanpos",
      "left: the x of the left place's centre line (default a quarter of the screen width)\n"
      "centre: the x of the centre place's (default half the width)\n"
@@ -587,13 +588,14 @@ static const CommandDoc kSceneDocs[] = {
      "actions: the sprite actions to carry out",
      "Carries out a string of sprite actions, as an extended button does (see `exbtn`), "
      "at once: the sprites it changes are seen at the next print, a sound it plays is heard at "
-     "once. The action string is a list of items, blanks between them allowed, carried out from "
-     "left to right: `Cn` hides sprite n, `Cn-m` sprites n to m; `Mn,x,y` moves sprite n to "
-     "x, y (either may be negative) and shows it; `Pn` shows sprite n with its cell 0, `Pn,c` "
-     "with its cell c; `Sch,(file)` plays a sound file once on sound channel ch (0 to 51), and "
-     "`Sch,()` stops that channel. For example `\"C20-29 M30,100,-20 P31,1 S1,(se.wav)\"`. The "
-     "numbers are written as digits, not expressions. A string held in a variable lets a "
-     "script build the actions.",
+     "once. A string held in a variable lets a script build the actions. "
+     "The action string is a list of items carried out from left to right, blanks between them "
+     "allowed; its numbers are written as digits, not expressions. `C` hides: `C20` hides "
+     "sprite 20, `C20-29` sprites 20 to 29. `M` moves and shows: `M30,100,-20` puts sprite 30 "
+     "at x 100, y -20 and shows it. `P` shows with a cell: `P31` shows sprite 31 with its cell "
+     "0, `P31,1` with its cell 1. `S` plays a sound file once on a sound channel, 0 to 51: "
+     "`S1,(se.wav)` plays se.wav on channel 1, `S1,()` stops channel 1. All together: "
+     "`\"C20-29 M30,100,-20 P31,1 S1,(se.wav)\"`.",
      "`拡張ボタン指定が間違っています：…` (with the string): an item is not written as above, or "
      "a channel is past 51",
      "nothing",

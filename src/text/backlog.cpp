@@ -469,9 +469,10 @@ static const CommandDoc kBacklogDocs[] = {
      "the text in $v", "getlogtext $0, 1"},
     {"gettaglog",
      "$v: set to the name\n"
-     "n: how many names back: 0 the last",
-     "Reads a speaker name that a `pretextgosub` routine handed over with a line of text; a "
-     "name that is not there gives the empty string.",
+     "n: how many text lines back: 0 the last",
+     "While `pretextgosub` is on, every text line keeps its speaker: the `[name]` it begins "
+     "with, or the empty string for a line without one. This reads the one n lines back; a "
+     "line that is not kept gives the empty string.",
      "`gettaglogの引数は文字変数です。`: the first argument is not a string variable",
      "the name in $v", "gettaglog $0, 0"},
     {"checkpage",

@@ -74,9 +74,10 @@ static bool CompiledStore(Engine& e, CommandRef& c) {
 // c.b), and the form the statement loop runs in line, if it has one.
 template <char op>
 static void CompileStoreAs(CommandRef& c, const NumberProgram* p, Form constant, Form variable, Form fast) {
-  if (!p || p->fast == NumberProgram::Constant) c.Compile(CompiledStore<op, From::Constant>, constant);
-  else if (p->fast == NumberProgram::Variable) c.Compile(CompiledStore<op, From::Variable>, variable);
-  else if (p->fast == NumberProgram::Binary || p->elementPair || p->element)
+  if (!p || p->kind == NumberProgram::Constant) c.Compile(CompiledStore<op, From::Constant>, constant);
+  else if (p->kind == NumberProgram::Variable) c.Compile(CompiledStore<op, From::Variable>, variable);
+  else if (p->kind == NumberProgram::Binary || p->kind == NumberProgram::Element ||
+           p->kind == NumberProgram::ElementPair)
     c.Compile(CompiledStore<op, From::Fast>, fast);
   else c.Compile(CompiledStore<op, From::Program>);
 }
@@ -84,7 +85,7 @@ static void CompileStoreAs(CommandRef& c, const NumberProgram* p, Form constant,
 // The compiled store of `op` ('i' and 'd' are + 1 and - 1) with the value
 // program p (null for inc and dec), its constant or variable in c.b.
 static void CompileStore(CommandRef& c, char op, const NumberProgram* p) {
-  c.b = p ? p->fastValue : 1;
+  c.b = !p ? 1 : p->kind == NumberProgram::Variable ? p->fast.variable : p->fast.value;
   if (p) c.value = FastNumber::Of(*p, c.a);
   switch (op) {
     case '=': CompileStoreAs<'='>(c, p, Form::MovConst, Form::MovVar, Form::MovFast); break;

@@ -567,6 +567,60 @@ static const CommandRow kMovieCommands[] = {
     {"swf", CmdSwf, PhaseGroup::Game, "swf", "accepted and ignored"},
 };
 
-void RegisterMovieCommands(CommandTable& table) { table.Register("Movies", kMovieCommands); }
+// The reference entries of the movie commands (see CommandDoc).
+static const CommandDoc kMovieDocs[] = {
+    {"avi",
+     "file: the movie, in the game folder or the archives (any format FFmpeg reads: MPEG, "
+     "AVI, WMV, MP4 …)\n"
+     "click: 1 lets a click end it early; 0 plays it to its end",
+     "Plays the movie over the whole window, its sound at the music volume, and waits until it "
+     "ends; then the window shows the game's picture again.",
+     "`ロードエラー` `ファイル…を開けません。`: the file is not found (unless `noloaderror`)\n"
+     "`AVI Error 1` and the decoder's reason: the file cannot be played",
+     "nothing", "avi \"op.mpg\", 1"},
+    {"mpegplay",
+     "file: the movie, in the game folder or the archives\n"
+     "click: 1 lets a click end it early; 0 plays it to its end",
+     "Plays the movie over the whole window and waits until it ends, as `avi` does; a reset "
+     "from the menu also ends it. A file that cannot be played ends at once, without an error. "
+     "The click that ended it does not count for the text after it.",
+     "`ロードエラー` `ファイル…を開けません。`: the file is not found (unless `noloaderror`)",
+     "nothing", "mpegplay \"op.mpg\", 1"},
+    {"mpegplay2",
+     "%v: set to 1 when the engine could play movies, 0 when it lacks the movie libraries "
+     "(FFmpeg)\n"
+     "file: the movie, in the game folder or the archives\n"
+     "click: 1 lets a click end it early; 0 plays it to its end",
+     "As `mpegplay`, and tells the script whether movies can be played here, so that it can "
+     "show pictures instead.",
+     "`mpegplay2の第一引数は数字変数です。`: the first argument is not a numeric variable\n"
+     "`ロードエラー` `ファイル…を開けません。`: the file is not found (unless `noloaderror`)",
+     "1 or 0 in %v", "mpegplay2 %0, \"op.mpg\", 1\nif %0 == 0 bg \"bg.png\", 1"},
+    {"movie",
+     "file: the movie, in the game folder or the archives\n"
+     "{pos|position}: followed by x, y, w, h: the movie plays in that rectangle, scaled to it "
+     "(up to 4096 pixels a side); left out, over the whole window\n"
+     "x: the rectangle's left edge\n"
+     "y: its top edge\n"
+     "w: its width\n"
+     "h: its height",
+     "Plays a movie with the words that follow it, in any order: `click` lets a click end it, "
+     "`loop` starts it again at its end, `async` plays it in the background while the script "
+     "goes on (until it ends or `movie stop`). Without `async` the script waits for its end. "
+     "`movie stop` stops a movie playing in the background.",
+     "`エラー` `movie命令に与えるパラメータが間違っています。`: a word after the file is none "
+     "of these\n"
+     "`エラー` `movie命令への指定が間違っています。`: a bare word other than `stop`\n"
+     "`ロードエラー` `ファイル…を開けません。`: the file is not found (unless `noloaderror`)",
+     "nothing",
+     "movie \"op.mpg\", pos, 160, 120, 320, 240, loop, async\nclick\nmovie stop"},
+    {"swf", "",
+     "Does nothing: Flash movies are not played. The script goes on at once.", "none",
+     "nothing", "swf"},
+};
+
+void RegisterMovieCommands(CommandTable& table) {
+  table.Register("Movies", kMovieCommands, kMovieDocs);
+}
 
 }  // namespace mrv::gfx

@@ -158,6 +158,15 @@ inline constexpr bool kHostThreads = false;
 inline constexpr bool kHostThreads = true;
 #endif
 
+// Where MIDI is rendered: by FluidSynth (a library loaded on the desktop),
+// or in the browser, which has none, by the engine's own soundfont
+// synthesizer.
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kHostFluidSynth = false;
+#else
+inline constexpr bool kHostFluidSynth = true;
+#endif
+
 // Commands the engine runs between two calls of Platform::Busy: about a
 // millisecond at most, so that a close request is seen at once; the engine
 // tells the platform they took kBusyCommandsMs.
@@ -367,19 +376,11 @@ struct RunEnd {
 // What ProgramReply gives once a started program has ended without a message.
 inline constexpr int kProgramEnded = -1;
 
-// A PNG file of a picture, made for speed (rows unfiltered, the fastest
-// deflate level): top-down RGB rows, or bottom-up BGR rows as the engine
-// presents them. `stride` is the distance between rows in bytes.
-std::vector<uint8_t> EncodePng(const uint8_t* pixels, int width, int height, int stride, bool bgrBottomUp);
-
-// Writes top-down RGB rows as a PNG file. False on failure.
-bool WritePng(const std::string& path, const uint8_t* rgb, int width, int height);
-
 // Writes the presented pictures into a folder, one file for each picture
 // that differs from the one before it: "NNNNNN_<ms>ms.png" for a picture
 // presented once, "NNNNNN_<first>ms-<last>ms.png" for one presented again
 // unchanged until <last> (NNNNNN counts the files from 1). The files are
-// encoded by a few worker threads while the game goes on; a file is written
+// encoded by a thread of their own while the game goes on; a file is written
 // once the next different picture (or Flush) closes its span. A file that
 // cannot be written is reported on stderr and counted (Failures).
 class FrameWriter {

@@ -667,12 +667,13 @@ static const CommandDoc kButtonDocs[] = {
      "Makes an extended button: when the pointer comes onto it during a button wait its "
      "actions are carried out at once (the screen is redrawn), and when the pointer leaves it "
      "the actions of `exbtn_d` are. The sprite itself need not change. "
-     "The action string is a list of items, blanks between them allowed, carried out from left to "
-     "right: `Cn` hides sprite n, `Cn-m` sprites n to m; `Mn,x,y` moves sprite n to x, y (either "
-     "may be negative) and shows it; `Pn` shows sprite n with its cell 0, `Pn,c` with its cell "
-     "c; `Sch,(file)` plays a sound file once on sound channel ch (0 to 51), and `Sch,()` stops "
-     "that channel. For example `\"C20-29 M30,100,-20 P31,1 S1,(se.wav)\"`. The numbers are "
-     "written as digits, not expressions. "
+     "The action string is a list of items carried out from left to right, blanks between them "
+     "allowed; its numbers are written as digits, not expressions. `C` hides: `C20` hides "
+     "sprite 20, `C20-29` sprites 20 to 29. `M` moves and shows: `M30,100,-20` puts sprite 30 "
+     "at x 100, y -20 and shows it. `P` shows with a cell: `P31` shows sprite 31 with its cell "
+     "0, `P31,1` with its cell 1. `S` plays a sound file once on a sound channel, 0 to 51: "
+     "`S1,(se.wav)` plays se.wav on channel 1, `S1,()` stops channel 1. All together: "
+     "`\"C20-29 M30,100,-20 P31,1 S1,(se.wav)\"`. "
      "The string is checked when the button is made.",
      "`拡張ボタン指定が間違っています：…` (with the string): an item is not written as above, or "
      "a channel is past 51\n"
@@ -704,8 +705,8 @@ static const CommandDoc kButtonDocs[] = {
      "btndef clear\nexbtn_d \"C30-39 M40,0,-100\""},
     {"delbtn",
      "n: the number of the buttons to put out of reach",
-     "Moves every button numbered n to x = 999, so the pointer no longer finds it on a screen "
-     "up to 999 pixels wide. Its entry stays in the table.",
+     "Moves every button numbered n to x = 999, past the right edge of any screen (800 at the "
+     "most), so the pointer no longer finds it. Its entry stays in the table.",
      "none", "nothing",
      "btndef clear\nbtn 1, 0, 0, 100, 40, 0, 0\nbtn 2, 0, 50, 100, 40, 0, 0\ndelbtn 2\nbtnwait %0"},
     {"btncancel",
@@ -744,7 +745,8 @@ static const CommandDoc kButtonDocs[] = {
      "Makes the clear pixels of sprite and extended buttons pass the pointer through: a button "
      "reacts only where its sprite's current cell is not transparent (the key colour of a "
      "colour-keyed picture, or an almost clear pixel of one with alpha). Picture buttons and "
-     "text buttons keep their whole rectangle. `btndef` turns it off again.",
+     "text buttons keep their whole rectangle. `btndef` turns it off again, so give it after "
+     "the `btndef` of each screen (in the define block it is undone when the game starts).",
      "none", "nothing",
      "lsp 20, \":c;button.png\", 100, 300\nbtndef clear\ntransbtn\nspbtn 20, 1\nbtnwait %0"},
     {"btnnowindowerase", "",

@@ -581,9 +581,10 @@ static const CommandDoc kWaitDocs[] = {
      "off page-at-a-time display. For unattended demos.",
      "none", "nothing", "autoclick 1500\nこんにちは。@\nautoclick 0"},
     {"automode", "",
-     "Lets the player turn on automatic reading: the system menu and the window's menu get an "
-     "auto mode item. In auto mode a click wait goes on by itself once the voice has ended and "
-     "the delay of `automode_time` has passed; a click or `skipoff` ends it.",
+     "Keeps the auto mode item in the window's menu bar, so the player can turn on automatic "
+     "reading there: without it the item is taken out when the game starts. In auto mode a "
+     "click wait goes on by itself once the voice has ended and the delay of `automode_time` "
+     "has passed; a click or `skipoff` ends it.",
      "none", "nothing", "automode\nautomode_time 1500"},
     {"mode_ext", "",
      "Another name for `automode`: it sets the same setting.",
@@ -601,7 +602,9 @@ static const CommandDoc kWaitDocs[] = {
      "n: milliseconds auto mode waits at a click wait after the voice has ended (default 1000); "
      "a negative n waits -n ms for every two bytes of the line just shown (one full-width "
      "character)",
-     "Sets the delay of auto mode, from the next click wait on.",
+     "Sets the delay of auto mode, from the next click wait on. The settings file envdata keeps "
+     "the delay between runs, and from the second run on its value replaces the one set in the "
+     "define block; set in the game, it counts at once.",
      "none", "nothing", "automode_time -50"},
     {"automode_time2",
      "min: the lowest value the auto mode speed slider offers\n"
@@ -669,8 +672,9 @@ static const CommandDoc kWaitDocs[] = {
      "once",
      "Arms the click trap: from then on, a left click makes the script jump to the label, once (the "
      "trap is then used up; arm it again for the next). The trap is looked at before each "
-     "statement, so a click during `wait` or `waittimer` jumps when that wait ends; a click a "
-     "click wait, `delay` or a button wait takes for itself does not fire it. Arming it throws "
+     "statement, so a click during `wait` or `waittimer` jumps when that wait ends (`delay` "
+     "ends at the click, then jumps); a click a click wait (`@`, `\\`, `click`) or a button "
+     "wait takes for itself does not fire it. Arming it throws "
      "away clicks and keys not yet taken. There is one click trap: `trap`, `lr_trap`, `r_trap`, "
      "`trap2` and `lr_trap2` each replace it (and set which clicks it catches, also with "
      "`off`, `stop` or `resume`).",
@@ -686,8 +690,9 @@ static const CommandDoc kWaitDocs[] = {
      "once",
      "Arms the click trap: from then on, a left or a right click makes the script jump to the label, once (the "
      "trap is then used up; arm it again for the next). The trap is looked at before each "
-     "statement, so a click during `wait` or `waittimer` jumps when that wait ends; a click a "
-     "click wait, `delay` or a button wait takes for itself does not fire it. Arming it throws "
+     "statement, so a click during `wait` or `waittimer` jumps when that wait ends (`delay` "
+     "ends at the click, then jumps); a click a click wait (`@`, `\\`, `click`) or a button "
+     "wait takes for itself does not fire it. Arming it throws "
      "away clicks and keys not yet taken. There is one click trap: `trap`, `lr_trap`, `r_trap`, "
      "`trap2` and `lr_trap2` each replace it (and set which clicks it catches, also with "
      "`off`, `stop` or `resume`).",
@@ -703,8 +708,9 @@ static const CommandDoc kWaitDocs[] = {
      "once",
      "Arms the click trap: from then on, a right click makes the script jump to the label, once (the "
      "trap is then used up; arm it again for the next). The trap is looked at before each "
-     "statement, so a click during `wait` or `waittimer` jumps when that wait ends; a click a "
-     "click wait, `delay` or a button wait takes for itself does not fire it. Arming it throws "
+     "statement, so a click during `wait` or `waittimer` jumps when that wait ends (`delay` "
+     "ends at the click, then jumps); a click a click wait (`@`, `\\`, `click`) or a button "
+     "wait takes for itself does not fire it. Arming it throws "
      "away clicks and keys not yet taken. There is one click trap: `trap`, `lr_trap`, `r_trap`, "
      "`trap2` and `lr_trap2` each replace it (and set which clicks it catches, also with "
      "`off`, `stop` or `resume`).",
@@ -720,8 +726,9 @@ static const CommandDoc kWaitDocs[] = {
      "once",
      "Arms the click trap: from then on, a left click, or skip mode being on makes the script jump to the label, once (the "
      "trap is then used up; arm it again for the next). The trap is looked at before each "
-     "statement, so a click during `wait` or `waittimer` jumps when that wait ends; a click a "
-     "click wait, `delay` or a button wait takes for itself does not fire it. Arming it throws "
+     "statement, so a click during `wait` or `waittimer` jumps when that wait ends (`delay` "
+     "ends at the click, then jumps); a click a click wait (`@`, `\\`, `click`) or a button "
+     "wait takes for itself does not fire it. Arming it throws "
      "away clicks and keys not yet taken. There is one click trap: `trap`, `lr_trap`, `r_trap`, "
      "`trap2` and `lr_trap2` each replace it (and set which clicks it catches, also with "
      "`off`, `stop` or `resume`).",
@@ -737,15 +744,16 @@ static const CommandDoc kWaitDocs[] = {
      "once",
      "Arms the click trap: from then on, a left or a right click, or skip mode being on makes the script jump to the label, once (the "
      "trap is then used up; arm it again for the next). The trap is looked at before each "
-     "statement, so a click during `wait` or `waittimer` jumps when that wait ends; a click a "
-     "click wait, `delay` or a button wait takes for itself does not fire it. Arming it throws "
+     "statement, so a click during `wait` or `waittimer` jumps when that wait ends (`delay` "
+     "ends at the click, then jumps); a click a click wait (`@`, `\\`, `click`) or a button "
+     "wait takes for itself does not fire it. Arming it throws "
      "away clicks and keys not yet taken. There is one click trap: `trap`, `lr_trap`, `r_trap`, "
      "`trap2` and `lr_trap2` each replace it (and set which clicks it catches, also with "
      "`off`, `stop` or `resume`).",
      "`trap命令のパラメータは、offもしくは*ラベル名もしくはstopもしくはresumeです。`: the "
      "argument is no label and no one of the three words",
      "nothing",
-     "lr_trap2 *out\ntrap stop\nwait 500\ntrap resume\n*out"},
+     "lr_trap2 *out\nlr_trap2 stop\nwait 500\nlr_trap2 resume\n*out"},
     {"timertrap",
      "*label: where to jump when the time is up; arms the timer trap\n"
      "n: milliseconds from now\n"

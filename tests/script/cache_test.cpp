@@ -341,4 +341,35 @@ TEST(StatementCache, EachCompilerGivesItsForm) {
   }
 }
 
+// A kept expression is sorted into the one kind of evaluator that runs it.
+TEST(StatementCache, EachExpressionIsSortedIntoItsKind) {
+  using K = NumberProgram::Kind;
+  struct Case {
+    const char* expr;
+    K kind;
+  };
+  const Case cases[] = {
+      {"1+2*3", K::Constant},      {"na", K::Constant},         {"%0", K::Variable},
+      {"%na", K::Variable},        {"%0+1", K::Binary},         {"na*%0", K::Binary},
+      {"?1[%0]", K::Element},      {"?1[%0]+1", K::ElementPair}, {"%%0+1", K::Pair},
+      {"%0*2+1", K::Chain},        {"%0+%1*2", K::Flat},        {"-%0", K::Chain},
+      {"(%%0)", K::Full},          {"%%0*2+1", K::Full},        {"?1[%0]*2+1", K::Full},
+      {"%0+%0+%0+%0+%0+%0+%0+%0+%0", K::Plain},
+  };
+  for (const Case& k : cases) {
+    auto g = RunGame(std::string("for %0=1 to 3\nmov %5,") + k.expr + "\nnext\nend\n",
+                     "dim ?1[9]\nnumalias na,3\n");
+    ASSERT_EQ(g->result.kind, RunResult::End) << k.expr << ": " << g->result.errorMessage;
+    const CommandRef* mov = nullptr;
+    g->engine->cache.commands.ForEach([&](CommandRef& c) {
+      if (!mov && c.name == "mov") mov = &c;
+    });
+    ASSERT_NE(mov, nullptr) << k.expr;
+    const int32_t program = g->engine->cache.ExprAt(mov->end + 3);  // after "%5,"
+    ASSERT_GE(program, 0) << k.expr;
+    const NumberProgram& p = g->engine->cache.programs[static_cast<size_t>(program)];
+    EXPECT_EQ(static_cast<int>(p.kind), static_cast<int>(k.kind)) << k.expr;
+  }
+}
+
 }  // namespace mrv::test

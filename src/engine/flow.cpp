@@ -12,6 +12,7 @@
 
 #include "engine/commands.h"
 #include "engine/compiled.h"
+#include "engine/engine.h"
 #include "script/command.h"
 #include "script/error.h"
 #include "script/sjis.h"
@@ -550,8 +551,14 @@ static void CmdGame(Engine& e) {
   gfx::StartLayerPlugins(e);
   if (!e.text.wait.autoModeOffered) host::RemoveAutomodeItems(e);
 }
+
+// The pass that follows reads the global variables back from their file:
+// what the game changed since the last write is written first, so a restart
+// loses none of it. In the define phase the player's settings are not yet
+// applied, and writing them would replace the file's with the defaults.
 static void CmdDefinereset(Engine& e) {
   snd::StopMusicNow(e);
+  if (!e.inDefinePhase) SavePersistentData(e);
   e.defineResetRequested = true;
 }
 
@@ -818,8 +825,9 @@ static const CommandDoc kFlowDocs[] = {
     {"definereset", "",
      "Stops the music and, when the statement is done, throws away the running game and the "
      "script's state and runs the define block again from its first line, as at start: the "
-     "aliases, user commands, settings and local variables are made again, the global "
-     "variables are read back from gloval.sav.",
+     "aliases, user commands, settings and local variables are made again. In the game, the "
+     "global variables, the read-text record and the settings are written to their files "
+     "first, so the global variables come back as they were.",
      "none", "nothing", "definereset"},
     {"debuglog",
      "n: non-zero turns the log on, 0 turns it off (default off)",

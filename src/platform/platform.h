@@ -206,6 +206,18 @@ class Platform {
   virtual void ScreenSize(int* width, int* height) = 0;
   // Shows a picture: 24-bit BGR rows, bottom-up, `stride` bytes a row.
   virtual void Present(const uint8_t* pixels, int width, int height, int stride) = 0;
+  // A movie picture that covers the whole picture, shown in its place and
+  // scaled to it until the next Present: BeginMoviePicture gives the rows to
+  // write it into (width x height, top-down, *stride bytes apart, four
+  // bytes a pixel: blue, green, red, unused), ShowMoviePicture shows them.
+  // Null where the platform shows only pictures it was given whole
+  // (headless, or while it writes --frames): the caller then draws the
+  // movie into the picture and presents that.
+  virtual uint8_t* BeginMoviePicture(int width, int height, int* stride) {
+    (void)width, (void)height, (void)stride;
+    return nullptr;
+  }
+  virtual void ShowMoviePicture() {}
   // What the window shows now, as top-down RGB rows (for screenshots).
   virtual std::vector<uint8_t> CurrentPicture(int* width, int* height) = 0;
   // The window system's handle of the main window for plug-ins (the X11

@@ -1,6 +1,7 @@
 // Draw of a 640 x 480 Alpha picture onto a 640 x 480 picture, in
-// nanoseconds per pixel, against memcpy of the same bytes; checked
-// bit-exact against a plain loop over the MulTable formula.
+// nanoseconds per pixel, against copying the bytes it reads and writes (the
+// source with its alpha half, and the destination) with memcpy, in paired
+// rounds; checked bit-exact against a plain loop over the MulTable formula.
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -37,14 +38,21 @@ int main() {
   }
   const bool exact = std::memcmp(dst.bitmap.bits, ref.bitmap.bits, dst.bitmap.imageSize) == 0;
 
-  const double draw = SecondsPerRun([&] { src.Draw(dst, nullptr, 0, 0); });
-  std::vector<uint8_t> a(static_cast<size_t>(3) * w * h), b(a.size());
-  const double copy = SecondsPerRun([&] {
-    std::memcpy(b.data(), a.data(), a.size());
-    asm volatile("" : : "r"(b.data()) : "memory");
-  });
+  // The anchor moves every byte the draw must touch: both halves of the
+  // source and the destination, each copied once.
+  std::vector<uint8_t> srcCopy(static_cast<size_t>(src.bitmap.imageSize));
+  std::vector<uint8_t> dstCopy(static_cast<size_t>(dst.bitmap.imageSize));
+  const Paired p = PairedRounds(
+      21, 200, [&](int) { src.Draw(dst, nullptr, 0, 0); },
+      [&](int) {
+        std::memcpy(srcCopy.data(), src.bitmap.bits, srcCopy.size());
+        std::memcpy(dstCopy.data(), dst.bitmap.bits, dstCopy.size());
+        asm volatile("" : : "r"(srcCopy.data()), "r"(dstCopy.data()) : "memory");
+      });
   const double pixels = double(w) * h;
-  std::printf("Draw (Alpha) 640x480: %.2f ns/pixel; memcpy of the same bytes: %.2f ns/pixel; ratio draw/memcpy %.1f; %s\n",
-              draw * 1e9 / pixels, copy * 1e9 / pixels, draw / copy, exact ? "bit-exact" : "NOT EXACT");
+  std::printf("Draw (Alpha) 640x480: %.2f ns/pixel; memcpy of its source and destination: %.2f ns/pixel; "
+              "ratio draw/memcpy %.2f [%.2f - %.2f] (median of 21 paired rounds); %s\n",
+              p.a * 1e3 / pixels, p.b * 1e3 / pixels, p.ratio, p.low, p.high,
+              exact ? "bit-exact" : "NOT EXACT");
   return exact ? 0 : 1;
 }

@@ -5,7 +5,8 @@
 // the last of 10000 labels. Prints the figures; the ratio engine/Lua is the
 // one to watch (1.0 or less).
 //
-// usage: bench_script_loop [runs]   (each figure is the best of `runs`, default 5)
+// usage: bench_script_loop [runs]   (each figure is the median of `runs`, default 5; the two
+// programs run in turn, and their ratio is the median of the pairs' ratios)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -65,16 +66,21 @@ std::string MakeGame(const fs::path& dir, const std::string& script) {
   return dir.string();
 }
 
-// The best of `runs` timings of f; -1 if any run failed.
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The median of `runs` timings of f; -1 if any run failed.
 template <typename F>
-double Best(int runs, F f) {
-  double best = 1e30;
+double MedianOf(int runs, F f) {
+  std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
     double t = f();
     if (t < 0) return -1;
-    best = std::min(best, t);
+    times.push_back(t);
   }
-  return best;
+  return Median(times);
 }
 
 }  // namespace
@@ -90,24 +96,29 @@ int main(int argc, char** argv) {
   const std::string loop = "*define\ngame\n" + body;
   std::string loopGame = MakeGame(root / "loop", loop);
 
-  // Alternate the two programs so that both meet the same machine load.
-  double engine = 1e30, lua = 1e30;
-  for (int i = 0; i < runs && engine > 0 && lua > 0; ++i) {
+  // Alternate the two programs so that both meet the same machine load. The
+  // Lua loop is written as a Lua programmer would: its variable is local.
+  std::vector<double> engines, luas, ratios;
+  bool failed = false;
+  for (int i = 0; i < runs && !failed; ++i) {
     double a = RunProcess({miravel, "--headless", loopGame});
-    double b = RunProcess({"lua5.4", "-e", "x=0 for i=1,10000000 do x=x+i end"});
-    engine = a < 0 ? -1 : std::min(engine, a);
-    lua = b < 0 ? -1 : std::min(lua, b);
+    double b = RunProcess({"lua5.4", "-e", "local x = 0 for i = 1, 10000000 do x = x + i end"});
+    failed = a < 0 || b < 0;
+    engines.push_back(a);
+    luas.push_back(b);
+    ratios.push_back(a / b);
   }
-  if (engine < 0 || lua < 0) {
+  if (failed) {
     std::fprintf(stderr, "bench_script_loop: a run failed (%s, lua5.4)\n", miravel.c_str());
     fs::remove_all(root, ec);
     return 1;
   }
-  double inProcess = Best(runs, [&] { return RunInProcess(loopGame); });
+  const double engine = Median(engines), lua = Median(luas);
+  double inProcess = MedianOf(runs, [&] { return RunInProcess(loopGame); });
   // The same loop with the read marks of kidokuskip being kept.
   std::string marked = MakeGame(root / "marked", "*define\nkidokuskip\ngame\n" + body);
-  double inProcessMarked = Best(runs, [&] { return RunInProcess(marked); });
-  double start = Best(runs, [&] {
+  double inProcessMarked = MedianOf(runs, [&] { return RunInProcess(marked); });
+  double start = MedianOf(runs, [&] {
     return RunProcess({miravel, "--headless", MakeGame(root / "empty", "*define\ngame\n*start\nend\n")});
   });
   if (inProcess < 0 || inProcessMarked < 0 || start < 0) {
@@ -115,14 +126,16 @@ int main(int argc, char** argv) {
     fs::remove_all(root, ec);
     return 1;
   }
-  std::printf("loop of 10000000 (for / add / next), best of %d:\n", runs);
+  std::printf("loop of 10000000 (for / add / next), median of %d:\n", runs);
   std::printf("  lua5.4 -e (whole process)           %.3f s\n", lua);
   std::printf("  engine in process                   %.3f s\n", inProcess);
   std::printf("  engine in process, kidokuskip on    %.3f s\n", inProcessMarked);
   std::printf("  engine (build/miravel --headless)   %.3f s (an empty game alone: %.3f s)\n", engine,
               start);
   std::printf("  ratio engine/Lua, engine in process %.2f\n", inProcess / lua);
-  std::printf("  ratio engine/Lua, both as processes %.2f\n", engine / lua);
+  std::printf("  ratio engine/Lua, both as processes %.2f [%.2f - %.2f] (median of the pairs)\n",
+              Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+              *std::max_element(ratios.begin(), ratios.end()));
 
   // Jumps to the last of 10000 labels: a loop whose body jumps there and back,
   // against the same loop without the jumps.
@@ -133,15 +146,15 @@ int main(int argc, char** argv) {
   std::string head = "*define\ngame\n*start\nfor %1=1 to " + std::to_string(kJumps) + "\n";
   std::string jumps = MakeGame(root / "jumps", head + "goto *l9996\n*back\nnext\nend\n" + labels);
   std::string plain = MakeGame(root / "plain", head + "*back\nnext\nend\n" + labels);
-  double withJumps = Best(runs, [&] { return RunInProcess(jumps); });
-  double without = Best(runs, [&] { return RunInProcess(plain); });
+  double withJumps = MedianOf(runs, [&] { return RunInProcess(jumps); });
+  double without = MedianOf(runs, [&] { return RunInProcess(plain); });
   fs::remove_all(root, ec);
   if (withJumps < 0 || without < 0) {
     std::fprintf(stderr, "bench_script_loop: the label game failed\n");
     return 1;
   }
   double perJump = (withJumps - without) / (2.0 * kJumps);
-  std::printf("jumps between the first and the last of 10000 labels, best of %d:\n", runs);
+  std::printf("jumps between the first and the last of 10000 labels, median of %d:\n", runs);
   std::printf("  %d loop rounds with 2 gotos each     %.3f s (without the gotos %.3f s)\n", kJumps,
               withJumps, without);
   std::printf("  jumps per second                    %.2f million\n", 1e-6 / perJump);

@@ -55,7 +55,7 @@ class Recorded {
     const int32_t t = Term();
     if (t < 0) return -1;
     const NumberProgram& p = e_.cache.programs[static_cast<size_t>(t)];
-    return p.fast == NumberProgram::Constant ? p.fastValue : -1;
+    return p.kind == NumberProgram::Constant ? p.fast.value : -1;
   }
 
  private:
@@ -104,7 +104,11 @@ template <char op, From from>
   int32_t* element = ElementOf(e, e.cache.arrays[static_cast<size_t>(c.a)]);
   // (An element changed by a pair with an element, ?a[i] = ?a[i] + n, is
   // the common case here.)
-  *element = c.value.fast == NumberProgram::Pair ? RunElementPairForm(e, c.value) : RunFastForm(e, c.value);
+  const FastNumber& v = c.value;
+  if (v.kind == NumberProgram::ElementPair) *element = RunElementPairForm(e, v);
+  else if (v.kind == NumberProgram::Binary || v.kind == NumberProgram::Element)
+    *element = RunPairOrElementForm(e, v);
+  else *element = RunFastForm(e, v);
   return true;
 }
 
@@ -114,7 +118,10 @@ template <char op, From from>
   CallStack& st = e.stack;
   const int depth = st.depth;
   const int32_t* f = st.entries + (depth < 4 ? 0 : depth - 4);
-  if (e.vars.anyLimited || depth < 4 || f[3] >= 0 ||
+  // (The frame is read before the variable is written, which might be
+  // taken to change it.)
+  const int32_t start = f[3];
+  if (e.vars.anyLimited || depth < 4 || start >= 0 ||
       static_cast<uint32_t>(f[0]) >= static_cast<uint32_t>(limits::kVariables)) [[unlikely]] {
     e.cursor = c.end;
     detail::NextStep(e);
@@ -128,7 +135,7 @@ template <char op, From from>
     st.depth = depth - 4;
     e.cursor = c.end;
   } else {
-    e.cursor = -f[3];
+    e.cursor = -start;
   }
   return true;
 }

@@ -74,9 +74,10 @@ static bool CompiledStore(Engine& e, CommandRef& c) {
 // c.b), and the form the statement loop runs in line, if it has one.
 template <char op>
 static void CompileStoreAs(CommandRef& c, const NumberProgram* p, Form constant, Form variable, Form fast) {
-  if (!p || p->fast == NumberProgram::Constant) c.Compile(CompiledStore<op, From::Constant>, constant);
-  else if (p->fast == NumberProgram::Variable) c.Compile(CompiledStore<op, From::Variable>, variable);
-  else if (p->fast == NumberProgram::Binary || p->elementPair || p->element)
+  if (!p || p->kind == NumberProgram::Constant) c.Compile(CompiledStore<op, From::Constant>, constant);
+  else if (p->kind == NumberProgram::Variable) c.Compile(CompiledStore<op, From::Variable>, variable);
+  else if (p->kind == NumberProgram::Binary || p->kind == NumberProgram::Element ||
+           p->kind == NumberProgram::ElementPair)
     c.Compile(CompiledStore<op, From::Fast>, fast);
   else c.Compile(CompiledStore<op, From::Program>);
 }
@@ -84,7 +85,7 @@ static void CompileStoreAs(CommandRef& c, const NumberProgram* p, Form constant,
 // The compiled store of `op` ('i' and 'd' are + 1 and - 1) with the value
 // program p (null for inc and dec), its constant or variable in c.b.
 static void CompileStore(CommandRef& c, char op, const NumberProgram* p) {
-  c.b = p ? p->fastValue : 1;
+  c.b = !p ? 1 : p->kind == NumberProgram::Variable ? p->fast.variable : p->fast.value;
   if (p) c.value = FastNumber::Of(*p, c.a);
   switch (op) {
     case '=': CompileStoreAs<'='>(c, p, Form::MovConst, Form::MovVar, Form::MovFast); break;
@@ -735,6 +736,170 @@ static const CommandRow kDataCommands[] = {
 
 // The reference entries of the data commands (see CommandDoc).
 static const CommandDoc kDataDocs[] = {
+    {"mov3",
+     "%n: the first variable to set; the others follow it, %n+1 up to %n+2\nv1: the number for %n\nv2: the number for %n+1\nv3: the number for %n+2",
+     "Sets three numeric variables in a row at once: v1 goes to %n, v2 to the variable after it "
+     "and so on. Each value is kept within the variable's `intlimit`, as `mov` does.",
+     "`mov3の第一引数は数字変数です。`: the first argument is not a numeric variable\n"
+     "`変数番号Nは範囲外です（0～4095）。`: a variable of the row is past %4095",
+     "the three variables",
+     "mov3 %10, 10, 20, 30"},
+    {"mov4",
+     "%n: the first variable to set; the others follow it, %n+1 up to %n+3\nv1: the number for %n\nv2: the number for %n+1\nv3: the number for %n+2\nv4: the number for %n+3",
+     "Sets four numeric variables in a row at once: v1 goes to %n, v2 to the variable after it "
+     "and so on. Each value is kept within the variable's `intlimit`, as `mov` does.",
+     "`mov4の第一引数は数字変数です。`: the first argument is not a numeric variable\n"
+     "`変数番号Nは範囲外です（0～4095）。`: a variable of the row is past %4095",
+     "the four variables",
+     "mov4 %10, 10, 20, 30, 40"},
+    {"mov5",
+     "%n: the first variable to set; the others follow it, %n+1 up to %n+4\nv1: the number for %n\nv2: the number for %n+1\nv3: the number for %n+2\nv4: the number for %n+3\nv5: the number for %n+4",
+     "Sets five numeric variables in a row at once: v1 goes to %n, v2 to the variable after it "
+     "and so on. Each value is kept within the variable's `intlimit`, as `mov` does.",
+     "`mov5の第一引数は数字変数です。`: the first argument is not a numeric variable\n"
+     "`変数番号Nは範囲外です（0～4095）。`: a variable of the row is past %4095",
+     "the five variables",
+     "mov5 %10, 10, 20, 30, 40, 50"},
+    {"mov6",
+     "%n: the first variable to set; the others follow it, %n+1 up to %n+5\nv1: the number for %n\nv2: the number for %n+1\nv3: the number for %n+2\nv4: the number for %n+3\nv5: the number for %n+4\nv6: the number for %n+5",
+     "Sets six numeric variables in a row at once: v1 goes to %n, v2 to the variable after it "
+     "and so on. Each value is kept within the variable's `intlimit`, as `mov` does.",
+     "`mov6の第一引数は数字変数です。`: the first argument is not a numeric variable\n"
+     "`変数番号Nは範囲外です（0～4095）。`: a variable of the row is past %4095",
+     "the six variables",
+     "mov6 %10, 10, 20, 30, 40, 50, 60"},
+    {"mov7",
+     "%n: the first variable to set; the others follow it, %n+1 up to %n+6\nv1: the number for %n\nv2: the number for %n+1\nv3: the number for %n+2\nv4: the number for %n+3\nv5: the number for %n+4\nv6: the number for %n+5\nv7: the number for %n+6",
+     "Sets seven numeric variables in a row at once: v1 goes to %n, v2 to the variable after it "
+     "and so on. Each value is kept within the variable's `intlimit`, as `mov` does.",
+     "`mov7の第一引数は数字変数です。`: the first argument is not a numeric variable\n"
+     "`変数番号Nは範囲外です（0～4095）。`: a variable of the row is past %4095",
+     "the seven variables",
+     "mov7 %10, 10, 20, 30, 40, 50, 60, 70"},
+    {"mov8",
+     "%n: the first variable to set; the others follow it, %n+1 up to %n+7\nv1: the number for %n\nv2: the number for %n+1\nv3: the number for %n+2\nv4: the number for %n+3\nv5: the number for %n+4\nv6: the number for %n+5\nv7: the number for %n+6\nv8: the number for %n+7",
+     "Sets eight numeric variables in a row at once: v1 goes to %n, v2 to the variable after it "
+     "and so on. Each value is kept within the variable's `intlimit`, as `mov` does.",
+     "`mov8の第一引数は数字変数です。`: the first argument is not a numeric variable\n"
+     "`変数番号Nは範囲外です（0～4095）。`: a variable of the row is past %4095",
+     "the eight variables",
+     "mov8 %10, 10, 20, 30, 40, 50, 60, 70, 80"},
+    {"mov9",
+     "%n: the first variable to set; the others follow it, %n+1 up to %n+8\nv1: the number for %n\nv2: the number for %n+1\nv3: the number for %n+2\nv4: the number for %n+3\nv5: the number for %n+4\nv6: the number for %n+5\nv7: the number for %n+6\nv8: the number for %n+7\nv9: the number for %n+8",
+     "Sets nine numeric variables in a row at once: v1 goes to %n, v2 to the variable after it "
+     "and so on. Each value is kept within the variable's `intlimit`, as `mov` does.",
+     "`mov9の第一引数は数字変数です。`: the first argument is not a numeric variable\n"
+     "`変数番号Nは範囲外です（0～4095）。`: a variable of the row is past %4095",
+     "the nine variables",
+     "mov9 %10, 10, 20, 30, 40, 50, 60, 70, 80, 90"},
+    {"mov10",
+     "%n: the first variable to set; the others follow it, %n+1 up to %n+9\nv1: the number for %n\nv2: the number for %n+1\nv3: the number for %n+2\nv4: the number for %n+3\nv5: the number for %n+4\nv6: the number for %n+5\nv7: the number for %n+6\nv8: the number for %n+7\nv9: the number for %n+8\nv10: the number for %n+9",
+     "Sets ten numeric variables in a row at once: v1 goes to %n, v2 to the variable after it "
+     "and so on. Each value is kept within the variable's `intlimit`, as `mov` does.",
+     "`mov10の第一引数は数字変数です。`: the first argument is not a numeric variable\n"
+     "`変数番号Nは範囲外です（0～4095）。`: a variable of the row is past %4095",
+     "the ten variables",
+     "mov10 %10, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100"},
+    {"movl",
+     "?a[i...]: the array and every index but the last: the row to fill (for a one-dimension "
+     "array, just `?a[]`'s number, written `?a`)\n"
+     "v0: the number for index 0 of the row\n"
+     "v: the numbers for the next indices, one for each",
+     "Fills a row of an array declared with `dim` at once: as many values as the last "
+     "dimension holds, no fewer and no more.",
+     "`movlの第一引数は?数字です。`: the first argument is not an array\n"
+     "`配列の添字指定が間違っています。`: the indices given are not one fewer than the array's "
+     "dimensions, or one is negative\n"
+     "`配列の添字が宣言された範囲を超えています（第1次元 最大値… 指定値…）`: an index is past the "
+     "declared size\n"
+     "a syntax error when there are fewer values than the row holds",
+     "the row's elements",
+     "*define\ndim ?0[1][2]\ngame\n*start\nmovl ?0[1], 7, 8, 9\nend"},
+    {"sin",
+     "%n: set to the answer\n"
+     "degrees: the angle in whole degrees, any number (negative too)",
+     "Works out the sine and stores it as a whole number, 1000 times the sine, rounded to the "
+     "nearest (a half away from 0): `sin %0, 30` gives 500.",
+     "`sinの第一引数は数字変数です。`: the first argument is not a numeric variable",
+     "-1000 to 1000 in %n",
+     "sin %0, 30\nmul %0, 120\ndiv %0, 1000"},
+    {"cos",
+     "%n: set to the answer\n"
+     "degrees: the angle in whole degrees",
+     "Like `sin`, for the cosine: `cos %0, 60` gives 500.",
+     "`cosの第一引数は数字変数です。`: the first argument is not a numeric variable",
+     "-1000 to 1000 in %n", "cos %0, 60"},
+    {"tan",
+     "%n: set to the answer\n"
+     "degrees: the angle in whole degrees",
+     "Like `sin`, for the tangent: `tan %0, 45` gives 1000. At 90 degrees (and its odd "
+     "multiples) the value is huge; past the range of a variable it is held at 2147483647 or "
+     "-2147483648.",
+     "`tanの第一引数は数字変数です。`: the first argument is not a numeric variable",
+     "1000 times the tangent in %n", "tan %0, 45"},
+    {"split",
+     "text: the string to cut\n"
+     "delimiter: the one single-byte character to cut at (a two-byte character is not allowed)\n"
+     "target: the variables for the pieces in order: a `$n` takes a piece as it is, a `%n` "
+     "takes the number it begins with (as `atoi` reads it)",
+     "Cuts the text at each delimiter and gives the pieces to the targets from left to right. "
+     "Targets left over when the pieces are used up get an empty string or 0; pieces left over "
+     "when the targets are used up are dropped. Two-byte characters are kept whole.",
+     "`splitの分割文字は一文字です`: the delimiter is not one byte long\n"
+     "`splitに指定できるのは数字変数か文字変数です（配列は現在のところ不可）`: a target is not "
+     "`%n` or `$n`",
+     "the targets",
+     "split \"Aoi,17,Tokyo\", \",\", $0, %0, $1"},
+    {"date",
+     "%y: set to the year in two digits (27 for 2027)\n"
+     "%m: set to the month, 1 to 12\n"
+     "%d: set to the day of the month, 1 to 31",
+     "Reads today's date from the computer's clock, in local time.",
+     "`dateの第一引数は数字変数です。`, `dateの第ニ引数は数字変数です。`, "
+     "`dateの第三引数は数字変数です。`: that argument is not a numeric variable",
+     "the three variables", "date %0, %1, %2"},
+    {"time",
+     "%h: set to the hour, 0 to 23\n"
+     "%m: set to the minute, 0 to 59\n"
+     "%s: set to the second, 0 to 59",
+     "Reads the time of day from the computer's clock, in local time.",
+     "`timeの第一引数は数字変数です。`, `timeの第ニ引数は数字変数です。`, "
+     "`timeの第三引数は数字変数です。`: that argument is not a numeric variable",
+     "the three variables", "time %0, %1, %2\nif %0 >= 18 mov $0, \"evening\""},
+    {"getversion",
+     "%n: set to the answer",
+     "Tells the script which version of the command language the engine speaks, times 100, so "
+     "a script can check for commands it needs.",
+     "`getversionの第一引数は数字変数です。`: the argument is not a numeric variable",
+     "272 in %n (version 2.72)", "getversion %0\nif %0 < 272 end"},
+    {"versionstr",
+     "line1: the first line of the version dialog (default `Miravel Version 2.72`); at most "
+     "255 bytes, the rest is cut\n"
+     "line2: the second line, the same way",
+     "Sets the two lines the version dialog shows when the player picks the version item of "
+     "the window's menu.",
+     "none", "nothing",
+     "versionstr \"My game 1.0\", \"(c) 2027 The authors\""},
+    {"gettag",
+     "target: where the next field of the tag goes: a `$n` takes its text, a `%n` the number "
+     "written there",
+     "Inside the `pretextgosub` routine, reads the tag of the line about to be printed, "
+     "`[field/field/...]`: one field for each target, in order, cut at `/`; blanks around a "
+     "field are skipped. After it the routine's `return` goes on after the tag, so the tag is "
+     "not printed. Outside that routine, or when the line has no tag, the targets get an empty "
+     "string or 0.",
+     "`gettag指定が間違っています。`: a target is not `%n` or `$n`",
+     "the targets; fields missing from the tag give an empty string or 0",
+     "*define\npretextgosub *name\ngame\n*name\ngettag $0, %0\nreturn\n*start\nend"},
+    {"errorsave", "",
+     "From then on, when a script error stops the game, the game is first saved to slot 999 "
+     "(save999.dat in the save folder), as it stood at the start of the page, so the player's "
+     "progress is not lost and the author can load it to look into the fault.",
+     "none", "nothing", "errorsave"},
+    {"zenkakko", "",
+     "With a `pretextgosub` routine, a full-width `【name】` at the start of a text line is also "
+     "read as its tag, as `[name]` is: the routine reads it with `gettag`.",
+     "none", "nothing", "*define\nzenkakko\npretextgosub *name\ngame\n*name\nreturn\n*start\nend"},
     {"mov",
      "%n: a numeric variable, %0 to %4095 (or its alias); numbers are 32-bit and wrap\n"
      "?a[...]: an array element, within the sizes `dim` gave\n"

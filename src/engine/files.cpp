@@ -417,6 +417,124 @@ static const CommandRow kFileCommands[] = {
      "skips missing pictures and sounds silently"},
 };
 
-void RegisterFileCommands(CommandTable& table) { table.Register("Files and logs", kFileCommands); }
+// The reference entries of the file commands (see CommandDoc).
+static const CommandDoc kFileDocs[] = {
+    {"csvopen",
+     "file: the CSV file's name in the game folder; for reading it may also be in the archives\n"
+     "mode: `\"r\"` reads, `\"w\"` writes (an existing file is emptied); `\"rc\"` and `\"wc\"` do "
+     "the same with the file scrambled as a packed script is",
+     "Opens the one CSV file a game may have open at a time. A record is a line of fields "
+     "parted by `,`; fields are not quoted, so they cannot hold a comma or a line break. A file "
+     "read from the archives is taken out into a scratch file, removed again at `csvclose`.",
+     "`エラー` `CSVファイルを二つ同時に開こうとしました。`: a CSV file is open already\n"
+     "`エラー` `csvファイルが開けません。`: the file is missing, cannot be written, or the mode "
+     "is none of the four",
+     "nothing", "csvopen \"scores.csv\", \"w\"\ncsvwrite \"Aoi\", 120\ncsvclose"},
+    {"csvread",
+     "target: a `$n` takes the next field as it is; a `%n` takes its decimal value (blanks "
+     "dropped, 0 when it holds no digits); more targets read on, into the next record when one "
+     "runs out",
+     "Reads fields from where the last `csvread` stopped, one for each target. A file opened "
+     "for writing gives empty fields.",
+     "`エラー` `csvファイルを開いていません。`: no CSV file is open\n"
+     "`エラー` `csvreadの指定が間違っています。`: a target is neither `$n` nor `%n`",
+     "the fields in the targets; `getret` gives 0",
+     "csvopen \"scores.csv\", \"r\"\ncsvread $0, %0\ncsvclose"},
+    {"csvwrite",
+     "item: a string (`\"…\"` or `$n`) written as it is, a number (`%n`, digits, `+` or `-` "
+     "first) written in decimal, or the name of a string or numeric alias, written as its value",
+     "Writes one record: the items parted by `,`, after a line break (CR LF) unless it is the "
+     "file's first. Nothing is written to a file opened for reading.",
+     "`エラー` `csvファイルを開いていません。`: no CSV file is open\n"
+     "`エラー` `csvwriteの指定が間違っています。`: an item is of none of these kinds",
+     "nothing", "csvopen \"scores.csv\", \"w\"\ncsvwrite \"Aoi\", %0, $1\ncsvclose"},
+    {"csveof", "%n: set to 1 once reading has reached the end of the file, else 0",
+     "Tells whether the CSV file being read has no more fields. Without an open file it gives 0.",
+     "`csveofの第一引数は数字変数です。`: the argument is not a numeric variable",
+     "1 or 0 in %n",
+     "csvopen \"scores.csv\", \"r\"\n*more\ncsvread $0\ncsveof %0\nif %0 == 0 goto *more\ncsvclose"},
+    {"csvclose", "",
+     "Closes the CSV file, so that another may be opened; does nothing when none is open. A "
+     "reset of the game closes it too.",
+     "none", "nothing", "csvopen \"scores.csv\", \"r\"\ncsvclose"},
+    {"readfile",
+     "$n: set to the file's text\n"
+     "file: the file's name in the game folder or the archives",
+     "Reads a whole file as it is, line breaks included; the text ends at a NUL byte if the "
+     "file holds one. A file found nowhere gives the empty string.",
+     "`readfileの第一引数は文字変数です。`: the first argument is not a string variable",
+     "the text in $n", "readfile $0, \"readme.txt\""},
+    {"fileexist",
+     "%n: set to 1 when the file exists, else 0\n"
+     "file: the name to look for, in the game folder and the archives",
+     "Looks a file up without opening it.",
+     "`エラー` `fileexistの第一引数は数字変数です。`: the first argument is not a numeric "
+     "variable",
+     "1 or 0 in %n", "fileexist %0, \"bg.png\"\nif %0 == 1 bg \"bg.png\", 1"},
+    {"filecreate", "file: the file's name in the game folder; its folder must exist",
+     "Creates the file empty, or empties the one there. A name outside the game folder, or "
+     "in a folder that does not exist, is left alone without a word.",
+     "none", "nothing", "filecreate \"flag.dat\""},
+    {"fileremove", "file: the file's name in the game folder",
+     "Deletes the file; a link is removed itself, never what it leads to. A missing file, a "
+     "folder or a name outside the game folder is left alone without a word.",
+     "none", "nothing", "fileremove \"flag.dat\""},
+    {"getini",
+     "$n: set to the value; the variable's number may be an expression (`$%0`)\n"
+     "file: the ini file's name in the game folder\n"
+     "section: the section, as `[section]` writes it\n"
+     "key: the key, as `key=value` writes it",
+     "Reads one value of an ini file, at most 255 bytes. A missing file, section or key gives "
+     "the empty string.",
+     "`getiniの第一引数は文字変数です。`: the first argument is not a string variable",
+     "the value in $n", "getini $0, \"config.ini\", \"player\", \"name\""},
+    {"getreg",
+     "$n: set to the value; the variable's number may be an expression\n"
+     "path: the key, as a section name of the registry file (`Software\\Maker\\Game`)\n"
+     "value: the value's name, as a key in that section",
+     "Reads a value of the settings registry, which on this system is the ini file "
+     "`registry.ini` in `$XDG_CONFIG_HOME/miravel`; at most 255 bytes. What is not there gives "
+     "the empty string.",
+     "`getregの第一引数は文字変数です。`: the first argument is not a string variable",
+     "the value in $n", "getreg $0, \"Software\\\\Maker\\\\Game\", \"InstallDir\""},
+    {"shell",
+     "document: an `http://`, `https://` or `mailto:` address, or a file or folder of the game "
+     "folder",
+     "Opens it with the desktop's program for it, without waiting. The player is asked first, "
+     "once for each game and document; the answer is remembered. Anything else (another "
+     "scheme, a path outside the game folder) is not opened, and standard error says so.",
+     "none", "nothing", "shell \"https://example.org/\""},
+    {"winexec",
+     "line: the program and its arguments, parted by blanks (double quotes group); the "
+     "program is a file of the game folder or a name found along `PATH` (`.exe` may be left "
+     "on)\n"
+     "wait: 0 goes on at once; another number waits until the program ends, the window alive "
+     "meanwhile",
+     "Starts the program directly, never through a shell, in the game folder; CD audio and "
+     "MIDI music stop first. The player is asked first, once for each game and program. A "
+     "program not found or not allowed is not started, and standard error says so.",
+     "none", "nothing", "winexec \"notes.exe readme.txt\", 0"},
+    {"savedir", "folder: a folder inside the game folder (`\\` or `/` between parts)",
+     "Keeps the saved games, `gloval.sav`, `kidoku.dat`, `envdata` and the two logs in that "
+     "folder instead of the game folder. A folder outside the game folder is not used, and "
+     "standard error says so once.",
+     "none", "nothing", "savedir \"save\""},
+    {"filelog", "",
+     "Keeps a log of every picture the game shows, in `Mrvlflog.dat`, read at the start and "
+     "written at the end. The condition `fchk \"file\"` and the string `(\"file\") \"seen\" \"not seen\"` ask it.",
+     "none", "nothing", "filelog"},
+    {"labellog", "",
+     "Keeps a log of every label the game passes, in `Mrvlllog.dat`, read at the start and "
+     "written at the end. The condition `lchk *label` and the string `[*label] \"passed\" \"not passed\"` ask it.",
+     "none", "nothing", "labellog"},
+    {"noloaderror", "",
+     "A picture, sound or movie that cannot be found is skipped without a word, where it would "
+     "otherwise stop the game with a load error.",
+     "none", "nothing", "noloaderror"},
+};
+
+void RegisterFileCommands(CommandTable& table) {
+  table.Register("Files and logs", kFileCommands, kFileDocs);
+}
 
 }  // namespace mrv

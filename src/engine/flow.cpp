@@ -12,6 +12,7 @@
 
 #include "engine/commands.h"
 #include "engine/compiled.h"
+#include "engine/engine.h"
 #include "script/command.h"
 #include "script/error.h"
 #include "script/sjis.h"
@@ -545,8 +546,14 @@ static void CmdGame(Engine& e) {
   gfx::StartLayerPlugins(e);
   if (!e.text.wait.autoModeOffered) host::RemoveAutomodeItems(e);
 }
+
+// The pass that follows reads the global variables back from their file:
+// what the game changed since the last write is written first, so a restart
+// loses none of it. In the define phase the player's settings are not yet
+// applied, and writing them would replace the file's with the defaults.
 static void CmdDefinereset(Engine& e) {
   snd::StopMusicNow(e);
+  if (!e.inDefinePhase) SavePersistentData(e);
   e.defineResetRequested = true;
 }
 
@@ -744,6 +751,91 @@ static const CommandDoc kFlowDocs[] = {
      "while the player reads and when the game ends, so they outlive runs, not only saved "
      "games.",
      "none", "nothing", "globalon"},
+    {"jumpf", "",
+     "Goes on just after the next `~` further down the script, skipping everything between "
+     "(text, commands and labels alike). Two-byte characters are stepped over whole, so the "
+     "second byte of one is never taken for `~`. Together with `jumpb` it makes small loops and "
+     "skips without labels.",
+     "`jumpf命令が~を見つけられませんでした。`: there is no `~` after it", "nothing",
+     "mov %0, 1\nif %0 == 1 jumpf\nmov %1, 2\n~\nmov %2, 3"},
+    {"jumpb", "",
+     "Goes back to just after the nearest `~` before it, on its own line or any line above, and "
+     "runs on from there.",
+     "`jumpb命令が~を見つけられませんでした。`: there is no `~` before it", "nothing",
+     "mov %0, 0\n~\ninc %0\nif %0 < 3 jumpb"},
+    {"skip",
+     "n: how many lines to move: forward when positive, back when negative; 0 goes on after the "
+     "statement",
+     "Moves n lines forward from the line it stands on (skip 1 goes on at the start of the next "
+     "line, skip 2 leaves one line out), or back to the start of the line n lines above it "
+     "(skip -1 runs the line above again).",
+     "`SKIPがスクリプトの範囲を飛び出しました。`: the move would leave the script", "nothing",
+     "skip 2\nmov %0, 1\nmov %1, 2"},
+    {"reset", "",
+     "Starts the game over from `*start`: every picture, sprite, sound and button goes, the text "
+     "window is cleared, the call stack is emptied and the variables below the global border are "
+     "set to 0 (strings empty). The global variables and the settings of the define block stay.",
+     "none", "nothing", "reset"},
+    {"textgosub",
+     "*label: the routine to call",
+     "From then on a text click wait `@` or page wait `\\` does not wait by itself: the text "
+     "stops there and the engine calls the routine, which shows what it likes (a blinking cursor "
+     "sprite, say), waits as it likes and ends with `texec` and `return`. `texec` does what the "
+     "mark would have done: after `\\` it clears the page. The text then goes on after the "
+     "mark.",
+     "`textgosub処理のせいでスタックが溢れました。`: the call stack is full when a mark is met",
+     "nothing",
+     "*define\ntextgosub *wait_mark\ngame\n*wait_mark\nclick\ntexec\nreturn\n*start\nend"},
+    {"pretextgosub",
+     "*label: the routine to call",
+     "From then on the engine calls the routine before every text line, and at a name tag "
+     "`[name]` written at the start of a line (also `【name】` when `zenkakko` is on): the tag's "
+     "text is kept for `gettag` to read. The routine's `return` comes back to the line, which "
+     "is then printed: past the tag when `gettag` read it, with the tag as text when not. Use it "
+     "to show the speaker's name or face.",
+     "`サブルーチンの呼び出しが深すぎます。`: the call stack is full when a line is met",
+     "nothing",
+     "*define\npretextgosub *name\ngame\n*name\ngettag $0\nreturn\n*start\nend"},
+    {"loadgosub",
+     "*label: the routine to call",
+     "From then on, each time a saved game has been loaded, the engine calls the routine before "
+     "it goes on where the game was saved: it may restore what the saved game does not hold.",
+     "`gosub文のせいでスタックが溢れました。`: the call stack is full after the load",
+     "nothing",
+     "*define\nloadgosub *after_load\ngame\n*after_load\nmov %0, 0\nreturn\n*start\nend"},
+    {"rgosub",
+     "*label: the routine to call",
+     "From then on a right click (or Escape) at a text click wait or page wait, or at a "
+     "`select` choice, calls the routine instead of opening the system menu. Its `return` enters the interrupted wait "
+     "again; after a choice it comes back to the choice. It is not called while right clicks are "
+     "turned off or inside the system menu.",
+     "`rgosub処理のせいでスタックが溢れました。`: the call stack is full at the right click",
+     "nothing",
+     "*define\nrgosub *menu\ngame\n*menu\nreturn\n*start\nend"},
+    {"testfunc", "",
+     "A diagnostic for the engine's own tests: stops the run with a message holding two numbers, "
+     "the time sprite 1's animation started (in ms of the engine's clock) and its current cell.",
+     "the two numbers, as the message and its caption (`0 0` for a sprite never animated)",
+     "nothing", "testfunc"},
+    {"definereset", "",
+     "Stops the music and, when the statement is done, throws away the running game and the "
+     "script's state and runs the define block again from its first line, as at start: the "
+     "aliases, user commands, settings and local variables are made again. In the game, the "
+     "global variables, the read-text record and the settings are written to their files "
+     "first, so the global variables come back as they were.",
+     "none", "nothing", "definereset"},
+    {"debuglog",
+     "n: non-zero turns the log on, 0 turns it off (default off)",
+     "While the log is on and the debug window is open, each statement it shows and each "
+     "access line under it is also added to the file debuglog.txt in the game folder (a line "
+     "ending of CR LF after each). With the window closed nothing is written.",
+     "none", "nothing", "debuglog 1"},
+    {"chkdbg",
+     "%n: set to the answer",
+     "Asks whether the game folder holds the file `58072690`, a marker a developer places to "
+     "turn on debugging aids of their own.",
+     "`chkdbgの第一引数は数字変数です。`: the argument is not a numeric variable",
+     "1 in %n when the file is there, else 0", "chkdbg %0"},
 };
 
 // The compilers, by command (see CommandCompiler).

@@ -488,6 +488,31 @@ static const CommandRow kSaveCommands[] = {
 
 // The reference entries of the save commands (see CommandDoc).
 static const CommandDoc kSaveDocs[] = {
+    {"savetime",
+     "slot: the save slot asked about (the file saveN.dat in the save folder)\n"
+     "%month: set to the month, 1 to 12\n"
+     "%day: set to the day of the month, 1 to 31\n"
+     "%hour: set to the hour, 0 to 23\n"
+     "%minute: set to the minute, 0 to 59",
+     "Reads when the slot's file was last written, in local time, for a save screen of the "
+     "script's own.",
+     "`savedateの第二引数は数字変数です。` (and `第三`, `第四`, `第五` for the later ones): "
+     "that argument is not a numeric variable",
+     "the four variables; when the slot holds no saved game only %month is set, to 0, and the "
+     "others keep their values",
+     "savetime 1, %1, %2, %3, %4\nif %1 == 0 mov $0, \"empty\""},
+    {"savetime2",
+     "slot: the save slot asked about\n"
+     "%year: set to the year less 1900 (127 for 2027)\n"
+     "%month: set to the month, 1 to 12\n"
+     "%day: set to the day of the month, 1 to 31\n"
+     "%hour: set to the hour, 0 to 23\n"
+     "%minute: set to the minute, 0 to 59",
+     "The same as `savetime`, with the year first.",
+     "`savedate2の第二引数は数字変数です。` (and `第三` to `第六` for the later ones): that "
+     "argument is not a numeric variable",
+     "the five variables; when the slot holds no saved game only %year is set, to 0",
+     "savetime2 1, %0, %1, %2, %3, %4\nadd %0, 1900"},
     {"savegame", "slot: the slot's number: slot n is the file saven.dat in the save folder (the save "
      "screens offer slots 1 to `savenumber`)",
      "Saves the game as it stood at the start of the page on screen (a load begins that page "

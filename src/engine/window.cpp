@@ -443,6 +443,78 @@ static const CommandDoc kWindowDocs[] = {
     {"caption", "text: the title",
      "Sets the title of the game's window at once.",
      "none", "nothing", "caption \"The Long Summer\""},
+    {"getwindowsize",
+     "%w: set to the width of the game's picture in pixels\n"
+     "%h: set to its height",
+     "Reads the size the game plays at (640 by 480 unless the script's first line sets "
+     "another, such as `;mode800`), not the size the window has on the desktop.",
+     "`getwindowsizeの第一引数は数字変数です。`: %w is not a numeric variable\n"
+     "`getwindowsizeの第二引数は数字変数です。`: %h is not a numeric variable",
+     "the width in %w and the height in %h", "getwindowsize %0, %1"},
+    {"menu_end", "",
+     "Does what 終了 in the menu bar does: asks 終了しますか？ and ends the game when the player "
+     "answers yes; on no the script goes on.",
+     "none", "nothing", "menu_end"},
+    {"menu_full", "",
+     "Switches to full screen at once, as 画面 → フルスクリーン does; a playing movie goes on.",
+     "none", "nothing", "menu_full\nclick\nmenu_window"},
+    {"menu_window", "",
+     "Switches from full screen back to a window at once, as 画面 → ウィンドウ does.", "none",
+     "nothing", "menu_window"},
+    {"menu_click_page", "",
+     "Lets the text run on over its click waits (`@`) and stop only where a page ends (`\\`), "
+     "as the menu bar's 表示形式 item for pages does. Kept in `envdata`. Not while `autoclick` "
+     "is on.",
+     "none", "nothing", "menu_click_page"},
+    {"menu_click_def", "",
+     "Makes the text stop at every click wait again, the starting setting, after "
+     "`menu_click_page`. Kept in `envdata`.",
+     "none", "nothing", "menu_click_def"},
+    {"menu_cd_on", "",
+     "Turns CD audio on, as the menu bar's CD-DA item does; a track that was playing when it "
+     "was turned off starts again.",
+     "none", "nothing", "menu_cd_on"},
+    {"menu_cd_off", "",
+     "Turns CD audio off and stops the track playing; the track is remembered for "
+     "`menu_cd_on`.",
+     "none", "nothing", "menu_cd_off"},
+    {"menu_automode", "",
+     "Turns auto mode on, as オートモード in the menu bar does: the text reads on by itself "
+     "after each line, until the player clicks.",
+     "none", "nothing", "menu_automode"},
+    {"menu_dwavvol", "",
+     "Opens the volume dialog of the menu bar (voice, sound effects, music) and waits until the "
+     "player closes it; the sliders take effect as they move.",
+     "none", "nothing", "menu_dwavvol"},
+    {"textfield",
+     "$v: the text; what it holds is shown in the field first, and it is set to what the "
+     "player typed\n"
+     "x1: the field's left edge on the game's picture\n"
+     "y1: its top edge\n"
+     "x2: its right edge\n"
+     "y2: its bottom edge\n"
+     "fontH: the letters' height in pixels\n"
+     "fontW: read but not used: the field's face sets the width\n"
+     "fullWidth: 1 accepts only full-width characters, 0 any",
+     "Shows an edit field over the picture and waits while the player types (through the "
+     "desktop's input method). Enter or Tab ends it; Escape empties the field, and a second "
+     "Escape ends it empty. At most 255 bytes are kept. With fullWidth 1, an answer holding a "
+     "half-width character is refused with 全て全角文字で入力してください。 and typing goes on.",
+     "`textfield命令の第一引数は文字列変数です`: the first argument is not a string variable",
+     "the text in $v; `getret` gives 1 when Tab ended it, 0 otherwise",
+     "mov $0, \"Aoi\"\ntextfield $0, 200, 220, 440, 250, 24, 12, 0\ngetret %0"},
+    {"isfull", "%n: set to 1 in full screen, 0 in a window",
+     "Tells whether the game is in full screen.",
+     "`isfullの引数は数字変数です。`: the argument is not a numeric variable", "1 or 0 in %n",
+     "isfull %0\nif %0 == 1 menu_window"},
+    {"minimizewindow", "",
+     "Leaves full screen and minimises the window to the desktop's task bar; the script goes "
+     "on.",
+     "none", "nothing", "minimizewindow"},
+    {"ctrlalt", "",
+     "Makes skipping while a key is held need Ctrl and Alt together, instead of Ctrl alone, so "
+     "that a player's shortcut with Ctrl does not skip text.",
+     "none", "nothing", "ctrlalt"},
 };
 
 void RegisterWindowCommands(CommandTable& table) {

@@ -208,11 +208,64 @@ static const CommandRow kAuthoringCommands[] = {
     {"createdummy", CmdCreatedummy, PhaseGroup::Define, "createdummy file:string",
      "writes a placeholder picture showing its name"},
     {"grptest", CmdGrptest, PhaseGroup::Both, "grptest tag:picture",
-     "shows a picture over the screen to check it"},
+     "shows a picture over the screen and counts its colour steps into out.txt"},
+};
+
+// The reference entries of the authoring tools (see CommandDoc).
+static const CommandDoc kAuthoringDocs[] = {
+    {"bw2a",
+     "base: the pictures' name without its ending: `base_b.bmp` (the picture drawn over black) "
+     "and `base_w.bmp` (the same over white, the same size), loose BMP files of the game folder",
+     "Makes a picture with a mask for the `a` tag option from the two renderings: the colours "
+     "on the left half, the mask on the right (black opaque, white clear), each pixel's mask "
+     "from how much brighter it is over white. Clear columns are cut off both sides in pairs, "
+     "and clear rows off the top (never the bottom). Written as `out/base.bmp`, the folder "
+     "`out` made when missing. A missing picture writes nothing.",
+     "none", "nothing", "bw2a \"aoi\""},
+    {"bw2a2",
+     "base: the picture's name without its ending: `base_b.bmp`, drawn over black",
+     "As `bw2a`, with a white picture in place of the rendering over white: the darker a pixel "
+     "over black, the clearer it becomes (for light, glow and smoke). Written as "
+     "`out/base.bmp`.",
+     "none", "nothing", "bw2a2 \"glow\""},
+    {"bw2a3",
+     "file: the file name of the two renderings: `b/file` over black and `w/file` over white",
+     "As `bw2a`, without cutting anything off, for pictures that must keep their size; written "
+     "as `out/file`.",
+     "none", "nothing", "bw2a3 \"aoi.bmp\""},
+    {"bmpcut",
+     "tag: the picture, with its tag options if any\n"
+     "columns: how many tiles across, 1 or more\n"
+     "rows: how many tiles down, 1 or more",
+     "Cuts the picture (its first cell) into columns by rows tiles of equal size and writes "
+     "each as a BMP file in the game folder, named `_` + the tag + the tile's column and row "
+     "numbers from 0 + `.bmp` (`_aoi.png10.bmp` is the second across, first down). A count "
+     "under 1 writes nothing.",
+     "`ロードエラー` `ファイル…を開けません。`: the picture is not found", "nothing",
+     "bmpcut \"aoi.png\", 2, 1"},
+    {"chainbmp",
+     "file: a loose BMP file of the game folder",
+     "Joins the picture to the right of `out.bmp` in the game folder and writes the two as "
+     "`out.bmp`; without an `out.bmp`, the picture becomes it. The joined picture has the "
+     "added picture's height. A missing file changes nothing.",
+     "none", "nothing", "chainbmp \"a.bmp\"\nchainbmp \"b.bmp\""},
+    {"createdummy",
+     "file: the BMP file to write, in the game folder; its name is drawn on it",
+     "Writes a 640 by 480 white placeholder picture with its own file name in large black "
+     "letters, to stand in for a picture not yet drawn.",
+     "none", "nothing", "createdummy \"ev01.bmp\""},
+    {"grptest",
+     "tag: the picture to look at",
+     "A check of a picture's smoothness: shows its top left 640 by 480 pixels in the window at "
+     "once, and writes `out.txt` in the game folder: the picture's name, then for each step "
+     "in brightness from one pixel to the next along the rows (-255 to 256, each colour "
+     "channel) how often it occurs, as lines `step = count`.",
+     "`ロードエラー` `ファイル…を開けません。`: the picture is not found", "nothing",
+     "grptest \"bg.png\""},
 };
 
 void RegisterAuthoringCommands(CommandTable& table) {
-  table.Register("Making pictures", kAuthoringCommands);
+  table.Register("Making pictures", kAuthoringCommands, kAuthoringDocs);
 }
 
 }  // namespace mrv::gfx

@@ -495,18 +495,18 @@ static const CommandRow kSceneCommands[] = {
     {"strsp", CmdStrsp, PhaseGroup::Game,
      "strsp n, text:string, x, y, columns, rows, charW, charH, spaceX, spaceY, bold, shadow [, "
      "#colour]...",
-     "makes sprite n from text and shows it"},
+     "makes sprite n from text, to be seen at the next print"},
     {"strsph", CmdStrsph, PhaseGroup::Game,
      "strsph n, text:string, x, y, columns, rows, charW, charH, spaceX, spaceY, bold, shadow [, "
      "#colour]...",
      "makes sprite n from text, hidden"},
     {"logsp", CmdLogsp, PhaseGroup::Game, "logsp n, text:string, x, y [, #colour]...",
-     "makes sprite n from backlog text"},
+     "makes sprite n from text in the text window's layout"},
     {"logsph", CmdLogsph, PhaseGroup::Game, "logsph n, text:string, x, y [, #colour]...",
-     "makes sprite n from backlog text, hidden"},
+     "as logsp, hidden"},
     {"logsp2", CmdLogsp2, PhaseGroup::Game,
      "logsp2 n, text:string, x, y, charW, charH, spaceX, spaceY [, #colour]...",
-     "makes sprite n from backlog text in a given size"},
+     "makes sprite n from text in the text window's layout and a given size"},
     {"logsph2", CmdLogsph2, PhaseGroup::Game,
      "logsph2 n, text:string, x, y, charW, charH, spaceX, spaceY [, #colour]...",
      "as logsp2, hidden"},
@@ -532,6 +532,238 @@ static const CommandRow kSceneCommands[] = {
 
 // The reference entries of the scene commands (see CommandDoc).
 static const CommandDoc kSceneDocs[] = {
+    {"tal",
+     "{l|c|r}: the standing picture: left, centre or right\n"
+     "alpha: its opacity, 0 (unseen) to 255 (solid, the default); outside that range it is held "
+     "at 0 or 255\n"
+     "effect: the effect that shows the change, as for `bg`\n"
+     "duration: the transition's length in milliseconds; with it, effect is a type\n"
+     "mask: the mask picture of types 15 and 18",
+     "Makes a standing picture see-through, for a character fading into a memory, and shows the "
+     "change with the effect. The opacity belongs to the picture: an `ld` of another picture "
+     "there makes the place solid again (the same picture keeps it). The text window is hidden first unless `erasetextwindow 2` keeps it.",
+     "`未定義のエフェクトを使いました`: effect names a number no `effect` line defined\n"
+     "`不正なエフェクト番号です。EFFECT命令をチェックしてください。`: with a duration, effect is "
+     "no transition type",
+     "nothing", "ld c, \"aoi.png\", 1\ntal c, 128, 10, 500"},
+    {"humanz",
+     "n: a sprite number, 0 to 999 (default 499)",
+     "Sets where the standing pictures lie among the sprites: sprites numbered above n are "
+     "drawn behind them, n and below in front (a lower number lies on top). A reset keeps it.",
+     "`humanz指定が範囲外です。`: n is outside 0 to 999", "nothing", "humanz 100"},
+    {"humanorder",
+     "order: up to three of the letters `l`, `c`, `r` (either case): the first is drawn on "
+     "top, the last at the bottom; other characters and those after the third are passed over; "
+     "an empty string gives the usual order, right on top of centre on top of left\n"
+     "effect: the effect that shows the change, as for `bg`\n"
+     "duration: the transition's length in milliseconds; with it, effect is a type\n"
+     "mask: the mask picture of types 15 and 18",
+     "Sets which standing picture lies on top where they overlap, and shows the change with the "
+     "effect.",
+     "as `tal`'s", "nothing", "humanorder \"clr\", 1"},
+    {"humanpos",
+     "left: the x of the left place's centre line (default a quarter of the screen width)\n"
+     "centre: the x of the centre place's (default half the width)\n"
+     "right: the x of the right place's (default three quarters of the width)",
+     "Sets where `ld` puts the standing pictures: each is centred on its place's line. It "
+     "applies to the pictures loaded after it.",
+     "none", "nothing", "humanpos 120, 320, 520"},
+    {"underline",
+     "y: the line the standing pictures' bottom edges stand on, in pixels from the top (default "
+     "the screen height)",
+     "Sets how high `ld` puts the standing pictures, for a screen with a frame at the bottom. It "
+     "applies to the pictures loaded after it.",
+     "none", "nothing", "underline 420"},
+    {"bgalia",
+     "x: the left edge of the background on the screen\n"
+     "y: its top edge\n"
+     "w: the background's width in pixels\n"
+     "h: its height",
+     "Makes the background a picture of w by h pixels shown with its top left corner at (x, y), "
+     "the rest of the screen black: for a game whose picture is smaller than its window, or one "
+     "drawn beside a frame. `bg` then centres its picture in that size. It applies to the "
+     "backgrounds set after it.",
+     "none", "nothing", "bgalia 80, 0, 480, 360"},
+    {"spstr",
+     "actions: the sprite actions to carry out",
+     "Carries out a string of sprite actions, as an extended button does (see `exbtn`), "
+     "at once: the sprites it changes are seen at the next print, a sound it plays is heard at "
+     "once. A string held in a variable lets a script build the actions. "
+     "The action string is a list of items carried out from left to right, blanks between them "
+     "allowed; its numbers are written as digits, not expressions. `C` hides: `C20` hides "
+     "sprite 20, `C20-29` sprites 20 to 29. `M` moves and shows: `M30,100,-20` puts sprite 30 "
+     "at x 100, y -20 and shows it. `P` shows with a cell: `P31` shows sprite 31 with its cell "
+     "0, `P31,1` with its cell 1. `S` plays a sound file once on a sound channel, 0 to 51: "
+     "`S1,(se.wav)` plays se.wav on channel 1, `S1,()` stops channel 1. All together: "
+     "`\"C20-29 M30,100,-20 P31,1 S1,(se.wav)\"`.",
+     "`拡張ボタン指定が間違っています：…` (with the string): an item is not written as above, or "
+     "a channel is past 51",
+     "nothing",
+     "lsp 30, \"aoi.png\", 0, 0\nspstr \"C30 M30,100,-20 P30,0 S1,(se.wav) S1,()\"\nprint 1"},
+    {"strsp",
+     "n: the sprite, 0 to 999; another number does nothing\n"
+     "text: the text to draw; it wraps at the column count\n"
+     "x: the sprite's left edge on the screen\n"
+     "y: its top edge\n"
+     "columns: characters to a line (full-width ones; a half-width one takes half)\n"
+     "rows: lines\n"
+     "charW: the width of a character in pixels\n"
+     "charH: its height\n"
+     "spaceX: pixels between two characters\n"
+     "spaceY: pixels between two lines\n"
+     "bold: non-zero draws bold\n"
+     "shadow: non-zero draws a shade under the characters, as the text window does\n"
+     "#colour: the colour of each cell, one cell for each (default one cell, white); a comma "
+     "with no colour after it makes a white cell",
+     "Draws text into sprite n, in the face set by `spfont` (or the text window's), so that "
+     "it can be moved, faded and used as a button like a picture: a second colour gives the "
+     "button its lit look. The sprite is columns x (charW + spaceX) by rows x (charH + spaceY) "
+     "pixels and a little more. The text window is hidden first; the sprite is seen at the next "
+     "print. `spreload` cannot read it again.",
+     "none", "nothing",
+     "strsp 40, \"はじめから\", 240, 300, 10, 1, 24, 24, 2, 2, 1, 0, #ffffff, #ffff00\n"
+     "print 1\nbtndef clear\nspbtn 40, 1\nbtnwait %0"},
+    {"strsph",
+     "n: the sprite, 0 to 999\n"
+     "text: the text to draw\n"
+     "x: the sprite's left edge on the screen\n"
+     "y: its top edge\n"
+     "columns: characters to a line\n"
+     "rows: lines\n"
+     "charW: the width of a character in pixels\n"
+     "charH: its height\n"
+     "spaceX: pixels between two characters\n"
+     "spaceY: pixels between two lines\n"
+     "bold: non-zero draws bold\n"
+     "shadow: non-zero draws a shade\n"
+     "#colour: the colour of each cell, one cell for each (default one cell, white)",
+     "As `strsp`, but the sprite is made hidden: `vsp` shows it.",
+     "none", "nothing",
+     "strsph 40, \"つづきから\", 240, 340, 10, 1, 24, 24, 2, 2, 0, 1\nvsp 40, 1\nprint 1"},
+    {"logsp",
+     "n: the sprite, 0 to 999; another number does nothing\n"
+     "text: the text to draw\n"
+     "x: the sprite's left edge on the screen\n"
+     "y: its top edge\n"
+     "#colour: the colour of each cell, one cell for each (default one cell, white)",
+     "As `strsp`, but in the text window's own layout: its columns, lines, character size, "
+     "spacing, face, bold and shade. Use it to show a line of text as the window would, for a "
+     "backlog of the script's own. The sprite is seen at the next print.",
+     "none", "nothing", "logsp 41, \"前のページ\", 20, 20\nprint 1"},
+    {"logsph",
+     "n: the sprite, 0 to 999\n"
+     "text: the text to draw\n"
+     "x: the sprite's left edge on the screen\n"
+     "y: its top edge\n"
+     "#colour: the colour of each cell, one cell for each (default one cell, white)",
+     "As `logsp`, but the sprite is made hidden.",
+     "none", "nothing", "logsph 41, \"前のページ\", 20, 20, #ffffff, #808080"},
+    {"logsp2",
+     "n: the sprite, 0 to 999; another number does nothing\n"
+     "text: the text to draw\n"
+     "x: the sprite's left edge on the screen\n"
+     "y: its top edge\n"
+     "charW: the width of a character in pixels\n"
+     "charH: its height\n"
+     "spaceX: pixels between two characters\n"
+     "spaceY: pixels between two lines\n"
+     "#colour: the colour of each cell, one cell for each (default one cell, white)",
+     "As `logsp`, with a character size and spacing of its own (the columns, lines, face, bold "
+     "and shade stay the text window's).",
+     "none", "nothing", "logsp2 42, \"前のページ\", 20, 20, 16, 16, 0, 4\nprint 1"},
+    {"logsph2",
+     "n: the sprite, 0 to 999\n"
+     "text: the text to draw\n"
+     "x: the sprite's left edge on the screen\n"
+     "y: its top edge\n"
+     "charW: the width of a character in pixels\n"
+     "charH: its height\n"
+     "spaceX: pixels between two characters\n"
+     "spaceY: pixels between two lines\n"
+     "#colour: the colour of each cell, one cell for each (default one cell, white)",
+     "As `logsp2`, but the sprite is made hidden.",
+     "none", "nothing", "logsph2 42, \"前のページ\", 20, 20, 16, 16, 0, 4"},
+    {"allsphide", "",
+     "Hides every sprite at the next print, and the standing pictures with them unless "
+     "`noteraseman` keeps those: to show the bare background (for a look at a picture under "
+     "the characters). Each sprite keeps its own shown or hidden state, which `allspresume` "
+     "brings back.",
+     "none", "nothing", "allsphide\nprint 1\nclick\nallspresume\nprint 1"},
+    {"allspresume", "",
+     "Undoes `allsphide` at the next print: the sprites (and standing pictures) are drawn as "
+     "each is set.",
+     "none", "nothing", "allsphide\nprint 1\nallspresume\nprint 1"},
+    {"getspmode",
+     "%v: set to the answer\n"
+     "n: the sprite asked about",
+     "Asks whether sprite n is set to be shown (by `lsp`, `vsp` ...; whether a print has shown "
+     "it yet does not matter).",
+     "`getspmodeの第一引数は数字変数です。`: the first argument is not a numeric variable",
+     "1 in %v when it is shown, 0 when hidden, empty or out of range",
+     "lsp 10, \"aoi.png\", 0, 0\ngetspmode %0, 10"},
+    {"getspsize",
+     "n: the sprite asked about\n"
+     "%w: set to the width of one of its cells\n"
+     "%h: set to its height\n"
+     "%cells: set to its number of cells (left out: not read)",
+     "Reads the size of sprite n's picture, to place it (say, centred) or to lay out buttons "
+     "under it.",
+     "`getspsizeの第ニ引数は数字変数です。`, `getspsizeの第三引数は数字変数です。`, "
+     "`getspsizeの第四引数は数字変数です。`: that argument is not a numeric variable",
+     "the variables; 0 for an empty sprite or one out of range",
+     "lsp 10, \":a/2,100,0;aoi.png\", 0, 0\ngetspsize 10, %0, %1, %2"},
+    {"spreload",
+     "n: the sprite to read again, 0 to 999; -1 for the text window's picture",
+     "Reads sprite n's picture from its file again, though it is loaded already (a picture "
+     "the script has just written, say, with `savescreenshot`). Nothing else changes: the new "
+     "look is seen when that part of the screen is next drawn. An empty sprite, a text sprite "
+     "or a number out of range does nothing.",
+     "`ロードエラー` `ファイル…を開けません。`: the picture is no longer found", "nothing",
+     "lsp 10, \"aoi.png\", 0, 0\nspreload 10\nprint 1"},
+    {"repaint", "",
+     "Draws the whole screen again from its layers and shows it at once, as `print 1` over the "
+     "whole screen: use it after a change that marks nothing, such as `barclear`.",
+     "none", "nothing", "repaint"},
+    {"bar",
+     "n: the bar, 0 to 99; another number does nothing\n"
+     "value: how full it is\n"
+     "x: its left edge on the screen\n"
+     "y: its top edge\n"
+     "width: its width when full, in pixels\n"
+     "height: its height\n"
+     "maximum: the value of a full bar (0 draws nothing)\n"
+     "#colour: its colour",
+     "Sets a bar, a filled rectangle value x width / maximum pixels wide (nothing when that is 0 "
+     "or less), drawn over the sprites and under the text window: a gauge of love points or of "
+     "time left. It is seen at the next print; set it again to change it.",
+     "none", "nothing",
+     "mov %0, 30\nbar 0, %0, 20, 20, 200, 12, 100, #ff6080\nprint 1"},
+    {"barclear", "",
+     "Takes away every bar. The bars drawn stay on the screen until that part is drawn again: "
+     "`repaint` (or a print over them) clears them from view.",
+     "none", "nothing", "barclear\nrepaint"},
+    {"prnum",
+     "n: the number slot, 0 to 99; another number does nothing\n"
+     "value: the number to show, drawn with 3 places (a number of more digits is cut at the "
+     "right edge)\n"
+     "x: its left edge on the screen\n"
+     "y: its top edge\n"
+     "cw: the width of one digit in pixels\n"
+     "ch: the height\n"
+     "#colour: its colour",
+     "Shows a number on the screen, right-aligned in 3 digits of a smooth-edged font, over the "
+     "sprites: a score or a day counter. It is seen at the next print; set it again to change "
+     "it.",
+     "none", "nothing", "prnum 0, 42, 560, 20, 16, 24, #ffffff\nprint 1"},
+    {"prnumclear", "",
+     "Takes away every number of `prnum`. As with `barclear`, the numbers drawn stay in view "
+     "until that part is drawn again (`repaint`).",
+     "none", "nothing", "prnumclear\nrepaint"},
+    {"mode_tovi", "",
+     "While the system menu is open over the scene, leaves sprites 0 to 9, the bars and the "
+     "numbers out of the picture behind it: keep the game's own screen decorations there, so "
+     "the menu does not show them. It holds for the whole run.",
+     "none", "nothing", "mode_tovi"},
     {"bg",
      "tag: a picture tag (`\"bg.png\"`); a picture of another size than the screen is "
      "centred on black\n"

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <exception>
+#include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/memory.h"
@@ -63,6 +65,7 @@ struct StringImageRequest {
   int glyphWidth = 0, glyphHeight = 0, spacing = 0;
   bool typeGiven = false;         // the tag gave a drawing type
   int drawType = 0;
+  bool operator==(const StringImageRequest&) const = default;
 };
 
 // The sprite font of `spfont`.
@@ -70,6 +73,7 @@ struct SpriteFont {
   std::string face;                     // CP932
   int32_t charWidth = -1;               // -1: text sprites follow the text window
   int32_t charHeight = 0, pitchX = 0, pitchY = 0, bold = 0, shadow = 0;
+  bool operator==(const SpriteFont&) const = default;
 };
 
 // The text settings a text picture (a text sprite, a ":s" string image) is
@@ -81,6 +85,26 @@ struct TextLook {
   int32_t drawType = 0;                 // `mojitype`: 0 smoothed, 1 plain, 2 outlined
   bool shadeSet = false;                // `shadedistance`: shades at (shadeDx, shadeDy), else one right
   int32_t shadeDx = 0, shadeDy = 0;
+  bool operator==(const TextLook&) const = default;
+};
+
+// String images drawn before, kept by what decides their pixels: the
+// request (text, colours, metrics) under the text look they were drawn in.
+// A string image asked for in another look drops them all; they hold at
+// most limits::kStringImageBytes of pixels, the least recently used going
+// first.
+struct StringImageCache {
+  struct Entry {
+    StringImageRequest request;
+    Surface picture;
+  };
+  struct Hash {
+    size_t operator()(const StringImageRequest& r) const;
+  };
+  TextLook look;
+  std::list<Entry> entries;     // the most recently used first
+  std::unordered_map<StringImageRequest, std::list<Entry>::iterator, Hash> index;
+  size_t bytes = 0;             // pixel bytes of all entries
 };
 
 // The text of the text window's page: its coverage, one byte a pixel of the
@@ -157,6 +181,7 @@ struct GraphicsState {
 
   Surface buttonPicture;        // `btndef`: the picture buttons' hover picture, `blt`'s source
   LoaderSettings loader;
+  StringImageCache stringImages;
   MovieState movie;
 
   // A script error or the end of the run met inside an exported function

@@ -656,7 +656,7 @@ void LoadImageOnce(Engine& e, Surface& s, const std::string& tag) {
     StringImageRequest& q = t.sprite;
     if (t.textVariable >= 0)
       q.text = t.textVariable < limits::kVariables ? e.vars.str[t.textVariable] : std::string();
-    DrawStringImage(e.upcalls.textLook(e), s, q);
+    CachedStringImage(e.gfx.stringImages, e.upcalls.textLook(e), s, q);
     s.premultiplied = 1;
     s.mode = Alpha;
     s.cellCount = static_cast<int32_t>(q.colours.size());

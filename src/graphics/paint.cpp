@@ -309,8 +309,179 @@ static const CommandRow kPaintCommands[] = {
      "forgets the screenshot"},
 };
 
+// The reference entries of the drawing and screenshot commands (see
+// CommandDoc). Most of them paint the drawing surface: the picture the
+// window shows, which reaches the screen at `draw`.
+static const CommandDoc kPaintDocs[] = {
+    {"monocro",
+     "#colour: the tint: the screen is turned grey, then multiplied by this colour (`#ffc080` "
+     "gives sepia)",
+     "Tints the whole screen in one colour, or stops tinting; the change is seen at the next "
+     "`print` (or another update of the screen), and lasts until `monocro off`.",
+     "`monocro命令の次は#rrggbbで色指定、もしくは、offでモノクロ指定を解除、です。`: neither "
+     "a colour nor `off` follows",
+     "nothing", "monocro #ffc080\nprint 1\nmonocro off\nprint 1"},
+    {"nega",
+     "mode: 0 (the start) leaves the colours; 1 inverts them before a `monocro` tint; 2 after "
+     "it; other numbers do nothing",
+     "Shows the screen in negative, from the next `print` (or another update of the screen).",
+     "none", "nothing", "nega 1\nprint 1\nnega 0\nprint 1"},
+    {"sp_rgb_gradation",
+     "sprite: the sprite to paint, 0 to 999; -1 for the text window's frame picture\n"
+     "r1: the red of the gradient's top row, 0 to 255\n"
+     "g1: its green\n"
+     "b1: its blue\n"
+     "r2: the red of its bottom row\n"
+     "g2: its green\n"
+     "b2: its blue\n"
+     "keyR: the red of the pixels to repaint\n"
+     "keyG: their green\n"
+     "keyB: their blue\n"
+     "mask: the mask value written beside each repainted pixel (for a sprite with a mask half: "
+     "0 opaque, 255 clear)",
+     "Repaints the pixels of the key colour with a gradient from top to bottom: the topmost row "
+     "that holds the key colour gets the first colour, the bottommost the second, the rows "
+     "between a blend. The sprite is shown changed at the next `print`. An empty sprite, or "
+     "one without the key colour, is left alone.",
+     "none", "nothing",
+     "lsp 3, \":c;aoi.png\", 0, 0\nsp_rgb_gradation 3, 255, 255, 255, 0, 0, 128, 0, 255, 0, "
+     "0\nprint 1"},
+    {"transmode",
+     "{leftup|copy|alpha}: `leftup` (the start) makes the colour of a picture's top left pixel "
+     "clear; `copy` draws pictures opaque; `alpha` takes the right half of each picture as its "
+     "mask",
+     "Sets the transparency of pictures whose tag names none (`\"aoi.png\"` rather than "
+     "`\":a;aoi.png\"`), for all pictures loaded after it. Another word changes nothing.",
+     "none", "nothing", "transmode copy"},
+    {"jpegmode", "",
+     "A picture that cannot be found is looked for once more with its extension's letters `b`, "
+     "`m`, `p` read as `j`, `p`, `g` (`bg.bmp` as `bg.jpg`), and a picture still missing is "
+     "skipped without a word: for games whose script names `.bmp` files shipped as `.jpg`.",
+     "none", "nothing", "jpegmode"},
+    {"spi",
+     "plugin: the decoder plug-in's library in the game folder (a `.dll` name finds the `.so` "
+     "of the same name), `|`, and the extension it reads: `\"gifdec.dll|gif\"`",
+     "Adds a picture decoder plug-in, tried for files of that extension before the built-in "
+     "decoders; the first added for an extension is used. Only libraries inside the game "
+     "folder are loaded. Up to 50.",
+     "`エラー` `SPI設定が多すぎます。`: 50 plug-ins are added already", "nothing",
+     "spi \"gifdec.dll|gif\""},
+    {"convgif",
+     "tag: a picture file in the game folder (GIF, PNG, JPEG, BMP and what the media libraries "
+     "read)",
+     "Draws the picture onto the background, at the top left, without changing the "
+     "background's name; it is seen at the next update of the screen. A file that cannot be "
+     "read changes nothing.",
+     "none", "nothing", "convgif \"bg.png\"\nprint 1"},
+    {"drawclear", "",
+     "Fills the drawing surface black; nothing changes on the screen until `draw`.", "none",
+     "nothing", "drawclear\ndraw"},
+    {"drawfill",
+     "r: the red, 0 to 255 (only the lowest 8 bits count: 256 is 0)\n"
+     "g: the green\n"
+     "b: the blue",
+     "Fills the drawing surface with the colour; seen at `draw`.", "none", "nothing",
+     "drawfill 255, 255, 255\ndraw"},
+    {"drawbg", "",
+     "Copies the background onto the drawing surface at the top left; seen at `draw`.", "none",
+     "nothing", "drawbg\ndrawsp 3, 0, 255, 100, 100\ndraw"},
+    {"drawbg2",
+     "x: the x of the background's centre on the drawing surface\n"
+     "y: the y of its centre\n"
+     "scaleX: its width in percent (100: as it is)\n"
+     "scaleY: its height in percent\n"
+     "angle: the turn in degrees",
+     "Draws the background scaled and turned, opaque, onto the drawing surface; seen at "
+     "`draw`. Draw a frame at a time this way, with `wait` between, to zoom or spin the "
+     "picture.",
+     "none", "nothing", "drawclear\ndrawbg2 320, 240, 150, 150, 30\ndraw"},
+    {"drawsp",
+     "n: the sprite, 0 to 999; an empty or missing one draws nothing\n"
+     "cell: the cell to draw, from 0 (a cell past the last draws the last)\n"
+     "alpha: its opacity, 0 (clear) to 255; the sprite keeps this and the cell afterwards\n"
+     "x: the x of its top left corner\n"
+     "y: the y",
+     "Draws a loaded sprite onto the drawing surface, whether it is shown in the scene or "
+     "not; seen at `draw`.",
+     "none", "nothing", "lsp 3, \"aoi.png\", 0, 0\nvsp 3, 0\ndrawbg\ndrawsp 3, 0, 255, 100, 50\ndraw"},
+    {"drawsp2",
+     "n: the sprite, 0 to 999\n"
+     "cell: the cell to draw, from 0; the sprite keeps it\n"
+     "alpha: its opacity for this drawing, 0 to 255\n"
+     "x: the x of its centre\n"
+     "y: the y of its centre\n"
+     "scaleX: its width in percent\n"
+     "scaleY: its height in percent\n"
+     "angle: the turn in degrees",
+     "Draws a sprite scaled and turned onto the drawing surface; seen at `draw`. The sprite's "
+     "own opacity is left as it was.",
+     "none", "nothing", "drawbg\ndrawsp2 3, 0, 255, 320, 240, 200, 200, 45\ndraw"},
+    {"drawsp3",
+     "n: the sprite, 0 to 999\n"
+     "cell: the cell to draw, from 0; the sprite keeps it\n"
+     "alpha: its opacity for this drawing, 0 to 255\n"
+     "x: the x of its centre\n"
+     "y: the y of its centre\n"
+     "m11: the matrix's top left, in thousandths (1000 is 1)\n"
+     "m12: its top right\n"
+     "m21: its bottom left\n"
+     "m22: its bottom right",
+     "Draws a sprite through a 2 by 2 matrix (scaling, turning, slanting at once) onto the "
+     "drawing surface, centred on x, y; seen at `draw`. `1000, 0, 0, 1000` draws it as it is.",
+     "none", "nothing", "drawbg\ndrawsp3 3, 0, 255, 320, 240, 1000, 500, 0, 1000\ndraw"},
+    {"drawtext", "",
+     "Draws the text window as it stands (frame and page) onto the drawing surface, when it is "
+     "shown; seen at `draw`. Use it last, over the pictures drawn before.",
+     "none", "nothing", "drawbg\ndrawtext\ndraw"},
+    {"draw", "",
+     "Shows the drawing surface in the window at once, without an effect.", "none", "nothing",
+     "drawfill 0, 0, 0\ndraw"},
+    {"blt",
+     "dx: the left edge on the screen\n"
+     "dy: the top edge\n"
+     "dw: the width on the screen\n"
+     "dh: the height\n"
+     "sx: the left edge in the `btndef` picture\n"
+     "sy: the top edge there\n"
+     "sw: the width taken from the picture, stretched to dw; left out, dw\n"
+     "sh: the height taken, stretched to dh; left out, dh",
+     "Copies part of the button picture straight to the window, past the drawing surface: the "
+     "next update of that part of the screen covers it again. Nothing without a `btndef` "
+     "picture.",
+     "none", "nothing", "btndef \"button.png\"\nblt 100, 100, 64, 32, 0, 0"},
+    {"ofscpy", "",
+     "Copies what the window shows onto the drawing surface, to draw over it. `ofscopy` is the "
+     "same command.",
+     "none", "nothing", "ofscpy\ndrawsp 3, 0, 128, 0, 0\ndraw"},
+    {"ofscopy", "", "The same as `ofscpy`.", "none", "nothing", "ofscopy"},
+    {"bgcopy", "",
+     "Makes what the window shows the background: the drawing surface and the background take "
+     "a copy of it. Later pictures are composed over it, and a saved game keeps it as a "
+     "picture of its own. `bgcpy` is the same command.",
+     "none", "nothing", "drawbg\ndrawsp 3, 0, 255, 0, 0\ndraw\nbgcopy\ncsp 3\nprint 1"},
+    {"bgcpy", "", "The same as `bgcopy`.", "none", "nothing", "bgcpy"},
+    {"getscreenshot",
+     "w: the screenshot's width in pixels\n"
+     "h: its height",
+     "Takes a screenshot of the window's picture, scaled to w by h and smoothed, and keeps it "
+     "for `savescreenshot`; the one before is dropped. A size of 0 or less takes none.",
+     "none", "nothing", "getscreenshot 160, 120\nsavescreenshot \"shot.bmp\""},
+    {"savescreenshot",
+     "file: the BMP file to write, in the game folder (its folder must exist)",
+     "Writes the screenshot as a 24-bit BMP and drops it. Without a screenshot, writes nothing.",
+     "none", "nothing", "getscreenshot 160, 120\nsavescreenshot \"shot.bmp\""},
+    {"savescreenshot2",
+     "file: the BMP file to write, in the game folder",
+     "Writes the screenshot as a 24-bit BMP and keeps it, so that another file can be written "
+     "from it.",
+     "none", "nothing",
+     "getscreenshot 160, 120\nsavescreenshot2 \"a.bmp\"\nsavescreenshot \"b.bmp\""},
+    {"deletescreenshot", "", "Drops the screenshot without writing it.", "none", "nothing",
+     "getscreenshot 80, 60\ndeletescreenshot"},
+};
+
 void RegisterPaintCommands(CommandTable& table) {
-  table.Register("Drawing and screenshots", kPaintCommands);
+  table.Register("Drawing and screenshots", kPaintCommands, kPaintDocs);
 }
 
 }  // namespace mrv::gfx

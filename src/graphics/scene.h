@@ -80,6 +80,7 @@ struct TextSpriteLayout {
   bool kinsokuOff = false;            // lines may break anywhere
   std::string kinsokuStart;           // two-byte characters that may not begin a line
   std::string kinsokuEnd;             // ... that may not end one
+  bool operator==(const TextSpriteLayout&) const = default;
 };
 
 // The background tag of a background copied from the screen (`bgcopy`): it

@@ -448,7 +448,7 @@ struct SourcePixels {
 // further on, over d.
 void AlphaRow(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int alpha, bool premul) {
   const auto& T = MulTable;
-  if (!premul && alpha < 0) return BlendMaskedRow(d, s, m, n);
+  if (alpha < 0) return premul ? BlendPremultipliedRow(d, s, m, n) : BlendMaskedRow(d, s, m, n);
   for (int i = 0; i < n; ++i, d += 3, s += 3, m += 3) {
     if (!premul) {
       const int o = T[255 - m[0]][alpha];

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "glyph/glyph.h"
+#include "graphics/blend.h"
 #include "graphics/graphics.h"
 #include "script/sjis.h"
 
@@ -46,7 +47,17 @@ void BlendCell(const Pixels& target, int x, int y, const uint8_t* cov, int cw, i
   const int cb = colour & 0xFF, cg = colour >> 8 & 0xFF, cr = colour >> 16 & 0xFF;
   // The pixels of the cell inside the clip; with the right-hand shadow, one
   // column to the left of the clip still darkens its neighbour inside.
-  const int i0 = std::max({0, -x, l - x - (shadow == Shadow::Right ? 1 : 0)});
+  const bool right = shadow == Shadow::Right;
+  if (x >= l && x + cw - 1 + (right ? 1 : 0) <= r) {
+    // The whole width inside the clip: rows at a time.
+    const uint8_t bgr[3] = {static_cast<uint8_t>(cb), static_cast<uint8_t>(cg), static_cast<uint8_t>(cr)};
+    const int j0 = std::max(0, t - y), j1 = std::min(ch - 1, b - y);
+    if (j0 <= j1)
+      BlendTextRows(target.At(x, y + j0), -static_cast<ptrdiff_t>(target.stride), cov + j0 * cw, cw,
+                    j1 - j0 + 1, bgr, right);
+    return;
+  }
+  const int i0 = std::max({0, -x, l - x - (right ? 1 : 0)});
   const int i1 = std::min(cw - 1, r - x);
   for (int j = std::max(0, t - y); j < ch && y + j <= b; ++j) {
     const uint8_t* row = cov + j * cw;
@@ -61,7 +72,7 @@ void BlendCell(const Pixels& target, int x, int y, const uint8_t* cov, int cw, i
         p[1] = static_cast<uint8_t>(std::min(255, keep[p[1]] + T[cg][a]));
         p[2] = static_cast<uint8_t>(std::min(255, keep[p[2]] + T[cr][a]));
       }
-      if (shadow == Shadow::Right && px + 1 <= r) {
+      if (right && px + 1 <= r) {
         const auto& keep = T[255 - a];
         p[3] = keep[p[3]];
         p[4] = keep[p[4]];
@@ -162,6 +173,49 @@ void DrawStringImage(const TextLook& look, Surface& target, const StringImageReq
       x += pitch;
     }
   }
+}
+
+size_t StringImageCache::Hash::operator()(const StringImageRequest& r) const {
+  size_t h = std::hash<std::string>()(r.text);
+  auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+  for (uint32_t c : r.colours) mix(c);
+  mix(static_cast<size_t>(r.glyphWidth) << 32 ^ static_cast<uint32_t>(r.glyphHeight));
+  mix(static_cast<size_t>(r.spacing) << 32 ^ static_cast<uint32_t>(r.drawType));
+  mix(static_cast<size_t>(r.metricsGiven) << 1 | static_cast<size_t>(r.typeGiven));
+  return h;
+}
+
+void CachedStringImage(StringImageCache& cache, const TextLook& look, Surface& target,
+                       const StringImageRequest& req) {
+  if (!(cache.look == look)) {
+    cache.index.clear();
+    cache.entries.clear();
+    cache.bytes = 0;
+    cache.look = look;
+  }
+  auto found = cache.index.find(req);
+  if (found != cache.index.end()) {
+    const Surface& kept = found->second->picture;
+    cache.entries.splice(cache.entries.begin(), cache.entries, found->second);
+    if (target.Create(kept.Width(), kept.Height(), 24))
+      std::copy_n(kept.bitmap.bits, kept.bitmap.imageSize, target.bitmap.bits);
+    return;
+  }
+  DrawStringImage(look, target, req);
+  const size_t size = target.Empty() ? 0 : static_cast<size_t>(target.bitmap.imageSize);
+  if (size == 0 || size > static_cast<size_t>(limits::kStringImageBytes)) return;
+  while (cache.bytes + size > static_cast<size_t>(limits::kStringImageBytes)) {
+    const StringImageCache::Entry& oldest = cache.entries.back();
+    cache.bytes -= static_cast<size_t>(oldest.picture.bitmap.imageSize);
+    cache.index.erase(oldest.request);
+    cache.entries.pop_back();
+  }
+  cache.entries.push_front({req, Surface{}});
+  Surface& copy = cache.entries.front().picture;
+  copy.Create(target.Width(), target.Height(), 24);
+  std::copy_n(target.bitmap.bits, size, copy.bitmap.bits);
+  cache.index.emplace(req, cache.entries.begin());
+  cache.bytes += size;
 }
 
 // ---------------------------------------------------------------------------

@@ -64,6 +64,11 @@ inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 // `look`: one cell per colour, each the text premultiplied and its mask.
 void DrawStringImage(const TextLook& look, Surface& target, const StringImageRequest& req);
 
+// DrawStringImage through `cache`: a copy of the same request's picture
+// drawn before in the same look, else drawn and kept.
+void CachedStringImage(StringImageCache& cache, const TextLook& look, Surface& target,
+                       const StringImageRequest& req);
+
 // The glyph pass of a text sprite: lays `text` (CP932) out from the top-left
 // corner like a page of the text window (ruby above its base, the
 // line-breaking rule at the wrap) and writes the coverage of every glyph

@@ -604,6 +604,103 @@ static const CommandRow kTransitionCommands[] = {
 
 // The reference entries of the transitions (see CommandDoc).
 static const CommandDoc kTransitionDocs[] = {
+    {"seteffectspeed",
+     "mode: 0 normal (default), 1 fast: every transition takes half its time, 2 none: every "
+     "transition is instant",
+     "Sets how fast the transitions of `print`, `bg`, `ld` and the like run, from the next one "
+     "on: a setting a script can offer the player on its options screen. Saved games keep it "
+     "and a reset leaves it; `definereset` sets it back to 0.",
+     "none", "nothing", "seteffectspeed 1"},
+    {"geteffectspeed",
+     "%v: set to the answer",
+     "Reads the transition speed `seteffectspeed` set, to show it on an options screen.",
+     "`geteffectspeedの第一引数は数字変数です。`: the argument is not a numeric variable",
+     "0, 1 or 2 in %v", "geteffectspeed %0\nif %0 == 2 mov $0, \"instant\""},
+    {"effectcut", "",
+     "Makes transitions instant while the player skips (skip mode or the skip key held); "
+     "without it they run at an eighth of their time then. A layer of the effect plug-in is "
+     "then shown at once as well.",
+     "none", "nothing", "effectcut"},
+    {"effectblank",
+     "ms: milliseconds to wait after each transition (default 0)",
+     "Adds a short pause after every transition but the instant one (type 1), so that a quick "
+     "series of pictures reads as separate steps.",
+     "none", "nothing", "effectblank 100"},
+    {"quake",
+     "amplitude: how far the screen jumps, in steps of itself: each jump is up to 3 times "
+     "amplitude pixels in both directions\n"
+     "duration: how long it shakes, in milliseconds (in jumps of 100 ms; less than 100 does "
+     "nothing)",
+     "Shakes the whole picture at once, at random in every direction (an earthquake, a blow), "
+     "the edges it leaves black, then shows the screen as it was. The script waits until it is "
+     "over, and clicks do not cut it short. It shows what is on the screen: a change not yet "
+     "printed stays unseen.",
+     "none", "nothing", "quake 4, 800"},
+    {"quakex",
+     "amplitude: the size of the swing: the screen swings out up to 16 times amplitude pixels "
+     "at first, less each swing, amplitude swings in all (0 or less: no swing)\n"
+     "duration: how long it lasts in all, in milliseconds",
+     "Swings the whole picture from side to side, dying down, then shows it as it was. The "
+     "script waits until it is over.",
+     "none", "nothing", "quakex 3, 600"},
+    {"quakey",
+     "amplitude: the size of the swing, as for `quakex`\n"
+     "duration: how long it lasts in all, in milliseconds",
+     "As `quakex`, up and down (a jump, a fall).",
+     "none", "nothing", "quakey 2, 400"},
+    {"flushout",
+     "duration: how long the melt lasts, in milliseconds",
+     "Zooms into the middle of the picture on the screen while it brightens, until the screen "
+     "is white (a flash of memory, a faint). The background becomes white as well, so the "
+     "screen stays white: follow with `bg` and `print` for the next scene. The script waits "
+     "until it is over.",
+     "none", "nothing", "flushout 1000\nbg black, 10, 1000"},
+    {"yugami",
+     "duration: how long the melt lasts, in milliseconds",
+     "The same as `flushout`.",
+     "none", "nothing", "yugami 800\nbg \"bg.png\", 1"},
+    {"panoramatest", "",
+     "Draws the scene from its layers and shows it bent like the inside of a cylinder, at once: "
+     "the edges squeezed towards the middle. The layers do not change, so the next print shows "
+     "the scene straight again.",
+     "none", "nothing", "bg \"bg.png\", 1\npanoramatest\nclick"},
+    {"setlayer",
+     "n: the layer, 0 to 31\n"
+     "interval: milliseconds between the plug-in's Timer calls (0: never called)\n"
+     "plugin: the library and its parameters, `file/parameters`: a library in the game folder "
+     "(a name ending in `.dll` also finds the `.so` of that name); the part after the first "
+     "`/` is passed to its Initialize",
+     "Ties a layer plug-in to layer n: a library of the game's own that draws into the picture "
+     "(rain, snow, a clock). When the game starts its Initialize is called with the parameters; "
+     "a sprite loaded as `\"*n\"` with `lsp` places the layer among the sprites, and while that "
+     "sprite is shown its Draw draws it and its Timer runs every interval ms (a non-zero answer "
+     "redraws the screen); its Finalize is called when the run ends. A library that is missing, "
+     "lies outside the game folder (it is then not loaded, and a warning is printed) or lacks "
+     "a function leaves that part out.",
+     "`レイヤ番号が不正です`: n is outside 0 to 31", "nothing",
+     "setlayer 0, 50, \"snow.dll/300\""},
+    {"layermessage",
+     "n: the layer, 0 to 31, as `setlayer` set it\n"
+     "message: a text the plug-in's Message function reads",
+     "Sends a message to a layer plug-in (to change its speed, to stop it ...) and takes back "
+     "its answer. When the plug-in says its picture changed, the whole screen is marked to be "
+     "drawn at the next print.",
+     "`そのレイヤにはメッセージ関数がありません。`: the layer has no plug-in, or it has no "
+     "Message function",
+     "the plug-in's number and string, read with `getret`",
+     "*define\nsetlayer 0, 50, \"snow.dll\"\ngame\n*start\nlayermessage 0, \"stop\"\ngetret %0\n"
+     "end"},
+    {"exec_dll",
+     "plugin: the library and its parameters, `file/parameters`: a library in the game folder "
+     "(`.dll` also finds the `.so` of that name); the part after the first `/` is passed to it",
+     "Runs a command plug-in, a library of the game's own with a function `MrvlPlugInMain`, "
+     "which gets the parameters and the window and may give back a number and a string. While "
+     "it runs the script waits. When it answers 1 the screen is shown again afterwards. Only "
+     "libraries inside the game folder are loaded.",
+     "`exec_dllへのDLL指定が不正です`: the library is missing, lies outside the game folder, or "
+     "lacks `MrvlPlugInMain`",
+     "the plug-in's number and string, read with `getret`",
+     "exec_dll \"tool.dll/open\"\ngetret $0"},
     {"effect",
      "n: the effect's number, 2 to 255 (0 shows nothing and 1 is instant, always)\n"
      "type: the transition: 1 instant; 2, 3 columns from the left, from the right; 4, 5 rows "

@@ -70,12 +70,9 @@
   X(vorbisfile, ov_pcm_total)          \
   X(vorbisfile, ov_read)
 
-#define MRV_DEFLATE_FUNCTIONS(X)                \
-  X(deflate, libdeflate_alloc_compressor)       \
-  X(deflate, libdeflate_crc32)                  \
-  X(deflate, libdeflate_free_compressor)        \
-  X(deflate, libdeflate_zlib_compress)          \
-  X(deflate, libdeflate_zlib_compress_bound)
+#define MRV_DEFLATE_FUNCTIONS(X) \
+  X(deflate, libdeflate_adler32) \
+  X(deflate, libdeflate_crc32)
 
 #define MRV_LAZY_CALL(library, function) decltype(&::function) function = nullptr;
 
@@ -93,7 +90,7 @@ struct JpegCalls {      // libjpeg's decompressor
 struct VorbisCalls {    // libvorbisfile
   MRV_VORBIS_FUNCTIONS(MRV_LAZY_CALL)
 };
-struct DeflateCalls {   // libdeflate's zlib compressor
+struct DeflateCalls {   // libdeflate's checksums (the PNG writer codes its own stream)
   MRV_DEFLATE_FUNCTIONS(MRV_LAZY_CALL)
 };
 

@@ -158,6 +158,15 @@ inline constexpr bool kHostThreads = false;
 inline constexpr bool kHostThreads = true;
 #endif
 
+// Where MIDI is rendered: by FluidSynth (a library loaded on the desktop),
+// or in the browser, which has none, by the engine's own soundfont
+// synthesizer.
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kHostFluidSynth = false;
+#else
+inline constexpr bool kHostFluidSynth = true;
+#endif
+
 // Commands the engine runs between two calls of Platform::Busy: about a
 // millisecond at most, so that a close request is seen at once; the engine
 // tells the platform they took kBusyCommandsMs.
@@ -221,6 +230,18 @@ class Platform {
   virtual void ScreenSize(int* width, int* height) = 0;
   // Shows a picture: 24-bit BGR rows, bottom-up, `stride` bytes a row.
   virtual void Present(const uint8_t* pixels, int width, int height, int stride) = 0;
+  // A movie picture that covers the whole picture, shown in its place and
+  // scaled to it until the next Present: BeginMoviePicture gives the rows to
+  // write it into (width x height, top-down, *stride bytes apart, four
+  // bytes a pixel: blue, green, red, unused), ShowMoviePicture shows them.
+  // Null where the platform shows only pictures it was given whole
+  // (headless, or while it writes --frames): the caller then draws the
+  // movie into the picture and presents that.
+  virtual uint8_t* BeginMoviePicture(int width, int height, int* stride) {
+    (void)width, (void)height, (void)stride;
+    return nullptr;
+  }
+  virtual void ShowMoviePicture() {}
   // What the window shows now, as top-down RGB rows (for screenshots).
   virtual std::vector<uint8_t> CurrentPicture(int* width, int* height) = 0;
   // The window system's handle of the main window for plug-ins (the X11
@@ -379,19 +400,11 @@ struct RunEnd {
 // What ProgramReply gives once a started program has ended without a message.
 inline constexpr int kProgramEnded = -1;
 
-// A PNG file of a picture, made for speed (rows unfiltered, the fastest
-// deflate level): top-down RGB rows, or bottom-up BGR rows as the engine
-// presents them. `stride` is the distance between rows in bytes.
-std::vector<uint8_t> EncodePng(const uint8_t* pixels, int width, int height, int stride, bool bgrBottomUp);
-
-// Writes top-down RGB rows as a PNG file. False on failure.
-bool WritePng(const std::string& path, const uint8_t* rgb, int width, int height);
-
 // Writes the presented pictures into a folder, one file for each picture
 // that differs from the one before it: "NNNNNN_<ms>ms.png" for a picture
 // presented once, "NNNNNN_<first>ms-<last>ms.png" for one presented again
 // unchanged until <last> (NNNNNN counts the files from 1). The files are
-// encoded by a few worker threads while the game goes on; a file is written
+// encoded by a thread of their own while the game goes on; a file is written
 // once the next different picture (or Flush) closes its span. A file that
 // cannot be written is reported on stderr and counted (Failures).
 class FrameWriter {

@@ -100,7 +100,7 @@ static void ReadStringTerm(Engine& e, std::string* out, StringTermCode* code, bo
       if (program < 0) {
         *kept = false;
       } else if (const NumberProgram& p = e.cache.programs[static_cast<size_t>(program)];
-                 p.fast == NumberProgram::Constant && !p.viaAlias) {  // (an alias is traced)
+                 p.kind == NumberProgram::Constant && !p.viaAlias) {  // (an alias is traced)
         code->kind = StringTermCode::Var;
         code->value = n;
       } else {

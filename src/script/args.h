@@ -45,19 +45,27 @@ class Nesting {
   const int outer_;
 };
 
+// The readers' path for a reading not of a fast kind, or not kept yet:
+// the kept program run (RunNumberProgram), or a first reading.
 int32_t ReadNumberTermSlow(Engine& e, int32_t known);
 int32_t ReadNumberExprSlow(Engine& e, int32_t known);
 void TraceVariable(Engine& e, int n, int32_t v);
 int32_t RunBinaryProgram(Engine& e, const NumberProgram& p);
 
-// A number program that is a constant, one checked variable, or one
-// operator between two of them.
+// A kept program runs from its fast kind's operands (RunFastProgram): it is
+// of a fast kind, and no access through an alias is traced.
+inline bool RunsFast(const Engine& e, const NumberProgram& p) {
+  return p.kind <= NumberProgram::Binary && !(p.viaAlias && e.trace);
+}
+
+// A number program of a fast kind: a constant, one checked variable, or
+// one operator between two of them.
 inline int32_t RunFastProgram(Engine& e, const NumberProgram& p) {
   e.cursor = p.end;
-  if (p.fast == NumberProgram::Constant) return p.fastValue;
-  if (p.fast == NumberProgram::Binary) return RunBinaryProgram(e, p);
-  int32_t v = e.vars.num[p.fastValue];
-  if (e.trace) [[unlikely]] TraceVariable(e, p.fastValue, v);
+  if (p.kind == NumberProgram::Constant) return p.fast.value;
+  if (p.kind == NumberProgram::Binary) return RunBinaryProgram(e, p);
+  int32_t v = e.vars.num[p.fast.variable];
+  if (e.trace) [[unlikely]] TraceVariable(e, p.fast.variable, v);
   return v;
 }
 }  // namespace detail
@@ -88,7 +96,7 @@ inline int32_t ReadNumberTerm(Engine& e) {
   int32_t known = e.cache.TermAt(e.cursor);
   if (known >= 0) {
     const NumberProgram& p = e.cache.programs[static_cast<size_t>(known)];
-    if (p.fast != NumberProgram::None && !(p.viaAlias && e.trace)) return detail::RunFastProgram(e, p);
+    if (detail::RunsFast(e, p)) return detail::RunFastProgram(e, p);
   }
   return detail::ReadNumberTermSlow(e, known);
 }
@@ -98,7 +106,7 @@ inline int32_t ReadNumberExpr(Engine& e) {
   int32_t known = e.cache.ExprAt(e.cursor);
   if (known >= 0) {
     const NumberProgram& p = e.cache.programs[static_cast<size_t>(known)];
-    if (p.fast != NumberProgram::None && !(p.viaAlias && e.trace)) return detail::RunFastProgram(e, p);
+    if (detail::RunsFast(e, p)) return detail::RunFastProgram(e, p);
   }
   return detail::ReadNumberExprSlow(e, known);
 }

@@ -67,82 +67,99 @@ struct PostfixItem {
 // compiled one-index array element (its ArrayCode).
 enum class Operand : uint8_t { Const, Var, Element };
 
-// A number term (ReadNumberTerm) or expression (ReadNumberExpr).
+// The two sides of a fast pair (the operator between them and what each
+// side is are kept beside them: NumberProgram::op).
+struct FastSides {
+  int32_t left, right;      // each side's constant, variable or ArrayCode
+  // Where a side that is a constant or a variable is read (the variable, or
+  // the constant kept in cache.constants).
+  const int32_t* leftAt;
+  const int32_t* rightAt;
+};
+
+// The operands of a number's fast kind, as its evaluator reads them: each
+// kind (NumberProgram::Kind) reads only its own member.
+union FastOperands {
+  FastSides sides{};        // Binary, ElementPair
+  int32_t value;            // Constant: the value
+  int32_t variable;         // Variable: the variable number (checked)
+  int32_t element;          // Element: its ArrayCode
+  struct {
+    int32_t begin, count;   // in cache.flat
+  } flat;                   // Flat, Chain
+};
+
+// A number term (ReadNumberTerm) or expression (ReadNumberExpr): what its
+// reading recorded, and the kind of evaluator that runs it.
 struct NumberProgram {
-  // Constant: fastValue. Variable: variable fastValue. Binary: the operator
-  // `binaryOp` between two operands, each a constant or a variable (left:
-  // fastValue, of kind `left`; right: fastRight, of kind `right`). Pair and
-  // Element are never a program's own kind: a program that is `elementPair`
-  // or `element` has it in its FastNumber copies.
-  enum Fast : uint8_t { None, Constant, Variable, Binary, Pair, Element };
-  int32_t end = 0;            // the cursor after the reading
-  Fast fast = None;
-  char binaryOp = 0;
-  Operand left = Operand::Const, right = Operand::Const;
-  bool plain = false;         // every operand is a constant or a variable (FastKind)
+  // Which evaluator runs the program (RunNumberProgram). The first three
+  // are the fast kinds: run from their operands alone, unless an access
+  // through an alias is traced. Element and ElementPair are fast only in
+  // the copies compiled statements keep (FastNumber); the program itself
+  // runs its term codes.
+  enum Kind : uint8_t {
+    Constant,     // a value that never changes (literals, aliases, operators between them)
+    Variable,     // one variable: "%n" or "%alias"
+    Binary,       // an operator between two constants or variables
+    Element,      // one compiled simple array element
+    ElementPair,  // an operator between two operands, one at least a compiled simple element
+    Pair,         // an operator between two operands of other kinds: their term codes
+    Flat,         // a plain expression (every operand a constant or a variable) in postfix order
+    Chain,        // a plain expression whose operators apply left to right
+    Plain,        // a longer plain expression, each operand read when the walk needs it
+    Full,         // any other expression: its operands in reading order, then its operators
+    Term,         // any other term: its term codes
+  };
+  // Flat and Chain hold at most this many items.
+  static constexpr int32_t kFlatItems = 16;
+
+  Kind kind = Full;
+  // Binary, ElementPair: the operator between the sides, and what each is.
+  char op = 0;
+  Operand leftKind = Operand::Const, rightKind = Operand::Const;
   // An operand is an alias, or a variable named by one: a traced reading
   // runs the term codes, which report it.
   bool viaAlias = false;
-  bool pair = false;          // two operands and the operator between them
-  // A pair whose operands are constants, variables or compiled one-index
-  // elements, one at least an element (fastValue, fastRight as for Binary).
-  bool elementPair = false;
-  bool element = false;       // one compiled simple element (fastValue: its ArrayCode)
-  int32_t fastValue = 0;
-  int32_t fastRight = 0;
-  // Binary and elementPair: where each operand that is a constant or a
-  // variable is read (the variable, or the constant kept in cache.constants).
-  const int32_t* leftAt = nullptr;
-  const int32_t* rightAt = nullptr;
-  int32_t root = -1;          // a term: its term code
-  int32_t operandBegin = 0;   // an expression: its operands' term codes, in reading order
+  int32_t end = 0;           // the cursor after the reading
+  FastOperands fast;         // the operands of its kind
+  // What the reading recorded, run in full when accesses are traced or the
+  // kind has no evaluator of its own.
+  int32_t root = -1;         // a term: its term code
+  int32_t operandBegin = 0;  // an expression: its operands' term codes, in reading order
   int32_t operandCount = 0;
-  int32_t postfixBegin = 0;   // and its postfix order
+  int32_t postfixBegin = 0;  // and its postfix order
   int32_t postfixCount = 0;
-  // A plain expression of at most kFlatItems items: its postfix order with
-  // the operands in place (cache.flat), run without its term codes. A
-  // chain, operators applied left to right ("a * b / c + d"), keeps each
-  // operator with the operand after it, the first item holding the first
-  // operand alone.
-  static constexpr int32_t kFlatItems = 16;
-  int32_t flatBegin = 0;
-  int32_t flatCount = 0;
-  bool chain = false;
+
+  // Kinds that are an operator between two operands, which a run in full
+  // reads as a pair.
+  bool IsPair() const { return kind == Binary || kind == ElementPair || kind == Pair; }
 };
 
 // One item of a flat expression: an operator (op), or an operand: the
-// variable `value` (var), or the constant `value`; in a chain, both.
+// variable `value` (var), or the constant `value`. In a chain each item
+// after the first is an operator with the operand after it.
 struct FlatItem {
   char op = 0;
   bool var = false;
   int32_t value = 0;
 };
 
-// A NumberProgram's fast form, copied to where it runs (None: run the
-// program itself).
+// A NumberProgram's fast kind and operands, copied to where a compiled
+// statement runs it. Any kind after ElementPair: run the program itself.
 struct FastNumber {
-  NumberProgram::Fast fast = NumberProgram::None;
+  NumberProgram::Kind kind = NumberProgram::Full;
   char op = 0;
-  Operand left = Operand::Const, right = Operand::Const;
-  int32_t a = 0, b = 0;
+  Operand leftKind = Operand::Const, rightKind = Operand::Const;
   int32_t end = 0;  // the cursor after the reading
   int32_t program = -1;
-  const int32_t* leftAt = nullptr;   // NumberProgram::leftAt, rightAt
-  const int32_t* rightAt = nullptr;
+  FastOperands fast;
 
+  bool RunsProgram() const { return kind > NumberProgram::ElementPair; }
   static FastNumber Of(const NumberProgram& p, int32_t program) {
-    return {p.elementPair ? NumberProgram::Pair : p.element ? NumberProgram::Element : p.fast,
-            p.binaryOp,
-            p.left,
-            p.right,
-            p.fastValue,
-            p.fastRight,
-            p.end,
-            program,
-            p.leftAt,
-            p.rightAt};
+    return {p.kind, p.op, p.leftKind, p.rightKind, p.end, program, p.fast};
   }
 };
+static_assert(sizeof(FastNumber) == 40);
 
 // An array reference "?a[i]...": the number term, then each index with the
 // cursor after its "]" (where the reading's checks stop).
@@ -183,17 +200,34 @@ struct StringProgram {
   int32_t termCount = 0;
 };
 
-// One comparison of `if` / `notif`, as its reading found it.
-struct ConditionCode {
-  // The number sides' fast forms, copied here (None: run the program).
-  FastNumber sides[2];
+// A string variable compared with a literal, as a ConditionCode keeps it.
+struct VariableToLiteral {
+  int32_t variable;      // the string variable
+  int32_t variableEnd;   // the cursor after its term
+  int32_t literal;       // in cache.literals
+  // A comparison that holds on equal or on unequal strings only, with a
+  // literal of at most 8 bytes (shortEquality): the literal's size, and
+  // the bytes that tell it from any other string of that size
+  // (ShortLiteralKey, expr.cpp).
+  uint8_t literalSize;
+  uint32_t key[2];
+};
+
+// One comparison of `if` / `notif`, as its reading found it. (Aligned so
+// that its size is a power of two: the compiled conditions are indexed on
+// every run.)
+struct alignas(64) ConditionCode {
+  union {
+    FastNumber sides[2]{};      // numbers: the sides' fast forms, copied here
+    VariableToLiteral strings;  // variableToLiteral: the variable and the literal
+  } operands;
   bool strings = false;   // the sides are string expressions
-  // A variable against a constant (sides[0].a, sides[1].a): nothing to
-  // run, nothing that can fail.
+  // A variable against a constant (sides[0].fast.variable,
+  // sides[1].fast.value): nothing to run, nothing that can fail.
   bool variableToConstant = false;
-  // A string variable against a literal: the variable sides[0].a (its term
-  // ending at sides[0].end), the literal sides[1].a (in cache.literals).
+  // A string variable against a literal (operands.strings).
   bool variableToLiteral = false;
+  bool shortEquality = false;
   uint8_t want = 0;       // outcomes that hold: 1 less, 2 equal, 4 greater
   int32_t left = -1;      // the sides' programs (NumberProgram or StringProgram)
   int32_t right = -1;
@@ -204,6 +238,7 @@ struct ConditionCode {
   int32_t nextAt = -2;
   int32_t next = -1;      // the next comparison's code once read
 };
+static_assert(sizeof(ConditionCode) == 128);
 
 struct CommandRef;
 

@@ -189,10 +189,10 @@ static int32_t RunTermCode(Engine& e, int32_t code) {
 
 // A term whose value is a constant or one variable: a literal, "%" and a
 // literal, an alias, or "%" and an alias (an alias's value never changes
-// while the script runs). Gives the constant or the variable number in
-// *value, and whether an alias is read (*viaAlias), which a traced reading
-// reports.
-static NumberProgram::Fast FastKind(const StatementCache& cache, const TermCode& t, int32_t* value,
+// while the script runs): Constant or Variable, with the constant or the
+// variable number in *value; Term for any other. Sets *viaAlias when an
+// alias is read, which a traced reading reports.
+static NumberProgram::Kind FastKind(const StatementCache& cache, const TermCode& t, int32_t* value,
                                     bool* viaAlias) {
   *value = t.value;
   switch (t.kind) {
@@ -201,24 +201,26 @@ static NumberProgram::Fast FastKind(const StatementCache& cache, const TermCode&
     case TermCode::Alias: *viaAlias = true; return NumberProgram::Constant;
     case TermCode::VarOf: {
       const TermCode& inner = cache.terms[static_cast<size_t>(t.sub)];
-      if (inner.kind != TermCode::Alias) return NumberProgram::None;
+      if (inner.kind != TermCode::Alias) return NumberProgram::Term;
       *value = inner.value;  // (checked when it was read)
       *viaAlias = true;
       return NumberProgram::Variable;
     }
-    default: return NumberProgram::None;
+    default: return NumberProgram::Term;
   }
 }
 
-// A term not seen at this offset before, or one that is not fast.
+// Sorts a kept term into the kind of evaluator that runs it.
+static void SortTerm(const StatementCache& cache, NumberProgram* p) {
+  int32_t value;
+  p->kind = FastKind(cache, cache.terms[static_cast<size_t>(p->root)], &value, &p->viaAlias);
+  if (p->kind == NumberProgram::Constant) p->fast.value = value;
+  else if (p->kind == NumberProgram::Variable) p->fast.variable = value;
+}
+
 int32_t detail::ReadNumberTermSlow(Engine& e, int32_t known) {
+  if (known >= 0) return RunNumberProgram(e, known);
   StatementCache& cache = e.cache;
-  if (known >= 0) {
-    int32_t end = cache.programs[static_cast<size_t>(known)].end;
-    int32_t v = RunTermCode(e, cache.programs[static_cast<size_t>(known)].root);
-    e.cursor = end;
-    return v;
-  }
   int32_t start = e.cursor;
   if (!cache.recording) {
     KeptSizes kept(cache);
@@ -228,7 +230,7 @@ int32_t detail::ReadNumberTermSlow(Engine& e, int32_t known) {
   NumberProgram p;
   int32_t v = ReadTermRecorded(e, &p.root);
   p.end = e.cursor;
-  p.fast = FastKind(cache, cache.terms[static_cast<size_t>(p.root)], &p.fastValue, &p.viaAlias);
+  SortTerm(cache, &p);
   cache.programs.push_back(p);
   cache.Put(start, &StatementCache::Node::term, static_cast<int32_t>(cache.programs.size()) - 1);
   return v;
@@ -319,16 +321,17 @@ static int32_t RunPostfix(Engine& e, const PostfixItem* items, int32_t count, Va
 }
 
 int32_t detail::RunBinaryProgram(Engine& e, const NumberProgram& p) {
-  int32_t a = p.fastValue, b = p.fastRight;
-  if (p.left == Operand::Var) {
+  const FastSides& sides = p.fast.sides;
+  int32_t a = sides.left, b = sides.right;
+  if (p.leftKind == Operand::Var) {
     a = e.vars.num[a];
-    if (e.trace) [[unlikely]] TraceVariable(e, p.fastValue, a);
+    if (e.trace) [[unlikely]] TraceVariable(e, sides.left, a);
   }
-  if (p.right == Operand::Var) {
+  if (p.rightKind == Operand::Var) {
     b = e.vars.num[b];
-    if (e.trace) [[unlikely]] TraceVariable(e, p.fastRight, b);
+    if (e.trace) [[unlikely]] TraceVariable(e, sides.right, b);
   }
-  return Apply<true>(e, p.binaryOp, a, b);
+  return Apply<true>(e, p.op, a, b);
 }
 
 // "mod" (any case) followed by a space, tab or line feed.
@@ -340,13 +343,14 @@ static bool AtMod(const Engine& e) {
   return IsBlank(after) || after == '\n';
 }
 
-// Reads an expression by the rules, recording its operands and its postfix
-// order into *p.
-static int32_t ReadExprRecorded(Engine& e, NumberProgram* p) {
+// Reads an expression by the rules: its operands' term codes and its
+// postfix order go to the cache (p's operands and postfix), their values, in
+// reading order, to *values.
+static void ReadExprRecorded(Engine& e, NumberProgram* p, std::vector<int32_t>* values) {
   detail::Nesting nesting(e);
   StatementCache& cache = e.cache;
   std::vector<ExprToken> tokens;
-  std::vector<int32_t> roots, values;
+  std::vector<int32_t> roots;
   bool afterOperand = false;
   int opened = 0, closed = 0;
   for (;;) {
@@ -386,111 +390,147 @@ static int32_t ReadExprRecorded(Engine& e, NumberProgram* p) {
       break;
     }
     int32_t root;
-    values.push_back(ReadTermRecorded(e, &root));
+    values->push_back(ReadTermRecorded(e, &root));
     tokens.push_back({'n', static_cast<int32_t>(roots.size())});
     roots.push_back(root);
     afterOperand = true;
   }
-  std::vector<PostfixItem> order;
+  // (The operands' readings may have recorded expressions of their own:
+  // this one's operands and order follow them.)
+  p->postfixBegin = static_cast<int32_t>(cache.postfix.size());
   size_t i = 0;
-  Order(e, tokens, &i, false, &order);
-  int32_t v = RunPostfix(e, order.data(), static_cast<int32_t>(order.size()),
-                           [&values](int32_t k) { return values[static_cast<size_t>(k)]; });
-
+  Order(e, tokens, &i, false, &cache.postfix);
+  p->postfixCount = static_cast<int32_t>(cache.postfix.size()) - p->postfixBegin;
+  p->operandBegin = static_cast<int32_t>(cache.operands.size());
+  p->operandCount = static_cast<int32_t>(roots.size());
+  cache.operands.insert(cache.operands.end(), roots.begin(), roots.end());
   p->end = e.cursor;
-  bool literal = true;
-  for (int32_t r : roots) literal = literal && cache.terms[static_cast<size_t>(r)].kind == TermCode::Const;
-  if (literal) {
-    p->fast = NumberProgram::Constant;  // literals and operators only: the value never changes
-    p->fastValue = v;
-  } else if (roots.size() == 1 && order.size() == 1) {
-    const TermCode& t = cache.terms[static_cast<size_t>(roots[0])];
-    p->fast = FastKind(cache, t, &p->fastValue, &p->viaAlias);
-    if (t.kind == TermCode::Array && t.sub >= 0 && cache.arrays[static_cast<size_t>(t.sub)].simple) {
-      p->element = true;
-      p->fastValue = t.sub;
+}
+
+// The value of an expression just read: its postfix order on its operands'
+// values.
+static int32_t EvaluateRead(Engine& e, const NumberProgram& p, const std::vector<int32_t>& values) {
+  return RunPostfix(e, e.cache.postfix.data() + p.postfixBegin, p.postfixCount,
+                    [&values](int32_t k) { return values[static_cast<size_t>(k)]; });
+}
+
+// Sorts a kept expression into the kind of evaluator that runs it, with
+// that kind's operands; `value` is what its reading gave.
+static void SortExpr(Engine& e, NumberProgram* p, int32_t value) {
+  StatementCache& cache = e.cache;
+  const int32_t* roots = cache.operands.data() + p->operandBegin;
+  const PostfixItem* order = cache.postfix.data() + p->postfixBegin;
+  const int32_t count = p->postfixCount;
+  auto term = [&cache, roots](int32_t k) -> const TermCode& {
+    return cache.terms[static_cast<size_t>(roots[k])];
+  };
+  auto simpleElement = [&cache](const TermCode& t) {
+    return t.kind == TermCode::Array && t.sub >= 0 && cache.arrays[static_cast<size_t>(t.sub)].simple;
+  };
+  bool literal = true, plain = true;
+  for (int32_t k = 0; k < p->operandCount; ++k) {
+    int32_t unused;
+    literal = literal && term(k).kind == TermCode::Const;
+    plain = FastKind(cache, term(k), &unused, &p->viaAlias) != NumberProgram::Term && plain;
+  }
+  if (literal) {  // literals and operators only: the value never changes
+    p->kind = NumberProgram::Constant;
+    p->fast.value = value;
+    return;
+  }
+  if (p->operandCount == 1 && count == 1) {
+    const TermCode& t = term(0);
+    int32_t v;
+    bool alias = false;
+    if (simpleElement(t)) {
+      p->kind = NumberProgram::Element;
+      p->fast.element = t.sub;
+    } else if ((p->kind = FastKind(cache, t, &v, &alias)) == NumberProgram::Term) {
+      p->kind = NumberProgram::Full;
+    } else {
+      p->fast.value = v;  // (the variable, for a Variable)
     }
-  } else if (roots.size() == 2 && order.size() == 3 && order[0].op == 0 && order[0].operand == 0 &&
-             order[1].op == 0 && order[1].operand == 1 && order[2].op != 0) {
-    p->pair = true;
-    p->binaryOp = order[2].op;
-    const TermCode& l = cache.terms[static_cast<size_t>(roots[0])];
-    const TermCode& r = cache.terms[static_cast<size_t>(roots[1])];
-    // Each side: a constant, a variable, or a compiled simple element;
-    // a constant or a variable is read through where it is kept.
-    auto side = [&](const TermCode& t, Operand* kind, int32_t* value, const int32_t** at) {
-      if (t.kind == TermCode::Array && t.sub >= 0 && cache.arrays[static_cast<size_t>(t.sub)].simple) {
+    return;
+  }
+  if (p->operandCount == 2 && count == 3 && order[0].op == 0 && order[0].operand == 0 && order[1].op == 0 &&
+      order[1].operand == 1 && order[2].op != 0) {
+    // Each side: a constant, a variable, or a compiled simple element; a
+    // constant or a variable is read through where it is kept.
+    FastSides& sides = p->fast.sides;
+    p->op = order[2].op;
+    auto side = [&](const TermCode& t, Operand* kind, int32_t* v, const int32_t** at) {
+      if (simpleElement(t)) {
         *kind = Operand::Element;
-        *value = t.sub;
+        *v = t.sub;
         return true;
       }
-      const NumberProgram::Fast fast = FastKind(cache, t, value, &p->viaAlias);
-      if (fast == NumberProgram::None) return false;
+      bool alias = false;
+      const NumberProgram::Kind fast = FastKind(cache, t, v, &alias);
+      if (fast == NumberProgram::Term) return false;
       *kind = fast == NumberProgram::Variable ? Operand::Var : Operand::Const;
       if (*kind == Operand::Var) {
-        *at = &e.vars.num[*value];
-      } else if (cache.recording) {  // (a reading not kept keeps no constant either)
-        cache.constants.push_back(*value);
+        *at = &e.vars.num[*v];
+      } else {
+        cache.constants.push_back(*v);
         *at = &cache.constants.back();
       }
       return true;
     };
-    if (side(l, &p->left, &p->fastValue, &p->leftAt) && side(r, &p->right, &p->fastRight, &p->rightAt)) {
-      if (p->left == Operand::Element || p->right == Operand::Element) p->elementPair = true;
-      else p->fast = NumberProgram::Binary;
+    if (!side(term(0), &p->leftKind, &sides.left, &sides.leftAt) ||
+        !side(term(1), &p->rightKind, &sides.right, &sides.rightAt))
+      p->kind = NumberProgram::Pair;
+    else if (p->leftKind == Operand::Element || p->rightKind == Operand::Element)
+      p->kind = NumberProgram::ElementPair;
+    else
+      p->kind = NumberProgram::Binary;
+    return;
+  }
+  if (!plain) {
+    p->kind = NumberProgram::Full;
+    return;
+  }
+  if (count > NumberProgram::kFlatItems) {
+    p->kind = NumberProgram::Plain;
+    return;
+  }
+  // A flat expression: its postfix order with the operands in place; a
+  // chain, an operand, then each operand followed by its operator, keeps
+  // each operator with the operand after it.
+  auto operand = [&](const PostfixItem& item, FlatItem* f) {
+    if (item.operand < 0) return;  // the 0 of a unary minus
+    bool alias = false;
+    f->var = FastKind(cache, term(item.operand), &f->value, &alias) == NumberProgram::Variable;
+  };
+  bool chain = count % 2 == 1 && order[0].op == 0;
+  for (int32_t k = 1; chain && k < count; k += 2) chain = order[k].op == 0 && order[k + 1].op != 0;
+  p->kind = chain ? NumberProgram::Chain : NumberProgram::Flat;
+  p->fast.flat.begin = static_cast<int32_t>(cache.flat.size());
+  if (chain) {
+    p->fast.flat.count = count / 2 + 1;
+    for (int32_t k = 0; k < count; k += 2) {
+      FlatItem f{k ? order[k].op : '\0', false, 0};
+      operand(order[k ? k - 1 : 0], &f);
+      cache.flat.push_back(f);
+    }
+  } else {
+    p->fast.flat.count = count;
+    for (int32_t k = 0; k < count; ++k) {
+      FlatItem f{order[k].op, false, 0};
+      if (order[k].op == 0) operand(order[k], &f);
+      cache.flat.push_back(f);
     }
   }
-  p->plain = true;
-  for (int32_t r : roots) {
-    int32_t value;
-    p->plain = p->plain && FastKind(cache, cache.terms[static_cast<size_t>(r)], &value, &p->viaAlias) !=
-                               NumberProgram::None;
-  }
-  p->operandBegin = static_cast<int32_t>(cache.operands.size());
-  p->operandCount = static_cast<int32_t>(roots.size());
-  cache.operands.insert(cache.operands.end(), roots.begin(), roots.end());
-  p->postfixBegin = static_cast<int32_t>(cache.postfix.size());
-  p->postfixCount = static_cast<int32_t>(order.size());
-  cache.postfix.insert(cache.postfix.end(), order.begin(), order.end());
-  if (p->plain && p->postfixCount <= NumberProgram::kFlatItems) {
-    p->flatBegin = static_cast<int32_t>(cache.flat.size());
-    auto operand = [&](const PostfixItem& item, FlatItem* f) {
-      if (item.operand < 0) return;  // the 0 of a unary minus
-      const TermCode& t = cache.terms[static_cast<size_t>(roots[static_cast<size_t>(item.operand)])];
-      bool alias = false;
-      f->var = FastKind(cache, t, &f->value, &alias) == NumberProgram::Variable;
-    };
-    // A chain: an operand, then each operand followed by its operator.
-    p->chain = order.size() % 2 == 1 && order[0].op == 0;
-    for (size_t k = 1; p->chain && k < order.size(); k += 2)
-      p->chain = order[k].op == 0 && order[k + 1].op != 0;
-    if (p->chain) {
-      p->flatCount = static_cast<int32_t>(order.size() / 2 + 1);
-      for (size_t k = 0; k < order.size(); k += 2) {
-        FlatItem f{k ? order[k].op : '\0', false, 0};
-        operand(order[k ? k - 1 : 0], &f);
-        cache.flat.push_back(f);
-      }
-    } else {
-      p->flatCount = p->postfixCount;
-      for (const PostfixItem& item : order) {
-        FlatItem f{item.op, false, 0};
-        if (item.op == 0) operand(item, &f);
-        cache.flat.push_back(f);
-      }
-    }
-  }
-  return v;
 }
 
 int32_t detail::RunFlatProgram(Engine& e, const NumberProgram& p) {
   e.cursor = p.end;
   // A kept expression was read without an error: its order is sound.
-  const FlatItem* item = e.cache.flat.data() + p.flatBegin;
+  const FlatItem* item = e.cache.flat.data() + p.fast.flat.begin;
+  const int32_t count = p.fast.flat.count;
   auto value = [&e](const FlatItem* f) { return f->var ? e.vars.num[f->value] : f->value; };
-  if (p.chain) {
+  if (p.kind == NumberProgram::Chain) {
     int32_t v = value(item);
-    for (int32_t k = 1; k < p.flatCount; ++k) {
+    for (int32_t k = 1; k < count; ++k) {
       ++item;
       v = Apply<false>(e, item->op, v, value(item));
     }
@@ -498,7 +538,7 @@ int32_t detail::RunFlatProgram(Engine& e, const NumberProgram& p) {
   }
   int32_t stack[NumberProgram::kFlatItems];
   int32_t depth = 0;
-  for (int32_t k = 0; k < p.flatCount; ++k, ++item) {
+  for (int32_t k = 0; k < count; ++k, ++item) {
     if (item->op == 0) {
       stack[depth++] = value(item);
     } else {
@@ -516,46 +556,58 @@ int32_t detail::RunPairProgram(Engine& e, int32_t program) {
   const int32_t b = RunTermCode(e, cache.operands[first + 1]);
   const NumberProgram& p = cache.programs[static_cast<size_t>(program)];
   e.cursor = p.end;
-  return Apply<true>(e, p.binaryOp, a, b);
+  return Apply<true>(e, p.op, a, b);
 }
 
-// An expression not seen at this offset before, or one that is not fast.
-int32_t detail::ReadNumberExprSlow(Engine& e, int32_t known) {
+int32_t detail::RunRecordedProgram(Engine& e, int32_t program) {
   StatementCache& cache = e.cache;
-  if (known >= 0 && !e.trace && cache.programs[static_cast<size_t>(known)].plain) {
+  if (cache.programs[static_cast<size_t>(program)].root >= 0) {
+    const int32_t end = cache.programs[static_cast<size_t>(program)].end;
+    const int32_t v = RunTermCode(e, cache.programs[static_cast<size_t>(program)].root);
+    e.cursor = end;
+    return v;
+  }
+  if (cache.programs[static_cast<size_t>(program)].kind == NumberProgram::Plain && !e.trace) {
     // Operands that cannot fail, each read when the walk needs it.
-    const NumberProgram& p = cache.programs[static_cast<size_t>(known)];
-    if (p.flatCount) return RunFlatProgram(e, p);
+    const NumberProgram& p = cache.programs[static_cast<size_t>(program)];
     e.cursor = p.end;
     const int32_t* operands = cache.operands.data() + p.operandBegin;
     return RunPostfix(e, cache.postfix.data() + p.postfixBegin, p.postfixCount,
-                    [&e, operands](int32_t k) { return RunTermCode(e, operands[k]); });
+                      [&e, operands](int32_t k) { return RunTermCode(e, operands[k]); });
   }
-  if (known >= 0) {
-    // The operands first, in reading order, then the operators.
-    if (cache.programs[static_cast<size_t>(known)].pair) return RunPairProgram(e, known);
-    const NumberProgram p = cache.programs[static_cast<size_t>(known)];
-    constexpr int32_t kLocal = 16;
-    int32_t local[kLocal];
-    std::vector<int32_t> heap;
-    int32_t* values = local;
-    if (p.operandCount > kLocal) {
-      heap.resize(static_cast<size_t>(p.operandCount));
-      values = heap.data();
-    }
-    for (int32_t k = 0; k < p.operandCount; ++k)
-      values[k] = RunTermCode(e, cache.operands[static_cast<size_t>(p.operandBegin + k)]);
-    e.cursor = p.end;
-    return RunPostfix(e, cache.postfix.data() + p.postfixBegin, p.postfixCount,
-                        [values](int32_t k) { return values[k]; });
+  // The operands first, in reading order, then the operators.
+  const NumberProgram p = cache.programs[static_cast<size_t>(program)];
+  constexpr int32_t kLocal = 16;
+  int32_t local[kLocal];
+  std::vector<int32_t> heap;
+  int32_t* values = local;
+  if (p.operandCount > kLocal) {
+    heap.resize(static_cast<size_t>(p.operandCount));
+    values = heap.data();
   }
-  int32_t start = e.cursor;
+  for (int32_t k = 0; k < p.operandCount; ++k)
+    values[k] = RunTermCode(e, cache.operands[static_cast<size_t>(p.operandBegin + k)]);
+  e.cursor = p.end;
+  return RunPostfix(e, cache.postfix.data() + p.postfixBegin, p.postfixCount,
+                    [values](int32_t k) { return values[k]; });
+}
+
+int32_t detail::RunProgramOutOfLine(Engine& e, int32_t program) { return RunNumberProgram(e, program); }
+
+int32_t detail::ReadNumberExprSlow(Engine& e, int32_t known) {
+  if (known >= 0) return RunNumberProgram(e, known);
+  StatementCache& cache = e.cache;
+  const int32_t start = e.cursor;
   NumberProgram p;
+  std::vector<int32_t> values;
   if (!cache.recording) {
     KeptSizes kept(cache);
-    return ReadExprRecorded(e, &p);
+    ReadExprRecorded(e, &p, &values);
+    return EvaluateRead(e, p, values);
   }
-  int32_t v = ReadExprRecorded(e, &p);
+  ReadExprRecorded(e, &p, &values);
+  const int32_t v = EvaluateRead(e, p, values);
+  SortExpr(e, &p, v);
   cache.programs.push_back(p);
   cache.Put(start, &StatementCache::Node::expr, static_cast<int32_t>(cache.programs.size()) - 1);
   return v;
@@ -633,10 +685,10 @@ static bool ReadCondition(Engine& e, ConditionCode* code, bool* kept) {
     *kept = code->left >= 0 && code->right >= 0;
     for (int k = 0; *kept && !strings && k < 2; ++k) {
       const int32_t program = k ? code->right : code->left;
-      code->sides[k] = FastNumber::Of(cache.programs[static_cast<size_t>(program)], program);
+      code->operands.sides[k] = FastNumber::Of(cache.programs[static_cast<size_t>(program)], program);
     }
-    code->variableToConstant = *kept && !strings && code->sides[0].fast == NumberProgram::Variable &&
-                               code->sides[1].fast == NumberProgram::Constant;
+    code->variableToConstant = *kept && !strings && code->operands.sides[0].kind == NumberProgram::Variable &&
+                               code->operands.sides[1].kind == NumberProgram::Constant;
     if (*kept && strings) {
       const StringProgram& l = cache.strings[static_cast<size_t>(code->left)];
       const StringProgram& r = cache.strings[static_cast<size_t>(code->right)];
@@ -645,9 +697,16 @@ static bool ReadCondition(Engine& e, ConditionCode* code, bool* kept) {
       code->variableToLiteral = l.termCount == 1 && r.termCount == 1 && lt.kind == StringTermCode::Var &&
                                 rt.kind == StringTermCode::Literal;
       if (code->variableToLiteral) {
-        code->sides[0].a = lt.value;
-        code->sides[0].end = lt.end;
-        code->sides[1].a = rt.value;
+        VariableToLiteral& sides = code->operands.strings;
+        sides.variable = lt.value;
+        sides.variableEnd = lt.end;
+        sides.literal = rt.value;
+        const std::string& literal = cache.literals[static_cast<size_t>(rt.value)];
+        code->shortEquality = (want == kEqual || want == (kLess | kGreater)) && literal.size() <= 8;
+        if (code->shortEquality) {
+          sides.literalSize = static_cast<uint8_t>(literal.size());
+          detail::ShortLiteralKey(literal.data(), literal.size(), sides.key);
+        }
       }
     }
   }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,21 +19,28 @@
 namespace mrv {
 
 namespace detail {
-// A kept expression of two operands and the operator between them (the
-// program is looked up again after each operand: a term read afresh may keep
-// new readings).
+// A kept expression of two operands and the operator between them, from
+// their term codes (the program is looked up again after each operand: a
+// term read afresh may keep new readings).
 int32_t RunPairProgram(Engine& e, int32_t program);
-// A kept flat expression (not traced).
+// A kept flat expression or chain (not traced).
 int32_t RunFlatProgram(Engine& e, const NumberProgram& p);
+// A kept program from what its reading recorded: its term codes, or its
+// expression's operands and postfix order.
+int32_t RunRecordedProgram(Engine& e, int32_t program);
+// RunNumberProgram out of line, for the compiled forms (which keep the
+// statement loop small).
+int32_t RunProgramOutOfLine(Engine& e, int32_t program);
 }  // namespace detail
 
-// Runs a kept NumberProgram (the cursor ends after it).
+// Runs a kept NumberProgram by its kind (the cursor ends after it).
 inline int32_t RunNumberProgram(Engine& e, int32_t program) {
   const NumberProgram& p = e.cache.programs[static_cast<size_t>(program)];
-  if (p.fast != NumberProgram::None && !(p.viaAlias && e.trace)) return detail::RunFastProgram(e, p);
-  if (p.pair) return detail::RunPairProgram(e, program);
-  if (p.flatCount && !e.trace) return detail::RunFlatProgram(e, p);
-  return p.root >= 0 ? detail::ReadNumberTermSlow(e, program) : detail::ReadNumberExprSlow(e, program);
+  if (detail::RunsFast(e, p)) return detail::RunFastProgram(e, p);
+  if (p.IsPair()) return detail::RunPairProgram(e, program);
+  if ((p.kind == NumberProgram::Flat || p.kind == NumberProgram::Chain) && !e.trace)
+    return detail::RunFlatProgram(e, p);
+  return detail::RunRecordedProgram(e, program);
 }
 
 namespace detail {
@@ -66,31 +74,28 @@ template <bool mayDryRun>
 
 [[gnu::always_inline]] inline int32_t* ElementOf(Engine& e, ArrayCode& code);
 
-namespace detail {
-// An operand of a fast pair.
-[[gnu::always_inline]] inline int32_t ElementPairOperand(Engine& e, Operand kind, int32_t v, const int32_t* at) {
-  if (kind != Operand::Element) return *at;
-  return *ElementOf(e, e.cache.arrays[static_cast<size_t>(v)]);
-}
-}  // namespace detail
-
-// A Pair form (an operator between two operands, one at least an array
-// element): the operands in reading order, then the operator at the end.
+// An ElementPair form (an operator between two operands, one at least an
+// array element): the operands in reading order, then the operator.
 [[gnu::always_inline]] inline int32_t RunElementPairForm(Engine& e, const FastNumber& f) {
-  const int32_t l = detail::ElementPairOperand(e, f.left, f.a, f.leftAt);
-  const int32_t r = detail::ElementPairOperand(e, f.right, f.b, f.rightAt);
+  const FastSides& sides = f.fast.sides;
+  std::vector<ArrayCode>& arrays = e.cache.arrays;
+  const int32_t l = f.leftKind == Operand::Element ? *ElementOf(e, arrays[static_cast<size_t>(sides.left)])
+                                                   : *sides.leftAt;
+  const int32_t r = f.rightKind == Operand::Element ? *ElementOf(e, arrays[static_cast<size_t>(sides.right)])
+                                                    : *sides.rightAt;
   e.cursor = f.end;
   return detail::Apply<false>(e, f.op, l, r);
 }
 
-// A Binary, Pair or Element form (the kinds RunFastForm does not run itself).
+// A Binary, Element or ElementPair form (the kinds RunFastForm does not run
+// itself).
 [[gnu::always_inline]] inline int32_t RunPairOrElementForm(Engine& e, const FastNumber& f) {
-  if (f.fast == NumberProgram::Binary) [[likely]] {
+  if (f.kind == NumberProgram::Binary) [[likely]] {
     e.cursor = f.end;
-    return detail::Apply<false>(e, f.op, *f.leftAt, *f.rightAt);
+    return detail::Apply<false>(e, f.op, *f.fast.sides.leftAt, *f.fast.sides.rightAt);
   }
-  if (f.fast == NumberProgram::Element) {
-    const int32_t v = *ElementOf(e, e.cache.arrays[static_cast<size_t>(f.a)]);
+  if (f.kind == NumberProgram::Element) {
+    const int32_t v = *ElementOf(e, e.cache.arrays[static_cast<size_t>(f.fast.element)]);
     e.cursor = f.end;
     return v;
   }
@@ -102,15 +107,15 @@ namespace detail {
 [[gnu::always_inline]] inline int32_t RunFastForm(Engine& e, const FastNumber& f) {
   // (Tests in the order of how common the kinds are: cheaper than a jump
   // through a table for the two commonest.)
-  if (f.fast == NumberProgram::Constant) {
+  if (f.kind == NumberProgram::Constant) {
     e.cursor = f.end;
-    return f.a;
+    return f.fast.value;
   }
-  if (f.fast == NumberProgram::Variable) {
+  if (f.kind == NumberProgram::Variable) {
     e.cursor = f.end;
-    return e.vars.num[f.a];
+    return e.vars.num[f.fast.variable];
   }
-  if (f.fast == NumberProgram::None) return RunNumberProgram(e, f.program);
+  if (f.RunsProgram()) return detail::RunProgramOutOfLine(e, f.program);
   return RunPairOrElementForm(e, f);
 }
 
@@ -164,18 +169,49 @@ namespace detail {
   return (a.size() > b.size()) - (a.size() < b.size());
 }
 
+// The bytes of a string of at most 8 bytes that tell it from any other of
+// its size: its first and last four for 4 to 8 bytes (they overlap), its
+// first, middle and last for fewer.
+[[gnu::always_inline]] inline void ShortLiteralKey(const char* s, size_t n, uint32_t key[2]) {
+  if (n >= 4) {
+    std::memcpy(&key[0], s, 4);
+    std::memcpy(&key[1], s + n - 4, 4);
+  } else if (n) {
+    key[0] = static_cast<uint8_t>(s[0]) | static_cast<uint8_t>(s[n / 2]) << 8 |
+             static_cast<uint32_t>(static_cast<uint8_t>(s[n - 1])) << 16;
+    key[1] = 0;
+  } else {
+    key[0] = key[1] = 0;
+  }
+}
+
 // A kept comparison of strings (the cursor ends after it). Traced, it
 // reads its sides through their programs, which report the accesses.
 [[gnu::always_inline]] inline bool RunStringCondition(Engine& e, const ConditionCode& c) {
   StatementCache& cache = e.cache;
-  int order;
-  if (c.variableToLiteral && !e.trace) {
-    const std::string& l = e.vars.str[c.sides[0].a];
-    if (l.size() > static_cast<size_t>(limits::kStringMax)) [[unlikely]] {
-      e.cursor = c.sides[0].end;
+  const VariableToLiteral& sides = c.operands.strings;
+  if (c.shortEquality && !e.trace) {
+    const std::string& l = e.vars.str[sides.variable];
+    bool same = l.size() == sides.literalSize;
+    if (same) {
+      uint32_t key[2];
+      ShortLiteralKey(l.data(), l.size(), key);
+      same = ((key[0] ^ sides.key[0]) | (key[1] ^ sides.key[1])) == 0;
+    } else if (l.size() > static_cast<size_t>(limits::kStringMax)) [[unlikely]] {
+      e.cursor = sides.variableEnd;
       OverlongError(e, l, {});
     }
-    order = CompareStrings(l, cache.literals[static_cast<size_t>(c.sides[1].a)]);
+    e.cursor = c.end;
+    return same == (c.want == 2);
+  }
+  int order;
+  if (c.variableToLiteral && !e.trace) {
+    const std::string& l = e.vars.str[sides.variable];
+    if (l.size() > static_cast<size_t>(limits::kStringMax)) [[unlikely]] {
+      e.cursor = sides.variableEnd;
+      OverlongError(e, l, {});
+    }
+    order = CompareStrings(l, cache.literals[static_cast<size_t>(sides.literal)]);
   } else {
     const std::string& l = StringValue(e, c.left, &cache.scratch);
     order = CompareStrings(l, StringValue(e, c.right, &cache.scratch2));
@@ -192,10 +228,10 @@ namespace detail {
 // An index of a simple reference: a constant, a variable, or an operator
 // between two of them (whose division by zero is reported after it).
 [[gnu::always_inline]] inline uint32_t RunIndexForm(Engine& e, const FastNumber& f) {
-  if (f.fast == NumberProgram::Constant) return static_cast<uint32_t>(f.a);
-  if (f.fast == NumberProgram::Variable) return static_cast<uint32_t>(e.vars.num[f.a]);
+  if (f.kind == NumberProgram::Constant) return static_cast<uint32_t>(f.fast.value);
+  if (f.kind == NumberProgram::Variable) return static_cast<uint32_t>(e.vars.num[f.fast.variable]);
   e.cursor = f.end;
-  return static_cast<uint32_t>(Apply<false>(e, f.op, *f.leftAt, *f.rightAt));
+  return static_cast<uint32_t>(Apply<false>(e, f.op, *f.fast.sides.leftAt, *f.fast.sides.rightAt));
 }
 }  // namespace detail
 
@@ -243,11 +279,11 @@ template <bool wanted>
     const ConditionCode& cc = conditions[static_cast<size_t>(k)];
     bool holds;
     if (cc.variableToConstant) {
-      const int32_t l = e.vars.num[cc.sides[0].a], r = cc.sides[1].a;
+      const int32_t l = e.vars.num[cc.operands.sides[0].fast.variable], r = cc.operands.sides[1].fast.value;
       holds = (cc.want & (l < r ? 1 : l == r ? 2 : 4)) != 0;
     } else if (!cc.strings) [[likely]] {  // (compiled forms never run while accesses are traced)
-      const int32_t l = RunFastForm(e, cc.sides[0]);
-      const int32_t r = RunFastForm(e, cc.sides[1]);
+      const int32_t l = RunFastForm(e, cc.operands.sides[0]);
+      const int32_t r = RunFastForm(e, cc.operands.sides[1]);
       holds = (cc.want & (l < r ? 1 : l == r ? 2 : 4)) != 0;
     } else {
       holds = detail::RunStringCondition(e, cc);

@@ -49,6 +49,7 @@ inline constexpr int kButtons = 512;            // buttons of one button wait; t
 inline constexpr int kStringImageColours = 11;  // cells (colours) of one text sprite
 inline constexpr int kGlyphCacheEntries = 4096; // smoothed glyphs kept (face, size, character)
 inline constexpr int kGlyphCellMax = 1024;      // side of a glyph cell; its 3x scratch stays under 10 MB
+inline constexpr int kStringImageBytes = 8 << 20; // pixels of string images kept for reuse (a loaded slot's sprites)
 
 // --- graphics ------------------------------------------------------------------
 inline constexpr int kSprites = 1000;           // sprite slots
@@ -57,8 +58,10 @@ inline constexpr int kBars = 100;               // `bar` slots
 inline constexpr int kNumbers = 100;            // `prnum` slots
 inline constexpr int kLayers = 32;              // layer plug-ins ("*0" .. "*31" sprite names)
 inline constexpr int kMovieSide = 4096;         // largest side a movie is scaled to: more shows nothing more
-inline constexpr int kMovieFramesAhead = 16;    // movie pictures decoded ahead (at 640 x 480: 15 MB)
+inline constexpr int kMovieFramesAhead = 16;    // movie pictures decoded ahead (640 x 480 4:2:0: 7 MB)
+inline constexpr size_t kMovieBytesAhead = 64 << 20; // and at most this many bytes of them (a movie's own size is not bounded)
 inline constexpr int kMovieSoundAheadMs = 1000; // movie sound decoded ahead of the mixer
+inline constexpr int kMoviePauseMs = 20;        // longest sleep of a movie in a window between looks
 inline constexpr int kMovieBadPackets = 256;    // packets in a row that fail to decode end a movie
 
 // --- sound ---------------------------------------------------------------------
@@ -70,6 +73,8 @@ inline constexpr int kMaxSampleRate = 384000;   // highest: a resampler for more
 inline constexpr int kMaxSoundChannels = 8;     // channels of a sound file (7.1); more is damage
 inline constexpr int kStreamLoopsPerFill = 64;  // starts of a looping stream in one fill: a file of one frame takes no more time
 inline constexpr int kRetiredSounds = 8;        // replaced sounds and streams kept until the mixer lets go (~430 KB a stream)
+inline constexpr int kMidiVoices = 128;        // voices of the own MIDI synthesizer; the oldest gives way to a new note
+inline constexpr int kMidiEvents = 1 << 22;     // events of one MIDI song (64 MB of them): more is damage, not music
 
 // --- resources -----------------------------------------------------------------
 // Bytes of any file read whole (a script, a picture, a sound, a save, a

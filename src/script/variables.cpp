@@ -144,11 +144,8 @@ ArrayRef ReadArrayRef(Engine& e, ArrayRefMode mode, ArrayCode* code) {
     code->indexBegin = static_cast<int32_t>(cache.indices.size());
     code->count = ref.count;
     code->end = e.cursor;
-    auto fast = [&](int d) {
-      const NumberProgram::Fast f = code->fastIndex[d].fast;
-      return f == NumberProgram::Constant || f == NumberProgram::Variable || f == NumberProgram::Binary;
-    };
-    code->simple = (ref.count == 1 || ref.count == 2) && code->fastNumber.fast == NumberProgram::Constant &&
+    auto fast = [&](int d) { return code->fastIndex[d].kind <= NumberProgram::Binary; };
+    code->simple = (ref.count == 1 || ref.count == 2) && code->fastNumber.kind == NumberProgram::Constant &&
                    fast(0) && (ref.count == 1 || fast(1));
     cache.indices.insert(cache.indices.end(), indexPrograms.begin(), indexPrograms.end());
   } else if (code) {
@@ -159,7 +156,7 @@ ArrayRef ReadArrayRef(Engine& e, ArrayRefMode mode, ArrayCode* code) {
 
 bool detail::BindSimpleArray(Engine& e, ArrayCode& code) {
   VariableStore& v = e.vars;
-  ArrayEntry* a = v.FindArray(code.fastNumber.a);
+  ArrayEntry* a = v.FindArray(code.fastNumber.fast.value);
   if (!a || a->dimensionCount != code.count) return false;
   code.elements = a->elements.data();
   code.maxIndex[0] = static_cast<uint32_t>(a->maxIndex[0]);

@@ -287,15 +287,217 @@ static const CommandRow kSoundCommands[] = {
     {"getcdvol", CmdGetcdvol, PhaseGroup::Both, "getcdvol %n", "reads the CD volume"},
     {"setcdvol", CmdSetcdvol, PhaseGroup::Both, "setcdvol value", "sets the CD volume"},
     {"setcdrestorevol", CmdSetcdrestorevol, PhaseGroup::Both, "setcdrestorevol value",
-     "sets the CD volume put back at the end"},
+     "remembers a CD volume for restorecdvol"},
     {"resetcdrestorevol", CmdResetcdrestorevol, PhaseGroup::Both, "resetcdrestorevol",
-     "puts back the CD volume found at start"},
+     "forgets the CD volume setcdrestorevol remembered"},
     {"restorecdvol", CmdRestorecdvol, PhaseGroup::Both, "restorecdvol",
-     "puts the CD volume back now"},
+     "puts back the CD volume setcdrestorevol remembered"},
 };
 
 // The reference entries of the sound commands (see CommandDoc).
 static const CommandDoc kSoundDocs[] = {
+    {"dwaveloop",
+     "channel: the channel, 0 to 51\n"
+     "file: the sound: a WAV or OGG file (another kind through a decoder plug-in)",
+     "Plays the sound on the channel over and over until `dwavestop`, another sound on that "
+     "channel or a reset: rain, a clock ticking. A saved game does not hold it.",
+     "`チャンネル番号は０～５１です。`: channel is out of range\n"
+     "`ロードエラー` `ファイル…を開けません。`: the file is not found (unless `noloaderror` or "
+     "`nodv`)",
+     "nothing", "dwaveloop 3, \"se.wav\"\nwait 2000\ndwavestop 3"},
+    {"dwaveload",
+     "channel: the channel, 0 to 51\n"
+     "file: the sound: a WAV or OGG file",
+     "Reads the sound onto the channel without playing it (stopping what the channel played), "
+     "so that `dwaveplay` starts it later without a pause for reading.",
+     "`チャンネル番号は０～５１です。`: channel is out of range\n"
+     "`ロードエラー` `ファイル…を開けません。`: the file is not found (unless `noloaderror` or "
+     "`nodv`)",
+     "nothing", "dwaveload 4, \"se.wav\"\nwait 500\ndwaveplay 4"},
+    {"dwaveplay",
+     "channel: the channel, 0 to 51",
+     "Plays the sound `dwaveload` (or an earlier `dwave`) left on the channel once, from its "
+     "start. A channel with no sound does nothing.",
+     "`チャンネル番号は０～５１です。`: channel is out of range", "nothing",
+     "dwaveload 4, \"se.wav\"\ndwaveplay 4"},
+    {"dwaveplayloop",
+     "channel: the channel, 0 to 51",
+     "As `dwaveplay`, but the sound plays over and over until the channel is stopped.",
+     "`チャンネル番号は０～５１です。`: channel is out of range", "nothing",
+     "dwaveload 5, \"se.wav\"\ndwaveplayloop 5"},
+    {"waveloop",
+     "file: the sound, a WAV file (another kind through a decoder plug-in)",
+     "As `wave`, but the sound plays over and over until `wavestop` or another `wave`. A saved "
+     "game made while it plays starts it again when loaded.",
+     "`ロードエラー` `ファイル…を開けません。`: the file is not found (unless `noloaderror`)",
+     "nothing", "waveloop \"se.wav\"\nwait 1000\nwavestop"},
+    {"wavestop", "",
+     "Stops the sound of `wave` or `waveloop` at once. The channels of `dwave` play on.",
+     "none", "nothing", "wave \"se.wav\"\nwavestop"},
+    {"voicevol",
+     "volume: 0 (silent) to 100 (full, the default)",
+     "Sets the volume of channel 0, the voice's, at once and for the voices to come. The "
+     "window's volume dialog shows it, and the settings file envdata keeps it between runs.",
+     "`ボリュームは０～１００です。`: volume is out of range", "nothing", "voicevol 80"},
+    {"defvoicevol",
+     "volume: 0 (silent) to 100 (full, the default)",
+     "As `voicevol`, in the define block: the voice volume of the first run: after that the volume saved in the settings file envdata, which the player's "
+     "choices change, counts.",
+     "`ボリュームは０～１００です。`: volume is out of range", "nothing", "defvoicevol 90"},
+    {"sevol",
+     "volume: 0 (silent) to 100 (full, the default)",
+     "Sets the volume of the sound effects, channels 1 to 49, at once and for the sounds to "
+     "come.",
+     "`ボリュームは０～１００です。`: volume is out of range", "nothing", "sevol 70"},
+    {"defsevol",
+     "volume: 0 (silent) to 100 (full, the default)",
+     "As `sevol`, in the define block: the sound effect volume of the first run: after that the volume saved in the settings file envdata, which the player's "
+     "choices change, counts. It also "
+     "sets channels 50 and 51 (those of `loopbgm`) to it.",
+     "`ボリュームは０～１００です。`: volume is out of range", "nothing", "defsevol 70"},
+    {"chvol",
+     "channel: the channel, 0 to 51\n"
+     "volume: 0 (silent) to 100 (full) for the sound playing there; -1 stops the channel",
+     "Sets the volume of the sound on one channel at once, to fade or balance it. It holds for "
+     "that sound only: the next sound played on channels 0 to 49 takes the voice or sound "
+     "effect volume again.",
+     "`チャンネル番号は０～５１です。`: channel is out of range", "nothing",
+     "dwaveloop 3, \"se.wav\"\nchvol 3, 40"},
+    {"getvoicevol",
+     "%n: set to the answer",
+     "Reads the voice volume, to show it on an options screen.",
+     "`getvoicevolの第一引数は数字変数です。`: the argument is not a numeric variable",
+     "0 to 100 in %n", "getvoicevol %0"},
+    {"getsevol",
+     "%n: set to the answer",
+     "Reads the sound effect volume, to show it on an options screen.",
+     "`getsevolの第一引数は数字変数です。`: the argument is not a numeric variable",
+     "0 to 100 in %n", "getsevol %0\nadd %0, 10\nif %0 > 100 mov %0, 100\nsevol %0"},
+    {"dsound", "",
+     "Opens the sound device now rather than at the first sound, and tries again when it "
+     "could not be opened before. When there is no device the game plays without sound (a "
+     "line on the standard error says so once).",
+     "none", "nothing", "dsound"},
+    {"mode_wave_demo", "",
+     "Lets sounds start while the player skips: without it, no `dwave`, `wave` or voice starts "
+     "in skip mode.",
+     "none", "nothing", "mode_wave_demo"},
+    {"nodv", "",
+     "Makes a missing sound file on a channel (`dwave`, `dwaveloop`, `dwaveload` and the "
+     "voices of the text) play nothing, without an error: for a game shipped without its "
+     "voices.",
+     "none", "nothing", "nodv"},
+    {"voltest", "",
+     "Does nothing: it is accepted so that scripts that use it run.",
+     "none", "nothing", "voltest"},
+    {"soundpressplgin",
+     "plugin: `library|extension`: a library in the game folder and the file extension it "
+     "reads (case does not matter)",
+     "Adds a decoder plug-in for sound files of another kind: a sound or MIDI file of that "
+     "extension is handed to the library's function `expand`, which writes a WAV (or MIDI) "
+     "file for the engine to play. At most 50 are kept.",
+     "`Sound press plug-in設定が多すぎます。`: more than 50 are given", "nothing",
+     "soundpressplgin \"nbzplgin.dll|nbz\""},
+    {"loopbgm",
+     "intro: the music played once first, a WAV or OGG file\n"
+     "loop: the music played over and over after it, with no gap",
+     "Plays music in two parts, an introduction and a loop, on channels 50 and 51 (the music "
+     "volume applies), in place of the intro-loop music before. The intro-loop music plays "
+     "beside `bgm`'s; a saved game starts it again when loaded.",
+     "`ロードエラー` `ファイル…を開けません。`: a file is not found (unless `noloaderror`)",
+     "nothing", "loopbgm \"se.wav\", \"se.wav\""},
+    {"loopbgmstop", "",
+     "Stops the intro-loop music (fading it out over `bgmfadeout`'s time when one is set; the "
+     "script waits for the fade).",
+     "none", "nothing", "loopbgm \"se.wav\", \"se.wav\"\nloopbgmstop"},
+    {"bgmfadein",
+     "ms: the fade's length in milliseconds; 0 (the default) for none",
+     "From now on, music that `bgm` and its kin start rises from silence to its volume over "
+     "ms; the script waits for the fade.",
+     "none", "nothing", "bgmfadein 2000\nbgm \"bgm.ogg\"\nbgmfadein 0"},
+    {"mp3fadein",
+     "ms: the fade's length in milliseconds; 0 (the default) for none",
+     "The same as `bgmfadein`.",
+     "none", "nothing", "mp3fadein 1000"},
+    {"defbgmvol",
+     "volume: 0 (silent) to 100 (full, the default)",
+     "As `bgmvol`, in the define block: the music volume of the first run: after that the volume saved in the settings file envdata, which the player's "
+     "choices change, counts.",
+     "`ボリュームは０～１００です。`: volume is out of range", "nothing", "defbgmvol 70"},
+    {"defmp3vol",
+     "volume: 0 (silent) to 100 (full, the default)",
+     "The same as `defbgmvol`.",
+     "`ボリュームは０～１００です。`: volume is out of range", "nothing", "defmp3vol 70"},
+    {"getbgmvol",
+     "%n: set to the answer",
+     "Reads the music volume as it stands now (lowered while `bgmdownmode` ducks it).",
+     "`getbgmvolの第一引数は数字変数です。`: the argument is not a numeric variable",
+     "0 to 100 in %n", "getbgmvol %0"},
+    {"getmp3vol",
+     "%n: set to the answer",
+     "The same as `getbgmvol`.",
+     "`getbgmvolの第一引数は数字変数です。`: the argument is not a numeric variable",
+     "0 to 100 in %n", "getmp3vol %0"},
+    {"bgmdownmode",
+     "flag: 1 turns ducking on, 0 off (default off)",
+     "While on, the music goes down to half its volume while a voice plays on channel 0, and "
+     "comes back up smoothly when it ends (not during a movie or a fade). Saved games and the "
+     "settings file envdata keep it.",
+     "none", "nothing", "bgmdownmode 1"},
+    {"delbgmvol", "",
+     "Leaves the music slider out of the window menu's volume dialog, for a game whose music "
+     "volume the script sets itself.",
+     "none", "nothing", "delbgmvol"},
+    {"play",
+     "file: a MIDI file (`.mid`; another kind through a decoder plug-in), or `\"*n\"` for CD "
+     "track n (`\"*0\"` stops the CD)",
+     "Plays MIDI music over and over, with the system's General MIDI sound font "
+     "(/usr/share/sounds/sf2/TimGM6mb.sf2), in place of the MIDI music before. A CD track is "
+     "read from the file `cd/trackNN.ogg` (or `.mp3`, `.flac`, `.wav`) of the game folder, NN "
+     "the track in two digits; a folder with no such files, or with only one, plays nothing. "
+     "Without the sound font the game plays on without MIDI music (a line on the standard "
+     "error says so).",
+     "`ロードエラー` `ファイル…を開けません。`: the MIDI file is not found (unless "
+     "`noloaderror`)\n"
+     "`CD-DA再生エラー` (with the file and the reason): a track file cannot be read",
+     "nothing", "play \"*2\""},
+    {"playonce",
+     "file: a MIDI file, or `\"*n\"` for CD track n",
+     "As `play`, but the music plays once.",
+     "as `play`'s", "nothing", "playonce \"*3\""},
+    {"playstop", "",
+     "Stops the MIDI music and the CD track (the CD fading out over `cdfadeout`'s time).",
+     "none", "nothing", "play \"*2\"\nplaystop"},
+    {"stop", "",
+     "Stops every kind of music, `bgm`'s, MIDI and CD, and the sound of `wave`. The channels "
+     "of `dwave` and the intro-loop music play on.",
+     "none", "nothing", "bgm \"bgm.ogg\"\nstop"},
+    {"cdfadeout",
+     "ms: the fade's length in milliseconds; 0 (the default) for none",
+     "From now on a CD track that stops fades out over ms first, in 99 steps; the script "
+     "waits for the fade and a second more.",
+     "none", "nothing", "cdfadeout 1500"},
+    {"getcdvol",
+     "%n: set to the answer",
+     "Reads the CD volume.",
+     "`getcdvolの第一引数は数字変数です。`: the argument is not a numeric variable",
+     "0 to 65535 in %n (65535 at start)", "getcdvol %0"},
+    {"setcdvol",
+     "value: the CD volume, 0 (silent) to 65535 (full, the default); outside that range it is "
+     "held at its ends",
+     "Sets the volume of the CD tracks at once.",
+     "none", "nothing", "setcdvol 32768"},
+    {"setcdrestorevol",
+     "value: a CD volume, 0 to 65535",
+     "Remembers a CD volume for `restorecdvol` to put back later.",
+     "none", "nothing", "setcdrestorevol 65535\nsetcdvol 20000\nrestorecdvol"},
+    {"resetcdrestorevol", "",
+     "Forgets the volume `setcdrestorevol` remembered: `restorecdvol` then changes nothing.",
+     "none", "nothing", "resetcdrestorevol"},
+    {"restorecdvol", "",
+     "Sets the CD volume to the one `setcdrestorevol` remembered, at once; with none "
+     "remembered it does nothing.",
+     "none", "nothing", "setcdrestorevol 40000\nrestorecdvol"},
     {"dwave",
      "channel: the channel, 0 to 51 (channel 0 is the voice's; the others are free for sound "
      "effects)\n"

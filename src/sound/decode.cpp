@@ -6,7 +6,9 @@
 #include <string>
 
 #include "script/limits.h"
+#include "platform/files.h"
 #include "platform/lazylibs.h"
+#include "platform/platform.h"
 #include "platform/medialibs.h"
 #include "platform/platform.h"
 
@@ -594,6 +596,21 @@ MidiSynth::~MidiSynth() {
 }
 
 bool MidiSynth::Open(const std::string& soundFont, double gain, std::string* error) {
+  if (!kHostFluidSynth) {
+    if (own_.Loaded()) return true;
+    Bytes file;
+    std::string why;
+    if (!ReadWholeFile(soundFont, &file, limits::kFileBytes)) {
+      *error = "cannot read the soundfont " + soundFont;
+      return false;
+    }
+    if (!own_.LoadSoundFont(file, &why)) {
+      *error = "cannot load the soundfont " + soundFont + ": " + why;
+      return false;
+    }
+    own_.SetGain(gain);
+    return true;
+  }
   if (synth_) return true;
   const FluidCalls* calls = Fluid();
   if (!calls) {
@@ -668,6 +685,7 @@ bool StandardMidi(const Bytes& file, Bytes* song) {
 
 bool MidiSynth::Start(const Bytes& midi, bool loop) {
   Stop();
+  if (!kHostFluidSynth) return own_.Loaded() && StandardMidi(midi, &song_) && own_.Start(song_, loop);
   if (!synth_ || !StandardMidi(midi, &song_)) return false;
   loop_ = loop;
   return Begin();
@@ -692,6 +710,7 @@ bool MidiSynth::Begin() {
 }
 
 void MidiSynth::Stop() {
+  own_.Stop();
   if (!player_) return;
   const FluidCalls& fl = *Fluid();
   fl.fluid_player_stop(player_);
@@ -701,6 +720,7 @@ void MidiSynth::Stop() {
 }
 
 int MidiSynth::Read(int16_t* out, int frames) {
+  if (!kHostFluidSynth) return own_.Read(out, frames);
   if (!player_) return 0;
   const FluidCalls& fl = *Fluid();
   if (fl.fluid_player_get_status(player_) == FLUID_PLAYER_DONE) {

@@ -1,6 +1,7 @@
 // Sound decoding into the mixer's format (44100 Hz, 16-bit stereo):
 // WAV files read the engine's way, OGG through the "oggdec" calls
-// (libvorbisfile), any other format through FFmpeg, MIDI through FluidSynth.
+// (libvorbisfile), any other format through FFmpeg, MIDI through FluidSynth
+// or the engine's own synthesizer.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "sound/mixer.h"
+#include "sound/softsynth.h"
 
 struct OggVorbis_File;
 struct AVFormatContext;
@@ -137,14 +139,15 @@ class AudioReader {
 // checks: a length that points back makes it loop for ever.
 bool StandardMidi(const Bytes& file, Bytes* song);
 
-// One FluidSynth synthesizer with a General MIDI soundfont, playing one song.
+// One synthesizer with a General MIDI soundfont, playing one song:
+// FluidSynth, or where the host has none (kHostFluidSynth) the engine's own.
 class MidiSynth {
  public:
   MidiSynth() = default;
   MidiSynth(const MidiSynth&) = delete;
   MidiSynth& operator=(const MidiSynth&) = delete;
   ~MidiSynth();
-  // Loads the soundfont (once). `gain` is FluidSynth's master gain.
+  // Loads the soundfont (once). `gain` is the synthesizer's master gain.
   bool Open(const std::string& soundFont, double gain, std::string* error);
   // Starts a song (a standard MIDI file, or one wrapped in RIFF RMID).
   // False when the bytes are not a MIDI file.
@@ -162,6 +165,7 @@ class MidiSynth {
   bool loop_ = false;
   int64_t songFrames_ = 0;      // frames rendered since the song (re)started
   int tailFrames_ = 0;          // frames rendered after the song ended
+  SoftSynth own_;               // the synthesizer where there is no FluidSynth
 };
 
 }  // namespace mrv::snd

@@ -379,9 +379,9 @@ static const CommandRow kBacklogCommands[] = {
     {"maxkaisoupage", CmdMaxkaisoupage, PhaseGroup::Define, "maxkaisoupage n",
      "keeps the last n pages in the backlog"},
     {"lookbackon", CmdLookbackon, PhaseGroup::Game, "lookbackon",
-     "lets the player open the backlog"},
+     "records the text in the backlog again"},
     {"lookbackoff", CmdLookbackoff, PhaseGroup::Game, "lookbackoff",
-     "keeps the player from opening the backlog"},
+     "stops recording the text in the backlog"},
     {"lookbackflush", CmdLookbackflush, PhaseGroup::Game, "lookbackflush", "empties the backlog"},
     {"rlookback", CmdRlookback, PhaseGroup::Define, "rlookback",
      "opens the backlog on a right click"},
@@ -404,8 +404,87 @@ static const CommandRow kBacklogCommands[] = {
      "sets %v to 1 when backlog page n exists"},
 };
 
+// The reference entries of the backlog commands (see CommandDoc).
+static const CommandDoc kBacklogDocs[] = {
+    {"maxkaisoupage", "n: how many pages the backlog keeps (16 at the start)",
+     "Sets the backlog's size: when a page is added beyond n, the oldest is dropped.", "none",
+     "nothing", "maxkaisoupage 50"},
+    {"lookbackon", "",
+     "Records the text in the backlog again after `lookbackoff` (recording is on at the start).",
+     "none", "nothing", "lookbackoff\n秘密の話。\\\nlookbackon"},
+    {"lookbackoff", "",
+     "Stops recording: the text printed from now on is not kept, and pages that end add "
+     "nothing to the backlog. The player can still read the pages kept before.",
+     "none", "nothing", "lookbackoff"},
+    {"lookbackflush", "",
+     "Empties the backlog at once: its pages, the page being written and the speaker names.",
+     "none", "nothing", "lookbackflush"},
+    {"rlookback", "",
+     "Makes a right click open the backlog instead of the system menu.", "none", "nothing",
+     "rlookback"},
+    {"lookbackbutton",
+     "upOn: the picture of the button for older pages under the pointer (`uoncur.bmp` at the "
+     "start)\n"
+     "upOff: that button otherwise (`uoffcur.bmp`)\n"
+     "downOn: the button for newer pages under the pointer (`doncur.bmp`)\n"
+     "downOff: that button otherwise (`doffcur.bmp`)",
+     "Sets the pictures of the backlog's two scroll buttons, drawn in the top right and the "
+     "bottom right corners of the text window's frame while an older or a newer page is "
+     "there. A picture that cannot be loaded is drawn as a small placeholder.",
+     "none", "nothing",
+     "lookbackbutton \"button.png\", \"button.png\", \"button.png\", \"button.png\""},
+    {"lookbackcolor", "#colour: the colour of the text in the backlog (`#ffff40` at the start)",
+     "Sets the colour the backlog shows its pages in, so that they stand apart from the page "
+     "being read.",
+     "`lookbackcolorのパラメータは#rrggbbの色指定です。`: the argument is not a colour",
+     "nothing", "lookbackcolor #c0c0ff"},
+    {"lookbackvoice", "file: a sound; `\"\"` for none (the start)",
+     "Sets the sound the backlog plays, on the system channel, each time it turns a page.",
+     "none", "nothing", "lookbackvoice \"se.wav\""},
+    {"lookbacksp",
+     "up: the sprite that is the button for older pages; -1 for none\n"
+     "down: the sprite for newer pages; -1 for none",
+     "Makes two sprites of the scene the backlog's scroll buttons, in place of the "
+     "`lookbackbutton` pictures: the sprite shows cell 1 under the pointer and cell 0 "
+     "otherwise. Load them with `lsp` first.",
+     "none", "nothing", "lookbacksp 10, 11"},
+    {"gettext", "$v: set to the text of the page being written",
+     "Reads what has been printed since the page began, as the backlog keeps it: the "
+     "characters, a line feed for each line the script broke, ruby as `(base/reading)`.",
+     "`gettextの引数は文字変数です。`: the argument is not a string variable",
+     "the text in $v", "gettext $0"},
+    {"getlog",
+     "$v: set to the page's text\n"
+     "n: how many pages back: 0 the page being written, 1 the last page kept, 2 the one before",
+     "Reads a page of the backlog as kept, ruby marks and all; a page that is not there gives "
+     "the empty string.",
+     "`getlogの引数は文字変数です。`: the first argument is not a string variable",
+     "the text in $v", "getlog $0, 1"},
+    {"getlogtext",
+     "$v: set to the page's text\n"
+     "n: how many pages back, as for `getlog`",
+     "Reads a page of the backlog as a player reads it: ruby marks and readings are left out, "
+     "the base kept.",
+     "`getlogtextの引数は文字変数です。`: the first argument is not a string variable",
+     "the text in $v", "getlogtext $0, 1"},
+    {"gettaglog",
+     "$v: set to the name\n"
+     "n: how many text lines back: 0 the last",
+     "While `pretextgosub` is on, every text line keeps its speaker: the `[name]` it begins "
+     "with, or the empty string for a line without one. This reads the one n lines back; a "
+     "line that is not kept gives the empty string.",
+     "`gettaglogの引数は文字変数です。`: the first argument is not a string variable",
+     "the name in $v", "gettaglog $0, 0"},
+    {"checkpage",
+     "%v: set to 1 when the page is there, else 0\n"
+     "n: how many pages back, as for `getlog` (0 is always there)",
+     "Tells whether the backlog holds a page n back, before reading it.",
+     "`checkpageの第一引数は数字変数です。`: the first argument is not a numeric variable",
+     "1 or 0 in %v", "checkpage %0, 3\nif %0 == 1 getlog $0, 3"},
+};
+
 void RegisterBacklogCommands(CommandTable& table) {
-  table.Register("The backlog", kBacklogCommands);
+  table.Register("The backlog", kBacklogCommands, kBacklogDocs);
 }
 
 }  // namespace mrv::text

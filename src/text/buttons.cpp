@@ -542,11 +542,11 @@ static const CommandRow kButtonCommands[] = {
      "makes button n from a part of the btndef picture"},
     {"spbtn", CmdSpbtn, PhaseGroup::Game, "spbtn sprite, n", "makes a sprite button n"},
     {"spbtn2", CmdSpbtn2, PhaseGroup::Game, "spbtn2 sprite, n",
-     "makes a sprite button n that lights its second cell"},
+     "makes a sprite button n in place of a button of that number"},
     {"cellcheckspbtn", CmdCellcheckspbtn, PhaseGroup::Game, "cellcheckspbtn sprite, n",
      "makes a sprite button when the sprite has several cells"},
     {"existspbtn", CmdExistspbtn, PhaseGroup::Game, "existspbtn sprite, n",
-     "makes a sprite button when the sprite is shown"},
+     "makes a sprite button when the sprite is loaded"},
     {"exbtn", CmdExbtn, PhaseGroup::Game, "exbtn sprite, n, actions:string",
      "makes a button that runs sprite actions while the pointer is on it"},
     {"cellcheckexbtn", CmdCellcheckexbtn, PhaseGroup::Game,
@@ -611,6 +611,253 @@ static const CommandRow kButtonCommands[] = {
 
 // The reference entries of the buttons (see CommandDoc).
 static const CommandDoc kButtonDocs[] = {
+    {"textbtnstart",
+     "n: the number the first text button of each page gets (default 1)",
+     "Text buttons are written in the text as `<text>` (or `<7text>` for a chosen number): they "
+     "are drawn in the link colour and `textbtnwait` returns their number. A text button with "
+     "no number of its own gets the next one in turn; the count starts at n again at each new "
+     "page.",
+     "none", "nothing", "textbtnstart 10\n<はい>　<いいえ>\ntextbtnwait %0"},
+    {"textexbtn",
+     "n: the number of the text buttons of the page to mark\n"
+     "text: the string to keep with them",
+     "Keeps a string with every text button of the page numbered n, until the page is cleared. "
+     "Nothing in the engine reads it back at present.",
+     "none", "nothing", "<はい>\ntextexbtn 1, \"P10,1\"\ntextbtnwait %0"},
+    {"gettextbtnstr",
+     "$v: set to the button's text\n"
+     "n: the number of a text button of the page",
+     "Reads the text written between `<` and `>` of the page's text button numbered n (the "
+     "first of them when several share the number), to tell the player's choice in words.",
+     "`gettextbtnstrの第１引数は文字変数です。`: the first argument is not a string variable",
+     "the text in $v, or an empty string when the page has no such button",
+     "<はい>\ntextbtnwait %0\ngettextbtnstr $0, %0"},
+    {"erasetextbtn", "",
+     "Draws the text button lit last in the normal link colour again, so no text button looks "
+     "chosen once the wait is over. The buttons stay on the page.",
+     "none", "nothing", "<はい>\ntextbtnwait %0\nerasetextbtn"},
+    {"spbtn2",
+     "sprite: the sprite, 0 to 999, loaded already\n"
+     "n: the button's number, 1 or more: what the button wait gives when it is clicked",
+     "As `spbtn`, but a button of the same number already defined is replaced (it takes the sprite's rectangle) instead of a second one being added. A sprite out of range or empty makes no button and leaves the old one.",
+     "`ボタン定義がオーバーフローしました。btndef命令は適切に使われていますか？`: 512 buttons "
+     "are defined already",
+     "nothing",
+     "lsp 20, \":l/2,0,3;button.png\", 100, 300\nbtndef clear\nspbtn 20, 1\nspbtn2 20, 1\nbtnwait %0"},
+    {"cellcheckspbtn",
+     "sprite: the sprite, 0 to 999, loaded already\n"
+     "n: the button's number, 1 or more: what the button wait gives when it is clicked",
+     "As `spbtn`, but only when the sprite has two cells or more (a lit look): a sprite of one cell makes no button, without a message.",
+     "`ボタン定義がオーバーフローしました。btndef命令は適切に使われていますか？`: 512 buttons "
+     "are defined already",
+     "nothing",
+     "lsp 20, \":l/2,0,3;button.png\", 100, 300\nbtndef clear\ncellcheckspbtn 20, 1\nbtnwait %0"},
+    {"existspbtn",
+     "sprite: the sprite, 0 to 999, loaded already\n"
+     "n: the button's number, 1 or more: what the button wait gives when it is clicked",
+     "The same as `spbtn`: a button only when the sprite is loaded, without a message otherwise. A sprite loaded but hidden is a button all the same.",
+     "`ボタン定義がオーバーフローしました。btndef命令は適切に使われていますか？`: 512 buttons "
+     "are defined already",
+     "nothing",
+     "lsp 20, \":a;button.png\", 100, 300\nbtndef clear\nexistspbtn 20, 1\nbtnwait %0"},
+    {"exbtn",
+     "sprite: the sprite whose rectangle the button takes, 0 to 999, loaded already\n"
+     "n: the button's number, 1 or more\n"
+     "actions: the sprite actions to carry out while the pointer is on the button",
+     "Makes an extended button: when the pointer comes onto it during a button wait its "
+     "actions are carried out at once (the screen is redrawn), and when the pointer leaves it "
+     "the actions of `exbtn_d` are. The sprite itself need not change. "
+     "The action string is a list of items carried out from left to right, blanks between them "
+     "allowed; its numbers are written as digits, not expressions. `C` hides: `C20` hides "
+     "sprite 20, `C20-29` sprites 20 to 29. `M` moves and shows: `M30,100,-20` puts sprite 30 "
+     "at x 100, y -20 and shows it. `P` shows with a cell: `P31` shows sprite 31 with its cell "
+     "0, `P31,1` with its cell 1. `S` plays a sound file once on a sound channel, 0 to 51: "
+     "`S1,(se.wav)` plays se.wav on channel 1, `S1,()` stops channel 1. All together: "
+     "`\"C20-29 M30,100,-20 P31,1 S1,(se.wav)\"`. "
+     "The string is checked when the button is made.",
+     "`拡張ボタン指定が間違っています：…` (with the string): an item is not written as above, or "
+     "a channel is past 51\n"
+     "`ボタン定義がオーバーフローしました。btndef命令は適切に使われていますか？`: 512 buttons "
+     "are defined already",
+     "nothing",
+     "lsp 20, \":a;button.png\", 100, 300\nlsp 21, \":a;aoi.png\", 0, 0\nvsp 21, 0\nprint 1\n"
+     "btndef clear\nexbtn_d \"C21\"\nexbtn 20, 1, \"P21 S1,(se.wav)\"\nbtnwait %0"},
+    {"cellcheckexbtn",
+     "sprite: the sprite whose rectangle the button takes\n"
+     "n: the button's number, 1 or more\n"
+     "actions: the sprite actions, as for `exbtn`",
+     "As `exbtn`, but only when the sprite has two cells or more; otherwise no button is made, "
+     "without a message (the string is still checked).",
+     "`拡張ボタン指定が間違っています：…`: the action string is wrong\n"
+     "`ボタン定義がオーバーフローしました。btndef命令は適切に使われていますか？`: 512 buttons "
+     "are defined already",
+     "nothing",
+     "lsp 20, \":l/2,0,3;button.png\", 100, 300\nbtndef clear\ncellcheckexbtn 20, 1, \"P20,1\"\n"
+     "btnwait %0"},
+    {"exbtn_d",
+     "actions: the sprite actions, as for `exbtn`, carried out when no extended button is under "
+     "the pointer",
+     "Sets the actions that undo the extended buttons' looks: they are carried out when each "
+     "button wait starts and whenever the pointer leaves an extended button. `btndef` forgets "
+     "them.",
+     "`拡張ボタン指定が間違っています：…`: the action string is wrong",
+     "nothing",
+     "btndef clear\nexbtn_d \"C30-39 M40,0,-100\""},
+    {"delbtn",
+     "n: the number of the buttons to put out of reach",
+     "Moves every button numbered n to x = 999, past the right edge of any screen (800 at the "
+     "most), so the pointer no longer finds it. Its entry stays in the table.",
+     "none", "nothing",
+     "btndef clear\nbtn 1, 0, 0, 100, 40, 0, 0\nbtn 2, 0, 50, 100, 40, 0, 0\ndelbtn 2\nbtnwait %0"},
+    {"btncancel",
+     "n: how many buttons to remove, from the last one defined back; more than there are removes "
+     "them all, 0 or less none",
+     "Removes the buttons defined last, for a screen that adds a few buttons to those of the "
+     "screen below it and then goes back.",
+     "none", "nothing",
+     "btndef clear\nbtn 1, 0, 0, 100, 40, 0, 0\nbtn 2, 0, 50, 100, 40, 0, 0\nbtncancel 1\n"
+     "btnwait %0"},
+    {"btnarea",
+     "n: a line across the screen, as a y: positive, the wait ends when the pointer goes above y "
+     "= n; negative, when it goes below y = -n; 0 takes the limit away (default)",
+     "Limits the button waits to a band of the screen: when the pointer moves out of it, the "
+     "wait ends with -4. Use it for a menu that slides in and closes when the pointer leaves. "
+     "`btndef` takes the limit away.",
+     "none", "nothing",
+     "btndef clear\nbtnarea -400\nbtn 1, 0, 420, 100, 40, 0, 0\nbtnwait %0\nif %0 == -4 goto *gone\n"
+     "*gone"},
+    {"btndown",
+     "n: non-zero: a button is chosen as soon as the left button is pressed; 0: when it is "
+     "released (default)",
+     "Changes when a click chooses in the button waits: with n non-zero, holding the left "
+     "button down counts as a click, for buttons that repeat while held. `btndef` sets it back "
+     "to 0.",
+     "none", "nothing", "btndef clear\nbtndown 1\nbtn 1, 0, 0, 100, 40, 0, 0\nbtnwait %0"},
+    {"maskbtn",
+     "n: buttons numbered n and below do not react; -1 (default) lets every one react",
+     "Puts the buttons numbered up to n to sleep in the button waits, the text buttons too: the "
+     "pointer does not light them and a click on them gives 0. For a dialog over a screen of "
+     "buttons. `btndef` sets it back to -1.",
+     "none", "nothing",
+     "btndef clear\nbtn 1, 0, 0, 100, 40, 0, 0\nbtn 10, 200, 200, 100, 40, 0, 0\nmaskbtn 9\n"
+     "btnwait %0"},
+    {"transbtn", "",
+     "Makes the clear pixels of sprite and extended buttons pass the pointer through: a button "
+     "reacts only where its sprite's current cell is not transparent (the key colour of a "
+     "colour-keyed picture, or an almost clear pixel of one with alpha). Picture buttons and "
+     "text buttons keep their whole rectangle. `btndef` turns it off again, so give it after "
+     "the `btndef` of each screen (in the define block it is undone when the game starts).",
+     "none", "nothing",
+     "lsp 20, \":c;button.png\", 100, 300\nbtndef clear\ntransbtn\nspbtn 20, 1\nbtnwait %0"},
+    {"btnnowindowerase", "",
+     "Keeps the text window on the screen during `btnwait` and `btnwait2`, which otherwise hide "
+     "it while they wait. It holds for the whole run, through `btndef`.",
+     "none", "nothing", "btnnowindowerase"},
+    {"getmouseover",
+     "min: the lowest button number that ends the wait when lit\n"
+     "max: the highest; `0, 0` turns it off (default)",
+     "Makes the next button waits end as soon as the pointer lights a button numbered min to "
+     "max, without a click: the wait gives that number. Use it to show a description of each "
+     "button, then wait again. `btndef` turns it off.",
+     "none", "the button's number, from the wait",
+     "btndef clear\ngetmouseover 10, 20\nbtn 15, 0, 0, 100, 40, 0, 0\nbtnwait2 %0"},
+    {"btntimer",
+     "n: milliseconds the next button waits last at most; -1 (or less) for no limit",
+     "The same as `btntime`.",
+     "none", "nothing", "btndef clear\nbtntimer 5000\nbtnwait %0"},
+    {"btntime2",
+     "n: milliseconds the next button waits last at least; -1 (or less) for no limit",
+     "As `btntime`, but when the time is up the wait also waits for the voice on sound channel "
+     "0 to end, then stops that channel and gives -2 (or -5 after `usewheel`). `btndef` takes "
+     "the limit away.",
+     "none", "nothing", "dwave 0, \"se.wav\"\nbtndef clear\nbtntime2 1000\nbtnwait %0"},
+    {"textbtnwait",
+     "%v: set to the answer\n"
+     "$v: as %v, the number written as text",
+     "Waits for a click on a button or on a text button of the page (written `<...>` in the "
+     "text), keeping the text window on the screen; the lit text button is drawn in the active "
+     "link colour. The buttons stay. Skip mode, or the skip key held, ends the wait with 0. "
+     "After a custom selection (`csel` buttons) a choice clears the page.",
+     "`textbtnwaitの第一引数は数字変数です。`: the argument is no variable",
+     "in %v: the number of the button or text button clicked, or the codes of `btnwait` (0, -1, "
+     "-2 ...)",
+     "<はい>　<いいえ>\ntextbtnwait %0\nif %0 == 2 goto *no\n*no"},
+    {"selectbtnwait",
+     "%v: set to the answer\n"
+     "$v: as %v, the number written as text",
+     "As `textbtnwait`, but the page is kept even after a custom selection's choice.",
+     "`textbtnwaitの第一引数は数字変数です。`: the argument is no variable",
+     "in %v: as `textbtnwait`'s", "<はい>\nselectbtnwait %0"},
+    {"tbtnwait",
+     "%v: set to 0\n"
+     "$v: set to `0`",
+     "Does not wait: forgets the page's text buttons (they stay drawn but no longer react) and "
+     "sets the variable to 0.",
+     "`tbtnwaitの第一引数は数字変数です。`: the argument is no variable",
+     "0 in %v", "<はい>\ntbtnwait %0"},
+    {"getbtntimer",
+     "%v: set to the answer\n"
+     "$v: as %v, the number written as text",
+     "Reads how long the last button wait lasted, from its start to the player's answer (the "
+     "`btntime` limit itself when the time ran out).",
+     "`getbtntimerの第一引数は数字変数です。`: the argument is no variable",
+     "milliseconds in %v (0 before the first button wait)",
+     "btndef clear\nbtnwait %0\ngetbtntimer %1"},
+    {"getenter", "",
+     "Makes the next button waits end with -19 when Enter is pressed (otherwise Enter is a "
+     "click). `btndef` turns it off.",
+     "none", "-19 from the button wait", "btndef clear\ngetenter\nbtnwait %0"},
+    {"gettab", "",
+     "Makes the next button waits end with -20 when Tab is pressed. `btndef` turns it off.",
+     "none", "-20 from the button wait", "btndef clear\ngettab\nbtnwait %0"},
+    {"getfunction", "",
+     "Makes the next button waits end when a function key is pressed: -21 for F1, -22 for F2 "
+     "and so on to -32 for F12. `btndef` turns it off.",
+     "none", "-21 to -32 from the button wait", "btndef clear\ngetfunction\nbtnwait %0"},
+    {"getcursor", "",
+     "Makes the next button waits end when an arrow key is pressed: -40 up, -41 right, -42 "
+     "down, -43 left, for menus worked from the keyboard. `btndef` turns it off.",
+     "none", "-40 to -43 from the button wait", "btndef clear\ngetcursor\nbtnwait %0"},
+    {"getzxc", "",
+     "Makes the next button waits end when Z, X or C is pressed: -51, -52, -53. `btndef` turns "
+     "it off.",
+     "none", "-51 to -53 from the button wait", "btndef clear\ngetzxc\nbtnwait %0"},
+    {"getinsert", "",
+     "Makes the next button waits end with -50 when Insert is pressed. `btndef` turns it off.",
+     "none", "-50 from the button wait", "btndef clear\ngetinsert\nbtnwait %0"},
+    {"getpage", "",
+     "Makes the next button waits end with -12 for Page Up and -13 for Page Down. `btndef` "
+     "turns it off.",
+     "none", "-12 or -13 from the button wait", "btndef clear\ngetpage\nbtnwait %0"},
+    {"getpageup", "",
+     "Makes the next button waits end with -12 for Page Up (Page Down stays as it is). `btndef` "
+     "turns it off.",
+     "none", "-12 from the button wait", "btndef clear\ngetpageup\nbtnwait %0"},
+    {"getskipoff", "",
+     "Makes the next button waits end when the player turns skip mode (-60) or auto mode (-61) "
+     "on or off from the menu during the wait, so a script's own skip and auto buttons can "
+     "follow. `btndef` turns it off.",
+     "none", "-60 or -61 from the button wait", "btndef clear\ngetskipoff\nbtnwait %0"},
+    {"usewheel", "",
+     "Makes the button waits end when the mouse wheel turns: -2 up, -3 down; the `btntime` "
+     "limit then gives -5 instead of -2. It holds for the whole run.",
+     "none", "-2 or -3 from the button wait", "usewheel"},
+    {"useescspc", "",
+     "Makes the button waits end with -10 when Escape is pressed. (Space gives -11 in any case, "
+     "unless `spclclk`.) It holds for the whole run.",
+     "none", "-10 from the button wait", "useescspc"},
+    {"spclclk", "",
+     "Makes Space a click in the button waits (it chooses the button under the pointer) instead "
+     "of ending them with -11. It holds for the rest of the run.",
+     "none", "nothing", "spclclk"},
+    {"escoutcursor",
+     "x: where the pointer goes, in the window's picture\n"
+     "y: the same, down from the top",
+     "With `useescspc`: Escape pressed while a button is lit moves the pointer to x, y (off "
+     "the buttons, say) instead of ending the wait; with no button lit, Escape still gives -10. "
+     "It holds for the rest of the run.",
+     "none", "nothing",
+     "escoutcursor 620, 460\nbtndef clear\nbtn 1, 0, 0, 100, 40, 0, 0\nbtnwait %0"},
     {"btndef",
      "tag: the picture `btn` cuts its buttons' lit look from; the word `clear` in its place "
      "(or an empty string) for none",
@@ -647,7 +894,7 @@ static const CommandDoc kButtonDocs[] = {
      "`btnwaitの第一引数は数字変数です。`: the argument is no variable", "in %v: the button's "
      "number; 0 for a click on no button; -1 for a right click (no system menu opens); -2 when "
      "`btntime` ran out (-5 after `usewheel`); with `usewheel`, -2 for the wheel up and -3 "
-     "down; -4 when the pointer moved onto another button (`getmouseover`); with "
+     "down; -4 when the pointer left the area `btnarea` allows; with "
      "`useescspc`, -10 for Escape and -11 for Space; with `getpage`, -12 Page Up and -13 Page "
      "Down; with `getenter` -19 Enter; with `gettab` -20 Tab; with `getfunction` -21 to -32 "
      "for F1 to F12; with `getcursor` -40 to -43 for up, right, down, left; with `getinsert` "

@@ -154,8 +154,77 @@ static const CommandRow kDialogCommands[] = {
      "asks for a number"},
 };
 
+// The reference entries of the dialog commands (see CommandDoc).
+static const CommandDoc kDialogDocs[] = {
+    {"mesbox",
+     "message: the text of the box\n"
+     "title: its title",
+     "Shows a message box with an OK button, drawn inside the game's window, and waits until "
+     "the player closes it. Headless, an `answer` event closes it.",
+     "none", "nothing", "mesbox \"The game has been saved.\", \"Notice\""},
+    {"yesnobox",
+     "%v: set to 1 when the player answers yes, 0 for no\n"
+     "message: the question\n"
+     "title: the box's title",
+     "Asks a question with the buttons yes and no and waits for the answer. Headless, "
+     "`answer no` says no and any other answer yes.",
+     "`yesnoboxの引数は数字変数です。`: the first argument is not a numeric variable",
+     "1 or 0 in %v", "yesnobox %0, \"Start from the beginning?\", \"Question\""},
+    {"okcancelbox",
+     "%v: set to 1 when the player answers OK, 0 for cancel\n"
+     "message: the question\n"
+     "title: the box's title",
+     "Asks a question with the buttons OK and cancel and waits for the answer. Headless, "
+     "`answer cancel` cancels and any other answer is OK.",
+     "`okcancelboxの引数は数字変数です。`: the first argument is not a numeric variable",
+     "1 or 0 in %v", "okcancelbox %0, \"Delete the saved games?\", \"Question\""},
+    {"input",
+     "$v: set to the text typed\n"
+     "prompt: the line above the field\n"
+     "default: the text the field starts with\n"
+     "max: the longest answer in bytes (a full-width character is two)\n"
+     "fullWidth: 1 accepts only full-width characters, 0 any\n"
+     "x: read, but the dialog is placed by the engine\n"
+     "y: read, not used\n"
+     "w: read, not used\n"
+     "h: read, not used",
+     "Asks for a line of text in a dialog (typed through the desktop's input method). An "
+     "answer that is too long (文字列が長すぎます。) or, with fullWidth 1, holds a half-width "
+     "character (全て全角文字で入力してください。) is refused and the dialog asks again. "
+     "Headless, `answer TEXT` types the text and `answer ok` keeps the default.",
+     "`inputの第一引数は文字変数です。`: the first argument is not a string variable",
+     "the text in $v; when the player cancels, $v keeps what it held",
+     "input $0, \"Your name?\", \"Aoi\", 10, 1"},
+    {"inputstr",
+     "$v: set to the text typed\n"
+     "prompt: the line above the field\n"
+     "max: the longest answer in bytes (a full-width character is two)\n"
+     "fullWidth: 1 accepts only full-width characters, 0 any\n"
+     "x: read, but the dialog is placed by the engine\n"
+     "y: read, not used\n"
+     "w: read, not used\n"
+     "h: read, not used",
+     "As `input`, with the field empty at the start.",
+     "`inputstrの第一引数は文字変数です。`: the first argument is not a string variable",
+     "the text in $v; when the player cancels, $v keeps what it held",
+     "inputstr $0, \"Your name?\", 16, 0"},
+    {"inputnum",
+     "%v: set to the number typed\n"
+     "prompt: the line above the field\n"
+     "x: read, but the dialog is placed by the engine\n"
+     "y: read, not used\n"
+     "w: read, not used\n"
+     "h: read, not used",
+     "Asks for a whole number, with a sign if wanted, in a dialog. An answer that is not one, "
+     "or does not fit a variable (−2147483648 to 2147483647), is refused with "
+     "数値を入力してください。 and the dialog asks again.",
+     "`inputnumの第一引数は数字変数です。`: the first argument is not a numeric variable",
+     "the number in %v; when the player cancels, %v keeps what it held",
+     "inputnum %0, \"How many?\""},
+};
+
 void RegisterDialogCommands(CommandTable& table) {
-  table.Register("Dialog boxes and input", kDialogCommands);
+  table.Register("Dialog boxes and input", kDialogCommands, kDialogDocs);
 }
 
 }  // namespace mrv::text

@@ -102,6 +102,54 @@ static const CommandRow kFontCommands[] = {
      "writes a test strip of a font as testfont.bmp"},
 };
 
-void RegisterFontCommands(CommandTable& table) { table.Register("Fonts", kFontCommands); }
+// The reference entries of the font commands (see CommandDoc).
+static const CommandDoc kFontDocs[] = {
+    {"setfont",
+     "face: the font's family name as the desktop knows it (`IPAGothic`, or a name a game "
+     "from elsewhere gives, such as `ＭＳ ゴシック`); up to 255 bytes",
+     "Sets the text window's font from the next page on. A family that is not installed is "
+     "replaced by the nearest Japanese face fontconfig offers. The menu bar's font items set "
+     "the same and are kept in `envdata`. `font` is the same command.",
+     "none", "nothing", "setfont \"IPAGothic\""},
+    {"font", "face: the font's family name, as for `setfont`",
+     "The same as `setfont`: sets the text window's font from the next page on.", "none",
+     "nothing", "font \"IPAMincho\""},
+    {"defaultfont", "face: the font's family name, as for `setfont`",
+     "Sets the font the game starts with and comes back to at a reset and at the menu bar's "
+     "default font item, in place of `ＭＳ ゴシック` (which fontconfig replaces with an "
+     "installed Japanese face).",
+     "none", "nothing", "defaultfont \"IPAGothic\""},
+    {"spfont",
+     "face: the font of the text sprites and text pictures made from now on (`\":s/…\"` tags); "
+     "given alone, the other numbers are the text window's\n"
+     "w: a character's width in pixels\n"
+     "h: its height\n"
+     "spaceX: pixels between two characters\n"
+     "spaceY: pixels between two rows\n"
+     "bold: 1 for bold letters, 0 for plain\n"
+     "shadow: 1 for a shadow, 0 for none",
+     "Sets the font of the text pictures made after it; pictures already made keep theirs. "
+     "`spfont clear` forgets it: text pictures take the text window's font again.",
+     "`spfontの引数は、文字列もしくはclearです。`: a bare word that is neither `clear` nor a "
+     "string alias",
+     "nothing", "spfont \"IPAGothic\", 20, 20, 0, 2, 0, 1\nspfont clear"},
+    {"mojitype",
+     "n: 0 (the start) draws the letters smoothed from a finer drawing; 1 draws them plain at "
+     "their size; 2 plain with a dark outline",
+     "Sets how the letters of text pictures and of the system menu are drawn, from the next "
+     "made on.",
+     "none", "nothing", "mojitype 2"},
+    {"font2bmp",
+     "face: the font's family name\n"
+     "w: a character's width in pixels, 1 to 1024\n"
+     "h: its height, 1 to 1024",
+     "Writes `testfont.bmp` in the game folder: a blank and the 56 ASCII characters "
+     "`0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ'.?!+-=*/<>[]^\\%&$\":` side by side in cells "
+     "of w by h, white on black, for making picture fonts. A size outside the range writes "
+     "nothing.",
+     "none", "nothing", "font2bmp \"IPAGothic\", 16, 24"},
+};
+
+void RegisterFontCommands(CommandTable& table) { table.Register("Fonts", kFontCommands, kFontDocs); }
 
 }  // namespace mrv::text

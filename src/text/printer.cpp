@@ -859,6 +859,98 @@ static const CommandDoc kPrintDocs[] = {
      "Makes text wait by itself at the ends of sentences. Characters that follow in a run of "
      "them wait once, after the last.",
      "none", "nothing", "clickstr \"。！？\", 1"},
+    {"textcommit", "",
+     "Puts the page shown so far into the backlog, without clearing it, so that the player can "
+     "read it back even before the page ends.",
+     "none", "nothing", "一行目です。@\ntextcommit"},
+    {"textspeeddefault", "",
+     "Gives the text speed back to the player: the speed chosen under 文字速度 in the menu "
+     "bar (see `defaultspeed`), after `textspeed` set one of the script's own.",
+     "none", "nothing", "textspeed 0\n速く。@\ntextspeeddefault"},
+    {"defaultspeed",
+     "slow: milliseconds for each character at 遅い (40 at the start)\n"
+     "normal: at 普通 (10)\n"
+     "fast: at 速い (0: a line at once)",
+     "Sets the three text speeds the player chooses from under 文字速度 in the menu bar.",
+     "none", "nothing", "defaultspeed 60, 30, 0"},
+    {"settextspeed",
+     "min: the slider's fast end, in milliseconds for each character (0 at the start)\n"
+     "max: its slow end (100)",
+     "Sets the range of the slider in the text speed dialog (文字表示設定) of the menu bar.",
+     "none", "nothing", "settextspeed 0, 200"},
+    {"clickskippage", "",
+     "Makes a click while the text is appearing show the rest of the page at once, up to its "
+     "page wait, instead of only the rest of the sentence.",
+     "none", "nothing", "clickskippage"},
+    {"linepage", "",
+     "Ends every line of text with a page wait, as if each ended with `\\`: each line is a page "
+     "of its own.",
+     "none", "nothing", "linepage"},
+    {"linepage2",
+     "n: how many rows at the bottom of the window end in a page wait; 0 only the last row's "
+     "end clears the window",
+     "Ends every line of text with a click wait (`@`), and with a page wait (`\\`) once the "
+     "text has come down to the last n rows (n 0: once the window is full).",
+     "none", "nothing", "linepage2 1"},
+    {"kinsoku",
+     "{on|off}: `on` (the start) keeps the line-breaking rules, `off` breaks a line at any "
+     "character",
+     "Turns the rules on or off for the text that follows: with them a line does not begin "
+     "with a closing mark (`、。」` …) or end with an opening one (`「（` …); the characters "
+     "are pulled onto the line before or pushed to the next.",
+     "`kinsoku命令にはonかoffを指定してください。`: the word is neither `on` nor `off`",
+     "nothing", "kinsoku off\nkinsoku on"},
+    {"setkinsoku",
+     "start: the full-width characters that may not begin a line, in place of the list "
+     "`、。，．・？！゛゜ヽヾゝゞ々ー）］｝」』`\n"
+     "end: those that may not end a line, in place of `（［｛「『`",
+     "Replaces both lists of the line-breaking rules.",
+     "none", "nothing", "setkinsoku \"、。」』）\", \"「『（\""},
+    {"addkinsoku",
+     "start: full-width characters added to those that may not begin a line\n"
+     "end: those added to the ones that may not end a line",
+     "Adds to the lists of the line-breaking rules, keeping what they hold.",
+     "none", "nothing", "addkinsoku \"…\", \"\""},
+    {"getnextline",
+     "%x: set to the x of the window's first column, in pixels on the screen\n"
+     "%y: set to the y of the row below the current one",
+     "Reads where the next line of text will begin, to put a picture (a name, an icon) beside "
+     "it.",
+     "`getnextlineの第１，２引数は数字変数です。`: an argument is not a numeric variable",
+     "the position in %x and %y", "getnextline %0, %1\nlsp 5, \"aoi.png\", %0, %1"},
+    {"ispage",
+     "%v: set to 1 when the wait is a page wait (`\\`), 0 for a click wait (`@`)",
+     "In the routine `textgosub` names, tells which kind of wait called it. Outside one it "
+     "gives the kind of the last.",
+     "`ispageの引数は数字変数です。`: the argument is not a numeric variable", "1 or 0 in %v",
+     "*define\ntextgosub *tw\ngame\n*start\n台詞です。@\nend\n"
+     "*tw\nispage %0\nclick\ntexec\nreturn"},
+    {"texec", "",
+     "In the routine `textgosub` names, finishes the wait it was called for, as the text would "
+     "have: after a page wait it clears the page into the backlog; after a click wait at a "
+     "line's end it starts a new line. Does nothing when no wait is pending.",
+     "none", "nothing",
+     "*define\ntextgosub *tw\ngame\n*start\n台詞です。\\\nend\n*tw\nclick\ntexec\nreturn"},
+    {"rubyon",
+     "w: the ruby characters' width in pixels; left out, half the text's\n"
+     "h: their height; left out, half the text's\n"
+     "face: the ruby's font face; left out, the text's",
+     "Shows `(base/reading)` in text with the reading in small letters above the base, from "
+     "the next text on; a base narrower than its reading is centred under it.",
+     "none", "nothing", "rubyon\n(漢字/かんじ)を読みます。@"},
+    {"rubyoff", "",
+     "Shows `(base/reading)` as the plain characters again, brackets and slash as written.",
+     "none", "nothing", "rubyoff"},
+    {"kidokuskip", "",
+     "Keeps a record of the text read, in `kidoku.dat`, kept across runs. Skipping (N, or "
+     "選択肢まで進む) then starts only on text read before and stops at text not read yet, "
+     "unless `kidokumode 0` or the player's menu setting says otherwise.",
+     "none", "nothing", "kidokuskip"},
+    {"kidokumode",
+     "n: 1 (the start) stops skipping at text not read yet; 0 skips over any text",
+     "Sets, after `kidokuskip`, whether skipping keeps to the text read before. With 0 the text "
+     "passed is not marked as read. The player's menu item sets the same, kept in `envdata`.",
+     "none", "nothing", "kidokumode 0"},
 };
 
 void RegisterPrintCommands(CommandTable& table) {

@@ -459,6 +459,65 @@ static const CommandDoc kChoiceDocs[] = {
      "`selnumの選択肢は50個までです。`: more than 50 choices\n"
      "`selnumの選択肢がすべて空です。`: every text is empty",
      "the choice's number in %v", "selnum %0, \"Tea\", \"Coffee\"\nif %0 == 1 mov %1, 1"},
+    {"csel",
+     "text: a choice's text\n"
+     "*label: where that choice goes on",
+     "Keeps the choices for the script to offer in a way of its own, and jumps to the label "
+     "`*customsel`, which the game must have: there `getcselnum`, `getcselstr` and `cselbtn` "
+     "read the choices and make buttons of them, `btnwait` waits, and `cselgoto` takes the one "
+     "chosen. Save points stop moving (as after `saveoff`) until `saveon`. At most 50 choices.",
+     "`エラー` `cselの選択肢は50個までです。`: more than 50 choices\n"
+     "`ラベルエラー` `ラベル*customselは存在しません`: the game has no `*customsel`",
+     "nothing",
+     "*define\ngame\n*start\ncsel \"Tea\", *tea, \"Coffee\", *coffee\n*tea\n*coffee\nend\n"
+     "*customsel\ncselgoto 0"},
+    {"cselgoto", "n: the choice's number, from 0 in the order `csel` gave them",
+     "Clears the text page into the backlog and jumps to the label of choice n of the last "
+     "`csel`.",
+     "`エラー` `cselgotoの番号nのカスタム選択肢はありません。`: there is no choice n (the "
+     "message gives the number)",
+     "nothing",
+     "*define\ngame\n*start\ncsel \"Tea\", *tea\n*tea\nend\n*customsel\ncselgoto 0"},
+    {"getcselnum", "%v: set to how many choices the last `csel` kept",
+     "Reads the number of the `csel` choices, 0 before the first `csel`.",
+     "`getcselnumの第一引数は数字変数です。`: the argument is not a numeric variable",
+     "the number in %v", "getcselnum %0"},
+    {"getcselstr",
+     "$v: set to the choice's text\n"
+     "n: the choice's number, from 0",
+     "Reads the text of a `csel` choice; a number with no choice gives the empty string.",
+     "`getcselstrの第一引数は文字変数です。`: the first argument is not a string variable",
+     "the text in $v", "getcselstr $0, 1"},
+    {"cselbtn",
+     "k: the `csel` choice's number, from 0\n"
+     "n: the button's number, which `btnwait` gives back when it is clicked\n"
+     "x: the left edge of the choice's text on the screen\n"
+     "y: its top edge",
+     "Makes a button of choice k's text, drawn in the text window's letters at x, y, in the "
+     "`selectcolor` colours (the lit colour under the pointer). The button is as wide as the "
+     "text (as tall, when writing down).",
+     "`エラー` `cselbtnの番号kのカスタム選択肢はありません。`: there is no choice k (the "
+     "message gives the number)",
+     "nothing",
+     "*define\ngame\n*start\ncsel \"Tea\", *tea, \"Coffee\", *coffee\n*tea\n*coffee\nend\n"
+     "*customsel\ncselbtn 0, 1, 100, 200\ncselbtn 1, 2, 100, 240\nbtnwait %0\n"
+     "if %0 > 0 cselgoto %0 - 1\ngoto *customsel"},
+    {"selectcolor",
+     "#normal: the colour of a choice's text (`#aaaaaa` at the start)\n"
+     "#hover: its colour under the pointer (`#ffffff`)",
+     "Sets the colours of the choices of `select`, `selgosub`, `selnum` and `cselbtn`.",
+     "`selectcolorのパラメータが違います。`: an argument is not a colour", "nothing",
+     "selectcolor #808080, #ffff00"},
+    {"selectvoice",
+     "shown: a sound played when the choices appear; `\"\"` for none\n"
+     "hover: played when the pointer comes onto a choice\n"
+     "chosen: played when a choice is taken",
+     "Sets the sounds of choices, played on the system channel (10).", "none", "nothing",
+     "selectvoice \"\", \"se.wav\", \"se.wav\""},
+    {"mode_zerin", "",
+     "Makes choices, buttons, the backlog and the system menu start with nothing lit, even "
+     "when the pointer already stands on an item; an item lights when the pointer moves.",
+     "none", "nothing", "mode_zerin"},
 };
 
 void RegisterChoiceCommands(CommandTable& table) {

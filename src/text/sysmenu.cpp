@@ -694,6 +694,54 @@ static const CommandDoc kMenuDocs[] = {
      "goes on after it (after a load, at the loaded page).",
      "`systemcall命令へのパラメータが間違っています。`: the word is not one of the list",
      "nothing", "systemcall load\nsystemcall lookback"},
+    {"roff", "",
+     "Makes a right click do nothing, as before any `rmenu`, `rlookback` or `rgosub`; the "
+     "last of these four in the define block decides.",
+     "none", "nothing", "roff"},
+    {"rmode",
+     "n: 0 turns the right click off; any other number turns it on again (the start)",
+     "Turns the right click's action (the menu, the backlog or the routine the define block "
+     "chose) off and on while the game plays, say during a scene that must not be left. A "
+     "saved game keeps the setting.",
+     "none", "nothing", "rmode 0\nclick\nrmode 1"},
+    {"saveon", "",
+     "Lets save points move on again after `saveoff`: each page start (and each choice) "
+     "becomes the point a save records and the backspace key goes back to.",
+     "none", "nothing", "saveoff\nmov %0, 1\nsaveon"},
+    {"saveoff", "",
+     "Holds the save point where it is: a game saved meanwhile records the last point before "
+     "`saveoff`, so that a load starts there again, and going back a page with the backspace "
+     "key is not possible. For scenes the script builds itself, such as a menu of its own.",
+     "none", "nothing", "saveoff"},
+    {"savename",
+     "saveTitle: the save screen's title (`＜セーブ＞` at the start)\n"
+     "loadTitle: the load screen's title (`＜ロード＞`)\n"
+     "slotName: the word before each slot's number (`しおり`)",
+     "Sets the words of the system menu's save and load screens, where a slot reads as the "
+     "slot name, its number and when it was written.",
+     "none", "nothing", "savename \"Save\", \"Load\", \"Slot \""},
+    {"clickvoice",
+     "clickWait: a sound played when a click wait (`@`) ends; `\"\"` for none (the start)\n"
+     "pageWait: played when a page wait (`\\`) ends",
+     "Sets the sounds of going on at a wait, played on the system channel.", "none", "nothing",
+     "clickvoice \"se.wav\", \"se.wav\""},
+    {"menuselectcolor",
+     "#hover: the colour of the menu item under the pointer (`#ffffff` at the start)\n"
+     "#normal: an item's colour otherwise (`#aaaaaa`)\n"
+     "#disabled: an item that cannot be chosen, such as an empty slot to load (`#555599`)",
+     "Sets the colours of the system menu and its save and load screens.",
+     "`menuselectcolorのパラメータが違います。`: an argument is not a colour", "nothing",
+     "menuselectcolor #ffff00, #c0c0c0, #606060"},
+    {"menuselectvoice",
+     "opened: a sound played when the menu opens; `\"\"` for none (each one at the start)\n"
+     "cancelled: when it is left with a right click or Escape\n"
+     "onto: when the pointer comes onto an item\n"
+     "chosen: when an item is chosen\n"
+     "question: when a yes-or-no question appears\n"
+     "yes: when it is answered yes\n"
+     "no: when it is answered no",
+     "Sets the sounds of the system menu, played on the system channel.", "none", "nothing",
+     "menuselectvoice \"se.wav\", \"\", \"\", \"se.wav\", \"\", \"\", \"\""},
 };
 
 void RegisterMenuCommands(CommandTable& table) {

@@ -525,7 +525,7 @@ static const CommandRow kWaitCommands[] = {
     {"mode_ext", CmdAutomode, PhaseGroup::Define, "mode_ext",
      "lets the system menu offer automatic reading"},
     {"mousecursor", CmdMousecursor, PhaseGroup::Both, "mousecursor {off} | file:pointer",
-     "hides the pointer, or uses a picture as the pointer"},
+     "uses a cursor file as the mouse pointer, or brings back the arrow"},
     {"automode_time", CmdAutomodeTime, PhaseGroup::Both, "automode_time n",
      "sets the automatic reading delay in milliseconds"},
     {"automode_time2", CmdAutomodeTime2, PhaseGroup::Both, "automode_time2 min, n, max",
@@ -565,6 +565,210 @@ static const CommandRow kWaitCommands[] = {
 };
 // The reference entries of the waits (see CommandDoc).
 static const CommandDoc kWaitDocs[] = {
+    {"spwait",
+     "n: the sprite, 0 to 999; another number does nothing",
+     "Waits while sprite n's cell animation plays: for a one-shot or looping animation until its "
+     "last cell has been shown for its time, for a back-and-forth one until it is back at cell "
+     "0. A left click, Enter or the skip key ends the wait early. A sprite that is hidden, not "
+     "loaded, has one cell or does not animate (loop mode 3) does not wait at all.",
+     "none", "nothing",
+     "lsp 10, \":a/4,100,0;aoi.png\", 0, 0\nprint 1\nspwait 10"},
+    {"autoclick",
+     "n: milliseconds after which each click wait goes on by itself; 0 or less turns it off "
+     "(default off)",
+     "While on, every click and page wait in text, `click` and `clickpos` end by themselves after "
+     "n ms, and the player's clicks and keys do not end them sooner. Turning it on also turns "
+     "off page-at-a-time display. For unattended demos.",
+     "none", "nothing", "autoclick 1500\nこんにちは。@\nautoclick 0"},
+    {"automode", "",
+     "Keeps the auto mode item in the window's menu bar, so the player can turn on automatic "
+     "reading there: without it the item is taken out when the game starts. In auto mode a "
+     "click wait goes on by itself once the voice has ended and the delay of `automode_time` "
+     "has passed; a click or `skipoff` ends it.",
+     "none", "nothing", "automode\nautomode_time 1500"},
+    {"mode_ext", "",
+     "Another name for `automode`: it sets the same setting.",
+     "none", "nothing", "mode_ext"},
+    {"mousecursor",
+     "file: a cursor file (`.cur`, `.ico`, or an `.ani`, of which the first frame is used), in "
+     "the game folder or its archives; the word `off` instead brings back the platform's arrow",
+     "Sets the mouse pointer over the window at once, until the next `mousecursor`. A file the "
+     "decoder does not read leaves the arrow.",
+     "`mousecursorのパラメータは、offかファイル名です。`: a word beginning with `o` that is not "
+     "`off`\n"
+     "`カーソルファイルが見つかりません。`: the file is neither in the folder nor in an archive",
+     "nothing", "mousecursor off"},
+    {"automode_time",
+     "n: milliseconds auto mode waits at a click wait after the voice has ended (default 1000); "
+     "a negative n waits -n ms for every two bytes of the line just shown (one full-width "
+     "character)",
+     "Sets the delay of auto mode, from the next click wait on. The settings file envdata keeps "
+     "the delay between runs, and from the second run on its value replaces the one set in the "
+     "define block; set in the game, it counts at once.",
+     "none", "nothing", "automode_time -50"},
+    {"automode_time2",
+     "min: the lowest value the auto mode speed slider offers\n"
+     "n: the delay of auto mode, as for `automode_time`\n"
+     "max: the highest value the slider offers",
+     "Sets the delay of auto mode and the range of the slider of the window menu's auto mode "
+     "speed dialog, where the player can change it.",
+     "none", "nothing", "automode_time2 200, 1000, 5000"},
+    {"isdown",
+     "%v: set to the answer",
+     "Asks whether the left mouse button is held down now, with the window in front. Poll it in "
+     "a loop with short waits for dragging or holding.",
+     "`isdownの引数は数字変数です。`: the argument is not a numeric variable",
+     "1 in %v while the button is held, else 0", "isdown %0\nif %0 == 1 wait 10"},
+    {"setcursor",
+     "k: which cursor: 0 the click wait cursor (after `@`), 1 the page wait cursor (after `\\`)\n"
+     "tag: its picture, an image tag; several cells animate it (default "
+     "`:l/3,160,2;cursor0.bmp` and `cursor1.bmp`)\n"
+     "x: how far right of the next character's place it is drawn, in pixels\n"
+     "y: how far below it",
+     "Sets the wait cursor that blinks at text waits, placed by the text: it follows the pen. "
+     "It is loaded at once and is seen at the next wait. A picture that cannot be loaded shows "
+     "as a small placeholder. A reset brings back the defaults.",
+     "`カーソルは０（通常）と１（クリック消去用）です。`: k is not 0 or 1", "nothing",
+     "setcursor 0, \":l/2,300,0;aoi.png\", 4, 0"},
+    {"abssetcursor",
+     "k: which cursor: 0 the click wait cursor, 1 the page wait cursor\n"
+     "tag: its picture, an image tag\n"
+     "x: its left edge on the screen\n"
+     "y: its top edge on the screen",
+     "As `setcursor`, but the cursor stands at a fixed place on the screen, wherever the text "
+     "ends.",
+     "`カーソルは０（通常）と１（クリック消去用）です。`: k is not 0 or 1", "nothing",
+     "abssetcursor 1, \":a;aoi.png\", 600, 440"},
+    {"getcursorpos",
+     "%x: set to the left edge of the next character's place, in screen pixels\n"
+     "%y: set to its top edge",
+     "Reads where the text window will draw the next character (without any ruby above it), "
+     "to place a picture after the text.",
+     "`getcurposの第１，２引数は数字変数です。`: an argument is not a numeric variable",
+     "the two variables", "getcursorpos %0, %1"},
+    {"clickclear", "",
+     "Forgets where the last click was: `clickpos` and the click position read elsewhere give "
+     "-1, -1 until the next click.",
+     "none", "nothing", "clickclear"},
+    {"movemousecursor",
+     "x: where to put the pointer, in the window's picture (0 is its left edge)\n"
+     "y: the same, down from the top edge",
+     "Moves the mouse pointer at once, for example onto the first button of a menu.",
+     "none", "nothing", "movemousecursor 320, 240"},
+    {"lr_trap_value",
+     "%v: the variable to set; the word `off` instead stops watching",
+     "Watches for the next click: %v is set to 0 now, then to 1 by the next left click or to -1 "
+     "by the next right click, after which the watch ends by itself. With a click trap it tells "
+     "which button fired it.",
+     "`lr_trap_valueの引数は数字変数かoffです。`: the argument is neither a numeric variable "
+     "nor `off`",
+     "0 in %v at once; 1 or -1 at the next click",
+     "lr_trap_value %0\nlr_trap *clicked\nwait 1000\n*clicked\nlr_trap off"},
+    {"trap",
+     "*label: where to jump when the trap fires (a string expression beginning with `*` may "
+     "name it); arms the trap\n"
+     "{off|stop|resume}: `off` takes the trap away; `stop` holds it: a click is remembered "
+     "but does not jump; `resume` lets it act again and, if it was clicked while held, jumps at "
+     "once",
+     "Arms the click trap: from then on, a left click makes the script jump to the label, once (the "
+     "trap is then used up; arm it again for the next). The trap is looked at before each "
+     "statement, so a click during `wait` or `waittimer` jumps when that wait ends (`delay` "
+     "ends at the click, then jumps); a click a click wait (`@`, `\\`, `click`) or a button "
+     "wait takes for itself does not fire it. Arming it throws "
+     "away clicks and keys not yet taken. There is one click trap: `trap`, `lr_trap`, `r_trap`, "
+     "`trap2` and `lr_trap2` each replace it (and set which clicks it catches, also with "
+     "`off`, `stop` or `resume`).",
+     "`trap命令のパラメータは、offもしくは*ラベル名もしくはstopもしくはresumeです。`: the "
+     "argument is no label and no one of the three words",
+     "nothing",
+     "trap *skipped\nwait 2000\n*skipped\ntrap off"},
+    {"lr_trap",
+     "*label: where to jump when the trap fires (a string expression beginning with `*` may "
+     "name it); arms the trap\n"
+     "{off|stop|resume}: `off` takes the trap away; `stop` holds it: a click is remembered "
+     "but does not jump; `resume` lets it act again and, if it was clicked while held, jumps at "
+     "once",
+     "Arms the click trap: from then on, a left or a right click makes the script jump to the label, once (the "
+     "trap is then used up; arm it again for the next). The trap is looked at before each "
+     "statement, so a click during `wait` or `waittimer` jumps when that wait ends (`delay` "
+     "ends at the click, then jumps); a click a click wait (`@`, `\\`, `click`) or a button "
+     "wait takes for itself does not fire it. Arming it throws "
+     "away clicks and keys not yet taken. There is one click trap: `trap`, `lr_trap`, `r_trap`, "
+     "`trap2` and `lr_trap2` each replace it (and set which clicks it catches, also with "
+     "`off`, `stop` or `resume`).",
+     "`trap命令のパラメータは、offもしくは*ラベル名もしくはstopもしくはresumeです。`: the "
+     "argument is no label and no one of the three words",
+     "nothing",
+     "lr_trap *clicked\nwait 2000\n*clicked"},
+    {"r_trap",
+     "*label: where to jump when the trap fires (a string expression beginning with `*` may "
+     "name it); arms the trap\n"
+     "{off|stop|resume}: `off` takes the trap away; `stop` holds it: a click is remembered "
+     "but does not jump; `resume` lets it act again and, if it was clicked while held, jumps at "
+     "once",
+     "Arms the click trap: from then on, a right click makes the script jump to the label, once (the "
+     "trap is then used up; arm it again for the next). The trap is looked at before each "
+     "statement, so a click during `wait` or `waittimer` jumps when that wait ends (`delay` "
+     "ends at the click, then jumps); a click a click wait (`@`, `\\`, `click`) or a button "
+     "wait takes for itself does not fire it. Arming it throws "
+     "away clicks and keys not yet taken. There is one click trap: `trap`, `lr_trap`, `r_trap`, "
+     "`trap2` and `lr_trap2` each replace it (and set which clicks it catches, also with "
+     "`off`, `stop` or `resume`).",
+     "`trap命令のパラメータは、offもしくは*ラベル名もしくはstopもしくはresumeです。`: the "
+     "argument is no label and no one of the three words",
+     "nothing",
+     "r_trap *cancel\nwait 2000\n*cancel"},
+    {"trap2",
+     "*label: where to jump when the trap fires (a string expression beginning with `*` may "
+     "name it); arms the trap\n"
+     "{off|stop|resume}: `off` takes the trap away; `stop` holds it: a click is remembered "
+     "but does not jump; `resume` lets it act again and, if it was clicked while held, jumps at "
+     "once",
+     "Arms the click trap: from then on, a left click, or skip mode being on makes the script jump to the label, once (the "
+     "trap is then used up; arm it again for the next). The trap is looked at before each "
+     "statement, so a click during `wait` or `waittimer` jumps when that wait ends (`delay` "
+     "ends at the click, then jumps); a click a click wait (`@`, `\\`, `click`) or a button "
+     "wait takes for itself does not fire it. Arming it throws "
+     "away clicks and keys not yet taken. There is one click trap: `trap`, `lr_trap`, `r_trap`, "
+     "`trap2` and `lr_trap2` each replace it (and set which clicks it catches, also with "
+     "`off`, `stop` or `resume`).",
+     "`trap命令のパラメータは、offもしくは*ラベル名もしくはstopもしくはresumeです。`: the "
+     "argument is no label and no one of the three words",
+     "nothing",
+     "trap2 *skipped\nwait 2000\n*skipped"},
+    {"lr_trap2",
+     "*label: where to jump when the trap fires (a string expression beginning with `*` may "
+     "name it); arms the trap\n"
+     "{off|stop|resume}: `off` takes the trap away; `stop` holds it: a click is remembered "
+     "but does not jump; `resume` lets it act again and, if it was clicked while held, jumps at "
+     "once",
+     "Arms the click trap: from then on, a left or a right click, or skip mode being on makes the script jump to the label, once (the "
+     "trap is then used up; arm it again for the next). The trap is looked at before each "
+     "statement, so a click during `wait` or `waittimer` jumps when that wait ends (`delay` "
+     "ends at the click, then jumps); a click a click wait (`@`, `\\`, `click`) or a button "
+     "wait takes for itself does not fire it. Arming it throws "
+     "away clicks and keys not yet taken. There is one click trap: `trap`, `lr_trap`, `r_trap`, "
+     "`trap2` and `lr_trap2` each replace it (and set which clicks it catches, also with "
+     "`off`, `stop` or `resume`).",
+     "`trap命令のパラメータは、offもしくは*ラベル名もしくはstopもしくはresumeです。`: the "
+     "argument is no label and no one of the three words",
+     "nothing",
+     "lr_trap2 *out\nlr_trap2 stop\nwait 500\nlr_trap2 resume\n*out"},
+    {"timertrap",
+     "*label: where to jump when the time is up; arms the timer trap\n"
+     "n: milliseconds from now\n"
+     "{off|stop|resume}: `off` takes the trap away; `stop` holds it: the time running out is "
+     "remembered but does not jump; `resume` lets it act again and, if the time ran out while "
+     "held, jumps at once",
+     "Arms the timer trap: once n ms have passed, the script jumps to the label before the next "
+     "statement (a running `wait` is finished first), once. There is one timer trap beside the "
+     "click trap, but only the kind named by the last trap command is watched: after "
+     "`timertrap` (also with a word) the click trap lies still until a click trap command names "
+     "it again. The hold of `stop` is shared by the two.",
+     "`timertrap命令の第一パラメータは、offもしくは*ラベル名もしくはstopもしくはresumeです。`: "
+     "the first argument is no label and no one of the three words",
+     "nothing",
+     "timertrap *late, 3000\n*loop\nwait 10\ngoto *loop\n*late"},
     {"click", "",
      "Stops the script until the player clicks (or presses Enter or Space). No wait cursor "
      "shows and a right click does not open the system menu. Skip mode passes it at once.",

@@ -476,6 +476,124 @@ static const CommandDoc kWindowDocs[] = {
     {"texton", "",
      "Shows the text window again with its `windoweffect`, after `textoff`.", "none", "nothing",
      "textoff\ntexton"},
+    {"setwindow3",
+     "left: the x of the first character on the screen\n"
+     "top: its y\n"
+     "columns: characters in a row (full-width ones)\n"
+     "rows: rows of text in the window\n"
+     "charW: a character's width in pixels\n"
+     "charH: its height\n"
+     "spaceX: pixels between two characters\n"
+     "spaceY: pixels between two rows\n"
+     "speed: milliseconds for each character (0: a line at once)\n"
+     "bold: 1 for bold letters, 0 for plain\n"
+     "shadow: 1 for a shadow under the letters, 0 for none\n"
+     "#frame: the window's colour, multiplied into the picture behind it; then x1, y1, x2, y2 "
+     "are the frame's corners\n"
+     "x1: the frame's left edge\n"
+     "y1: its top edge\n"
+     "x2: its right edge (with a colour frame only)\n"
+     "y2: its bottom edge (with a colour frame only)\n"
+     "frame: a picture to put behind the text instead; its size is the picture's\n"
+     "x: the picture's left edge\n"
+     "y: its top edge",
+     "Sets up the text window as `setwindow` does (hides it, clears its page, puts the text "
+     "position at its start), but keeps the backlog, so that the player can still read back "
+     "past the change.",
+     "`エラー` `setwindowの縦横文字数指定が間違っています。`: columns or rows is negative\n"
+     "`ロードエラー` `ファイル…を開けません。`: the frame picture is not found",
+     "nothing", "setwindow3 40, 320, 22, 4, 24, 24, 2, 6, 20, 1, 1, #999999, 20, 310, 619, 459"},
+    {"windoweffect",
+     "effect: the effect number that shows and hides the window, as `effect` and `print` "
+     "number them; 1 (the default) shows it at once and reads nothing more\n"
+     "duration: the effect's length in milliseconds\n"
+     "mask: the mask picture, read only for the mask effects 15 and 18",
+     "Sets the transition the text window appears and disappears with, from the next time it "
+     "is shown or hidden.",
+     "none", "nothing", "windoweffect 10, 300"},
+    {"windowchip",
+     "n: a sprite number; up to 1000 sprites may be named, one command each",
+     "Ties sprite n to the text window: `textoff` hides it and `texton` shows it again, with "
+     "the window (a name plate, say).",
+     "none", "nothing", "windowchip 5\nwindowchip 6"},
+    {"windowback", "",
+     "Draws the text window under the front sprites (numbers 0 up to `humanz`), instead of "
+     "over every sprite, so that a character can stand in front of it.",
+     "none", "nothing", "windowback"},
+    {"noteraseman", "",
+     "Keeps the standing pictures (`ld`) on the screen when the sprites are all hidden at once.",
+     "none", "nothing", "noteraseman"},
+    {"texthide", "",
+     "Hides the window's text, leaving its frame on the screen, with the window's "
+     "`windoweffect`; `textshow` brings the text back.",
+     "none", "nothing", "texthide\nwait 500\ntextshow"},
+    {"textshow", "",
+     "Shows the window's text again after `texthide`, with the window's `windoweffect`.",
+     "none", "nothing", "texthide\ntextshow"},
+    {"textmode",
+     "n: 0 never draws the window; any other number draws it (the default, 1)",
+     "Hides the window now when it is shown, and sets whether it is drawn at all. While it is "
+     "0 the click waits `@` and `\\` in text do not wait, and text to be printed stops the "
+     "game: it is for scenes made of pictures and buttons alone.",
+     "`エラー！` `textmodeが非表示設定なのに文字を書こうとしました。`: text is printed while "
+     "the mode is 0 (raised by the text, not by this command)",
+     "nothing", "textmode 0\nbg \"bg.png\", 1\ntextmode 1"},
+    {"erasetextwindow",
+     "n: 1 (the default) hides the window when pictures change or an effect runs; 0 keeps it "
+     "on the screen; 2 hides it as 1 does, except for the standing-picture commands (`ld`, "
+     "`cl`)",
+     "Sets whether a change of the scene takes the text window away first. The window comes "
+     "back with the next text.",
+     "none", "nothing", "erasetextwindow 0"},
+    {"tateyoko",
+     "n: 0 writes across, left to right (the default); 1 writes down, in columns from right to "
+     "left",
+     "Sets the direction of the text. It takes effect at once on an empty page, otherwise "
+     "from the next page.",
+     "none", "nothing", "tateyoko 1\nこの文章は縦に書かれます。\\\ntateyoko 0"},
+    {"locate",
+     "column: the character cell across, from 0 at the window's left\n"
+     "row: the row, from 0 at the top",
+     "Moves the text position; the next character is drawn there.",
+     "none", "nothing", "locate 0, 2\n下の行から書きます。@"},
+    {"indent",
+     "n: how many character cells a line that wraps by itself starts in; 0 (the default) none",
+     "Indents the lines that the window wraps because a row is full, such as the lines of a "
+     "speech after its opening bracket; lines broken by the script are not indented.",
+     "none", "nothing", "indent 1"},
+    {"shadedistance",
+     "dx: pixels the shadow falls to the right (negative: to the left)\n"
+     "dy: pixels it falls down (negative: up)",
+     "Sets where the letters' shadow falls, when the window has one (`setwindow`'s shadow 1). "
+     "Without this command the shadow falls one pixel to the right.",
+     "none", "nothing", "shadedistance 2, 2"},
+    {"setcolor",
+     "index: the colour's number, 0 to 255\n"
+     "#colour: the colour, `#rrggbb` as written",
+     "Sets a colour of the table that the text picks from with `&index` (`&3` writes the next "
+     "letters in colour 3). Every colour starts black.",
+     "`エラー` `setcolorの番号は0-255です`: index is outside 0 to 255\n"
+     "`setcolorの色は#rrggbbで指定してください。`: the colour is not written `#rrggbb`",
+     "nothing", "setcolor 3, #ff8080"},
+    {"linkcolor",
+     "#normal: the colour of text buttons (`<n text>` in text); `#ffff00` at the start\n"
+     "#active: their colour while the pointer is on them; `#88ffff` at the start",
+     "Sets the colours of the text buttons printed from now on.",
+     "`linkcolor命令の第一引数はリンク部分の#カラー指定です。`: #normal is not a colour\n"
+     "`linkcolor命令の第ニ引数はアクティブ時の#カラー指定です。`: #active is not a colour",
+     "nothing", "linkcolor #ffff00, #ff8800"},
+    {"menusetwindow",
+     "charW: a character's width in pixels (26 at the start)\n"
+     "charH: its height (26)\n"
+     "spaceX: pixels between two characters (0)\n"
+     "spaceY: pixels between two rows (2)\n"
+     "bold: 1 for bold letters (the start), 0 for plain\n"
+     "shadow: 1 for a shadow (the start), 0 for none\n"
+     "#colour: the colour multiplied into the screen behind the menus (`#999999` at the "
+     "start); anything else leaves the colour as it is",
+     "Sets how the system menu (`rmenu`) and its save and load screens draw their letters and "
+     "darken the screen behind them.",
+     "none", "nothing", "menusetwindow 24, 24, 0, 4, 1, 1, #808080"},
 };
 
 void RegisterWindowCommands(CommandTable& table) {

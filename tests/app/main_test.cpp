@@ -93,19 +93,19 @@ TEST(CommandLine, ManPageNamesEveryOptionOfTheHelp) {
     EXPECT_NE(man.find(tool), std::string::npos) << tool;
 }
 
-// The README's table of options has a row for each option of the help, and
-// the man page and the README name every verb of an events file.
-TEST(CommandLine, ReadmeAndManPageNameEveryOptionAndEventVerb) {
-  const std::string readme = ReadAll(std::string(MIRAVEL_SOURCE_DIR) + "/README.md");
+// The headless document's table of options has a row for each option of the
+// help, and the man page and that document name every verb of an events file.
+TEST(CommandLine, HeadlessDocAndManPageNameEveryOptionAndEventVerb) {
+  const std::string doc = ReadAll(std::string(MIRAVEL_SOURCE_DIR) + "/docs/headless.md");
   const std::string man = ReadAll(std::string(MIRAVEL_SOURCE_DIR) + "/docs/miravel.1");
   const std::string help = RunProgram("--help").out;
   for (size_t p = help.find("  --"); p != std::string::npos; p = help.find("  --", p + 1)) {
     const std::string option = help.substr(p + 2, help.find_first_of(" \n", p + 2) - p - 2);
-    EXPECT_NE(readme.find("| `" + option), std::string::npos) << option << " has no row in README.md";
+    EXPECT_NE(doc.find("| `" + option), std::string::npos) << option << " has no row in docs/headless.md";
   }
   for (const char* verb : {"lclick", "rclick", "move", "wheel", "key", "keydown", "keyup", "text",
                            "menu", "answer", "close", "choose", "button", "debugstep", "debugclose"}) {
-    EXPECT_NE(readme.find(std::string("`") + verb), std::string::npos) << verb << " in README.md";
+    EXPECT_NE(doc.find(std::string("`") + verb), std::string::npos) << verb << " in docs/headless.md";
     EXPECT_NE(man.find(std::string("\\fB") + verb + "\\fR"), std::string::npos) << verb << " in docs/miravel.1";
   }
   EXPECT_NE(man.find("\\fBinput\\fR"), std::string::npos);

@@ -370,6 +370,18 @@ TEST(Statements, DefineResetRunsTheWholePassAgain) {
   EXPECT_EQ(g.platform->Now(), 3000u);
 }
 
+// A global variable set just before a definereset comes back from the file
+// the new pass reads: the restart writes it first.
+TEST(Statements, DefineResetKeepsTheGlobalVariables) {
+  Game g;
+  g.Script("*define\nglobalon\ngame\n*start\nadd %201, 1\n"
+           "if %201 == 1 mov %200, 5 : definereset\nmov %202, %200\nend\n");
+  g.Run(10000);
+  EXPECT_EQ(g.result.kind, RunResult::End) << "the restart lost %201 and looped";
+  EXPECT_EQ(g.Num(201), 2);
+  EXPECT_EQ(g.Num(202), 5);
+}
+
 // A script that restarts itself for ever must still meet the time limit
 // (an author's CI run must never hang on it), for each kind of restart.
 TEST(Statements, EndlessRestartsEndAtTheTimeLimit) {

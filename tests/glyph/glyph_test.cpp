@@ -284,6 +284,39 @@ TEST(Glyph, StringSpriteHasPictureAndMaskPerColour) {
   EXPECT_EQ(s.Row(0)[3 * (135 + 44)], 255) << "the last mask column is clear";
 }
 
+// String images are kept for reuse (a loaded slot shows them again): the
+// same request in the same look is the same picture, and a changed look or
+// text variable is drawn anew, as a game that never drew the earlier ones
+// draws it.
+TEST(Glyph, StringSpritesAreNeverServedStale) {
+  const std::string look2 = "spfont \"ＭＳ ゴシック\", 30, 30, 32, 32, 1, 1\n";
+  const std::string look3 = look2 + "mojitype 2\n";
+  Game g;
+  g.Script("*define\ngame\n*start\nmov $1,\"あ\"\n"
+           "lsp 1, \":s#ffffff$1\", 0, 0\nlsp 2, \":s#ffffffあ\", 0, 0\n" + look2 +
+           "lsp 3, \":s#ffffffあ\", 0, 0\nmojitype 2\nlsp 4, \":s#ffffffあ\", 0, 0\n"
+           "mov $1,\"い\"\nlsp 5, \":s#ffffff$1\", 0, 0\nlsp 6, \":s#ffffffあ\", 0, 0\nend\n");
+  g.Run();
+  ASSERT_EQ(g.result.kind, RunResult::End) << g.result.errorMessage;
+  auto picture = [&](int n) { return BmpBytes(g.engine->gfx.sprites[n].surface); };
+  auto alone = [](const std::string& settings, const std::string& tag) {
+    Game f;
+    f.Script("*define\ngame\n*start\nmov $1,\"い\"\n" + settings + "lsp 1, \"" + tag +
+             "\", 0, 0\nend\n");
+    f.Run();
+    EXPECT_EQ(f.result.kind, RunResult::End) << f.result.errorMessage;
+    return BmpBytes(f.engine->gfx.sprites[1].surface);
+  };
+  EXPECT_EQ(picture(1), picture(2));
+  EXPECT_EQ(picture(3), alone(look2, ":s#ffffffあ"));
+  EXPECT_EQ(picture(4), alone(look3, ":s#ffffffあ"));
+  EXPECT_EQ(picture(5), alone(look3, ":s#ffffff$1"));
+  EXPECT_EQ(picture(6), picture(4));
+  EXPECT_NE(picture(3), picture(1));
+  EXPECT_NE(picture(4), picture(3));
+  EXPECT_NE(picture(5), picture(4));
+}
+
 TEST(Glyph, Font2bmpWritesTheTestStrip) {
   Game g;
   g.Script("*define\ngame\n*start\nfont2bmp \"ＭＳ ゴシック\", 16, 16\nend\n");

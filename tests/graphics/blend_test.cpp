@@ -27,30 +27,36 @@ std::vector<uint8_t> Bytes(size_t n, std::mt19937& rng) {
   return v;
 }
 
+// Plain and premultiplied pictures.
 TEST(Blend, MaskedRowsEqualTheMulTableRuleOnEveryPath) {
   const auto& T = gfx::MulTable;
   std::mt19937 rng(5);
   for (int level = 0; level <= gfx::BestBlendLevel(); ++level) {
     Level l(level);
-    for (int n = 0; n <= 70; ++n) {
-      SCOPED_TRACE(testing::Message() << "level " << level << ", " << n << " pixels");
-      std::vector<uint8_t> s = Bytes(3 * n + 8, rng), m = Bytes(3 * n + 8, rng);
-      std::vector<uint8_t> d = Bytes(3 * n + 8, rng);
-      // Random masks with channels that differ within a pixel; runs of 16
-      // pixels all black or all white (copied or skipped whole); one pixel
-      // off in such a run.
-      for (int i = 0; i < n; ++i) {
-        const int run = i / 16;
-        if (n % 3 == 1) m[3 * i] = run % 2 ? 0 : 255;
-        if (n % 3 == 2) m[3 * i] = (run % 2 ? 0 : 255) ^ (i == 20 ? 1 : 0);
+    for (bool premultiplied : {false, true}) {
+      for (int n = 0; n <= 70; ++n) {
+        SCOPED_TRACE(testing::Message() << "level " << level << ", " << n << " pixels"
+                                        << (premultiplied ? ", premultiplied" : ""));
+        std::vector<uint8_t> s = Bytes(3 * n + 8, rng), m = Bytes(3 * n + 8, rng);
+        std::vector<uint8_t> d = Bytes(3 * n + 8, rng);
+        // Random masks with channels that differ within a pixel; runs of 16
+        // pixels all black or all white (copied or skipped whole); one pixel
+        // off in such a run.
+        for (int i = 0; i < n; ++i) {
+          const int run = i / 16;
+          if (n % 3 == 1) m[3 * i] = run % 2 ? 0 : 255;
+          if (n % 3 == 2) m[3 * i] = (run % 2 ? 0 : 255) ^ (i == 20 ? 1 : 0);
+        }
+        std::vector<uint8_t> want = d;
+        for (int i = 0; i < 3 * n; ++i) {
+          const int o = 255 - m[3 * (i / 3)];
+          want[i] = premultiplied ? static_cast<uint8_t>(std::min(255, T[d[i]][255 - o] + s[i]))
+                                  : static_cast<uint8_t>(T[s[i]][o] + T[d[i]][255 - o]);
+        }
+        if (premultiplied) gfx::BlendPremultipliedRow(d.data(), s.data(), m.data(), n);
+        else gfx::BlendMaskedRow(d.data(), s.data(), m.data(), n);
+        ASSERT_EQ(d, want) << "the bytes after the row are untouched too";
       }
-      std::vector<uint8_t> want = d;
-      for (int i = 0; i < 3 * n; ++i) {
-        const int o = 255 - m[3 * (i / 3)];
-        want[i] = static_cast<uint8_t>(T[s[i]][o] + T[d[i]][255 - o]);
-      }
-      gfx::BlendMaskedRow(d.data(), s.data(), m.data(), n);
-      ASSERT_EQ(d, want) << "the bytes after the row are untouched too";
     }
   }
 }
@@ -163,16 +169,23 @@ void ReferenceCell(const gfx::Pixels& px, int x, int y, const std::vector<uint8_
     }
 }
 
+// On every vector path; every other round the cell lies inside the clip.
 TEST(Blend, TextCellsEqualThePerPixelRule) {
   std::mt19937 rng(19);
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 600; ++round) {
+    Level level(round % (gfx::BestBlendLevel() + 1));
     const int W = 40 + static_cast<int>(rng() % 200), H = 30 + static_cast<int>(rng() % 40);
     const int cw = 1 + static_cast<int>(rng() % 150), ch = 1 + static_cast<int>(rng() % 30);
-    const int x = static_cast<int>(rng() % (W + 40)) - 20 - cw / 2, y = static_cast<int>(rng() % H) - 10;
+    int x = static_cast<int>(rng() % (W + 40)) - 20 - cw / 2, y = static_cast<int>(rng() % H) - 10;
     // Clips inside the picture, past its edges, or cutting through the cell.
-    const int l = static_cast<int>(rng() % (W + 10)) - 5 - W / 2;
-    const int r = l + static_cast<int>(rng() % (2 * W));
+    int l = static_cast<int>(rng() % (W + 10)) - 5 - W / 2;
+    int r = l + static_cast<int>(rng() % (2 * W));
     const int t = static_cast<int>(rng() % H) - H / 2, b = t + static_cast<int>(rng() % (2 * H));
+    if (round / 2 % 2) {
+      l = static_cast<int>(rng() % 5);
+      r = W - 1 - static_cast<int>(rng() % 5);
+      x = l + static_cast<int>(rng() % static_cast<unsigned>(std::max(1, r - l - cw)));
+    }
     const bool right = rng() % 2;
     const int32_t colour = static_cast<int32_t>(rng() & 0xFFFFFF);
     std::vector<uint8_t> cov = Bytes(static_cast<size_t>(cw) * ch, rng);
@@ -181,7 +194,7 @@ TEST(Blend, TextCellsEqualThePerPixelRule) {
     const int stride = (3 * W + 3) & ~3;
     std::vector<uint8_t> pic = Bytes(static_cast<size_t>(stride) * H, rng), want = pic;
     gfx::Pixels got{pic.data(), W, H, stride}, ref{want.data(), W, H, stride};
-    SCOPED_TRACE(testing::Message() << "round " << round);
+    SCOPED_TRACE(testing::Message() << "round " << round << ", level " << level.taken);
     ReferenceCell(ref, x, y, cov, cw, ch, colour, right, l, t, r, b);
     gfx::BlendCell(got, x, y, cov.data(), cw, ch, colour, right ? gfx::Shadow::Right : gfx::Shadow::None,
                    0, 0, l, t, r, b);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/platform.h"
+#include "platform/png_writer.h"
 #include "support/game.h"
 
 namespace mrv::test {

@@ -144,6 +144,31 @@ TEST(StatementCache, AnOverlongVariableComparedWithALiteralIsTheSameError) {
   EXPECT_EQ(run(0), first);
 }
 
+// A string variable compared with a literal gives on every pass what the
+// comparison of the two strings gives, whatever their sizes (the short
+// literals are compared by size and a few bytes).
+TEST(StatementCache, AVariableComparedWithALiteralGivesTheOrderOfTheStrings) {
+  const std::pair<const char*, const char*> pairs[] = {
+      {"abc", "abc"},   {"abc", "abd"},         {"abd", "abc"},           {"axc", "abc"},
+      {"ab", "abc"},    {"abc", "ab"},          {"", ""},                 {"", "a"},
+      {"a", ""},        {"abcd", "abcd"},       {"abcd", "abce"},         {"abcdefgh", "abcdefgh"},
+      {"abcdefgh", "abcdefgX"}, {"Xbcdefgh", "abcdefgh"}, {"abcdXfgh", "abcdefgh"},
+      {"abcdefghi", "abcdefghi"}, {"abcdefghi", "abcdefghj"}, {"abcdefg", "abcdefgh"},
+  };
+  const std::pair<const char*, int> ops[] = {{"==", 2}, {"!=", 5}, {"<", 1}, {">=", 6}};
+  for (const auto& [value, literal] : pairs) {
+    const int r = std::string(value).compare(literal);
+    const int outcome = r < 0 ? 1 : r == 0 ? 2 : 4;
+    for (const auto& [op, want] : ops) {
+      auto g = RunGame(std::string("mov $0,\"") + value + "\"\nfor %0=1 to 3\nif $0 " + op + " \"" + literal +
+                       "\" inc %1\nnext\nend\n");
+      ASSERT_EQ(g->result.kind, RunResult::End) << g->result.errorMessage;
+      EXPECT_EQ(g->Num(1), (want & outcome) ? 3 : 0)
+          << '"' << value << "\" " << op << " \"" << literal << '"';
+    }
+  }
+}
+
 // Runs `statement` four times, in a loop (read the first time, compiled
 // the second, run compiled after) or written out four times (read each
 // time); the variables and the array it leaves.
@@ -338,6 +363,37 @@ TEST(StatementCache, EachCompilerGivesItsForm) {
     ASSERT_NE(found, nullptr) << k.statement;
     EXPECT_EQ(found->form, k.form) << k.statement;
     EXPECT_EQ(found->run != nullptr, k.form != Form::None) << k.statement;
+  }
+}
+
+// A kept expression is sorted into the one kind of evaluator that runs it.
+TEST(StatementCache, EachExpressionIsSortedIntoItsKind) {
+  using K = NumberProgram::Kind;
+  struct Case {
+    const char* expr;
+    K kind;
+  };
+  const Case cases[] = {
+      {"1+2*3", K::Constant},      {"na", K::Constant},         {"%0", K::Variable},
+      {"%na", K::Variable},        {"%0+1", K::Binary},         {"na*%0", K::Binary},
+      {"?1[%0]", K::Element},      {"?1[%0]+1", K::ElementPair}, {"%%0+1", K::Pair},
+      {"%0*2+1", K::Chain},        {"%0+%1*2", K::Flat},        {"-%0", K::Chain},
+      {"(%%0)", K::Full},          {"%%0*2+1", K::Full},        {"?1[%0]*2+1", K::Full},
+      {"%0+%0+%0+%0+%0+%0+%0+%0+%0", K::Plain},
+  };
+  for (const Case& k : cases) {
+    auto g = RunGame(std::string("for %0=1 to 3\nmov %5,") + k.expr + "\nnext\nend\n",
+                     "dim ?1[9]\nnumalias na,3\n");
+    ASSERT_EQ(g->result.kind, RunResult::End) << k.expr << ": " << g->result.errorMessage;
+    const CommandRef* mov = nullptr;
+    g->engine->cache.commands.ForEach([&](CommandRef& c) {
+      if (!mov && c.name == "mov") mov = &c;
+    });
+    ASSERT_NE(mov, nullptr) << k.expr;
+    const int32_t program = g->engine->cache.ExprAt(mov->end + 3);  // after "%5,"
+    ASSERT_GE(program, 0) << k.expr;
+    const NumberProgram& p = g->engine->cache.programs[static_cast<size_t>(program)];
+    EXPECT_EQ(static_cast<int>(p.kind), static_cast<int>(k.kind)) << k.expr;
   }
 }
 

@@ -4,10 +4,9 @@
 #include <cstdio>
 
 // The browser build links its libraries into the program (a page has no
-// library loader): each table is filled from the linked functions. MIDI has
-// no synthesizer there (FluidSynth needs GLib), and FFmpeg has its decoders
-// only, so no video is written (--video): each is a missing library, said
-// once.
+// library loader): each table is filled from the linked functions. There is
+// no FluidSynth (it needs GLib: the engine's own synthesizer plays MIDI), and
+// FFmpeg has its decoders only, so no video is written (--video), said once.
 
 namespace mrv {
 
@@ -76,14 +75,8 @@ const EncoderCalls* Encoders() {
   return nullptr;
 }
 
-const FluidCalls* Fluid() {
-  static const bool said = [] {
-    std::fprintf(stderr, "miravel: MIDI is not played in the browser; the game goes on without it\n");
-    return true;
-  }();
-  (void)said;
-  return nullptr;
-}
+// MIDI is rendered by the engine's own synthesizer (kHostFluidSynth).
+const FluidCalls* Fluid() { return nullptr; }
 
 const FontCalls* FontLibraries() {
   static const FontCalls* calls = TakeFonts();

@@ -1,5 +1,6 @@
-// docs/guide.md: every game in it passes the lint and plays to its end
-// headless with the events beside it, showing the lines the guide says.
+// docs/guide.md: every game in it plays to its end headless with the
+// events beside it, showing the lines the guide says, and passes the lint
+// (or the lint reports what the guide says it does).
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -21,10 +22,11 @@ namespace {
 struct GuideGame {
   std::string script, events;
   std::vector<std::string> shows;
+  std::string check;              // what the lint reports ("GAME/0.txt:..." lines); none: nothing
   std::vector<std::string> uses;  // folders of the source tree the game needs beside it
 };
 
-// The blocks "```miravel NAME", "```events NAME" and "```shows NAME".
+// The blocks "```miravel NAME", "```events NAME", "```shows NAME" and "```check NAME".
 std::map<std::string, GuideGame> ReadGuide(const std::string& markdown) {
   std::map<std::string, GuideGame> games;
   std::istringstream in(markdown);
@@ -39,12 +41,13 @@ std::map<std::string, GuideGame> ReadGuide(const std::string& markdown) {
         std::istringstream folders(attribute.substr(5));
         for (std::string f; std::getline(folders, f, ',');) games[name].uses.push_back(f);
       }
-      inside = kind == "miravel" || kind == "events" || kind == "shows";
+      inside = kind == "miravel" || kind == "events" || kind == "shows" || kind == "check";
       body.clear();
     } else if (inside && line == "```") {
       GuideGame& g = games[name];
       if (kind == "miravel") g.script = body;
       else if (kind == "events") g.events = body;
+      else if (kind == "check") g.check = body;
       else {
         std::istringstream lines(body);
         for (std::string l; std::getline(lines, l);) g.shows.push_back(l);
@@ -57,15 +60,17 @@ std::map<std::string, GuideGame> ReadGuide(const std::string& markdown) {
   return games;
 }
 
-int Lint(const std::string& folder) {
+// Runs the lint on `folder`, shown in its report as `name`; returns the report.
+std::string Lint(const std::string& folder, const std::string& name, int* status) {
   std::vector<std::string> words = {"miravel", "check", folder};
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   testing::internal::CaptureStdout();
-  const int status = tools::CheckMain(static_cast<int>(argv.size()), argv.data());
-  const std::string report = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(report, "");
-  return status;
+  *status = tools::CheckMain(static_cast<int>(argv.size()), argv.data());
+  std::string report = testing::internal::GetCapturedStdout();
+  for (size_t at; (at = report.find(folder + "/")) != std::string::npos;)
+    report.replace(at, folder.size(), name);
+  return report;
 }
 
 TEST(Guide, EveryGamePassesTheLintAndPlaysToItsEnd) {
@@ -84,7 +89,9 @@ TEST(Guide, EveryGamePassesTheLintAndPlaysToItsEnd) {
     }
     dir.Write("events.txt", game.events);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(Lint(dir.path() + "/game"), 0);
+    int lint = 0;
+    EXPECT_EQ(Lint(dir.path() + "/game", name, &lint), game.check);
+    EXPECT_EQ(lint, game.check.empty() ? 0 : 1);
     testing::internal::GetCapturedStderr();
     const std::string cmd = std::string(MIRAVEL_BINARY) + " --headless --max-ms 60000 --events " + dir.path() +
                             "/events.txt --dump " + dir.path() + "/d.json " + dir.path() + "/game 2>" +

@@ -159,7 +159,8 @@ struct FastNumber {
     return {p.kind, p.op, p.leftKind, p.rightKind, p.end, program, p.fast};
   }
 };
-static_assert(sizeof(FastNumber) == 40);
+// 40 bytes with 64-bit pointers, fewer in the browser's 32-bit build.
+static_assert(sizeof(FastNumber) <= 40);
 
 // An array reference "?a[i]...": the number term, then each index with the
 // cursor after its "]" (where the reading's checks stop).
@@ -238,7 +239,8 @@ struct alignas(64) ConditionCode {
   int32_t nextAt = -2;
   int32_t next = -1;      // the next comparison's code once read
 };
-static_assert(sizeof(ConditionCode) == 128);
+// 128 bytes with 64-bit pointers, fewer in the browser's 32-bit build.
+static_assert(sizeof(ConditionCode) <= 128);
 
 struct CommandRef;
 

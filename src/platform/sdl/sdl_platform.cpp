@@ -285,7 +285,10 @@ class SdlPlatform : public PosixPlatform {
   }
 
   uint32_t Ticks() override { return SDL_GetTicks(); }
-  void Sleep(uint32_t ms) override { SDL_Delay(ms); }
+  void Sleep(uint32_t ms) override {
+    SDL_Delay(ms);
+    ForgetWork();
+  }
   bool Busy(uint32_t) override {
     // A loop that never waits pumps no events: every 50 ms look for a close
     // request (the close button, or SIGTERM, which SDL turns into a quit).

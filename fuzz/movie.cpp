@@ -27,12 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mrv::gfx::MovieDecoder d;
   std::string error;
   if (!d.Open(path, width, height, &error)) return 0;
+  mrv::gfx::Surface picture;
+  if (!picture.Create(width, height, 24)) return 0;
   for (int i = 0; i < 4096 && d.Step(); ++i) {
-    for (const mrv::gfx::MovieFrame& m : d.frames)
-      if (m.stride < 3 * width || m.pixels.size() < static_cast<size_t>(m.stride) * height)
-        __builtin_trap();
-    if (d.sound.size() % 2) __builtin_trap();
-    d.frames.clear();
+    while (!d.frames.empty()) d.Convert(d.TakeFrame(), &picture);
+    if (d.BytesAhead() != 0 || d.sound.size() % 2) __builtin_trap();
     d.sound.clear();
   }
   return 0;

@@ -4,10 +4,12 @@
 // first click, shows the engine's errors, and runs the engine (miravel.js).
 //
 // Headless, for tests and automation, with the same options as the program:
-//   index.html?headless&events=events.txt&max-ms=120000&dump&screenshot&report=/result
-// events names a file in the game folder; dump and screenshot are kept in the
-// page (window.miravelResult, with the run's time in runMs) and, with report,
-// posted there as JSON.
+//   index.html?headless&events=events.txt&max-ms=120000&dump&screenshot&audio&report=/result
+// events names a file in the game folder; dump, screenshot and the mixed
+// sound (audio, a WAV file) are kept in the page (window.miravelResult, with
+// the run's time in runMs) and, with report, posted there as JSON. A
+// headless run starts with no saves and keeps none, unless `saves` is given:
+// then it keeps them in IndexedDB as a player's page does.
 "use strict";
 
 (function () {
@@ -200,11 +202,15 @@
     document.title = game.title || game.id;
     const id = safeName(game.id) || "game";
     const gameFolder = "/games/" + id;
-    const [archive, font] = await Promise.all([fetchBytes(game.archive, game.bytes), fetchBytes("ipag.ttf")]);
+    // The General MIDI soundfont comes with a game that plays MIDI.
+    const soundFontName = game.soundfont && safeName(game.soundfont);
+    const [archive, font, soundFont] = await Promise.all([fetchBytes(game.archive, game.bytes), fetchBytes("ipag.ttf"),
+                                                          soundFontName ? fetchBytes(soundFontName) : null]);
     const fontsConf = await (await fetch("fonts.conf")).text();
 
     const args = [];
-    let dumpPath = null, shotPath = null, startedAt = 0;
+    let dumpPath = null, shotPath = null, audioPath = null, startedAt = 0;
+    const keepSaves = !headless || params.has("saves");
     if (headless) {
       args.push("--headless");
       const events = params.get("events");
@@ -217,6 +223,7 @@
       if (maxMs !== null) args.push("--max-ms", maxMs);
       if (params.has("dump")) args.push("--dump", (dumpPath = "/out/dump.json"));
       if (params.has("screenshot")) args.push("--screenshot", (shotPath = "/out/screenshot.png"));
+      if (params.has("audio")) args.push("--audio-out", (audioPath = "/out/audio.wav"));
     }
     args.push(gameFolder);
 
@@ -234,6 +241,11 @@
         // The font where the desktop has it, found through fontconfig.
         makeFolders(FS, "/usr/share/fonts/opentype/ipafont-gothic");
         FS.writeFile("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", font);
+        // The soundfont where the desktop has it.
+        if (soundFont) {
+          makeFolders(FS, "/usr/share/sounds/sf2");
+          FS.writeFile("/usr/share/sounds/sf2/TimGM6mb.sf2", soundFont);
+        }
         makeFolders(FS, "/etc/fonts");
         FS.writeFile("/etc/fonts/fonts.conf", fontsConf);
         makeFolders(FS, "/out");
@@ -266,7 +278,7 @@
         Module.ENV.XDG_CONFIG_HOME = data + "/config";
         Module.ENV.XDG_RUNTIME_DIR = "/tmp";
         Module.ENV.HOME = data;
-        if (!headless) {
+        if (keepSaves) {
           FS.mount(Module.IDBFS, {}, data);
           saveFolder = data + "/miravel/" + id;
           Module.addRunDependency("saves");
@@ -292,20 +304,23 @@
 
     function finish(code) {
       status.textContent = "終了しました（" + code + "）";
-      syncSaves();
-      if (!headless) return;
+      const runMs = performance.now() - startedAt;
+      // The result once the saves are stored: a reload then finds them.
+      syncSaves(() => { if (headless) report(code, runMs); });
+    }
+    function report(code, runMs) {
       const FS = Module.FS;
       const read = (path) => { try { return FS.readFile(path); } catch (e) { return null; } };
-      const dump = dumpPath && read(dumpPath);
-      const shot = shotPath && read(shotPath);
-      let shotBase64 = null;
-      if (shot) {
+      const base64 = (bytes) => {
+        if (!bytes) return null;
         let s = "";
-        for (let i = 0; i < shot.length; i += 0x8000) s += String.fromCharCode.apply(null, shot.subarray(i, i + 0x8000));
-        shotBase64 = btoa(s);
-      }
-      window.miravelResult = { exit: code, dump: dump ? new TextDecoder().decode(dump) : null, screenshot: shotBase64,
-                               runMs: performance.now() - startedAt };
+        for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        return btoa(s);
+      };
+      const dump = dumpPath && read(dumpPath);
+      window.miravelResult = { exit: code, dump: dump ? new TextDecoder().decode(dump) : null,
+                               screenshot: base64(shotPath && read(shotPath)), audio: base64(audioPath && read(audioPath)),
+                               runMs };
       const report = params.get("report");
       // Only to this page's own server.
       if (report && new URL(report, location.href).origin === location.origin)

@@ -307,7 +307,8 @@ bool WriteDump(const std::string& path, const Engine& e, const RunResult& r, uin
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The program: the tools it carries, or a game played.
+static int Run(int argc, char** argv) {
   // The tools the program carries answer --version as the program does.
   if (argc == 3 && std::strcmp(argv[2], "--version") == 0 &&
       (std::strcmp(argv[1], "check") == 0 || std::strcmp(argv[1], "new") == 0)) {
@@ -404,4 +405,15 @@ int main(int argc, char** argv) {
     case RunResult::Timeout: return written ? 3 : 4;
     default: return written ? 0 : 4;
   }
+}
+
+int main(int argc, char** argv) {
+  const int status = Run(argc, argv);
+#ifdef __EMSCRIPTEN__
+  // In the browser a run that waited (for the browser's turn, for a file to
+  // reach IndexedDB) returned to the page at its first wait: this late
+  // return ends nothing there, so the program ends itself.
+  std::exit(status);
+#endif
+  return status;
 }

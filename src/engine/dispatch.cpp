@@ -113,6 +113,7 @@ bool detail::RunCommandRef(Engine& e, CommandRef& c, bool definePhase) {
 void detail::RunFirstReading(Engine& e, bool definePhase) {
   FirstReading first(e.cache);
   if (++e.busySteps == 0) e.platform.Busy(1);
+  SettleWork(e);
   std::string name;
   ReadToken(e, &name);
   Dispatch(e, name, definePhase);

@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -200,6 +201,13 @@ static inline bool TrapArmed(const text::TextState& ts) {
 // The read flags the steps are marked in, or null.
 static const uint8_t* Marks(const text::TextState& t) {
   return t.kidokuOn && !t.readFlags.empty() ? t.readFlags.data() : nullptr;
+}
+
+void ChargeWork(Engine& e) {
+  const uint64_t work = WorkDone();
+  ForgetWork();
+  AddWork(work % kWorkBytesPerMs);
+  BusyCheck(e, static_cast<uint32_t>(std::min<uint64_t>(work / kWorkBytesPerMs, UINT32_MAX)));
 }
 
 // The platform hears that the engine is busy: `steps` commands have run
@@ -584,6 +592,7 @@ constexpr const char* kScriptErrorNote =
 RunResult RunEngine(Engine& e, const std::string& gameFolder) {
   RunResult result;
   Platform& p = e.platform;
+  ForgetWork();  // what the thread did before this game (another game, in the tests)
 
   if (!p.AcquireInstanceLock(gameFolder)) {
     p.ShowFinalMessage("起動エラー", "同時に二つ実行しないでください", MessageIcon::Error);

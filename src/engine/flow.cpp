@@ -285,12 +285,7 @@ static void CmdSkip(Engine& e) {
 
 static void CmdEnd(Engine&) { throw RunEnd{RunEnd::End}; }
 
-static void CmdReset(Engine& e) {
-  ResetGame(e);
-  // A reset clears every picture without waiting: headless, it moves the
-  // clock, so a script that resets for ever still meets its time limit.
-  BusyCheck(e, 10);
-}
+static void CmdReset(Engine& e) { ResetGame(e); }
 
 static void CmdLabelexist(Engine& e) {
   const int n = ReadNumVar(e, "labelexistの第一引数は数字変数です。", "エラー");

@@ -1,6 +1,7 @@
 #include "graphics/blend.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "graphics/surface.h"
 
@@ -64,6 +65,22 @@ static void MaskFadeRowPlain(uint8_t* d, const uint8_t* s, const uint8_t* o, con
       d[1] = static_cast<uint8_t>(tn[s[1]] + to[o[1]]);
       d[2] = static_cast<uint8_t>(tn[s[2]] + to[o[2]]);
     }
+  }
+}
+
+// From pixel `first` on, with the pixel there already darkened by the
+// coverage before it: each pixel blended, then the next one darkened.
+static void BlendTextRowPlain(uint8_t* d, const uint8_t* a, int first, int n, const uint8_t colour[3],
+                              bool shadowRight) {
+  const auto& T = MulTable;
+  for (int i = first; i < n; ++i) {
+    const int v = a[i];
+    if (!v) continue;
+    uint8_t* p = d + 3 * i;
+    const auto& keep = T[255 - v];
+    for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(std::min(255, keep[p[c]] + T[colour[c]][v]));
+    if (shadowRight)
+      for (int c = 3; c < 6; ++c) p[c] = keep[p[c]];
   }
 }
 
@@ -311,6 +328,67 @@ __attribute__((target("ssse3"))) static void CopyUnkeyedRowSsse3(uint8_t* d, con
   CopyUnkeyedRowPlain(d, s, n - i, key);
 }
 
+// T[x][y] for the sixteen byte pairs of x and y.
+__attribute__((target("ssse3"))) static inline __m128i Mul16(__m128i x, __m128i y) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero));
+  const __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero));
+  return _mm_packus_epi16(Div255(lo), Div255(hi));
+}
+
+// Sixteen pixels of a text row at p (48 bytes): each darkened by the
+// coverage `left` of the pixel before it, then blended with its own.
+__attribute__((target("ssse3"))) static inline void TextStep(uint8_t* p, __m128i own, __m128i left,
+                                                             const __m128i colour[3]) {
+  const __m128i spread[3] = {
+      _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5),
+      _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10),
+      _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15)};
+  const __m128i keepOwn = _mm_xor_si128(own, _mm_set1_epi8(-1));  // 255 - a
+  const __m128i keepLeft = _mm_xor_si128(left, _mm_set1_epi8(-1));
+  for (int k = 0; k < 3; ++k, p += 16) {
+    const __m128i kept = Mul16(Mul16(Load(p), _mm_shuffle_epi8(keepLeft, spread[k])),
+                               _mm_shuffle_epi8(keepOwn, spread[k]));
+    Store(p, _mm_adds_epu8(kept, Mul16(colour[k], _mm_shuffle_epi8(own, spread[k]))));
+  }
+}
+
+// A text row sixteen pixels a step, in two passes that equal the plain
+// order: every pixel is first darkened by the coverage of the pixel left of
+// it (with the right-hand shadow), then blended with its own. The last
+// step, of fewer pixels, runs over copies of them with the coverage after
+// the row zero, which leaves those pixels as they are.
+__attribute__((target("ssse3"))) static void BlendTextRowsSsse3(uint8_t* d, ptrdiff_t step, const uint8_t* a,
+                                                                int n, int rows, const uint8_t colour[3],
+                                                                bool shadowRight) {
+  const __m128i zero = _mm_setzero_si128();
+  alignas(16) uint8_t pattern[48];
+  for (int k = 0; k < 48; ++k) pattern[k] = colour[k % 3];
+  const __m128i c[3] = {Load(pattern), Load(pattern + 16), Load(pattern + 32)};
+  for (int row = 0; row < rows; ++row, d += step, a += n) {
+    uint8_t before = 0;  // the coverage of the pixel before the step
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+      const __m128i own = Load(a + i);
+      const __m128i left =
+          shadowRight ? _mm_or_si128(_mm_slli_si128(own, 1), _mm_cvtsi32_si128(before)) : zero;
+      before = a[i + 15];
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(own, left), zero)) == 0xFFFF) continue;
+      TextStep(d + 3 * i, own, left, c);
+    }
+    if (i == n && (!shadowRight || !before)) continue;
+    const int rest = n - i + (shadowRight ? 1 : 0);  // pixels the last step changes
+    alignas(16) uint8_t cov[16] = {}, pixels[48] = {};
+    std::memcpy(cov, a + i, static_cast<size_t>(n - i));
+    std::memcpy(pixels, d + 3 * i, static_cast<size_t>(3 * rest));
+    const __m128i own = Load(cov);
+    const __m128i left =
+        shadowRight ? _mm_or_si128(_mm_slli_si128(own, 1), _mm_cvtsi32_si128(before)) : zero;
+    TextStep(pixels, own, left, c);
+    std::memcpy(d + 3 * i, pixels, static_cast<size_t>(3 * rest));
+  }
+}
+
 #endif
 
 int BestBlendLevel() {
@@ -342,6 +420,14 @@ void BlendPremultipliedRow(uint8_t* d, const uint8_t* s, const uint8_t* m, int n
   if (gLevel >= 1) return BlendPremultipliedRowSsse3(d, s, m, n);
 #endif
   BlendPremultipliedRowPlain(d, s, m, n);
+}
+
+void BlendTextRows(uint8_t* d, ptrdiff_t step, const uint8_t* a, int n, int rows, const uint8_t colour[3],
+                   bool shadowRight) {
+#ifdef MIRAVEL_BLEND_X86
+  if (gLevel >= 1) return BlendTextRowsSsse3(d, step, a, n, rows, colour, shadowRight);
+#endif
+  for (int row = 0; row < rows; ++row, d += step, a += n) BlendTextRowPlain(d, a, 0, n, colour, shadowRight);
 }
 
 void CrossFadeRow(uint8_t* p, const uint8_t* s, const uint8_t* o, int bytes, int first, int level) {

@@ -3,6 +3,7 @@
 // floor(x / 255) for x = a * b <= 255 * 255 is (x * 0x8081) >> 23.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace mrv::gfx {
@@ -15,6 +16,14 @@ void BlendMaskedRow(uint8_t* d, const uint8_t* s, const uint8_t* m, int n);
 // The same for a premultiplied picture: each channel becomes
 // min(255, T[d][m] + s).
 void BlendPremultipliedRow(uint8_t* d, const uint8_t* s, const uint8_t* m, int n);
+
+// `rows` rows of n coverage bytes a of a text cell over d (the next row
+// `step` bytes on, the next coverage row n bytes on): from left to right
+// each pixel becomes min(255, T[d][255 - a] + T[colour][a]) per channel
+// (colour B, G, R), and with `shadowRight` the pixel right of it is then
+// darkened to T[d][255 - a], so each row reaches pixel n.
+void BlendTextRows(uint8_t* d, ptrdiff_t step, const uint8_t* a, int n, int rows, const uint8_t colour[3],
+                   bool shadowRight);
 
 // n pixels of a keyed sprite row over d: every pixel of s that is not the
 // key colour (B, G, R bytes) is copied.

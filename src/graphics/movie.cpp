@@ -94,23 +94,24 @@ bool MovieDecoder::Open(const std::string& path, int width, int height, std::str
 }
 
 void MovieDecoder::Close() {
-  if (format_ || packet_ || videoCodec_ || audioCodec_ || scaler_) {
+  if (format_ || packet_ || videoCodec_ || audioCodec_) {
     const FfmpegCalls& av = *Ffmpeg();
     av.avcodec_free_context(&videoCodec_);
     av.avcodec_free_context(&audioCodec_);
     av.av_packet_free(&packet_);
     if (format_) av.avformat_close_input(&format_);
-    av.sws_freeContext(scaler_);
-    scaler_ = nullptr;
   }
+  toPicture_.Free();
+  toWindow_.Free();
   if (frame_) Av().av_frame_free(&frame_);
   if (converter_) Av().swr_free(&converter_);
-  scalerFormat_ = converterFormat_ = -1;
+  converterFormat_ = -1;
   video_ = audio_ = -1;
   lastMs_ = 0;
   errors_ = 0;
   done_ = false;
   frames.clear();
+  bytesAhead_ = 0;
   sound.clear();
 }
 
@@ -143,22 +144,25 @@ bool MovieDecoder::Step() {
   return !done_;
 }
 
+MovieFrame& MovieFrame::operator=(MovieFrame&& o) noexcept {
+  if (this != &o) {
+    if (picture_) Av().av_frame_free(&picture_);
+    ms = o.ms;
+    picture_ = o.picture_;
+    o.picture_ = nullptr;
+  }
+  return *this;
+}
+
+MovieFrame::~MovieFrame() {
+  if (picture_) Av().av_frame_free(&picture_);
+}
+
 void MovieDecoder::TakePictures() {
   const FfmpegCalls& av = *Ffmpeg();
   const AVStream* stream = format_->streams[video_];
   while (av.avcodec_receive_frame(videoCodec_, frame_) == 0) {
     errors_ = 0;
-    const int w = frame_->width, h = frame_->height;
-    if (w != scalerW_ || h != scalerH_ || frame_->format != scalerFormat_) {
-      av.sws_freeContext(scaler_);
-      scaler_ = w > 0 && h > 0 ? av.sws_getContext(w, h, static_cast<AVPixelFormat>(frame_->format),
-                                                   width_, height_, AV_PIX_FMT_BGR24,
-                                                   SWS_BILINEAR, nullptr, nullptr, nullptr)
-                               : nullptr;
-      scalerW_ = w;
-      scalerH_ = h;
-      scalerFormat_ = frame_->format;
-    }
     int64_t ts = frame_->best_effort_timestamp;
     int64_t ms = lastMs_ + 40;
     if (ts != AV_NOPTS_VALUE) {
@@ -166,18 +170,79 @@ void MovieDecoder::TakePictures() {
       ms = Av().av_rescale_q(ts, stream->time_base, AVRational{1, 1000});
     }
     lastMs_ = ms = std::clamp<int64_t>(ms, 0, INT32_MAX);
-    if (scaler_) {
-      MovieFrame f;
-      f.ms = ms;
-      f.stride = FFALIGN(width_ * 3, 32);
-      f.pixels.resize(static_cast<size_t>(f.stride) * height_ + 64);  // room for SIMD overreach
-      uint8_t* planes[4] = {f.pixels.data(), nullptr, nullptr, nullptr};
-      int strides[4] = {f.stride, 0, 0, 0};
-      av.sws_scale(scaler_, frame_->data, frame_->linesize, 0, h, planes, strides);
-      frames.push_back(std::move(f));
+    AVFrame* picture = frame_->width > 0 && frame_->height > 0 ? Av().av_frame_alloc() : nullptr;
+    if (picture) {
+      Av().av_frame_move_ref(picture, frame_);
+      bytesAhead_ += FrameBytes(*picture);
+      frames.emplace_back(ms, picture);
     }
     Av().av_frame_unref(frame_);
   }
+}
+
+size_t MovieDecoder::FrameBytes(const AVFrame& f) {
+  size_t bytes = 0;
+  for (int i = 0; i < AV_NUM_DATA_POINTERS && f.buf[i]; ++i) bytes += f.buf[i]->size;
+  return bytes;
+}
+
+MovieFrame MovieDecoder::TakeFrame() {
+  MovieFrame f = std::move(frames.front());
+  frames.pop_front();
+  bytesAhead_ -= std::min(bytesAhead_, FrameBytes(*f.Picture()));
+  return f;
+}
+
+SwsContext* MovieDecoder::Scaler::For(const AVFrame& f, int width, int height, int format) {
+  if (f.width != fromW || f.height != fromH || f.format != fromFormat || width != toW ||
+      height != toH || format != toFormat) {
+    const FfmpegCalls& av = *Ffmpeg();
+    av.sws_freeContext(context);
+    context = av.sws_getContext(f.width, f.height, static_cast<AVPixelFormat>(f.format), width, height,
+                                static_cast<AVPixelFormat>(format), SWS_BILINEAR, nullptr, nullptr,
+                                nullptr);
+    fromW = f.width;
+    fromH = f.height;
+    fromFormat = f.format;
+    toW = width;
+    toH = height;
+    toFormat = format;
+  }
+  return context;
+}
+
+void MovieDecoder::Scaler::Free() {
+  if (context) Ffmpeg()->sws_freeContext(context);
+  *this = Scaler();
+}
+
+bool MovieDecoder::Convert(const MovieFrame& frame, Surface* to) {
+  const AVFrame* f = frame.Picture();
+  if (!f || to->Empty() || to->BitCount() != 24) return false;
+  SwsContext* scaler = toPicture_.For(*f, width_, height_, AV_PIX_FMT_BGR24);
+  if (!scaler) return false;
+  // Rows written from the bottom up: the surface's first row is the last.
+  uint8_t* planes[4] = {to->Row(0), nullptr, nullptr, nullptr};
+  int strides[4] = {-to->Stride(), 0, 0, 0};
+  Ffmpeg()->sws_scale(scaler, f->data, f->linesize, 0, f->height, planes, strides);
+  return true;
+}
+
+bool MovieDecoder::ConvertForWindow(const MovieFrame& frame, const WindowRows& target) {
+  const AVFrame* f = frame.Picture();
+  int stride = 0;
+  uint8_t* rows = f ? target(f->width, f->height, &stride) : nullptr;
+  if (!rows) return false;
+  SwsContext* scaler = toWindow_.For(*f, f->width, f->height, AV_PIX_FMT_BGR0);
+  if (!scaler) {
+    // A format the scaler does not know shows black, as it would in the picture.
+    std::fill_n(rows, static_cast<size_t>(stride) * f->height, uint8_t{0});
+    return true;
+  }
+  uint8_t* planes[4] = {rows, nullptr, nullptr, nullptr};
+  int strides[4] = {stride, 0, 0, 0};
+  Ffmpeg()->sws_scale(scaler, f->data, f->linesize, 0, f->height, planes, strides);
+  return true;
 }
 
 void MovieDecoder::TakeSound(bool flush) {
@@ -231,12 +296,37 @@ int64_t Position(Engine& e, const MoviePlayback& p) {
   return static_cast<uint32_t>(now - p.start);
 }
 
-// Puts a decoded picture into the playback's picture (bottom-up rows).
-void TakePicture(MoviePlayback& p, const MovieFrame& f) {
-  Surface& s = p.picture;
-  for (int y = 0; y < s.Height(); ++y)
-    std::copy_n(f.pixels.data() + static_cast<size_t>(y) * f.stride, 3 * s.Width(), s.Row(y));
+// Does the movie cover the window's whole picture, so that the window can
+// show its pictures alone?
+bool CoversWindow(const Engine& e, const MoviePlayback& p) {
+  return p.x == 0 && p.y == 0 && p.picture.Width() == e.screenWidth &&
+         p.picture.Height() == e.screenHeight;
+}
+
+// Hands a picture that covers the window to the platform at its own size,
+// converted straight into the platform's rows; false when the platform
+// cannot have it.
+bool PresentAlone(Engine& e, MovieDecoder& d, const MovieFrame& f) {
+  const bool converted = d.ConvertForWindow(f, [&](int width, int height, int* stride) {
+    return e.platform.BeginMoviePicture(width, height, stride);
+  });
+  if (converted) e.platform.ShowMoviePicture();
+  return converted;
+}
+
+// Shows a decoded picture: straight in the window where the movie covers
+// it alone (converted into the playback's picture only when the window's
+// picture is next needed), else converted and drawn over the window's
+// picture.
+void ShowFrame(Engine& e, MoviePlayback& p, MovieFrame f) {
   p.shown = true;
+  if (CoversWindow(e, p) && PresentAlone(e, p.decoder, f)) {
+    p.unconverted = std::move(f);
+    return;
+  }
+  p.unconverted = MovieFrame();
+  p.decoder.Convert(f, &p.picture);
+  ShowWindowPicture(e);
 }
 
 // Moves the movie on to the engine's clock: decodes what is due, shows the
@@ -247,31 +337,29 @@ bool Advance(Engine& e, MoviePlayback& p) {
   MovieDecoder& d = p.decoder;
   const int64_t t = Position(e, p);
   const size_t soundAhead = 2 * static_cast<size_t>(kRate) * limits::kMovieSoundAheadMs / 1000;
-  while (!d.Done() && static_cast<int>(d.frames.size()) < limits::kMovieFramesAhead) {
+  while (!d.Done() && static_cast<int>(d.frames.size()) < limits::kMovieFramesAhead &&
+         d.BytesAhead() < limits::kMovieBytesAhead) {
     const bool wantPicture = d.HasVideo() && (d.frames.empty() || d.frames.back().ms <= t);
     const bool wantSound = d.HasSound() && d.sound.size() < soundAhead;
     if (!wantPicture && !wantSound) break;
     d.Step();
   }
-  const MovieFrame* due = nullptr;
-  while (!d.frames.empty() && d.frames.front().ms <= t) {
-    if (d.frames.size() == 1 || d.frames[1].ms > t) {
-      TakePicture(p, d.frames.front());
-      due = &d.frames.front();
-      break;
-    }
-    d.frames.pop_front();  // late: the next one is due too
-  }
-  if (due) {
-    d.frames.pop_front();
-    ShowWindowPicture(e);
-  }
+  // The newest picture that is due; the late ones before it are dropped.
+  while (d.frames.size() > 1 && d.frames[1].ms <= t) d.TakeFrame();
+  if (!d.frames.empty() && d.frames.front().ms <= t) ShowFrame(e, p, d.TakeFrame());
   if (!d.sound.empty()) {
     const int taken = snd::MovieAudioWrite(e, d.sound.data(), static_cast<int>(d.sound.size() / 2));
     d.sound.erase(d.sound.begin(), d.sound.begin() + 2 * static_cast<ptrdiff_t>(taken));
     p.soundFrames += taken;
   }
   return d.Done() && d.frames.empty() && d.sound.empty() && t >= p.soundFrames * 1000 / kRate;
+}
+
+// Milliseconds until the next picture is due, 1 to kMoviePauseMs.
+uint32_t UntilNextPicture(Engine& e, const MoviePlayback& p) {
+  const std::deque<MovieFrame>& frames = p.decoder.frames;
+  const int64_t wait = frames.empty() ? limits::kMoviePauseMs : frames.front().ms - Position(e, p);
+  return static_cast<uint32_t>(std::clamp<int64_t>(wait, 1, limits::kMoviePauseMs));
 }
 
 // Plays the movie again from its start.
@@ -298,9 +386,13 @@ std::string FindMovie(Engine& e, const std::string& name, bool* temporary) {
 }  // namespace
 
 void OverlayMovie(Engine& e) {
-  const MovieState& m = e.gfx.movie;
+  MovieState& m = e.gfx.movie;
   if (!m.playback || !m.playback->shown) return;
-  const MoviePlayback& p = *m.playback;
+  MoviePlayback& p = *m.playback;
+  if (p.unconverted) {
+    p.decoder.Convert(p.unconverted, &p.picture);
+    p.unconverted = MovieFrame();
+  }
   e.gfx.effects.window.Blit(p.x, p.y, p.picture.Width(), p.picture.Height(), p.picture, 0, 0);
 }
 
@@ -353,15 +445,28 @@ int PlayMovie(Engine& e, const std::string& name, MovieKind kind, bool click) {
   if (kind == MovieKind::Movie && m.movieAsync) return 1;
 
   MoviePlayback& playing = *m.playback;
+  // On the virtual clock the loop looks in every 7 ms. In a window every
+  // wake-up costs the processor, so the loop sleeps until the next picture
+  // is due (at most kMoviePauseMs, which keeps clicks and the sound timely)
+  // and then takes every event that waits.
+  const bool virtualClock = e.platform.IsHeadless();
+  uint32_t pause = 0;
   for (;;) {
-    input::PumpOne(e, 5);
+    if (virtualClock) {
+      input::PumpOne(e, 5);
+    } else {
+      e.platform.Sleep(pause);
+      while (input::PumpOne(e, 0)) {
+      }
+    }
     const bool skipped = click && e.input.advance;
     const bool reset = kind != MovieKind::Avi && e.menuResetRequested;
     if (skipped || reset) break;
     if (Advance(e, playing)) {
       if (!(kind == MovieKind::Movie && m.movieLoop) || !Restart(e, playing)) break;
     }
-    e.platform.Sleep(2);
+    if (virtualClock) e.platform.Sleep(2);
+    else pause = UntilNextPicture(e, playing);
   }
   StopMovie(e);
   return 1;

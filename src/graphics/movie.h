@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,16 +20,31 @@ struct SwsContext;
 
 namespace mrv::gfx {
 
-// One decoded picture scaled to the decoder's size: BGR rows, top-down.
-struct MovieFrame {
+// One decoded picture as the decoder made it, not yet scaled: only the one
+// shown is converted (MovieDecoder::Convert), or handed to the window as it is.
+class MovieFrame {
+ public:
+  MovieFrame() = default;
+  MovieFrame(int64_t due, AVFrame* picture) : ms(due), picture_(picture) {}
+  MovieFrame(MovieFrame&& o) noexcept : ms(o.ms), picture_(o.picture_) { o.picture_ = nullptr; }
+  MovieFrame& operator=(MovieFrame&& o) noexcept;
+  MovieFrame(const MovieFrame&) = delete;
+  MovieFrame& operator=(const MovieFrame&) = delete;
+  ~MovieFrame();
+
+  const AVFrame* Picture() const { return picture_; }
+  explicit operator bool() const { return picture_ != nullptr; }
+
   int64_t ms = 0;               // when it is due, from the movie's start
-  int stride = 0;               // bytes of one row
-  std::vector<uint8_t> pixels;
+
+ private:
+  AVFrame* picture_ = nullptr;  // owned
 };
 
-// Reads a movie file packet by packet: its best video stream, scaled to a
-// fixed size, and its best sound stream as 44100 Hz 16-bit stereo. Either
-// may be missing, not both. A damaged file decodes what it can and ends.
+// Reads a movie file packet by packet: its best video stream, its pictures
+// scaled to a fixed size when converted, and its best sound stream as
+// 44100 Hz 16-bit stereo. Either may be missing, not both. A damaged file
+// decodes what it can and ends.
 class MovieDecoder {
  public:
   MovieDecoder() = default;
@@ -49,14 +65,25 @@ class MovieDecoder {
   bool Done() const { return done_; }
   bool HasVideo() const { return video_ >= 0; }
   bool HasSound() const { return audio_ >= 0; }
+  // Scales a decoded picture into `to` (24-bit, of the size given to Open,
+  // bottom-up rows); false when its format cannot be converted.
+  bool Convert(const MovieFrame& frame, Surface* to);
+  // Converts it at its own size into the rows that target(width, height,
+  // &stride) gives (top-down, four bytes a pixel: blue, green, red,
+  // unused); false when target gives none.
+  using WindowRows = std::function<uint8_t*(int width, int height, int* stride)>;
+  bool ConvertForWindow(const MovieFrame& frame, const WindowRows& target);
 
   std::deque<MovieFrame> frames;  // decoded pictures not yet taken, oldest first
+  MovieFrame TakeFrame();         // the oldest of them, taken out
+  size_t BytesAhead() const { return bytesAhead_; }  // held by `frames`
   std::vector<int16_t> sound;     // decoded sound not yet taken (interleaved L R)
 
  private:
   void TakePictures();
   void TakeSound(bool flush);
   bool OpenCodec(int stream, AVCodecContext** codec);
+  static size_t FrameBytes(const AVFrame& f);
 
   std::string path_;
   int width_ = 0, height_ = 0;
@@ -66,12 +93,19 @@ class MovieDecoder {
   int video_ = -1, audio_ = -1;  // stream numbers
   AVPacket* packet_ = nullptr;
   AVFrame* frame_ = nullptr;
-  SwsContext* scaler_ = nullptr;
-  int scalerW_ = 0, scalerH_ = 0, scalerFormat_ = -1;  // what the scaler was made for
+  // A scaler kept for as long as the pictures and what they become stay alike.
+  struct Scaler {
+    SwsContext* context = nullptr;
+    int fromW = 0, fromH = 0, fromFormat = -1, toW = 0, toH = 0, toFormat = -1;
+    SwsContext* For(const AVFrame& f, int width, int height, int format);
+    void Free();
+  };
+  Scaler toPicture_, toWindow_;
   SwrContext* converter_ = nullptr;
   int converterRate_ = 0, converterFormat_ = -1, converterChannels_ = 0;
   int64_t lastMs_ = 0;           // of the last picture (for one without a time stamp)
   int errors_ = 0;               // packets in a row that did not decode
+  size_t bytesAhead_ = 0;        // of the pictures in `frames`
   bool done_ = false;
 };
 
@@ -79,6 +113,7 @@ class MovieDecoder {
 struct MoviePlayback {
   MovieDecoder decoder;
   Surface picture;              // the picture shown, at the movie's size
+  MovieFrame unconverted;       // the picture the window showed as decoded, not yet in `picture`
   int x = 0, y = 0;             // where its top-left corner lies in the window
   uint32_t start = 0;           // ms clock of the movie's position 0
   uint32_t pausedAt = 0;        // ms clock of the pause

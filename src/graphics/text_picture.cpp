@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "glyph/glyph.h"
+#include "graphics/blend.h"
 #include "graphics/graphics.h"
 #include "script/sjis.h"
 
@@ -46,7 +47,17 @@ void BlendCell(const Pixels& target, int x, int y, const uint8_t* cov, int cw, i
   const int cb = colour & 0xFF, cg = colour >> 8 & 0xFF, cr = colour >> 16 & 0xFF;
   // The pixels of the cell inside the clip; with the right-hand shadow, one
   // column to the left of the clip still darkens its neighbour inside.
-  const int i0 = std::max({0, -x, l - x - (shadow == Shadow::Right ? 1 : 0)});
+  const bool right = shadow == Shadow::Right;
+  if (x >= l && x + cw - 1 + (right ? 1 : 0) <= r) {
+    // The whole width inside the clip: rows at a time.
+    const uint8_t bgr[3] = {static_cast<uint8_t>(cb), static_cast<uint8_t>(cg), static_cast<uint8_t>(cr)};
+    const int j0 = std::max(0, t - y), j1 = std::min(ch - 1, b - y);
+    if (j0 <= j1)
+      BlendTextRows(target.At(x, y + j0), -static_cast<ptrdiff_t>(target.stride), cov + j0 * cw, cw,
+                    j1 - j0 + 1, bgr, right);
+    return;
+  }
+  const int i0 = std::max({0, -x, l - x - (right ? 1 : 0)});
   const int i1 = std::min(cw - 1, r - x);
   for (int j = std::max(0, t - y); j < ch && y + j <= b; ++j) {
     const uint8_t* row = cov + j * cw;
@@ -61,7 +72,7 @@ void BlendCell(const Pixels& target, int x, int y, const uint8_t* cov, int cw, i
         p[1] = static_cast<uint8_t>(std::min(255, keep[p[1]] + T[cg][a]));
         p[2] = static_cast<uint8_t>(std::min(255, keep[p[2]] + T[cr][a]));
       }
-      if (shadow == Shadow::Right && px + 1 <= r) {
+      if (right && px + 1 <= r) {
         const auto& keep = T[255 - a];
         p[3] = keep[p[3]];
         p[4] = keep[p[4]];

@@ -91,8 +91,49 @@ static const CommandRow kHostCommands[] = {
      "removes the menu bar for the rest of the run"},
 };
 
+// The reference entries of the host window's commands (see CommandDoc).
+static const CommandDoc kHostDocs[] = {
+    {"createdebugwindow", "",
+     "Opens the debug window below the game's window: it shows the statement running (its "
+     "file, line, command and source line) and each variable it reads with its value, and, "
+     "with `debuglog`, "
+     "writes the same to `debuglog.txt`. With its step box ticked the game stops after every "
+     "command until the player answers ステップ実行中. Closing it lets the game run as before.",
+     "none", "nothing", "createdebugwindow"},
+    {"resetmenu", "",
+     "Empties the menu bar, so that the script can build its own with `insertmenu` (items "
+     "that `insertmenu` does not put back are gone for this game).",
+     "`エラー` `resetmenuは一度だけしか使えません。`: the menu bar has been emptied already",
+     "nothing", "resetmenu\ninsertmenu \"終了\", \"end\""},
+    {"insertmenu",
+     "label: the item's text in the menu bar\n"
+     "item: what it does, any letter case: one of the menu bar's commands `reset`, `end`, "
+     "`full`, `window`, `version`, `skip`, `auto`, `cddrive`, `dwavevolume`, `waveon`, "
+     "`waveoff`, `cdon`, `cdoff`, `textslow`, `textmiddle`, `textfast`, `clickdef`, "
+     "`clickpage`, `kidokuon`, `kidokuoff`, `textspeed` (the speed dialog), `autospeed`; or "
+     "`font`, the font menu; or `sub`, an empty sub-menu for the items that follow\n"
+     "depth: 0 (the default) puts the item on the bar itself; 1 into the first sub-menu on the "
+     "bar, 2 into the first sub-menu inside that, and so on",
+     "Puts the item first in its menu (so items are inserted in reverse order of how they "
+     "read). Giving the speed dialog its own item (`textspeed`) makes the player's choice of "
+     "speed the speed dialog's.",
+     "`エラー` `resetmenuを使わないとメニューをカスタムできません。`: `resetmenu` has not "
+     "come first\n"
+     "`エラー` `メニューカスタマイズ指定が間違っています。`: item is none of these words",
+     "nothing",
+     "resetmenu\ninsertmenu \"終了\", \"end\", 1\ninsertmenu \"フルスクリーン\", \"full\", 1\n"
+     "insertmenu \"画面\", \"sub\""},
+    {"killmenu", "n: the item's place on the bar, from 0 at the left",
+     "Removes an item (or a whole sub-menu) of the menu bar; a number with no item does "
+     "nothing.",
+     "none", "nothing", "killmenu 0"},
+    {"deletemenu", "",
+     "Removes the menu bar altogether, from `game` on, for the rest of the run.",
+     "none", "nothing", "deletemenu"},
+};
+
 void RegisterCommands(CommandTable& table) {
-  table.Register("The debug window and host menus", kHostCommands);
+  table.Register("The debug window and host menus", kHostCommands, kHostDocs);
 }
 
 }  // namespace mrv::host

@@ -177,6 +177,30 @@ inline constexpr uint32_t kBusyCommandsMs = 1;
 // waiting costs the engine (gfx::PacedFrames says which frames those are).
 inline constexpr uint32_t kFrameMs = 16;
 
+// Work that neither waits nor shows a frame (clearing the text window,
+// filling the screen, decoding a picture or a sound, reading or writing a
+// file) takes time too. The engine's thread adds up what it does in bytes
+// (AddWork); once that comes to a frame's time (kFrameMs of
+// kWorkBytesPerMs each) the engine tells the platform it was busy that
+// long (Platform::Busy), so that on the virtual clock a loop of such
+// commands ends at its time limit. A wait, and a frame shown, covers the
+// work done before it: then the work is forgotten (ForgetWork). The costs,
+// in bytes:
+inline constexpr uint64_t kWorkBytesPerMs = uint64_t{1} << 20;    // a millisecond of work
+inline constexpr uint64_t kWorkPixelByte = 1;                     // a byte of pixels filled or drawn
+inline constexpr uint64_t kWorkDataByte = 1;                      // a byte read or written
+inline constexpr uint64_t kWorkDecodedByte = 4;                   // a byte of a picture or a sound decoded (into new memory)
+inline constexpr uint64_t kWorkFileOpen = uint64_t{16} << 10;     // a file looked up or opened
+inline constexpr uint64_t kWorkDecoderOpen = uint64_t{4} << 20;   // a sound decoder opened (its format probed)
+inline constexpr uint64_t kWorkFileSync = uint64_t{16} << 20;     // a file written through to the disk
+
+namespace detail {
+inline constinit thread_local uint64_t workDone = 0;  // bytes of work not yet charged or covered
+}
+inline void AddWork(uint64_t bytes) { detail::workDone += bytes; }
+inline uint64_t WorkDone() { return detail::workDone; }
+inline void ForgetWork() { detail::workDone = 0; }
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -187,7 +211,7 @@ class Platform {
   virtual DateTime LocalTime() = 0;
   virtual void Sleep(uint32_t ms) = 0;
   // The engine worked for about `ms` without waiting (kBusyCommands
-  // commands, a game reset, a frame shown without waiting: kFrameMs). True when the
+  // commands, work done, a frame shown without waiting: kFrameMs). True when the
   // player asked to close the program (the close button, SIGTERM), so that
   // a loop that never waits still ends. Headless, the virtual clock moves
   // that far, so a time limit also ends such a loop, and a due "close"
@@ -206,6 +230,18 @@ class Platform {
   virtual void ScreenSize(int* width, int* height) = 0;
   // Shows a picture: 24-bit BGR rows, bottom-up, `stride` bytes a row.
   virtual void Present(const uint8_t* pixels, int width, int height, int stride) = 0;
+  // A movie picture that covers the whole picture, shown in its place and
+  // scaled to it until the next Present: BeginMoviePicture gives the rows to
+  // write it into (width x height, top-down, *stride bytes apart, four
+  // bytes a pixel: blue, green, red, unused), ShowMoviePicture shows them.
+  // Null where the platform shows only pictures it was given whole
+  // (headless, or while it writes --frames): the caller then draws the
+  // movie into the picture and presents that.
+  virtual uint8_t* BeginMoviePicture(int width, int height, int* stride) {
+    (void)width, (void)height, (void)stride;
+    return nullptr;
+  }
+  virtual void ShowMoviePicture() {}
   // What the window shows now, as top-down RGB rows (for screenshots).
   virtual std::vector<uint8_t> CurrentPicture(int* width, int* height) = 0;
   // The window system's handle of the main window for plug-ins (the X11

@@ -200,19 +200,34 @@ struct StringProgram {
   int32_t termCount = 0;
 };
 
-// One comparison of `if` / `notif`, as its reading found it.
-struct ConditionCode {
-  // The number sides' fast forms, copied here.
-  FastNumber sides[2];
+// A string variable compared with a literal, as a ConditionCode keeps it.
+struct VariableToLiteral {
+  int32_t variable;      // the string variable
+  int32_t variableEnd;   // the cursor after its term
+  int32_t literal;       // in cache.literals
+  // A comparison that holds on equal or on unequal strings only, with a
+  // literal of at most 8 bytes (shortEquality): the literal's size, and
+  // the bytes that tell it from any other string of that size
+  // (ShortLiteralKey, expr.cpp).
+  uint8_t literalSize;
+  uint32_t key[2];
+};
+
+// One comparison of `if` / `notif`, as its reading found it. (Aligned so
+// that its size is a power of two: the compiled conditions are indexed on
+// every run.)
+struct alignas(64) ConditionCode {
+  union {
+    FastNumber sides[2]{};      // numbers: the sides' fast forms, copied here
+    VariableToLiteral strings;  // variableToLiteral: the variable and the literal
+  } operands;
   bool strings = false;   // the sides are string expressions
   // A variable against a constant (sides[0].fast.variable,
   // sides[1].fast.value): nothing to run, nothing that can fail.
   bool variableToConstant = false;
-  // A string variable against a literal: the variable stringVariable (its
-  // term ending at stringVariableEnd), the literal `literal` (in
-  // cache.literals).
+  // A string variable against a literal (operands.strings).
   bool variableToLiteral = false;
-  int32_t stringVariable = 0, stringVariableEnd = 0, literal = 0;
+  bool shortEquality = false;
   uint8_t want = 0;       // outcomes that hold: 1 less, 2 equal, 4 greater
   int32_t left = -1;      // the sides' programs (NumberProgram or StringProgram)
   int32_t right = -1;
@@ -223,6 +238,7 @@ struct ConditionCode {
   int32_t nextAt = -2;
   int32_t next = -1;      // the next comparison's code once read
 };
+static_assert(sizeof(ConditionCode) == 128);
 
 struct CommandRef;
 

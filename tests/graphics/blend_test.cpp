@@ -169,16 +169,23 @@ void ReferenceCell(const gfx::Pixels& px, int x, int y, const std::vector<uint8_
     }
 }
 
+// On every vector path; every other round the cell lies inside the clip.
 TEST(Blend, TextCellsEqualThePerPixelRule) {
   std::mt19937 rng(19);
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 600; ++round) {
+    Level level(round % (gfx::BestBlendLevel() + 1));
     const int W = 40 + static_cast<int>(rng() % 200), H = 30 + static_cast<int>(rng() % 40);
     const int cw = 1 + static_cast<int>(rng() % 150), ch = 1 + static_cast<int>(rng() % 30);
-    const int x = static_cast<int>(rng() % (W + 40)) - 20 - cw / 2, y = static_cast<int>(rng() % H) - 10;
+    int x = static_cast<int>(rng() % (W + 40)) - 20 - cw / 2, y = static_cast<int>(rng() % H) - 10;
     // Clips inside the picture, past its edges, or cutting through the cell.
-    const int l = static_cast<int>(rng() % (W + 10)) - 5 - W / 2;
-    const int r = l + static_cast<int>(rng() % (2 * W));
+    int l = static_cast<int>(rng() % (W + 10)) - 5 - W / 2;
+    int r = l + static_cast<int>(rng() % (2 * W));
     const int t = static_cast<int>(rng() % H) - H / 2, b = t + static_cast<int>(rng() % (2 * H));
+    if (round / 2 % 2) {
+      l = static_cast<int>(rng() % 5);
+      r = W - 1 - static_cast<int>(rng() % 5);
+      x = l + static_cast<int>(rng() % static_cast<unsigned>(std::max(1, r - l - cw)));
+    }
     const bool right = rng() % 2;
     const int32_t colour = static_cast<int32_t>(rng() & 0xFFFFFF);
     std::vector<uint8_t> cov = Bytes(static_cast<size_t>(cw) * ch, rng);
@@ -187,7 +194,7 @@ TEST(Blend, TextCellsEqualThePerPixelRule) {
     const int stride = (3 * W + 3) & ~3;
     std::vector<uint8_t> pic = Bytes(static_cast<size_t>(stride) * H, rng), want = pic;
     gfx::Pixels got{pic.data(), W, H, stride}, ref{want.data(), W, H, stride};
-    SCOPED_TRACE(testing::Message() << "round " << round);
+    SCOPED_TRACE(testing::Message() << "round " << round << ", level " << level.taken);
     ReferenceCell(ref, x, y, cov, cw, ch, colour, right, l, t, r, b);
     gfx::BlendCell(got, x, y, cov.data(), cw, ch, colour, right ? gfx::Shadow::Right : gfx::Shadow::None,
                    0, 0, l, t, r, b);

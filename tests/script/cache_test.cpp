@@ -144,6 +144,31 @@ TEST(StatementCache, AnOverlongVariableComparedWithALiteralIsTheSameError) {
   EXPECT_EQ(run(0), first);
 }
 
+// A string variable compared with a literal gives on every pass what the
+// comparison of the two strings gives, whatever their sizes (the short
+// literals are compared by size and a few bytes).
+TEST(StatementCache, AVariableComparedWithALiteralGivesTheOrderOfTheStrings) {
+  const std::pair<const char*, const char*> pairs[] = {
+      {"abc", "abc"},   {"abc", "abd"},         {"abd", "abc"},           {"axc", "abc"},
+      {"ab", "abc"},    {"abc", "ab"},          {"", ""},                 {"", "a"},
+      {"a", ""},        {"abcd", "abcd"},       {"abcd", "abce"},         {"abcdefgh", "abcdefgh"},
+      {"abcdefgh", "abcdefgX"}, {"Xbcdefgh", "abcdefgh"}, {"abcdXfgh", "abcdefgh"},
+      {"abcdefghi", "abcdefghi"}, {"abcdefghi", "abcdefghj"}, {"abcdefg", "abcdefgh"},
+  };
+  const std::pair<const char*, int> ops[] = {{"==", 2}, {"!=", 5}, {"<", 1}, {">=", 6}};
+  for (const auto& [value, literal] : pairs) {
+    const int r = std::string(value).compare(literal);
+    const int outcome = r < 0 ? 1 : r == 0 ? 2 : 4;
+    for (const auto& [op, want] : ops) {
+      auto g = RunGame(std::string("mov $0,\"") + value + "\"\nfor %0=1 to 3\nif $0 " + op + " \"" + literal +
+                       "\" inc %1\nnext\nend\n");
+      ASSERT_EQ(g->result.kind, RunResult::End) << g->result.errorMessage;
+      EXPECT_EQ(g->Num(1), (want & outcome) ? 3 : 0)
+          << '"' << value << "\" " << op << " \"" << literal << '"';
+    }
+  }
+}
+
 // Runs `statement` four times, in a loop (read the first time, compiled
 // the second, run compiled after) or written out four times (read each
 // time); the variables and the array it leaves.

@@ -280,6 +280,41 @@ int Extract(const Options& o) {
 const char* const kWebEngineFiles[] = {"index.html", "page.js", "miravel.js", "miravel.wasm",
                                        "fonts.conf", "ipag.ttf", "ipag-license.txt", "icon.png"};
 
+// The General MIDI soundfont and its licence, beside the engine: published
+// only with a game that has MIDI files.
+const char* const kWebSoundFontFiles[] = {"TimGM6mb.sf2", "TimGM6mb-license.txt"};
+
+// True when `name` (CP932 or UTF-8) is a MIDI file's.
+bool IsMidiName(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* ext : {".mid", ".midi", ".rmi"})
+    if (name.size() > std::strlen(ext) && name.compare(name.size() - std::strlen(ext), std::string::npos, ext) == 0)
+      return true;
+  return false;
+}
+
+// True when the game plays MIDI: a MIDI file in its folder or in one of its
+// archives (whose table is tried after each prefix the script may set).
+bool HasMidi(const fs::path& game, const std::vector<fs::path>& paths) {
+  for (const fs::path& p : paths) {
+    const std::string name = p.filename().string();
+    if (IsMidiName(name)) return true;
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.size() < 4 || lower.compare(lower.size() - 4, 4, ".mra") || p.parent_path() != game) continue;
+    std::vector<uint8_t> bytes;
+    if (!ReadFile(p, &bytes)) continue;
+    for (int prefix = 0; prefix <= 3; ++prefix) {
+      std::vector<TableEntry> table;
+      if (!ReadTable(bytes, prefix, &table)) continue;
+      for (const TableEntry& t : table)
+        if (IsMidiName(t.name)) return true;
+      break;
+    }
+  }
+  return false;
+}
+
 // The web build's folder: -e, else $MIRAVEL_WEB_ENGINE, else build-web beside
 // the folder of this program (a checkout's build/ and build-web/).
 fs::path WebEngineFolder(const Options& o, const char* argv0) {
@@ -381,6 +416,14 @@ int Web(const Options& o, const char* argv0) {
     return 1;
   }
   std::sort(paths.begin(), paths.end());
+  const bool midi = HasMidi(game, paths);
+  if (midi)
+    for (const char* f : kWebSoundFontFiles)
+      if (!fs::is_regular_file(engine / f, ec)) {
+        std::fprintf(stderr, "miravel-pack: the game plays MIDI, but %s has no %s (scripts/build-web puts it there)\n",
+                     engine.string().c_str(), f);
+        return 1;
+      }
   std::vector<uint8_t> archive;
   for (const fs::path& p : paths) {
     const std::string rel = p.lexically_relative(game).generic_string();
@@ -402,16 +445,22 @@ int Web(const Options& o, const char* argv0) {
     std::fprintf(stderr, "miravel-pack: %s: %s\n", out.string().c_str(), ec.message().c_str());
     return 1;
   }
-  for (const char* f : kWebEngineFiles) {
+  std::vector<const char*> files(std::begin(kWebEngineFiles), std::end(kWebEngineFiles));
+  if (midi) files.insert(files.end(), std::begin(kWebSoundFontFiles), std::end(kWebSoundFontFiles));
+  for (const char* f : files) {
     fs::copy_file(engine / f, out / f, fs::copy_options::overwrite_existing, ec);
     if (ec) {
       std::fprintf(stderr, "miravel-pack: %s: %s\n", (out / f).string().c_str(), ec.message().c_str());
       return 1;
     }
   }
+  // A soundfont left from an earlier publishing of a game with MIDI goes.
+  if (!midi)
+    for (const char* f : kWebSoundFontFiles) fs::remove(out / f, ec);
   const std::string id = WebId(game.filename().string());
   const std::string json = "{\"id\": \"" + id + "\", \"title\": \"" + id +
-                           "\", \"archive\": \"game.tar\", \"bytes\": " + std::to_string(archive.size()) + "}\n";
+                           "\", \"archive\": \"game.tar\", \"bytes\": " + std::to_string(archive.size()) +
+                           (midi ? ", \"soundfont\": \"" + std::string(kWebSoundFontFiles[0]) + "\"" : "") + "}\n";
   if (!WriteFile(out / "game.tar", archive) ||
       !WriteFile(out / "game.json", std::vector<uint8_t>(json.begin(), json.end()))) {
     std::fprintf(stderr, "miravel-pack: %s: cannot be written\n", out.string().c_str());

@@ -338,7 +338,7 @@ void HeadlessPlatform::Aim(std::deque<ScriptedEvent>::iterator it) {
   queue_.insert(it, steps.begin(), steps.end());
 }
 
-void HeadlessPlatform::Advance(uint64_t ms) {
+void HeadlessPlatform::Advance(uint64_t ms, bool waited) {
   if (gSignalled == 1) {
     gSignalled = 2;  // once: the way out may wait too
     throw RunEnd{RunEnd::Close};
@@ -364,6 +364,7 @@ void HeadlessPlatform::Advance(uint64_t ms) {
       }
     }
   }
+  if (waited && ms) ForgetWork();  // the time waited covers it (and the sound mixed for it)
 }
 
 void HeadlessPlatform::Sleep(uint32_t ms) { Advance(ms); }
@@ -449,7 +450,7 @@ void HeadlessPlatform::Apply(const Event& e) {
 }
 
 bool HeadlessPlatform::Busy(uint32_t ms) {
-  Advance(ms);
+  Advance(ms, false);
   for (auto it = queue_.begin(); it != queue_.end() && it->at <= now_; ++it)
     if (!it->isAnswer && it->event.type == EventType::Close) return true;
   return false;

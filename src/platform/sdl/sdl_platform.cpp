@@ -66,6 +66,22 @@ bool RasterisesInSoftware(SDL_Renderer* renderer) {
   return false;
 }
 
+// A device a graphics driver can draw with: a DRM node, or NVIDIA's own.
+// (A browser always draws with WebGL.)
+bool GraphicsDeviceExists() {
+#ifdef __EMSCRIPTEN__
+  return true;
+#else
+  std::error_code ec;
+  if (std::filesystem::exists("/dev/nvidiactl", ec)) return true;
+  for (std::filesystem::directory_iterator it("/dev/dri", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) return true;
+  }
+  return false;
+#endif
+}
+
 int KeyFromSdl(SDL_Keycode k) {
   if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
   if (k >= SDLK_0 && k <= SDLK_9) return '0' + (k - SDLK_0);
@@ -168,6 +184,7 @@ class SdlPlatform : public PosixPlatform {
     ui_.Shutdown();
     if (timer_) SDL_RemoveTimer(timer_);
     if (cursor_) SDL_FreeCursor(cursor_);
+    if (movieTexture_) SDL_DestroyTexture(movieTexture_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -210,7 +227,11 @@ class SdlPlatform : public PosixPlatform {
       SDL_SetWindowIcon(window_, s);
       SDL_FreeSurface(s);
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    // Without a graphics device OpenGL can only be drawn by the processor:
+    // the software renderer is chosen straight away, and the rasteriser's
+    // libraries (LLVM, over 50 MB once started) are never loaded.
+    renderer_ = GraphicsDeviceExists() ? SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC)
+                                       : nullptr;
     if (renderer_ && RasterisesInSoftware(renderer_)) {
       // OpenGL drawn by the processor (Mesa's llvmpipe under Xvfb or without
       // a driver) costs several times SDL's own software renderer for every
@@ -227,6 +248,8 @@ class SdlPlatform : public PosixPlatform {
       std::fprintf(stderr, "miravel: cannot draw in the window: %s\n", SDL_GetError());
       return false;
     }
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     MakeTexture();
     Layout();
     timer_ = SDL_AddTimer(30, TimerCallback, nullptr);
@@ -262,7 +285,10 @@ class SdlPlatform : public PosixPlatform {
   }
 
   uint32_t Ticks() override { return SDL_GetTicks(); }
-  void Sleep(uint32_t ms) override { SDL_Delay(ms); }
+  void Sleep(uint32_t ms) override {
+    SDL_Delay(ms);
+    ForgetWork();
+  }
   bool Busy(uint32_t) override {
     // A loop that never waits pumps no events: every 50 ms look for a close
     // request (the close button, or SIGTERM, which SDL turns into a quit).
@@ -341,13 +367,41 @@ class SdlPlatform : public PosixPlatform {
     // Only what changed since the last picture is converted and uploaded; an
     // unchanged picture costs one comparison and no drawing.
     SDL_Rect changed;
-    if (TakeChanges(pixels, stride, &changed)) {
+    const bool differs = TakeChanges(pixels, stride, &changed);
+    if (differs)
       SDL_UpdateTexture(texture_, &changed,
                         &picture_[(static_cast<size_t>(changed.y) * width_ + changed.x) * 3],
                         width_ * 3);
-      Redraw();
+    // After a movie's pictures the window shows its own again, changed or not.
+    const bool afterMovie = movieTexture_ != nullptr;
+    if (afterMovie) {
+      SDL_DestroyTexture(movieTexture_);
+      movieTexture_ = nullptr;
     }
+    if (differs || afterMovie) RedrawPicture();
     if (frames_.On()) frames_.Write(SDL_GetTicks(), pixels, width, height, stride);
+  }
+
+  uint8_t* BeginMoviePicture(int width, int height, int* stride) override {
+    // Written frames are the engine's own pictures, converted by it.
+    if (frames_.On() || width <= 0 || height <= 0) return nullptr;
+    if (!movieTexture_ || width != movieW_ || height != movieH_) {
+      if (movieTexture_) SDL_DestroyTexture(movieTexture_);
+      // The window's own pixel format: drawing it is a copy (or a scaling).
+      movieTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                        width, height);
+      if (!movieTexture_) return nullptr;
+      movieW_ = width;
+      movieH_ = height;
+      SetScaleMode(movieTexture_, movieW_, movieH_);
+    }
+    void* pixels = nullptr;
+    if (SDL_LockTexture(movieTexture_, nullptr, &pixels, stride) != 0) return nullptr;
+    return static_cast<uint8_t*>(pixels);
+  }
+  void ShowMoviePicture() override {
+    SDL_UnlockTexture(movieTexture_);
+    RedrawPicture();
   }
 
   std::vector<uint8_t> CurrentPicture(int* width, int* height) override {
@@ -674,8 +728,17 @@ class SdlPlatform : public PosixPlatform {
     int dw = 0, dh = 0;
     FitPicture(aw, ah, wholeOnly_, &dw, &dh);
     dest_ = SDL_Rect{(aw - dw) / 2, top + (ah - dh) / 2, dw, dh};
-    const bool sharp = dw % width_ == 0 && dh % height_ == 0 && dw / width_ == dh / height_;
-    if (texture_) SDL_SetTextureScaleMode(texture_, sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    wholeDrawn_ = false;
+    if (texture_) SetScaleMode(texture_, width_, height_);
+    if (movieTexture_) SetScaleMode(movieTexture_, movieW_, movieH_);
+  }
+
+  // A texture of width x height drawn at the picture's place: pixel-sharp
+  // at a whole factor, filtered at any other size.
+  void SetScaleMode(SDL_Texture* texture, int width, int height) const {
+    const int dw = dest_.w, dh = dest_.h;
+    const bool sharp = dw % width == 0 && dh % height == 0 && dw / width == dh / height;
+    SDL_SetTextureScaleMode(texture, sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   }
 
   // The room for a window's inside on its screen: the work area (without
@@ -853,13 +916,26 @@ class SdlPlatform : public PosixPlatform {
       if (editOn_) DrawEditField(edit_, ToWindow(edit_.x, edit_.y, edit_.width, edit_.height), composing_);
       if (extra) extra();
     });
+    wholeDrawn_ = false;
+    uiOverPicture_ = editOn_ || extra || ui_.PopupOpen() || (fullScreen_ && MenuVisible());
   }
 
   void Redraw() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dest_);
+    SDL_RenderCopy(renderer_, movieTexture_ ? movieTexture_ : texture_, nullptr, &dest_);
     ui_.Draw();
+    SDL_RenderPresent(renderer_);
+    wholeDrawn_ = true;
+  }
+
+  // A new picture: the software renderer keeps what it drew in the window's
+  // own image, so while the interface has not changed and draws nothing over
+  // the picture (no open menu, no dialog, no edit field, no menu bar over a
+  // full screen), only the picture is drawn again; the rest is drawn whole.
+  void RedrawPicture() {
+    if (!software_ || !wholeDrawn_ || uiOverPicture_) return Redraw();
+    SDL_RenderCopy(renderer_, movieTexture_ ? movieTexture_ : texture_, nullptr, &dest_);
     SDL_RenderPresent(renderer_);
   }
 
@@ -1149,6 +1225,11 @@ class SdlPlatform : public PosixPlatform {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SDL_Texture* movieTexture_ = nullptr; // a movie's picture shown in place of the picture, or null
+  int movieW_ = 0, movieH_ = 0;      // its size
+  bool software_ = false;            // the renderer draws into the window's own image
+  bool wholeDrawn_ = false;          // the window was drawn whole since the interface or layout changed
+  bool uiOverPicture_ = false;       // the interface draws over the picture (a menu, a dialog, ...)
   SDL_TimerID timer_ = 0;
   uint32_t lastBusyLook_ = 0;        // when Busy last pumped the events
   SDL_Cursor* cursor_ = nullptr;     // the custom pointer, null: the arrow

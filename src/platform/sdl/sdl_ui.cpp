@@ -88,6 +88,11 @@ void AddUiFont(ImFontAtlas* atlas, float size, std::vector<uint8_t>* data) {
     ImFontConfig config;
     config.FontDataOwnedByAtlas = false;
     config.FontNo = face.index;
+    // Glyphs at whole pixels, drawn once each: a third of the atlas that
+    // three horizontal phases make (for thousands of kanji, megabytes).
+    config.OversampleH = 1;
+    config.PixelSnapH = true;
+    atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
     atlas->AddFontFromMemoryTTF(data->data(), static_cast<int>(data->size()), size, &config,
                                 face.japanese ? atlas->GetGlyphRangesJapanese() : atlas->GetGlyphRangesDefault());
     if (atlas->Build()) {
@@ -240,6 +245,13 @@ void SdlUi::Frame(const std::function<void()>& build) {
   popupOpen_ = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
   ImGui::Render();
   drawn_ = true;
+  // The renderer holds the atlas now (made in the first frame); its pixels
+  // here and the font file it was made from are not needed again.
+  if (io.Fonts->TexPixelsAlpha8 || io.Fonts->TexPixelsRGBA32) {
+    io.Fonts->ClearTexData();
+    io.Fonts->ClearInputData();
+    std::vector<uint8_t>().swap(fontData_);
+  }
 }
 
 void SdlUi::Draw() {

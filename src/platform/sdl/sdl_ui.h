@@ -51,7 +51,7 @@ class SdlUi {
   bool popupOpen_ = false;
   bool drawn_ = false;      // a frame was made since Init
   float scale_ = 1;         // sizes against a 96-dpi screen
-  std::vector<uint8_t> fontData_;  // the font file the atlas reads
+  std::vector<uint8_t> fontData_;  // the font file the atlas reads (until it is made)
 };
 
 // --- widgets (inside SdlUi::Frame) ---------------------------------------------------------

@@ -529,11 +529,12 @@ __attribute__((target("avx2"))) void EqualMaskAvx2(const uint8_t* a, const uint8
   _mm256_zeroupper();
 }
 
+// At least 35 bytes; the cost of Up is left 0 without a row above.
 __attribute__((target("avx2"))) void FilterCostsAvx2(const uint8_t* row, const uint8_t* above, size_t n,
                                                      uint64_t costs[3]) {
   costs[0] = costs[1] = costs[2] = 0;
-  size_t i = std::min<size_t>(3, n);
-  AddCostsPlain(row, above, 0, i, costs);
+  size_t i = 3;
+  AddCostsPlain(row, above, 0, i, costs);  // the first pixel has nothing to its left
   const __m256i zero = _mm256_setzero_si256();
   __m256i none = zero, sub = zero, up = zero;
   for (; i + 32 <= n; i += 32) {
@@ -546,7 +547,7 @@ __attribute__((target("avx2"))) void FilterCostsAvx2(const uint8_t* row, const u
       up = _mm256_add_epi64(up, _mm256_sad_epu8(_mm256_min_epu8(u, _mm256_sub_epi8(zero, u)), zero));
     }
   }
-  if (i < n && n >= 35) {
+  if (i < n) {
     // The last 32 bytes, those counted already masked off.
     static const uint8_t kKeep[64] = {0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
                                       0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
@@ -567,7 +568,6 @@ __attribute__((target("avx2"))) void FilterCostsAvx2(const uint8_t* row, const u
                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + at))));
       up = _mm256_add_epi64(up, _mm256_sad_epu8(_mm256_min_epu8(u, _mm256_sub_epi8(zero, u)), zero));
     }
-    i = n;
   }
   alignas(32) uint64_t lanes[3][4];
   _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[0]), none);
@@ -575,8 +575,6 @@ __attribute__((target("avx2"))) void FilterCostsAvx2(const uint8_t* row, const u
   _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[2]), up);
   _mm256_zeroupper();
   for (int k = 0; k < 3; ++k) costs[k] += lanes[k][0] + lanes[k][1] + lanes[k][2] + lanes[k][3];
-  AddCostsPlain(row, above, i, n, costs);
-  if (!above) costs[2] = ~0ull;
 }
 
 bool HasAvx2() {
@@ -594,7 +592,11 @@ void EqualMask(const uint8_t* a, const uint8_t* b, size_t n, uint64_t* mask) {
 
 void FilterCosts(const uint8_t* row, const uint8_t* above, size_t n, uint64_t costs[3]) {
 #ifdef MIRAVEL_PNG_X86
-  if (HasAvx2()) return FilterCostsAvx2(row, above, n, costs);
+  if (HasAvx2() && n >= 35) {
+    FilterCostsAvx2(row, above, n, costs);
+    if (!above) costs[2] = ~0ull;
+    return;
+  }
 #endif
   FilterCostsSse2(row, above, n, costs);
 }

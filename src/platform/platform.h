@@ -137,6 +137,9 @@ struct PlayerWait {
   };
   Kind kind = Kind::Click;
   std::vector<Target> targets;
+  // A button wait of a custom selection (csel): its items whose buttons
+  // can be pressed, as a selection's targets (numbered from 1 in its list).
+  std::vector<Target> items;
 };
 
 struct DateTime {

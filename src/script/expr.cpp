@@ -741,7 +741,7 @@ static int32_t LineEnd(const Engine& e, int32_t p) {
 static void Conditions(Engine& e, bool wanted, CommandRef* c, int32_t held) {
   StatementCache& cache = e.cache;
   const bool keep = c && cache.recording;
-  int32_t k = keep ? c->a : -1;  // the compiled condition at the cursor, or -1
+  int32_t k = keep ? c->operands.conditions.first : -1;  // the compiled condition at the cursor, or -1
   int32_t prev = -1;             // the compiled condition before it, or -1: the command's first
   bool linking = keep;
   for (;;) {
@@ -762,7 +762,7 @@ static void Conditions(Engine& e, bool wanted, CommandRef* c, int32_t held) {
         code.lineEnd = LineEnd(e, e.cursor);
         cache.conditions.push_back(code);
         idx = static_cast<int32_t>(cache.conditions.size()) - 1;
-        (prev >= 0 ? cache.conditions[static_cast<size_t>(prev)].next : c->a) = idx;
+        (prev >= 0 ? cache.conditions[static_cast<size_t>(prev)].next : c->operands.conditions.first) = idx;
       }
       linking = kept;
     }

@@ -274,7 +274,7 @@ void ContinueConditions(Engine& e, bool wanted, CommandRef& c, int32_t k);
 template <bool wanted>
 [[gnu::always_inline]] inline void RunCompiledConditions(Engine& e, CommandRef& c) {
   const std::vector<ConditionCode>& conditions = e.cache.conditions;
-  int32_t k = c.a;
+  int32_t k = c.operands.conditions.first;
   for (;;) {
     const ConditionCode& cc = conditions[static_cast<size_t>(k)];
     bool holds;

@@ -436,6 +436,9 @@ class FrameWriter {
   int number_ = 0;                 // files named so far
   std::unique_ptr<Job> open_;      // the last picture, its span not yet closed
   std::unique_ptr<Queue> queue_;
+  std::vector<uint8_t> last_;      // the last picture's rows, to compare the next with
+  int lastWidth_ = 0, lastHeight_ = 0;
+  std::vector<uint8_t> differ_;    // per row of the picture being written
 };
 
 // Converts a bottom-up BGR picture with the given stride to top-down RGB.

@@ -23,7 +23,18 @@
     errors.hidden = false;
     errors.textContent += text + "\n";
   }
-  window.addEventListener("error", (e) => showError(String(e.message || e)));
+  // The program's end comes as onExit, or, when it ends from a wait the
+  // browser resumed (its runtime then kept alive), as an uncaught ExitStatus:
+  // the end, not an error.
+  let programEnded = () => {};
+  window.addEventListener("error", (e) => {
+    if (e.error && e.error.name === "ExitStatus") {
+      e.preventDefault();
+      programEnded(e.error.status);
+      return;
+    }
+    showError(String(e.message || e));
+  });
   window.addEventListener("unhandledrejection", (e) => showError(String(e.reason)));
 
   // --- tar archives (ustar: the game, and the exported saves) -----------------
@@ -302,7 +313,10 @@
       onAbort: (what) => showError("エンジンが止まりました: " + what),
     };
 
+    let finished = false;
     function finish(code) {
+      if (finished) return;
+      finished = true;
       status.textContent = "終了しました（" + code + "）";
       const runMs = performance.now() - startedAt;
       // The result once the saves are stored: a reload then finds them.
@@ -328,6 +342,7 @@
                         body: JSON.stringify(window.miravelResult) });
     }
 
+    programEnded = finish;
     window.addEventListener("pagehide", () => syncSaves());
     document.addEventListener("visibilitychange", () => { if (document.hidden) syncSaves(); });
 

@@ -88,6 +88,17 @@ inline void BusyCheck(Engine& e, uint32_t ms) {
   throw RunEnd{RunEnd::Close};
 }
 
+// Charges the clock for the work done (see AddWork), a millisecond for
+// every kWorkBytesPerMs; the rest is kept for the next charge.
+void ChargeWork(Engine& e);
+
+// Before a command: the work of the commands before it that neither waited
+// nor showed a frame, once it comes to a frame's time, takes its time.
+inline void SettleWork(Engine& e) {
+  if (WorkDone() >= kFrameMs * kWorkBytesPerMs) [[unlikely]]
+    ChargeWork(e);
+}
+
 // Runs the command of CommandRef c, whose name begins at the cursor: its
 // compiled form, or a built-in straight from its handler, while nothing
 // else is pending. True when it left the step checks alone. `afterQuiet`:
@@ -96,6 +107,7 @@ inline void BusyCheck(Engine& e, uint32_t ms) {
 // RunCommand once the command is counted.
 [[gnu::always_inline]] inline bool RunCountedCommand(Engine& e, CommandRef& c, bool definePhase,
                                                      bool afterQuiet) {
+  SettleWork(e);
   e.cursor = c.end;
   if (!afterQuiet && (e.systemResetRequested || e.trace)) {
     detail::RunCommandRef(e, c, definePhase);

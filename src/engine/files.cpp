@@ -3,7 +3,8 @@
 // of what the game keeps and loads. The rows are at the end.
 //
 // File names are script names resolved in the game folder (any letter
-// case, "\" or "/"); ".." and absolute paths are the script's to use.
+// case, "\" or "/"); a name that leads outside it (an absolute path, a
+// climb out with "..", a link) is treated as missing.
 
 #include <cstring>
 #include <string>

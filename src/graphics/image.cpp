@@ -670,6 +670,7 @@ void LoadImageOnce(Engine& e, Surface& s, const std::string& tag) {
 
   Loader load{e, s, t.file, {}};
   if (load.Resolve() == Step::Silent) return;
+  if (!s.Empty()) AddWork(static_cast<uint64_t>(s.bitmap.imageSize) * kWorkDecodedByte);
 
   if (t.hasMask && !s.Empty()) {
     if (s.cellCount > 1)

@@ -7,8 +7,12 @@
 #include "graphics/blend.h"
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/platform.h"
 
 namespace mrv::gfx {
+
+// The work of w x h pixels of 24 bits written, for the virtual clock.
+static void ChargePixels(int64_t w, int64_t h) { AddWork(static_cast<uint64_t>(w * h) * 3 * kWorkPixelByte); }
 
 // ---------------------------------------------------------------------------
 // MulTable and the draw bounds
@@ -319,6 +323,7 @@ void Surface::Fill(int left, int top, int right, int bottom, uint32_t colour) {
   right = std::min(right, bitmap.width);
   bottom = std::min(bottom, bitmap.height);
   if (left >= right || top >= bottom) return;
+  ChargePixels(right - left, bottom - top);
   const uint8_t px[3] = {static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
                          static_cast<uint8_t>(colour)};
   for (int y = top; y < bottom; ++y) {
@@ -341,6 +346,7 @@ void Surface::Clear() {
   if (Empty() || BitCount() != 24 || Stride() != 3 * Width()) return Fill(0, 0, Width(), Height(), 0);
   name.clear();
   ZeroBytes(bitmap.bits, static_cast<size_t>(bitmap.imageSize));
+  ChargePixels(Width(), Height());
 }
 
 static inline uint8_t ApplyRop(RasterOp op, uint8_t s, uint8_t d) {
@@ -371,6 +377,7 @@ void Surface::Blit(int xDest, int yDest, int w, int h, const Surface& source, in
   ww = std::min({ww, int64_t{bitmap.width} - x0, int64_t{source.bitmap.width} - sx0});
   hh = std::min({hh, int64_t{bitmap.height} - y0, int64_t{source.bitmap.height} - sy0});
   if (ww <= 0 || hh <= 0) return;
+  ChargePixels(ww, hh);
 
   // A copy within one picture goes through a scratch block.
   std::vector<uint8_t> scratch;
@@ -469,6 +476,8 @@ void Surface::StretchBlit(int xDest, int yDest, int dw, int dh, const Surface& s
     const uint8_t* row = source.Row(static_cast<int>(y));
     return sbpp == 24 ? row + 3 * x : palette + 4 * row[x];
   };
+  ChargePixels(std::clamp<int64_t>(std::min<int64_t>(int64_t{xDest} + dw, Width()) - std::max(0, xDest), 0, Width()),
+               std::clamp<int64_t>(std::min<int64_t>(int64_t{yDest} + dh, Height()) - std::max(0, yDest), 0, Height()));
   for (int64_t dy = std::max(0, yDest); dy < std::min<int64_t>(int64_t{yDest} + dh, Height()); ++dy) {
     const int64_t j = dy - yDest;
     uint8_t* out = Row(static_cast<int>(dy));
@@ -547,6 +556,7 @@ void Surface::Draw(Surface& dest, const Rect* clip, int x, int y) {
   const int y1 = static_cast<int>(std::min<int64_t>(int64_t{y} + bitmap.height - 1, c.bottom));
   if (x0 > x1 || y0 > y1) return;
   const int n = x1 - x0 + 1;
+  ChargePixels(n, y1 - y0 + 1);
   const int sx = origin + (x0 - x);  // source column of the first visible pixel
   const bool indexed = BitCount() == 8;
   const int a = OverallAlpha(alpha);
@@ -636,6 +646,7 @@ struct Shaded {
 
 template <class ShadeFn>
 void TransformLoop(Surface& dest, const Stepping& st, ShadeFn shade) {
+  ChargePixels(st.xEnd - st.xBegin, st.yEnd - st.yBegin);
   const auto& T = MulTable;
   bool cached = false;
   int64_t lastU = -1, lastV = -1;

@@ -44,8 +44,10 @@ void ShowWindowPicture(Engine& e) {
   EffectState& fx = e.gfx.effects;
   const Surface& s = fx.window;
   if (s.Empty()) return;
-  if (!fx.paced && fx.shownBefore && e.platform.Ticks() == fx.lastShownAt && e.busySteps != fx.lastShownStep)
+  if (!fx.paced && fx.shownBefore && e.platform.Ticks() == fx.lastShownAt && e.busySteps != fx.lastShownStep) {
     e.platform.Busy(kFrameMs);
+    ForgetWork();  // the frame's time covers the work that made it
+  }
   OverlayMovie(e);
   e.platform.Present(s.bitmap.bits, s.Width(), s.Height(), s.Stride());
   fx.shownBefore = true;

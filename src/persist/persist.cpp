@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include <algorithm>
+#include <bit>
 #include <filesystem>
 #include <regex>
 #include <cstdio>
@@ -55,15 +56,21 @@ struct Bytes {
       return 0;
     }
     uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(data[pos + i]) << (8 * i);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&v, data.data() + pos, 4);
+    } else {
+      for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(data[pos + i]) << (8 * i);
+    }
     pos += 4;
     return v;
   }
   std::string String() {
-    std::string s;
-    while (pos < data.size() && data[pos] != 0) s.push_back(static_cast<char>(data[pos++]));
-    if (pos < data.size()) ++pos;  // the NUL
-    return s;
+    const uint8_t* from = data.data() + pos;
+    const size_t left = data.size() - pos;
+    const void* nul = left ? std::memchr(from, 0, left) : nullptr;
+    const size_t n = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - from) : left;
+    pos += n + (nul ? 1 : 0);  // and the NUL
+    return std::string(reinterpret_cast<const char*>(from), n);
   }
 };
 
@@ -196,12 +203,40 @@ namespace {
 
 // The two directions of the slot record: one walk over the fields writes
 // them (Out) or reads them (In), so the order cannot differ between the two.
+// The bytes go on after what `bytes` holds; the vector grows in steps (to
+// what it has reserved first: a record is some ten thousand fields) and is
+// cut to them at the end.
 struct Out {
-  std::vector<uint8_t>& bytes;
+  explicit Out(std::vector<uint8_t>& to) : bytes(to), used(to.size()) {}
+  ~Out() { bytes.resize(used); }
+  Out(const Out&) = delete;
+  Out& operator=(const Out&) = delete;
   static constexpr bool kReading = false;
-  void Int(int32_t& v) { PutU32(bytes, static_cast<uint32_t>(v)); }
-  void Str(std::string& s) { PutString(bytes, s); }
+  void Int(int32_t& v) {
+    const uint32_t u = static_cast<uint32_t>(v);
+    uint8_t* p = Room(4);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(p, &u, 4);
+    } else {
+      for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
+    }
+  }
+  void Str(std::string& s) {
+    uint8_t* p = Room(s.size() + 1);
+    std::memcpy(p, s.data(), s.size());
+    p[s.size()] = 0;
+  }
   bool AtEnd() const { return false; }
+
+ private:
+  uint8_t* Room(size_t n) {
+    if (bytes.size() - used < n) bytes.resize(std::max({2 * bytes.size(), used + n + 4096, bytes.capacity()}));
+    uint8_t* p = bytes.data() + used;
+    used += n;
+    return p;
+  }
+  std::vector<uint8_t>& bytes;
+  size_t used;
 };
 
 struct In {
@@ -370,13 +405,15 @@ void WalkTail(IO& io, SlotTail& t) {
 std::vector<uint8_t> EncodeSlotRecord(const SlotRecord& r) {
   std::vector<uint8_t> out;
   out.reserve(32768 + 4 * (r.arrayElements.size() + r.callStack.size()) + 6 * r.numbers.size());
-  Out io{out};
-  WalkRecord(io, const_cast<SlotRecord&>(r), 0, 0);
+  {
+    Out io(out);
+    WalkRecord(io, const_cast<SlotRecord&>(r), 0, 0);
+  }
   return out;
 }
 
 void AppendSlotTail(std::vector<uint8_t>& out, const SlotTail& t) {
-  Out io{out};
+  Out io(out);
   WalkTail(io, const_cast<SlotTail&>(t));
 }
 

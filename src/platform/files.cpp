@@ -61,6 +61,7 @@ static bool AppendFile(const std::string& path, Bytes* out, size_t limit) {
   }
   close(fd);
   out->resize(ok ? before + have : before);
+  AddWork(kWorkFileOpen + have * kWorkDataByte);
   return ok;
 }
 
@@ -103,6 +104,7 @@ static bool WriteInFolder(int dir, const std::string& leaf, const void* data, si
   }
   ok = ok && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
+  AddWork(kWorkFileOpen + size * kWorkDataByte + kWorkFileSync);
   if (!ok || renameat(dir, temp.c_str(), dir, leaf.c_str()) != 0) {
     unlinkat(dir, temp.c_str(), 0);
     return false;
@@ -178,6 +180,7 @@ std::string OutputFolderProblem(const std::string& folder) {
 }
 
 bool FileExists(const std::string& path) {
+  AddWork(kWorkFileOpen);
   struct stat st;
   return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
@@ -308,6 +311,7 @@ int OpenBeneathByWalk(const std::string& root, const std::string& relative, int 
 
 int OpenBeneath(const std::string& root, const std::string& relative, int flags, unsigned mode,
                 Links links) {
+  AddWork(kWorkFileOpen);
 #ifdef __EMSCRIPTEN__
   // The browser's file system has no openat2: the walk does its work.
   return OpenBeneathByWalk(root, relative, flags, mode, links);

@@ -137,6 +137,9 @@ struct PlayerWait {
   };
   Kind kind = Kind::Click;
   std::vector<Target> targets;
+  // A button wait of a custom selection (csel): its items whose buttons
+  // can be pressed, as a selection's targets (numbered from 1 in its list).
+  std::vector<Target> items;
 };
 
 struct DateTime {
@@ -177,6 +180,30 @@ inline constexpr uint32_t kBusyCommandsMs = 1;
 // waiting costs the engine (gfx::PacedFrames says which frames those are).
 inline constexpr uint32_t kFrameMs = 16;
 
+// Work that neither waits nor shows a frame (clearing the text window,
+// filling the screen, decoding a picture or a sound, reading or writing a
+// file) takes time too. The engine's thread adds up what it does in bytes
+// (AddWork); once that comes to a frame's time (kFrameMs of
+// kWorkBytesPerMs each) the engine tells the platform it was busy that
+// long (Platform::Busy), so that on the virtual clock a loop of such
+// commands ends at its time limit. A wait, and a frame shown, covers the
+// work done before it: then the work is forgotten (ForgetWork). The costs,
+// in bytes:
+inline constexpr uint64_t kWorkBytesPerMs = uint64_t{1} << 20;    // a millisecond of work
+inline constexpr uint64_t kWorkPixelByte = 1;                     // a byte of pixels filled or drawn
+inline constexpr uint64_t kWorkDataByte = 1;                      // a byte read or written
+inline constexpr uint64_t kWorkDecodedByte = 4;                   // a byte of a picture or a sound decoded (into new memory)
+inline constexpr uint64_t kWorkFileOpen = uint64_t{16} << 10;     // a file looked up or opened
+inline constexpr uint64_t kWorkDecoderOpen = uint64_t{4} << 20;   // a sound decoder opened (its format probed)
+inline constexpr uint64_t kWorkFileSync = uint64_t{16} << 20;     // a file written through to the disk
+
+namespace detail {
+inline constinit thread_local uint64_t workDone = 0;  // bytes of work not yet charged or covered
+}
+inline void AddWork(uint64_t bytes) { detail::workDone += bytes; }
+inline uint64_t WorkDone() { return detail::workDone; }
+inline void ForgetWork() { detail::workDone = 0; }
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -187,7 +214,7 @@ class Platform {
   virtual DateTime LocalTime() = 0;
   virtual void Sleep(uint32_t ms) = 0;
   // The engine worked for about `ms` without waiting (kBusyCommands
-  // commands, a game reset, a frame shown without waiting: kFrameMs). True when the
+  // commands, work done, a frame shown without waiting: kFrameMs). True when the
   // player asked to close the program (the close button, SIGTERM), so that
   // a loop that never waits still ends. Headless, the virtual clock moves
   // that far, so a time limit also ends such a loop, and a due "close"
@@ -405,6 +432,9 @@ class FrameWriter {
   int number_ = 0;                 // files named so far
   std::unique_ptr<Job> open_;      // the last picture, its span not yet closed
   std::unique_ptr<Queue> queue_;
+  std::vector<uint8_t> last_;      // the last picture's rows, to compare the next with
+  int lastWidth_ = 0, lastHeight_ = 0;
+  std::vector<uint8_t> differ_;    // per row of the picture being written
 };
 
 // Converts a bottom-up BGR picture with the given stride to top-down RGB.

@@ -10,6 +10,7 @@
 #include "script/sjis.h"
 #include "resource/archive_table.h"
 #include "resource/resource.h"
+#include "platform/platform.h"
 
 namespace mrv::res {
 
@@ -133,6 +134,7 @@ bool ReadAt(const std::string& path, int64_t offset, uint32_t size, std::vector<
   out->resize(n);
   if (fseeko(file.f, offset, SEEK_SET) != 0) return false;
   out->resize(std::fread(out->data(), 1, n, file.f));
+  AddWork(kWorkFileOpen + out->size() * kWorkDataByte);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "script/limits.h"
 #include "script/sjis.h"
 #include "platform/ini.h"
+#include "platform/platform.h"
 #include "resource/resource.h"
 
 namespace mrv::res {
@@ -81,6 +82,7 @@ std::string ReadIniValue(const Engine& e, const std::string& sjisFile, const std
 // A regular file opened with open(2) `flags` as a stream; null otherwise.
 static std::FILE* OpenRegular(const std::string& path, int flags, const char* mode) {
   if (path.empty()) return nullptr;
+  AddWork(kWorkFileOpen);
   // Non-blocking, so that a FIFO cannot hold the open; it is refused below.
   const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
   if (fd < 0) return nullptr;
@@ -125,6 +127,7 @@ int ByteFile::Get() {
 
 bool ByteFile::Write(const std::string& bytes) {
   if (!f_) return false;
+  AddWork(bytes.size() * kWorkDataByte);
   for (char c : bytes)
     if (std::fputc((static_cast<uint8_t>(c) ^ key_) & 0xFF, f_) == EOF) return false;
   return true;

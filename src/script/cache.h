@@ -159,7 +159,8 @@ struct FastNumber {
     return {p.kind, p.op, p.leftKind, p.rightKind, p.end, program, p.fast};
   }
 };
-static_assert(sizeof(FastNumber) == 40);
+// 40 bytes with 64-bit pointers, fewer in the browser's 32-bit build.
+static_assert(sizeof(FastNumber) <= 40);
 
 // An array reference "?a[i]...": the number term, then each index with the
 // cursor after its "]" (where the reading's checks stop).
@@ -200,19 +201,34 @@ struct StringProgram {
   int32_t termCount = 0;
 };
 
-// One comparison of `if` / `notif`, as its reading found it.
-struct ConditionCode {
-  // The number sides' fast forms, copied here.
-  FastNumber sides[2];
+// A string variable compared with a literal, as a ConditionCode keeps it.
+struct VariableToLiteral {
+  int32_t variable;      // the string variable
+  int32_t variableEnd;   // the cursor after its term
+  int32_t literal;       // in cache.literals
+  // A comparison that holds on equal or on unequal strings only, with a
+  // literal of at most 8 bytes (shortEquality): the literal's size, and
+  // the bytes that tell it from any other string of that size
+  // (ShortLiteralKey, expr.cpp).
+  uint8_t literalSize;
+  uint32_t key[2];
+};
+
+// One comparison of `if` / `notif`, as its reading found it. (Aligned so
+// that its size is a power of two: the compiled conditions are indexed on
+// every run.)
+struct alignas(64) ConditionCode {
+  union {
+    FastNumber sides[2]{};      // numbers: the sides' fast forms, copied here
+    VariableToLiteral strings;  // variableToLiteral: the variable and the literal
+  } operands;
   bool strings = false;   // the sides are string expressions
   // A variable against a constant (sides[0].fast.variable,
   // sides[1].fast.value): nothing to run, nothing that can fail.
   bool variableToConstant = false;
-  // A string variable against a literal: the variable stringVariable (its
-  // term ending at stringVariableEnd), the literal `literal` (in
-  // cache.literals).
+  // A string variable against a literal (operands.strings).
   bool variableToLiteral = false;
-  int32_t stringVariable = 0, stringVariableEnd = 0, literal = 0;
+  bool shortEquality = false;
   uint8_t want = 0;       // outcomes that hold: 1 less, 2 equal, 4 greater
   int32_t left = -1;      // the sides' programs (NumberProgram or StringProgram)
   int32_t right = -1;
@@ -223,6 +239,8 @@ struct ConditionCode {
   int32_t nextAt = -2;
   int32_t next = -1;      // the next comparison's code once read
 };
+// 128 bytes with 64-bit pointers, fewer in the browser's 32-bit build.
+static_assert(sizeof(ConditionCode) <= 128);
 
 struct CommandRef;
 
@@ -234,19 +252,105 @@ using CompiledRun = bool (*)(Engine& e, CommandRef& c);
 // Which compiled form a CommandRef has: the statement loop runs the
 // commonest ones in line (engine/compiled.h), the others through `run`.
 enum class Form : uint8_t {
-  None,   // no compiled form
-  Call,   // only `run`
-  MovConst, MovVar, MovFast,  // numeric stores of a constant, a variable, a fast pair
-  AddConst, AddVar, AddFast,
-  SubConst, SubVar, SubFast,
-  Store,  // mul, div, mod: op with the value's fast form (FastNumber)
-  ArrayStore,  // mov ?a[...], number
-  Next,   // next
-  Goto,   // goto to a kept position
-  Gosub,  // gosub to a kept position
-  Return, // return without a label
-  If,     // if / notif whose conditions are all numeric and compiled
-  Notif,
+  None,        // no compiled form
+  Run,         // only `run`
+  // A numeric variable set to, increased by or decreased by a constant, a
+  // variable, or a fast pair or element (NumberStore).
+  SetConstant, SetVariable, SetFast,
+  AddConstant, AddVariable, AddFast,
+  SubtractConstant, SubtractVariable, SubtractFast,
+  Combine,     // multiplied, divided or reduced modulo by a value's fast form (NumberStore::op)
+  SetElement,  // an array element set to a number (ElementStore)
+  ForStep,     // a step of the for loop on top
+  Jump,        // to a kept position (Jump)
+  Subroutine,  // a call of the subroutine at a kept position (Jump)
+  Return,      // back through the gosub frame on top
+  WhenAll,     // the line goes on when every condition holds (Conditions)
+  WhenNone,    // the line goes on when no condition holds (Conditions)
+};
+
+// The operands of the compiled forms, a record each (CommandRef's union):
+// a form reads only its own record, which its compiler fills.
+
+// A numeric variable changed by a value: mov, add, sub, mul, div, mod, inc
+// and dec on "%n".
+struct NumberStore {
+  char op;            // '=', '+', '-', '*', '/' or 'm'
+  int32_t variable;   // the variable changed
+  int32_t program;    // the value's NumberProgram (-1: inc, dec)
+  // A value of a constant: the constant (inc, dec: 1); of a variable: that
+  // variable.
+  int32_t source;
+  int32_t argsEnd;    // the cursor after the arguments
+  FastNumber value;   // the value's fast form
+};
+
+// mov $n / add $n: op '=' or '+' on string variable `variable` with the
+// string program `program`.
+struct StringStore {
+  char op;
+  int32_t variable;
+  int32_t program;
+  int32_t argsEnd;
+};
+
+// mov ?a[...], number: the reference's ArrayCode, the number's fast form.
+struct ElementStore {
+  int32_t array;
+  FastNumber value;
+};
+
+// goto and break: the position jumped to; gosub and a user command's call:
+// also the position it returns to.
+struct Jump {
+  int32_t target;
+  int32_t back;
+};
+
+// if and notif: the first condition's code, kept by the reading (-1: none
+// yet).
+struct Conditions {
+  int32_t first = -1;
+};
+
+// tablegoto: the entry the last reading took when it was written as
+// "*label" (-1: not), the number's program and its fast form, the target
+// positions of the entries taken so far in cache.tables[table].
+struct TableJump {
+  int32_t taken;
+  int32_t program;
+  int32_t table;
+  FastNumber value;
+};
+
+// len and atoi: numeric variable `variable`, the string program.
+struct StringToNumber {
+  int32_t variable;
+  int32_t program;
+};
+
+// mid: string variable `variable`, the string program, the number programs
+// of the start and the length.
+struct Mid {
+  int32_t variable;
+  int32_t string;
+  int32_t start;
+  int32_t length;
+};
+
+// cmp: numeric variable `variable`, the two string programs.
+struct CompareTwo {
+  int32_t variable;
+  int32_t left;
+  int32_t right;
+};
+
+// getparam: `count` targets, each a kind and a literal variable, in
+// cache.params from `first`; the arguments end at argsEnd.
+struct Params {
+  int32_t first;
+  int32_t count;
+  int32_t argsEnd;
 };
 
 // Where the statement loop goes after a command that left the cursor at
@@ -267,12 +371,20 @@ struct CommandRef {
   int32_t end = 0;                     // the cursor after the name and its blanks
   static constexpr int kSuccessors = 4;
   Successor next[kSuccessors];         // the statements that followed it
-  // The compiled form's operands (each form says what they hold).
-  char op = 0;
-  int32_t var = 0;
-  int32_t a = -1, b = -1, c = -1;
-  int32_t argsEnd = 0;                 // the cursor after the arguments
-  FastNumber value;                    // a number argument's fast form
+  // The compiled form's operands: the record of its command.
+  union Operands {
+    Operands() : conditions{} {}
+    Conditions conditions;
+    NumberStore store;
+    StringStore stringStore;
+    ElementStore elementStore;
+    Jump jump;
+    TableJump table;
+    StringToNumber stringToNumber;
+    Mid mid;
+    CompareTwo compare;
+    Params params;
+  } operands;
 
   int32_t start = 0;                   // where the name begins
   std::string name;                    // lower case, as the token reader gives it
@@ -285,7 +397,7 @@ struct CommandRef {
   // userVersion holds and nothing else is pending; null: the full dispatch.
   CommandHandler direct[2] = {nullptr, nullptr};
 
-  void Compile(CompiledRun r, Form f = Form::Call) {
+  void Compile(CompiledRun r, Form f = Form::Run) {
     run = r;
     form = f;
   }

@@ -685,10 +685,10 @@ static bool ReadCondition(Engine& e, ConditionCode* code, bool* kept) {
     *kept = code->left >= 0 && code->right >= 0;
     for (int k = 0; *kept && !strings && k < 2; ++k) {
       const int32_t program = k ? code->right : code->left;
-      code->sides[k] = FastNumber::Of(cache.programs[static_cast<size_t>(program)], program);
+      code->operands.sides[k] = FastNumber::Of(cache.programs[static_cast<size_t>(program)], program);
     }
-    code->variableToConstant = *kept && !strings && code->sides[0].kind == NumberProgram::Variable &&
-                               code->sides[1].kind == NumberProgram::Constant;
+    code->variableToConstant = *kept && !strings && code->operands.sides[0].kind == NumberProgram::Variable &&
+                               code->operands.sides[1].kind == NumberProgram::Constant;
     if (*kept && strings) {
       const StringProgram& l = cache.strings[static_cast<size_t>(code->left)];
       const StringProgram& r = cache.strings[static_cast<size_t>(code->right)];
@@ -697,9 +697,16 @@ static bool ReadCondition(Engine& e, ConditionCode* code, bool* kept) {
       code->variableToLiteral = l.termCount == 1 && r.termCount == 1 && lt.kind == StringTermCode::Var &&
                                 rt.kind == StringTermCode::Literal;
       if (code->variableToLiteral) {
-        code->stringVariable = lt.value;
-        code->stringVariableEnd = lt.end;
-        code->literal = rt.value;
+        VariableToLiteral& sides = code->operands.strings;
+        sides.variable = lt.value;
+        sides.variableEnd = lt.end;
+        sides.literal = rt.value;
+        const std::string& literal = cache.literals[static_cast<size_t>(rt.value)];
+        code->shortEquality = (want == kEqual || want == (kLess | kGreater)) && literal.size() <= 8;
+        if (code->shortEquality) {
+          sides.literalSize = static_cast<uint8_t>(literal.size());
+          detail::ShortLiteralKey(literal.data(), literal.size(), sides.key);
+        }
       }
     }
   }
@@ -734,7 +741,7 @@ static int32_t LineEnd(const Engine& e, int32_t p) {
 static void Conditions(Engine& e, bool wanted, CommandRef* c, int32_t held) {
   StatementCache& cache = e.cache;
   const bool keep = c && cache.recording;
-  int32_t k = keep ? c->a : -1;  // the compiled condition at the cursor, or -1
+  int32_t k = keep ? c->operands.conditions.first : -1;  // the compiled condition at the cursor, or -1
   int32_t prev = -1;             // the compiled condition before it, or -1: the command's first
   bool linking = keep;
   for (;;) {
@@ -755,7 +762,7 @@ static void Conditions(Engine& e, bool wanted, CommandRef* c, int32_t held) {
         code.lineEnd = LineEnd(e, e.cursor);
         cache.conditions.push_back(code);
         idx = static_cast<int32_t>(cache.conditions.size()) - 1;
-        (prev >= 0 ? cache.conditions[static_cast<size_t>(prev)].next : c->a) = idx;
+        (prev >= 0 ? cache.conditions[static_cast<size_t>(prev)].next : c->operands.conditions.first) = idx;
       }
       linking = kept;
     }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -168,18 +169,49 @@ namespace detail {
   return (a.size() > b.size()) - (a.size() < b.size());
 }
 
+// The bytes of a string of at most 8 bytes that tell it from any other of
+// its size: its first and last four for 4 to 8 bytes (they overlap), its
+// first, middle and last for fewer.
+[[gnu::always_inline]] inline void ShortLiteralKey(const char* s, size_t n, uint32_t key[2]) {
+  if (n >= 4) {
+    std::memcpy(&key[0], s, 4);
+    std::memcpy(&key[1], s + n - 4, 4);
+  } else if (n) {
+    key[0] = static_cast<uint8_t>(s[0]) | static_cast<uint8_t>(s[n / 2]) << 8 |
+             static_cast<uint32_t>(static_cast<uint8_t>(s[n - 1])) << 16;
+    key[1] = 0;
+  } else {
+    key[0] = key[1] = 0;
+  }
+}
+
 // A kept comparison of strings (the cursor ends after it). Traced, it
 // reads its sides through their programs, which report the accesses.
 [[gnu::always_inline]] inline bool RunStringCondition(Engine& e, const ConditionCode& c) {
   StatementCache& cache = e.cache;
-  int order;
-  if (c.variableToLiteral && !e.trace) {
-    const std::string& l = e.vars.str[c.stringVariable];
-    if (l.size() > static_cast<size_t>(limits::kStringMax)) [[unlikely]] {
-      e.cursor = c.stringVariableEnd;
+  const VariableToLiteral& sides = c.operands.strings;
+  if (c.shortEquality && !e.trace) {
+    const std::string& l = e.vars.str[sides.variable];
+    bool same = l.size() == sides.literalSize;
+    if (same) {
+      uint32_t key[2];
+      ShortLiteralKey(l.data(), l.size(), key);
+      same = ((key[0] ^ sides.key[0]) | (key[1] ^ sides.key[1])) == 0;
+    } else if (l.size() > static_cast<size_t>(limits::kStringMax)) [[unlikely]] {
+      e.cursor = sides.variableEnd;
       OverlongError(e, l, {});
     }
-    order = CompareStrings(l, cache.literals[static_cast<size_t>(c.literal)]);
+    e.cursor = c.end;
+    return same == (c.want == 2);
+  }
+  int order;
+  if (c.variableToLiteral && !e.trace) {
+    const std::string& l = e.vars.str[sides.variable];
+    if (l.size() > static_cast<size_t>(limits::kStringMax)) [[unlikely]] {
+      e.cursor = sides.variableEnd;
+      OverlongError(e, l, {});
+    }
+    order = CompareStrings(l, cache.literals[static_cast<size_t>(sides.literal)]);
   } else {
     const std::string& l = StringValue(e, c.left, &cache.scratch);
     order = CompareStrings(l, StringValue(e, c.right, &cache.scratch2));
@@ -242,16 +274,16 @@ void ContinueConditions(Engine& e, bool wanted, CommandRef& c, int32_t k);
 template <bool wanted>
 [[gnu::always_inline]] inline void RunCompiledConditions(Engine& e, CommandRef& c) {
   const std::vector<ConditionCode>& conditions = e.cache.conditions;
-  int32_t k = c.a;
+  int32_t k = c.operands.conditions.first;
   for (;;) {
     const ConditionCode& cc = conditions[static_cast<size_t>(k)];
     bool holds;
     if (cc.variableToConstant) {
-      const int32_t l = e.vars.num[cc.sides[0].fast.variable], r = cc.sides[1].fast.value;
+      const int32_t l = e.vars.num[cc.operands.sides[0].fast.variable], r = cc.operands.sides[1].fast.value;
       holds = (cc.want & (l < r ? 1 : l == r ? 2 : 4)) != 0;
     } else if (!cc.strings) [[likely]] {  // (compiled forms never run while accesses are traced)
-      const int32_t l = RunFastForm(e, cc.sides[0]);
-      const int32_t r = RunFastForm(e, cc.sides[1]);
+      const int32_t l = RunFastForm(e, cc.operands.sides[0]);
+      const int32_t r = RunFastForm(e, cc.operands.sides[1]);
       holds = (cc.want & (l < r ? 1 : l == r ? 2 : 4)) != 0;
     } else {
       holds = detail::RunStringCondition(e, cc);

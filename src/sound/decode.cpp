@@ -10,6 +10,7 @@
 #include "platform/lazylibs.h"
 #include "platform/platform.h"
 #include "platform/medialibs.h"
+#include "platform/platform.h"
 
 namespace mrv::snd {
 
@@ -73,6 +74,7 @@ void ConvertAppend(SwrContext* s, const uint8_t** in, int frames, std::vector<in
   uint8_t* dst = reinterpret_cast<uint8_t*>(out->data() + old);
   int got = Av().swr_convert(s, &dst, capacity, in, frames);
   out->resize(old + 2 * static_cast<size_t>(std::max(got, 0)));
+  AddWork(4 * static_cast<uint64_t>(std::max(got, 0)) * kWorkDecodedByte);
 }
 
 void CapFrames(Pcm* pcm) {
@@ -348,6 +350,7 @@ bool DecodeOgg(const Bytes& file, Pcm* out) {
     if (!s) {
       out->samples.insert(out->samples.end(), block.begin(),
                           block.begin() + static_cast<ptrdiff_t>(2 * frames));
+      AddWork(4 * frames * kWorkDecodedByte);
       continue;
     }
     VorbisToNativeOrder(block.data(), frames, channels);
@@ -446,6 +449,7 @@ bool AudioReader::Open(std::string* error) {
   if (!calls) return fail(0, "cannot open");
   const FfmpegCalls& av = *calls;
   QuietFfmpeg();
+  AddWork(kWorkDecoderOpen);
   format_ = av.avformat_alloc_context();
   // Where the container names the codec, FFmpeg still probes the packets for
   // a stream of another kind inside (DTS in a WAV file) up to its whole

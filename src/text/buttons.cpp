@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "text/internal.h"
 #include "script/args.h"
+#include "script/sjis.h"
 
 namespace mrv::text {
 
@@ -192,20 +193,32 @@ bool ButtonWaiter::Moved(int x, int y) {
 // The buttons the player can press, each at the middle of its rectangle
 // where that point finds it (a button covered there is left out).
 PlayerWait ButtonWaiter::Offer() const {
-  PlayerWait w{PlayerWait::Kind::Buttons, {}};
+  PlayerWait w{PlayerWait::Kind::Buttons, {}, {}};
   auto offer = [&](const Hit& h, int64_t left, int64_t top, int64_t right, int64_t bottom) {
     const int x = static_cast<int>((left + right) / 2), y = static_cast<int>((top + bottom) / 2);
     if (HitAt(x, y) == h) w.targets.push_back({NumberOf(h), {}, x, y});
   };
+  const std::vector<ChoiceItem>& items = t_.choice.custom;
   for (size_t i = 0; i < bt_.entries.size(); ++i) {
     const Button& b = bt_.entries[i];
+    const size_t offered = w.targets.size();
     offer(Hit{static_cast<int>(i), -1}, b.x, b.y, b.right, b.bottom);
+    if (w.targets.size() > offered && b.kind == ButtonKind::Custom && b.item >= 0 &&
+        b.item < static_cast<int>(items.size()))
+      w.items.push_back({b.item + 1, SjisToUtf8(items[static_cast<size_t>(b.item)].text), w.targets.back().x,
+                         w.targets.back().y});
   }
   if (textButtons_)
     for (size_t i = 0; i < t_.buttons.size(); ++i) {
       const TextButton& b = t_.buttons[i];
       offer(Hit{-1, static_cast<int>(i)}, b.x, b.y, b.lastX, b.y + t_.window.charHeight - 1);
     }
+  // The items in their order, each once (at its first button).
+  std::stable_sort(w.items.begin(), w.items.end(),
+                   [](const PlayerWait::Target& a, const PlayerWait::Target& b) { return a.number < b.number; });
+  w.items.erase(std::unique(w.items.begin(), w.items.end(),
+                            [](const PlayerWait::Target& a, const PlayerWait::Target& b) { return a.number == b.number; }),
+                w.items.end());
   return w;
 }
 

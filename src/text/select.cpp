@@ -200,7 +200,7 @@ int Selection::Run() {
     pf.PointerPos(&x, &y);
     Hover(ItemAt(x, y));
   }
-  PlayerWait offer{PlayerWait::Kind::Choice, {}};
+  PlayerWait offer{PlayerWait::Kind::Choice, {}, {}};
   for (size_t i = 0; i < placed_.size(); ++i) {
     const PlacedItem& p = placed_[i];
     std::string shown;

@@ -240,7 +240,7 @@ int Chooser::Run() {
     pf.PointerPos(&x, &y);
     Light(At(x, y));
   }
-  PlayerWait offer{PlayerWait::Kind::Choice, {}};
+  PlayerWait offer{PlayerWait::Kind::Choice, {}, {}};
   for (size_t i = 0; i < texts_.size(); ++i) {
     if (!Takes(static_cast<int>(i))) continue;
     const ScreenText& st = texts_[i];

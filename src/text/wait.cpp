@@ -151,7 +151,7 @@ bool WaitFor(Engine& e, int32_t ms, bool clickable) {
   uint32_t deadline = Now(e) + static_cast<uint32_t>(ms < 0 ? 0 : ms);
   bool enterHeld = false;
   std::optional<input::WaitingForPlayer> waiting;
-  if (clickable) waiting.emplace(e, PlayerWait{PlayerWait::Kind::TimedClick, {}});
+  if (clickable) waiting.emplace(e, PlayerWait{PlayerWait::Kind::TimedClick, {}, {}});
   while (!e.quitting) {
     Event ev;
     bool got = input::PumpOne(e, 2, &ev);

@@ -10,17 +10,23 @@
 #include <vector>
 
 #include "graphics/scene_support.h"
+#include "support/audio.h"
 #include "support/game.h"
 
 namespace mrv::test {
 
 namespace {
 
-// A game with two sprite pictures (one of two cells) beside its script.
+// A game with two sprite pictures (one of two cells), two backgrounds and
+// a sound beside its script.
 std::unique_ptr<Game> WithPictures(const std::string& script) {
   auto g = std::make_unique<Game>();
   WriteBmp(g->dir, "s.bmp", 32, 16, [](int x, int) { return x < 16 ? 0xFF0000u : 0x000000u; });
   WriteBmp(g->dir, "t.bmp", 64, 32, [](int x, int y) { return static_cast<uint32_t>(x * 4 + y); });
+  WriteBmp(g->dir, "b1.bmp", 640, 480, [](int x, int y) { return static_cast<uint32_t>(x ^ y); });
+  WriteBmp(g->dir, "b2.bmp", 640, 480, [](int x, int y) { return static_cast<uint32_t>(x * y); });
+  g->dir.Write("s.wav", Wav(Tone(22050, 2, 44100, 440, 8000), 2, 44100));
+  g->dir.Write("a.ini", "[s]\nk=v\n");
   g->Script(script);
   return g;
 }
@@ -65,10 +71,35 @@ TEST(VirtualTime, AFrameAPassIsAFrameTime) {
   EXPECT_NEAR(g->Num(2), 1000 / static_cast<int>(kFrameMs) + 2, 1);
 }
 
+// Work done without waiting takes time on the clock, and only where
+// nothing else does: a wait or a frame after it covers it.
+TEST(VirtualTime, WorkTakesTimeWhereNothingElseDoes) {
+  struct Case {
+    const char* name;
+    const char* pass;   // one pass of a loop run 20 times
+    int lo, hi;         // the clock after the 20 passes
+  } cases[] = {
+      {"a wait covers the clearing before it", "textclear\nbg black,0\nwait 20\n", 400, 401},
+      {"a frame covers the pictures decoded for it", "bg \"b1.bmp\",0\nbg \"b2.bmp\",0\nprint 1\n", 320, 321},
+      {"saves written to the disk take their time", "savegame 1\n", 320, 100000},
+      {"pictures decoded again and again take their time", "lsp 4,\"b1.bmp\",0,0\nlsp 4,\"b2.bmp\",0,0\n", 160,
+       100000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto g = WithPictures(std::string("*define\ngame\n*start\nprint 1\nresettimer\nfor %1 = 1 to 20\n") + c.pass +
+                          "next\ngettimer %2\nend\n");
+    g->Run(600000);
+    ASSERT_EQ(g->result.kind, RunResult::End) << g->result.errorMessage;
+    EXPECT_GE(g->Num(2), c.lo);
+    EXPECT_LE(g->Num(2), c.hi);
+  }
+}
+
 // Random loops of commands that never wait: every one ends at the time
-// limit, within a generous bound of real time. (Commands that do much work
-// without showing a frame, as textclear or bg with effect 0, are counted as
-// statements only: a loop of nothing else takes seconds of real time.)
+// limit, within a generous bound of real time. Among them are commands that
+// do much work without showing a frame (clearing, filling, decoding,
+// reading and writing files): their work takes the time.
 TEST(VirtualTime, GeneratedLoopsThatNeverWaitEndAtTheTimeLimit) {
   const std::vector<std::string> pool = {
       "mov %1,%2+3",
@@ -94,9 +125,24 @@ TEST(VirtualTime, GeneratedLoopsThatNeverWaitEndAtTheTimeLimit) {
       "barclear",
       "resettimer",
       "for %7 = 1 to 20:inc %8:next",
+      "textclear",
+      "bg black,0",
+      "bg \"b1.bmp\",0",
+      "bg \"b2.bmp\",0",
+      "lsp 4,\"b1.bmp\",0,0",
+      "lsp 4,\"b2.bmp\",0,0",
+      "bgm \"s.wav\"",
+      "bgmstop",
+      "mp3 \"s.wav\"",
+      "dwave 1,\"s.wav\"",
+      "dwavestop 1",
+      "savegame 1",
+      "fileexist %6,\"b1.bmp\"",
+      "getini $4,\"a.ini\",\"s\",\"k\"",
+      "csvwrite \"abcdefghij\",%5",
   };
   std::mt19937 random(2027);
-  constexpr int kScripts = 30;
+  constexpr int kScripts = 40;
   constexpr int64_t kMaxMs = 2000;
   double worst = 0;
   int statements = 0;
@@ -106,7 +152,8 @@ TEST(VirtualTime, GeneratedLoopsThatNeverWaitEndAtTheTimeLimit) {
     for (int k = 0; k < count; ++k) loop += pool[random() % pool.size()] + "\n";
     statements += count;
     SCOPED_TRACE(loop);
-    auto g = WithPictures("*define\ngame\n*start\nlsp 1,\":a;s.bmp\",0,0\nlsp 3,\":a/2,100,0;t.bmp\",0,0\n*l\n" +
+    auto g = WithPictures("*define\ngame\n*start\nbgmfadeout 0\nmp3fadeout 0\ncsvopen \"out.csv\",\"w\"\n"
+                          "lsp 1,\":a;s.bmp\",0,0\nlsp 3,\":a/2,100,0;t.bmp\",0,0\n*l\n" +
                           loop + "goto *l\n");
     const auto start = std::chrono::steady_clock::now();
     g->Run(kMaxMs);

@@ -287,6 +287,41 @@ TEST(EventScript, InputEventsThatCannotApplyEndTheRun) {
   }
 }
 
+// A custom selection is a button wait of the script's making: choose takes
+// its items as on select, and button its buttons.
+TEST(EventScript, ChooseTakesTheItemsOfACustomSelection) {
+  struct Case {
+    const char* events;
+    int branch;           // %1 at the end, or 0
+    const char* message;  // the run's end when the event cannot apply
+  } cases[] = {
+      {"input choose 2\n", 2, ""},
+      {"input choose 家にいる\n", 3, ""},
+      {"input button 10\n", 1, ""},
+      {"input choose 4\n", 0, "events:1: choose 4: the selection shows 3 items"},
+      {"input choose 川へ行く\n", 0,
+       "events:1: choose 川へ行く: no item of the selection reads so (\"山へ行く\", \"海へ行く\", \"家にいる\")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.events);
+    Game g;
+    g.Script("*define\ngame\n*start\ncsel \"山へ行く\",*mountain,\"海へ行く\",*sea,\"家にいる\",*home\n"
+             "*customsel\nbtndef clear\n"
+             "cselbtn 2,12,100,180\ncselbtn 0,10,100,100\ncselbtn 1,11,100,140\n"  // (made out of order)
+             "btnwait %0\ncselgoto %0-10\n"
+             "*mountain\nmov %1,1\nend\n*sea\nmov %1,2\nend\n*home\nmov %1,3\nend\n");
+    g.Events(c.events);
+    g.Run(600000);
+    if (c.branch) {
+      ASSERT_EQ(g.result.kind, RunResult::End) << g.result.errorMessage;
+      EXPECT_EQ(g.Num(1), c.branch);
+    } else {
+      EXPECT_EQ(g.result.kind, RunResult::Events);
+      EXPECT_EQ(g.result.errorMessage, c.message);
+    }
+  }
+}
+
 // A dialog is a wait too: the next input event answers it.
 TEST(EventScript, InputAnswersADialog) {
   Game g;

@@ -144,6 +144,31 @@ TEST(StatementCache, AnOverlongVariableComparedWithALiteralIsTheSameError) {
   EXPECT_EQ(run(0), first);
 }
 
+// A string variable compared with a literal gives on every pass what the
+// comparison of the two strings gives, whatever their sizes (the short
+// literals are compared by size and a few bytes).
+TEST(StatementCache, AVariableComparedWithALiteralGivesTheOrderOfTheStrings) {
+  const std::pair<const char*, const char*> pairs[] = {
+      {"abc", "abc"},   {"abc", "abd"},         {"abd", "abc"},           {"axc", "abc"},
+      {"ab", "abc"},    {"abc", "ab"},          {"", ""},                 {"", "a"},
+      {"a", ""},        {"abcd", "abcd"},       {"abcd", "abce"},         {"abcdefgh", "abcdefgh"},
+      {"abcdefgh", "abcdefgX"}, {"Xbcdefgh", "abcdefgh"}, {"abcdXfgh", "abcdefgh"},
+      {"abcdefghi", "abcdefghi"}, {"abcdefghi", "abcdefghj"}, {"abcdefg", "abcdefgh"},
+  };
+  const std::pair<const char*, int> ops[] = {{"==", 2}, {"!=", 5}, {"<", 1}, {">=", 6}};
+  for (const auto& [value, literal] : pairs) {
+    const int r = std::string(value).compare(literal);
+    const int outcome = r < 0 ? 1 : r == 0 ? 2 : 4;
+    for (const auto& [op, want] : ops) {
+      auto g = RunGame(std::string("mov $0,\"") + value + "\"\nfor %0=1 to 3\nif $0 " + op + " \"" + literal +
+                       "\" inc %1\nnext\nend\n");
+      ASSERT_EQ(g->result.kind, RunResult::End) << g->result.errorMessage;
+      EXPECT_EQ(g->Num(1), (want & outcome) ? 3 : 0)
+          << '"' << value << "\" " << op << " \"" << literal << '"';
+    }
+  }
+}
+
 // Runs `statement` four times, in a loop (read the first time, compiled
 // the second, run compiled after) or written out four times (read each
 // time); the variables and the array it leaves.
@@ -293,38 +318,38 @@ TEST(StatementCache, EachCompilerGivesItsForm) {
     Form form;
   };
   const Case cases[] = {
-      {"mov %5,1", "mov", Form::MovConst},
-      {"mov %5,%0", "mov", Form::MovVar},
-      {"mov %5,%0+1", "mov", Form::MovFast},
-      {"mov %5,%0*2+1", "mov", Form::Call},
-      {"mov %5,?1[%0]", "mov", Form::MovFast},
+      {"mov %5,1", "mov", Form::SetConstant},
+      {"mov %5,%0", "mov", Form::SetVariable},
+      {"mov %5,%0+1", "mov", Form::SetFast},
+      {"mov %5,%0*2+1", "mov", Form::Run},
+      {"mov %5,?1[%0]", "mov", Form::SetFast},
       {"mov %%0,1", "mov", Form::None},
-      {"mov ?1[%0],%0", "mov", Form::ArrayStore},
-      {"mov $5,\"a\"", "mov", Form::Call},
+      {"mov ?1[%0],%0", "mov", Form::SetElement},
+      {"mov $5,\"a\"", "mov", Form::Run},
       {"mov $%0,\"a\"", "mov", Form::None},
-      {"add %5,%0", "add", Form::AddVar},
-      {"add $5,\"a\"", "add", Form::Call},
-      {"sub %5,2", "sub", Form::SubConst},
-      {"inc %5", "inc", Form::AddConst},
-      {"dec %5", "dec", Form::SubConst},
-      {"mul %5,%0", "mul", Form::Store},
-      {"mod %5,%0+1", "mod", Form::Store},
-      {"len %5,\"ab\"", "len", Form::Call},
-      {"atoi %5,\"12\"", "atoi", Form::Call},
-      {"mid $5,\"abc\",1,1", "mid", Form::Call},
-      {"cmp %5,\"a\",\"b\"", "cmp", Form::Call},
+      {"add %5,%0", "add", Form::AddVariable},
+      {"add $5,\"a\"", "add", Form::Run},
+      {"sub %5,2", "sub", Form::SubtractConstant},
+      {"inc %5", "inc", Form::AddConstant},
+      {"dec %5", "dec", Form::SubtractConstant},
+      {"mul %5,%0", "mul", Form::Combine},
+      {"mod %5,%0+1", "mod", Form::Combine},
+      {"len %5,\"ab\"", "len", Form::Run},
+      {"atoi %5,\"12\"", "atoi", Form::Run},
+      {"mid $5,\"abc\",1,1", "mid", Form::Run},
+      {"cmp %5,\"a\",\"b\"", "cmp", Form::Run},
       {"cmp %%0,\"a\",\"b\"", "cmp", Form::None},
-      {"if %0==9 mov %5,1", "if", Form::If},
-      {"notif %0==9 mov %5,1", "notif", Form::Notif},
-      {"if $5==\"a\" mov %5,1", "if", Form::If},
-      {"goto *g\n*g", "goto", Form::Goto},
-      {"gosub *s", "gosub", Form::Gosub},
+      {"if %0==9 mov %5,1", "if", Form::WhenAll},
+      {"notif %0==9 mov %5,1", "notif", Form::WhenNone},
+      {"if $5==\"a\" mov %5,1", "if", Form::WhenAll},
+      {"goto *g\n*g", "goto", Form::Jump},
+      {"gosub *s", "gosub", Form::Subroutine},
       {"gosub *s", "return", Form::Return},
       {"gosub *r\n*t", "return", Form::None},
-      {"tablegoto 0,*g\n*g", "tablegoto", Form::Call},
-      {"for %1=1 to 2\nbreak\nnext", "break", Form::Call},
-      {"u 1", "getparam", Form::Call},
-      {"", "next", Form::Next},
+      {"tablegoto 0,*g\n*g", "tablegoto", Form::Run},
+      {"for %1=1 to 2\nbreak\nnext", "break", Form::Run},
+      {"u 1", "getparam", Form::Run},
+      {"", "next", Form::ForStep},
   };
   for (const Case& k : cases) {
     auto g = RunGame(std::string("for %0=1 to 3\n") + k.statement +

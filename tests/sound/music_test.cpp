@@ -297,7 +297,7 @@ TEST(Music, LoopingCdTrackRestartsAThirdOfASecondAfterItsEnd) {
   double gap = double(again - end) / 44.1;
   EXPECT_GE(gap, 300);
   EXPECT_LE(gap, 370);
-  EXPECT_EQ(At(c, kStartMs + 1050), 0) << "playstop";
+  EXPECT_EQ(At(c, g.waits[0] + 1050), 0) << "playstop";  // (looking for the tracks takes time)
 }
 
 TEST(Music, CdFadeLowersTheControlsAndPutsThemBack) {
@@ -306,7 +306,7 @@ TEST(Music, CdFadeLowersTheControlsAndPutsThemBack) {
   g.Write("cd/track03.wav", Dc(5000, 3000));
   g.Script("", "cdfadeout 500\nplay \"*2\"\nwait 100\nplaystop\ngetcdvol %1\nwait 10");
   ASSERT_EQ(g.Run().kind, RunResult::End) << g.Error();
-  double stop = kStartMs + 100;
+  double stop = g.waits[0] + 100;  // (looking for the tracks takes time)
   EXPECT_EQ(g.waits[1] - stop, 99 * 5 + 1000) << "99 steps, then a second before the volume is back";
   EXPECT_EQ(g.Num(1), 65535);
   Capture c = g.Audio();

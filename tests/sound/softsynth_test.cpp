@@ -21,7 +21,7 @@ namespace {
 using Gens = std::vector<std::pair<uint16_t, uint16_t>>;
 
 void Le(std::string* s, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) s->push_back(static_cast<char>(v >> (8 * i)));
+  for (int i = 0; i < bytes; ++i) s->push_back(static_cast<char>(i < 4 ? v >> (8 * i) : 0));
 }
 std::string RiffChunk(const char* tag, const std::string& body) {
   std::string c = tag;

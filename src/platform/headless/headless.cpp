@@ -262,15 +262,18 @@ void HeadlessPlatform::Taken(std::deque<ScriptedEvent>::iterator it) {
   queue_.erase(it);
 }
 
+// What a selection of these items shows, for messages.
+static std::string SelectionShows(const std::vector<PlayerWait::Target>& items) {
+  return "the selection shows " + std::to_string(items.size()) + (items.size() == 1 ? " item" : " items");
+}
+
 std::string HeadlessPlatform::WaitState() const {
   if (editShown_) return "a text field waits for typing";
   if (!wait_) return "the game does not wait for the player";
   switch (wait_->kind) {
     case PlayerWait::Kind::Click: return "the game waits for a click";
     case PlayerWait::Kind::TimedClick: return "the game waits for time to pass or a click";
-    case PlayerWait::Kind::Choice:
-      return "the selection shows " + std::to_string(wait_->targets.size()) +
-             (wait_->targets.size() == 1 ? " item" : " items");
+    case PlayerWait::Kind::Choice: return SelectionShows(wait_->targets);
     case PlayerWait::Kind::Buttons: {
       if (wait_->targets.empty()) return "the button wait has no buttons";
       std::string list;
@@ -308,17 +311,20 @@ void HeadlessPlatform::Aim(std::deque<ScriptedEvent>::iterator it) {
   const ScriptedEvent& e = *it;
   const bool choose = e.aim == ScriptedEvent::kChoose;
   const PlayerWait::Kind kind = choose ? PlayerWait::Kind::Choice : PlayerWait::Kind::Buttons;
-  if (!wait_ || wait_->kind != kind)
+  // The button wait of a custom selection offers its items as a selection.
+  const bool custom = choose && wait_ && wait_->kind == PlayerWait::Kind::Buttons && !wait_->items.empty();
+  if (!wait_ || (wait_->kind != kind && !custom))
     Fail(e, std::string(choose ? "no selection is shown (" : "no button wait runs (") + WaitState() + ")");
+  const std::vector<PlayerWait::Target>& targets = custom ? wait_->items : wait_->targets;
   const PlayerWait::Target* target = nullptr;
   long long n = 0;
   const bool byNumber = ParseInt(e.target, &n);
-  for (const PlayerWait::Target& t : wait_->targets)
+  for (const PlayerWait::Target& t : targets)
     if (!target && (byNumber ? t.number == n : Trimmed(t.text) == Trimmed(e.target))) target = &t;
-  if (!target && choose && byNumber) Fail(e, WaitState());
+  if (!target && choose && byNumber) Fail(e, SelectionShows(targets));
   if (!target && choose) {
     std::string items;
-    for (const PlayerWait::Target& t : wait_->targets)
+    for (const PlayerWait::Target& t : targets)
       items += (items.empty() ? "\"" : ", \"") + Trimmed(t.text) + "\"";
     Fail(e, "no item of the selection reads so (" + (items.empty() ? std::string("it has none") : items) + ")");
   }
@@ -338,7 +344,7 @@ void HeadlessPlatform::Aim(std::deque<ScriptedEvent>::iterator it) {
   queue_.insert(it, steps.begin(), steps.end());
 }
 
-void HeadlessPlatform::Advance(uint64_t ms) {
+void HeadlessPlatform::Advance(uint64_t ms, bool waited) {
   if (gSignalled == 1) {
     gSignalled = 2;  // once: the way out may wait too
     throw RunEnd{RunEnd::Close};
@@ -364,6 +370,7 @@ void HeadlessPlatform::Advance(uint64_t ms) {
       }
     }
   }
+  if (waited && ms) ForgetWork();  // the time waited covers it (and the sound mixed for it)
 }
 
 void HeadlessPlatform::Sleep(uint32_t ms) { Advance(ms); }
@@ -449,7 +456,7 @@ void HeadlessPlatform::Apply(const Event& e) {
 }
 
 bool HeadlessPlatform::Busy(uint32_t ms) {
-  Advance(ms);
+  Advance(ms, false);
   for (auto it = queue_.begin(); it != queue_.end() && it->at <= now_; ++it)
     if (!it->isAnswer && it->event.type == EventType::Close) return true;
   return false;

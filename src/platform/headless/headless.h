@@ -156,7 +156,9 @@ class HeadlessPlatform : public PosixPlatform {
   const std::vector<uint8_t>& PointerImage() const { return pointerImage_; }
 
  private:
-  void Advance(uint64_t ms);       // moves the virtual clock, mixing sound up to it
+  // Moves the virtual clock, mixing sound up to it; a wait (not the time
+  // the engine was busy) forgets the work done before it.
+  void Advance(uint64_t ms, bool waited = true);
   void Apply(const Event& e);      // updates key and pointer state for a delivered event
   ScriptedEvent NextAnswer();      // waits for the answer to a dialog
   void ApplyDebugEvents();          // the player's due clicks in the debug window

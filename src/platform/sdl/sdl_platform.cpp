@@ -285,7 +285,11 @@ class SdlPlatform : public PosixPlatform {
   }
 
   uint32_t Ticks() override { return SDL_GetTicks(); }
-  void Sleep(uint32_t ms) override { if (ms) SDL_Delay(ms); }
+  void Sleep(uint32_t ms) override {
+    if (ms == 0) return;  // no pause (a delay of 0 still gives the processor away)
+    SDL_Delay(ms);
+    ForgetWork();
+  }
   bool Busy(uint32_t) override {
     // A loop that never waits pumps no events: every 50 ms look for a close
     // request (the close button, or SIGTERM, which SDL turns into a quit).

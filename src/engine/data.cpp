@@ -902,8 +902,9 @@ static const CommandDoc kDataDocs[] = {
      "value: the number to store (an expression such as `%1 * 2 + 3`)\n"
      "text: the string to store (a string expression: literals, `$n`, `+` joins them)",
      "Stores a number or a string at once. A variable below the global border (200 unless the "
-     "script's first line says otherwise) is ordinary; from the border up it is global: it "
-     "outlives saved games and runs. `intlimit` may keep a variable within bounds.",
+     "script's first line says otherwise) is ordinary; from the border up it is global: saved "
+     "games do not hold it, and after `globalon` it outlives the run. `intlimit` may keep a "
+     "variable within bounds.",
      "`movの第一引数は数字／文字変数／配列です。`: the first argument is no variable",
      "nothing", "mov %0, 10\nmov $0, \"Aoi\"\nmov %1, %0 * 3 + 1"},
     {"add",

@@ -24,22 +24,27 @@ struct GuideGame {
   std::vector<std::string> uses;  // folders of the source tree the game needs beside it
 };
 
-// The blocks "```miravel NAME", "```events NAME" and "```shows NAME".
+// A game is a line "<!-- game NAME [uses=FOLDER,...] -->" and the blocks
+// "```miravel", "```events" and "```shows" after it. The name stands in a
+// comment, so that every Markdown renderer shows the blocks as code; the
+// game ends with its "```shows" block, and blocks outside a game are prose.
 std::map<std::string, GuideGame> ReadGuide(const std::string& markdown) {
   std::map<std::string, GuideGame> games;
   std::istringstream in(markdown);
   std::string line, kind, name, body;
   bool inside = false;
   while (std::getline(in, line)) {
-    if (!inside && line.rfind("```", 0) == 0 && line.size() > 3) {
-      std::istringstream words(line.substr(3));
+    if (!inside && line.rfind("<!-- game ", 0) == 0) {
+      std::istringstream words(line.substr(10));
       std::string attribute;
-      words >> kind >> name >> attribute;
-      if (kind == "miravel" && attribute.rfind("uses=", 0) == 0) {
+      words >> name >> attribute;
+      if (attribute.rfind("uses=", 0) == 0) {
         std::istringstream folders(attribute.substr(5));
         for (std::string f; std::getline(folders, f, ',');) games[name].uses.push_back(f);
       }
-      inside = kind == "miravel" || kind == "events" || kind == "shows";
+    } else if (!inside && line.rfind("```", 0) == 0 && line.size() > 3) {
+      kind = line.substr(3);
+      inside = !name.empty() && (kind == "miravel" || kind == "events" || kind == "shows");
       body.clear();
     } else if (inside && line == "```") {
       GuideGame& g = games[name];
@@ -48,6 +53,7 @@ std::map<std::string, GuideGame> ReadGuide(const std::string& markdown) {
       else {
         std::istringstream lines(body);
         for (std::string l; std::getline(lines, l);) g.shows.push_back(l);
+        name.clear();
       }
       inside = false;
     } else if (inside) {

@@ -66,6 +66,7 @@ struct FrameWriter::Job {
   uint64_t first = 0, last = 0;   // virtual ms of its first and last presentation
   int width = 0, height = 0;
   std::vector<uint8_t> rows;      // bottom-up BGR rows of width * 3 bytes
+  std::vector<uint8_t> differ;    // per row: differs from the picture before (the others are stale)
   std::string path;               // set when the span is closed
 };
 
@@ -94,7 +95,8 @@ struct FrameWriter::Queue {
       changed.notify_all();  // room in the queue
       held.unlock();
       const std::span<const uint8_t> file =
-          png.Encode(job->rows.data(), job->width, job->height, job->width * 3, RowOrder::BgrBottomUp);
+          png.Encode(job->rows.data(), job->width, job->height, job->width * 3, RowOrder::BgrBottomUp,
+                     job->differ.data());
       // The first failure is told at once, the count at the end.
       if ((file.empty() || !WriteOutputFile(job->path, file.data(), file.size())) && failures++ == 0)
         std::fprintf(stderr, "miravel: cannot write the frame %s: %s\n", job->path.c_str(), std::strerror(errno));
@@ -147,11 +149,22 @@ void FrameWriter::Flush() {
 int FrameWriter::Failures() const { return queue_ ? queue_->failures.load() : 0; }
 
 void FrameWriter::Write(uint64_t ms, const uint8_t* pixels, int width, int height, int stride) {
+  // Each row is compared with the last picture's; only the rows that
+  // differ are copied, into the last picture and into the job (its other
+  // rows are left from whatever picture the job held before).
   const size_t rowBytes = static_cast<size_t>(width) * 3;
-  bool same = open_ && width == open_->width && height == open_->height;
-  for (int y = 0; same && y < height; ++y)
-    same = std::memcmp(open_->rows.data() + y * rowBytes, pixels + static_cast<size_t>(y) * stride, rowBytes) == 0;
-  if (same) {
+  const bool sameSize = width == lastWidth_ && height == lastHeight_;
+  if (!sameSize) {
+    last_.resize(rowBytes * static_cast<size_t>(height));
+    lastWidth_ = width;
+    lastHeight_ = height;
+  }
+  differ_.assign(static_cast<size_t>(height), sameSize ? 0 : 1);
+  bool any = !sameSize || !open_;
+  for (int y = 0; sameSize && y < height; ++y)
+    if (std::memcmp(last_.data() + y * rowBytes, pixels + static_cast<size_t>(y) * stride, rowBytes) != 0)
+      differ_[y] = 1, any = true;
+  if (!any) {
     open_->last = ms;
     return;
   }
@@ -168,8 +181,24 @@ void FrameWriter::Write(uint64_t ms, const uint8_t* pixels, int width, int heigh
   open_->width = width;
   open_->height = height;
   open_->rows.resize(rowBytes * static_cast<size_t>(height));  // no work when the spare had the size
-  for (int y = 0; y < height; ++y)
-    std::memcpy(open_->rows.data() + y * rowBytes, pixels + static_cast<size_t>(y) * stride, rowBytes);
+  open_->differ = differ_;
+  for (int y = 0; y < height; ++y) {
+    if (!differ_[y]) continue;
+    const uint8_t* from = pixels + static_cast<size_t>(y) * stride;
+    std::memcpy(last_.data() + y * rowBytes, from, rowBytes);
+    std::memcpy(open_->rows.data() + y * rowBytes, from, rowBytes);
+  }
+}
+
+bool Platform::PlayerAllows(const std::string& game, const std::string& what,
+                            const std::string& question) {
+  bool allowed = false;
+  if (!RememberedPermission(game, what, &allowed)) {
+    allowed = AskPermission(question);
+    RememberPermission(game, what, allowed);
+  }
+  if (!allowed) std::fprintf(stderr, "miravel: not allowed by the player: %s\n", what.c_str());
+  return allowed;
 }
 
 }  // namespace mrv

@@ -346,6 +346,10 @@ class Platform {
                                     bool* allowed) = 0;
   virtual void RememberPermission(const std::string& game, const std::string& what,
                                   bool allowed) = 0;
+  // Whether the player lets the game (its folder's real path) go on with
+  // `what`: the answer remembered, or else `question` asked and its answer
+  // remembered. A refusal is said on standard error.
+  bool PlayerAllows(const std::string& game, const std::string& what, const std::string& question);
   // A string value of the per-user registry (UTF-8 key path with "\"
   // between its parts, and value name; both without regard to ASCII case).
   virtual bool RegistryGet(const std::string& key, const std::string& value,
@@ -432,6 +436,9 @@ class FrameWriter {
   int number_ = 0;                 // files named so far
   std::unique_ptr<Job> open_;      // the last picture, its span not yet closed
   std::unique_ptr<Queue> queue_;
+  std::vector<uint8_t> last_;      // the last picture's rows, to compare the next with
+  int lastWidth_ = 0, lastHeight_ = 0;
+  std::vector<uint8_t> differ_;    // per row of the picture being written
 };
 
 // Converts a bottom-up BGR picture with the given stride to top-down RGB.

@@ -37,7 +37,12 @@ class PngWriter {
   // bytes. The bytes belong to the writer and stay valid until the next
   // call. Empty for a picture without pixels or too large for one PNG data
   // chunk (2 GiB), or when libdeflate (its checksums) is missing.
-  std::span<const uint8_t> Encode(const uint8_t* pixels, int width, int height, int stride, RowOrder order);
+  //
+  // A caller that knows which rows changed since the picture it gave last
+  // passes `differ`, a flag for each row in the order given (0: as it was):
+  // the rows flagged 0 are then neither compared nor read.
+  std::span<const uint8_t> Encode(const uint8_t* pixels, int width, int height, int stride, RowOrder order,
+                                  const uint8_t* differ = nullptr);
 
  private:
   struct State;

@@ -207,6 +207,7 @@ TEST(PngWriter, ASequenceThroughOneWriterReadsBackExactly) {
       }
   };
   paintScene(p);
+  std::vector<uint8_t> last;
   for (int step = 0; step < 120; ++step) {
     switch (step % 10) {
       case 0: p.At(0, 0)[0] ^= 0xFF; break;                                  // first row
@@ -240,7 +241,20 @@ TEST(PngWriter, ASequenceThroughOneWriterReadsBackExactly) {
     const RowOrder order = step < 60 ? RowOrder::BgrBottomUp : RowOrder::RgbTopDown;  // the switch resets it
     const int stride = p.width * 3 + (order == RowOrder::BgrBottomUp ? 2 : 0);
     const std::vector<uint8_t> given = order == RowOrder::BgrBottomUp ? BgrBottomUp(p, stride) : p.bytes;
-    const std::span<const uint8_t> file = writer.Encode(given.data(), p.width, p.height, stride, order);
+    // Every other picture comes with the rows that differ from the last
+    // given (as --frames gives them); the rows said to be unchanged are
+    // spoilt, as they must not be read.
+    std::vector<uint8_t> differ(p.height, 1);
+    std::vector<uint8_t> spoilt = given;
+    const bool flagged = step % 2 == 1 && last.size() == given.size();
+    for (int y = 0; flagged && y < p.height; ++y) {
+      const size_t at = static_cast<size_t>(y) * stride;
+      differ[y] = !std::equal(given.begin() + at, given.begin() + at + p.width * 3, last.begin() + at);
+      if (!differ[y]) std::fill(spoilt.begin() + at, spoilt.begin() + at + p.width * 3, 0x5A);
+    }
+    last = given;
+    const std::span<const uint8_t> file = flagged ? writer.Encode(spoilt.data(), p.width, p.height, stride, order, differ.data())
+                                                  : writer.Encode(given.data(), p.width, p.height, stride, order);
     ASSERT_TRUE(Decode(file) == p) << "step " << step;
   }
 }

@@ -88,4 +88,15 @@ void FrameWriter::Write(uint64_t ms, const uint8_t* pixels, int width, int heigh
   first_ = last_ = ms;
 }
 
+bool Platform::PlayerAllows(const std::string& game, const std::string& what,
+                            const std::string& question) {
+  bool allowed = false;
+  if (!RememberedPermission(game, what, &allowed)) {
+    allowed = AskPermission(question);
+    RememberPermission(game, what, allowed);
+  }
+  if (!allowed) std::fprintf(stderr, "miravel: not allowed by the player: %s\n", what.c_str());
+  return allowed;
+}
+
 }  // namespace mrv

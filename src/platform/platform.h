@@ -347,6 +347,10 @@ class Platform {
                                     bool* allowed) = 0;
   virtual void RememberPermission(const std::string& game, const std::string& what,
                                   bool allowed) = 0;
+  // Whether the player lets the game (its folder's real path) go on with
+  // `what`: the answer remembered, or else `question` asked and its answer
+  // remembered. A refusal is said on standard error.
+  bool PlayerAllows(const std::string& game, const std::string& what, const std::string& question);
   // A string value of the per-user registry (UTF-8 key path with "\"
   // between its parts, and value name; both without regard to ASCII case).
   virtual bool RegistryGet(const std::string& key, const std::string& value,

@@ -103,7 +103,6 @@ struct NumberProgram {
     Binary,       // an operator between two constants or variables
     Element,      // one compiled simple array element
     ElementPair,  // an operator between two operands, one at least a compiled simple element
-    Pair,         // an operator between two operands of other kinds: their term codes
     Flat,         // a plain expression (every operand a constant or a variable) in postfix order
     Chain,        // a plain expression whose operators apply left to right
     Plain,        // a longer plain expression, each operand read when the walk needs it
@@ -129,10 +128,6 @@ struct NumberProgram {
   int32_t operandCount = 0;
   int32_t postfixBegin = 0;  // and its postfix order
   int32_t postfixCount = 0;
-
-  // Kinds that are an operator between two operands, which a run in full
-  // reads as a pair.
-  bool IsPair() const { return kind == Binary || kind == ElementPair || kind == Pair; }
 };
 
 // One item of a flat expression: an operator (op), or an operand: the

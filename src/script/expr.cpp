@@ -478,7 +478,7 @@ static void SortExpr(Engine& e, NumberProgram* p, int32_t value) {
     };
     if (!side(term(0), &p->leftKind, &sides.left, &sides.leftAt) ||
         !side(term(1), &p->rightKind, &sides.right, &sides.rightAt))
-      p->kind = NumberProgram::Pair;
+      p->kind = NumberProgram::Full;
     else if (p->leftKind == Operand::Element || p->rightKind == Operand::Element)
       p->kind = NumberProgram::ElementPair;
     else
@@ -547,16 +547,6 @@ int32_t detail::RunFlatProgram(Engine& e, const NumberProgram& p) {
     }
   }
   return stack[0];
-}
-
-int32_t detail::RunPairProgram(Engine& e, int32_t program) {
-  StatementCache& cache = e.cache;
-  const size_t first = static_cast<size_t>(cache.programs[static_cast<size_t>(program)].operandBegin);
-  const int32_t a = RunTermCode(e, cache.operands[first]);
-  const int32_t b = RunTermCode(e, cache.operands[first + 1]);
-  const NumberProgram& p = cache.programs[static_cast<size_t>(program)];
-  e.cursor = p.end;
-  return Apply<true>(e, p.op, a, b);
 }
 
 int32_t detail::RunRecordedProgram(Engine& e, int32_t program) {

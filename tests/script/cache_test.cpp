@@ -376,7 +376,7 @@ TEST(StatementCache, EachExpressionIsSortedIntoItsKind) {
   const Case cases[] = {
       {"1+2*3", K::Constant},      {"na", K::Constant},         {"%0", K::Variable},
       {"%na", K::Variable},        {"%0+1", K::Binary},         {"na*%0", K::Binary},
-      {"?1[%0]", K::Element},      {"?1[%0]+1", K::ElementPair}, {"%%0+1", K::Pair},
+      {"?1[%0]", K::Element},      {"?1[%0]+1", K::ElementPair}, {"%%0+1", K::Full},
       {"%0*2+1", K::Chain},        {"%0+%1*2", K::Flat},        {"-%0", K::Chain},
       {"(%%0)", K::Full},          {"%%0*2+1", K::Full},        {"?1[%0]*2+1", K::Full},
       {"%0+%0+%0+%0+%0+%0+%0+%0+%0", K::Plain},

@@ -75,36 +75,39 @@ bool LimitsAfterStore(Engine& e);
 void NextStep(Engine& e);
 }  // namespace detail
 
-// A numeric store compiled: op on variable `var` with the value `From`
-// gives (Fast: an operator pair); the arguments end at argsEnd.
+// A numeric store compiled: op on its variable with the value `From`
+// gives (Fast: an operator pair or an element).
 template <char op, From from>
 [[gnu::always_inline]] inline bool RunStore(Engine& e, const CommandRef& c) {
-  int32_t v = from == From::Constant   ? c.b
-              : from == From::Variable ? e.vars.num[c.b]
-              : from == From::Fast     ? RunPairOrElementForm(e, c.value)
-                                       : RunNumberProgram(e, c.a);
-  e.cursor = c.argsEnd;
-  Combine(e, op, e.vars.num[c.var], v);
+  const NumberStore& s = c.operands.store;
+  int32_t v = from == From::Constant   ? s.source
+              : from == From::Variable ? e.vars.num[s.source]
+              : from == From::Fast     ? RunPairOrElementForm(e, s.value)
+                                       : RunNumberProgram(e, s.program);
+  e.cursor = s.argsEnd;
+  Combine(e, op, e.vars.num[s.variable], v);
   if (e.vars.anyLimited) [[unlikely]] return detail::LimitsAfterStore(e);
   return true;
 }
 
-// A store of another operator (`op`: '*', '/' or 'm') with the fast form
-// `value` of its number, as the statement loop runs it.
-[[gnu::always_inline]] inline bool RunOtherStore(Engine& e, const CommandRef& c) {
-  const int32_t v = RunFastForm(e, c.value);
-  e.cursor = c.argsEnd;
-  Combine(e, c.op, e.vars.num[c.var], v);
+// A store of another operator (op '*', '/' or 'm') with its value's fast
+// form, as the statement loop runs it.
+[[gnu::always_inline]] inline bool RunCombine(Engine& e, const CommandRef& c) {
+  const NumberStore& s = c.operands.store;
+  const int32_t v = RunFastForm(e, s.value);
+  e.cursor = s.argsEnd;
+  Combine(e, s.op, e.vars.num[s.variable], v);
   if (e.vars.anyLimited) [[unlikely]] return detail::LimitsAfterStore(e);
   return true;
 }
 
-// mov ?a[...] compiled: the array reference a, the number `value`.
-[[gnu::always_inline]] inline bool RunArrayStore(Engine& e, const CommandRef& c) {
-  int32_t* element = ElementOf(e, e.cache.arrays[static_cast<size_t>(c.a)]);
+// mov ?a[...] compiled.
+[[gnu::always_inline]] inline bool RunSetElement(Engine& e, const CommandRef& c) {
+  const ElementStore& s = c.operands.elementStore;
+  int32_t* element = ElementOf(e, e.cache.arrays[static_cast<size_t>(s.array)]);
   // (An element changed by a pair with an element, ?a[i] = ?a[i] + n, is
   // the common case here.)
-  const FastNumber& v = c.value;
+  const FastNumber& v = s.value;
   if (v.kind == NumberProgram::ElementPair) *element = RunElementPairForm(e, v);
   else if (v.kind == NumberProgram::Binary || v.kind == NumberProgram::Element)
     *element = RunPairOrElementForm(e, v);

@@ -71,7 +71,7 @@ static bool CompiledStore(Engine& e, CommandRef& c) {
 }
 
 // The compiled store of op with the value program p (null: the constant
-// c.b), and the form the statement loop runs in line, if it has one.
+// source), and the form the statement loop runs in line, if it has one.
 template <char op>
 static void CompileStoreAs(CommandRef& c, const NumberProgram* p, Form constant, Form variable, Form fast) {
   if (!p || p->kind == NumberProgram::Constant) c.Compile(CompiledStore<op, From::Constant>, constant);
@@ -82,35 +82,41 @@ static void CompileStoreAs(CommandRef& c, const NumberProgram* p, Form constant,
   else c.Compile(CompiledStore<op, From::Program>);
 }
 
-// The compiled store of `op` ('i' and 'd' are + 1 and - 1) with the value
-// program p (null for inc and dec), its constant or variable in c.b.
-static void CompileStore(CommandRef& c, char op, const NumberProgram* p) {
-  c.b = !p ? 1 : p->kind == NumberProgram::Variable ? p->fast.variable : p->fast.value;
-  if (p) c.value = FastNumber::Of(*p, c.a);
+// The compiled store of `op` ('i' and 'd' are + 1 and - 1) on `variable`
+// with the value program `program` (-1 for inc and dec); the arguments end
+// at argsEnd.
+static void CompileStore(Engine& e, CommandRef& c, char op, int32_t variable, int32_t program,
+                         int32_t argsEnd) {
+  const NumberProgram* p = program >= 0 ? &e.cache.programs[static_cast<size_t>(program)] : nullptr;
+  NumberStore& s = c.operands.store;
+  s.op = op;
+  s.variable = variable;
+  s.program = program;
+  s.source = !p ? 1 : p->kind == NumberProgram::Variable ? p->fast.variable : p->fast.value;
+  s.argsEnd = argsEnd;
+  s.value = p ? FastNumber::Of(*p, program) : FastNumber{};
   switch (op) {
-    case '=': CompileStoreAs<'='>(c, p, Form::MovConst, Form::MovVar, Form::MovFast); break;
-    case '+': case 'i': CompileStoreAs<'+'>(c, p, Form::AddConst, Form::AddVar, Form::AddFast); break;
-    case '-': case 'd': CompileStoreAs<'-'>(c, p, Form::SubConst, Form::SubVar, Form::SubFast); break;
+    case '=': CompileStoreAs<'='>(c, p, Form::SetConstant, Form::SetVariable, Form::SetFast); break;
+    case '+': case 'i': CompileStoreAs<'+'>(c, p, Form::AddConstant, Form::AddVariable, Form::AddFast); break;
+    case '-': case 'd':
+      CompileStoreAs<'-'>(c, p, Form::SubtractConstant, Form::SubtractVariable, Form::SubtractFast);
+      break;
     // (The statement loop runs these from the value's fast form, with op.)
-    case '*': CompileStoreAs<'*'>(c, p, Form::Store, Form::Store, Form::Store); break;
-    case '/': CompileStoreAs<'/'>(c, p, Form::Store, Form::Store, Form::Store); break;
-    default: CompileStoreAs<'m'>(c, p, Form::Store, Form::Store, Form::Store); break;
+    case '*': CompileStoreAs<'*'>(c, p, Form::Combine, Form::Combine, Form::Combine); break;
+    case '/': CompileStoreAs<'/'>(c, p, Form::Combine, Form::Combine, Form::Combine); break;
+    default: CompileStoreAs<'m'>(c, p, Form::Combine, Form::Combine, Form::Combine); break;
   }
-  c.op = op;
 }
 
 // A numeric store of op after its "%" (the variable, and ", number" unless
 // it is inc or dec), compiled when the variable is a literal number and the
 // number's reading is kept: the next runs take the variable and the
 // number's program without reading the text.
-static void CompileNumericStore(const Engine& e, Recorded& r, CommandRef& c, char op) {
+static void CompileNumericStore(Engine& e, Recorded& r, CommandRef& c, char op) {
   const int32_t n = r.LiteralVariable();
   int32_t a = -1;
   if (n < 0 || (op != 'i' && op != 'd' && (!r.Comma() || (a = r.Expr()) < 0))) return;
-  c.var = n;
-  c.a = a;
-  c.argsEnd = r.At();
-  CompileStore(c, op, a >= 0 ? &e.cache.programs[static_cast<size_t>(a)] : nullptr);
+  CompileStore(e, c, op, n, a, r.At());
 }
 
 // Reads the rest of a numeric store after its "%" (the variable, and
@@ -122,13 +128,13 @@ static void NumericStore(Engine& e, char op) {
   ApplyStore(e, op, n, value);
 }
 
-// mov $n / add $n compiled: op '=' or '+' on string variable `var` with the
-// string program a.
+// mov $n / add $n compiled.
 static bool CompiledStringStore(Engine& e, CommandRef& c) {
-  const std::string& v = StringValue(e, c.a, &e.cache.scratch);  // (may be the variable itself)
-  e.cursor = c.argsEnd;
-  if (c.op == '=') e.vars.str[c.var] = v;
-  else AppendStringLimited(e, &e.vars.str[c.var], v);
+  const StringStore& s = c.operands.stringStore;
+  const std::string& v = StringValue(e, s.program, &e.cache.scratch);  // (may be the variable itself)
+  e.cursor = s.argsEnd;
+  if (s.op == '=') e.vars.str[s.variable] = v;
+  else AppendStringLimited(e, &e.vars.str[s.variable], v);
   return true;
 }
 
@@ -138,10 +144,7 @@ static void CompileStringStore(Recorded& r, CommandRef& c, char op) {
   const int32_t n = r.LiteralVariable();
   int32_t a;
   if (n < 0 || !r.Comma() || (a = r.String()) < 0) return;
-  c.op = op;
-  c.var = n;
-  c.a = a;
-  c.argsEnd = r.At();
+  c.operands.stringStore = {op, n, a, r.At()};
   c.Compile(CompiledStringStore);
 }
 
@@ -154,7 +157,7 @@ static void StringStore(Engine& e, char op) {
   else AppendStringLimited(e, &e.vars.str[n], s);
 }
 
-static bool CompiledArrayStore(Engine& e, CommandRef& c) { return RunArrayStore(e, c); }
+static bool CompiledSetElement(Engine& e, CommandRef& c) { return RunSetElement(e, c); }
 
 // mov ?a[...], number after the "?", compiled when the reference's and the
 // number's readings are kept.
@@ -162,10 +165,8 @@ static void CompileArrayStore(const Engine& e, Recorded& r, CommandRef& c) {
   const int32_t a = r.Array();
   int32_t b;
   if (a < 0 || !r.Comma() || (b = r.Expr()) < 0) return;
-  c.a = a;
-  c.b = b;
-  c.value = FastNumber::Of(e.cache.programs[static_cast<size_t>(b)], b);
-  c.Compile(CompiledArrayStore, Form::ArrayStore);
+  c.operands.elementStore = {a, FastNumber::Of(e.cache.programs[static_cast<size_t>(b)], b)};
+  c.Compile(CompiledSetElement, Form::SetElement);
 }
 
 // The compilers of the numeric stores, and of mov and add by their target.
@@ -334,11 +335,11 @@ static int32_t LiteralTarget(Recorded& r, char sigil) {
 }
 
 // A command "%n, string" that stores a number made of the string by `of`,
-// compiled when the variable is a literal number: numeric variable `var`,
-// the string program a.
+// compiled when the variable is a literal number.
 template <int32_t (*of)(const std::string&)>
 static bool CompiledStringToNumber(Engine& e, CommandRef& c) {
-  e.vars.num[c.var] = of(StringValue(e, c.a, &e.cache.scratch));
+  const StringToNumber& s = c.operands.stringToNumber;
+  e.vars.num[s.variable] = of(StringValue(e, s.program, &e.cache.scratch));
   return true;
 }
 template <int32_t (*of)(const std::string&)>
@@ -347,8 +348,7 @@ static void CompileStringToNumber(Engine& e, CommandRef& c) {
   const int32_t n = LiteralTarget(r, '%');
   int32_t a;
   if (n < 0 || !r.Comma() || (a = r.String()) < 0) return;
-  c.var = n;
-  c.a = a;
+  c.operands.stringToNumber = {n, a};
   c.Compile(CompiledStringToNumber<of>);
 }
 
@@ -374,14 +374,14 @@ static void StoreMid(Engine& e, std::string* out, const std::string& s, int32_t 
     out->clear();
 }
 
-// mid compiled: string variable `var`, the string program a, the number
-// programs b (start) and c (length), each after its comma.
+// mid compiled (its programs each after its comma).
 static bool CompiledMid(Engine& e, CommandRef& c) {
+  const Mid& m = c.operands.mid;
   std::string& s = e.cache.scratch;
-  RunStringProgram(e, c.a, &s);
-  int32_t start = RunNumberProgram(e, c.b);
-  int32_t length = RunNumberProgram(e, c.c);
-  StoreMid(e, &e.vars.str[c.var], s, start, length);
+  RunStringProgram(e, m.string, &s);
+  int32_t start = RunNumberProgram(e, m.start);
+  int32_t length = RunNumberProgram(e, m.length);
+  StoreMid(e, &e.vars.str[m.variable], s, start, length);
   return true;
 }
 
@@ -392,10 +392,7 @@ static void CompileMid(Engine& e, CommandRef& c) {
   if (n < 0 || !r.Comma() || (a = r.String()) < 0 || !r.Comma() || (b = r.Expr()) < 0 || !r.Comma() ||
       (length = r.Expr()) < 0)
     return;
-  c.var = n;
-  c.a = a;
-  c.b = b;
-  c.c = length;
+  c.operands.mid = {n, a, b, length};
   c.Compile(CompiledMid);
 }
 
@@ -408,12 +405,12 @@ static void CmdMid(Engine& e) {
   StoreMid(e, &e.vars.str[n], s, start, length);
 }
 
-// cmp compiled: numeric variable `var`, the string programs a and b
-// (between them a comma, which the reading found).
+// cmp compiled (between its programs a comma, which the reading found).
 static bool CompiledCmp(Engine& e, CommandRef& c) {
+  const CompareTwo& k = c.operands.compare;
   StatementCache& cache = e.cache;
-  const std::string& a = StringValue(e, c.a, &cache.scratch);
-  e.vars.num[c.var] = detail::CompareStrings(a, StringValue(e, c.b, &cache.scratch2));
+  const std::string& a = StringValue(e, k.left, &cache.scratch);
+  e.vars.num[k.variable] = detail::CompareStrings(a, StringValue(e, k.right, &cache.scratch2));
   return true;
 }
 
@@ -422,9 +419,7 @@ static void CompileCmp(Engine& e, CommandRef& c) {
   const int32_t n = LiteralTarget(r, '%');
   int32_t a, b;
   if (n < 0 || !r.Comma() || (a = r.String()) < 0 || !r.Comma() || (b = r.String()) < 0) return;
-  c.var = n;
-  c.a = a;
-  c.b = b;
+  c.operands.compare = {n, a, b};
   c.Compile(CompiledCmp);
 }
 
@@ -907,8 +902,9 @@ static const CommandDoc kDataDocs[] = {
      "value: the number to store (an expression such as `%1 * 2 + 3`)\n"
      "text: the string to store (a string expression: literals, `$n`, `+` joins them)",
      "Stores a number or a string at once. A variable below the global border (200 unless the "
-     "script's first line says otherwise) is ordinary; from the border up it is global: it "
-     "outlives saved games and runs. `intlimit` may keep a variable within bounds.",
+     "script's first line says otherwise) is ordinary; from the border up it is global: saved "
+     "games do not hold it, and after `globalon` it outlives the run. `intlimit` may keep a "
+     "variable within bounds.",
      "`movの第一引数は数字／文字変数／配列です。`: the first argument is no variable",
      "nothing", "mov %0, 10\nmov $0, \"Aoi\"\nmov %1, %0 * 3 + 1"},
     {"add",

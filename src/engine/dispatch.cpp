@@ -31,8 +31,8 @@ namespace mrv {
 // change of the user commands drops this form.
 static bool CompiledUserCall(Engine& e, CommandRef& c) {
   if (e.stack.depth >= limits::kCallStack) UserCallOverflow(e);
-  e.stack.entries[e.stack.depth++] = c.argsEnd;
-  e.cursor = c.a;
+  e.stack.entries[e.stack.depth++] = c.operands.jump.back;
+  e.cursor = c.operands.jump.target;
   return true;
 }
 
@@ -60,9 +60,8 @@ static bool Run(Engine& e, CommandRef& c, bool definePhase) {
     e.stack.entries[e.stack.depth++] = back;
     GotoLabel(e, c.name);
     if (e.cache.running == &c) {
-      c.argsEnd = back;
-      c.a = e.cursor;
-      c.Compile(CompiledUserCall, Form::Gosub);
+      c.operands.jump = {e.cursor, back};
+      c.Compile(CompiledUserCall, Form::Subroutine);
     }
     return true;
   }

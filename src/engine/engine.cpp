@@ -238,11 +238,12 @@ void ChargeWork(Engine& e) {
 [[gnu::noinline]] MRV_THREADED static CommandRef* RunLinked(Engine& e, CommandRef* c, bool definePhase,
                                                             bool* quiet) {
   static const void* const kForms[] = {
-      &&none,     &&call,   &&movConst, &&movVar,     &&movFast, &&addConst, &&addVar,  &&addFast,
-      &&subConst, &&subVar, &&subFast,  &&store,      &&arrayStore, &&next,  &&jump,    &&gosub,
-      &&back,     &&ifTrue, &&ifFalse,
+      &&uncompiled,       &&run,         &&setConstant,    &&setVariable,       &&setFast,
+      &&addConstant,      &&addVariable, &&addFast,        &&subtractConstant,  &&subtractVariable,
+      &&subtractFast,     &&combine,     &&setElement,     &&forStep,           &&jump,
+      &&subroutine,       &&back,        &&whenAll,        &&whenNone,
   };
-  static_assert(std::size(kForms) == static_cast<size_t>(Form::Notif) + 1);
+  static_assert(std::size(kForms) == static_cast<size_t>(Form::WhenNone) + 1);
   // The command count: `left` more commands to the next multiple of
   // kBusyCommands, `stop`, where the platform hears of it.
   uint32_t stop = (e.busySteps | (kBusyCommands - 1)) + 1;
@@ -263,51 +264,51 @@ void ChargeWork(Engine& e) {
   goto* kForms[static_cast<uint8_t>(c->form)]
 
   MRV_FOLLOW();
-movConst:
+setConstant:
   RunStore<'=', From::Constant>(e, *c);
   MRV_FOLLOW();
-movVar:
+setVariable:
   RunStore<'=', From::Variable>(e, *c);
   MRV_FOLLOW();
-movFast:
+setFast:
   RunStore<'=', From::Fast>(e, *c);
   MRV_FOLLOW();
-addConst:
+addConstant:
   RunStore<'+', From::Constant>(e, *c);
   MRV_FOLLOW();
-addVar:
+addVariable:
   RunStore<'+', From::Variable>(e, *c);
   MRV_FOLLOW();
 addFast:
   RunStore<'+', From::Fast>(e, *c);
   MRV_FOLLOW();
-subConst:
+subtractConstant:
   RunStore<'-', From::Constant>(e, *c);
   MRV_FOLLOW();
-subVar:
+subtractVariable:
   RunStore<'-', From::Variable>(e, *c);
   MRV_FOLLOW();
-subFast:
+subtractFast:
   RunStore<'-', From::Fast>(e, *c);
   MRV_FOLLOW();
-store:
-  RunOtherStore(e, *c);
+combine:
+  RunCombine(e, *c);
   MRV_FOLLOW();
-arrayStore:
-  RunArrayStore(e, *c);
+setElement:
+  RunSetElement(e, *c);
   MRV_FOLLOW();
-next:
+forStep:
   RunNext(e, *c);
   MRV_FOLLOW();
 jump:
-  e.cursor = c->a;
+  e.cursor = c->operands.jump.target;
   MRV_FOLLOW();
-gosub: {
+subroutine: {
   // (The full form reports a stack that is full.)
   CallStack& st = e.stack;
-  if (st.depth >= limits::kCallStack) [[unlikely]] goto call;
-  st.entries[st.depth++] = c->argsEnd;
-  e.cursor = c->a;
+  if (st.depth >= limits::kCallStack) [[unlikely]] goto run;
+  st.entries[st.depth++] = c->operands.jump.back;
+  e.cursor = c->operands.jump.target;
   MRV_FOLLOW();
 }
 back: {
@@ -315,18 +316,18 @@ back: {
   // and reports the others.
   CallStack& st = e.stack;
   const int depth = st.depth - 1;
-  if (depth < 0 || st.entries[depth] < 0 || e.hooks.rclickFrame == depth) [[unlikely]] goto call;
+  if (depth < 0 || st.entries[depth] < 0 || e.hooks.rclickFrame == depth) [[unlikely]] goto run;
   st.depth = depth;
   e.cursor = st.entries[depth];
   MRV_FOLLOW();
 }
-ifTrue:
+whenAll:
   RunCompiledConditions<true>(e, *c);
   MRV_FOLLOW();
-ifFalse:
+whenNone:
   RunCompiledConditions<false>(e, *c);
   MRV_FOLLOW();
-call:
+run:
   e.cursor = c->end;
   if (!c->run(e, *c)) {
     e.busySteps = stop - left;
@@ -334,7 +335,7 @@ call:
     return c;
   }
   MRV_FOLLOW();
-none: {
+uncompiled: {
   e.busySteps = stop - left;
   e.cursor = e.commandStart = c->start;
   const bool kept = RunCountedCommand(e, *c, definePhase, true);

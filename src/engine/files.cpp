@@ -237,17 +237,9 @@ static std::string ShellTarget(const Engine& e, const std::string& sjisName) {
 }
 
 // Whether the player lets the game go on with `what` (a program or an
-// address; `text` is the question): asked once per game and `what`, the
-// answer remembered. A refusal is said on standard error.
+// address; `text` is the question), asked once per game and `what`.
 static bool PlayerAllows(Engine& e, const std::string& what, const std::string& text) {
-  const std::string game = res::ResolvePath(e, ".");
-  bool allowed = false;
-  if (!e.platform.RememberedPermission(game, what, &allowed)) {
-    allowed = e.platform.AskPermission(text);
-    e.platform.RememberPermission(game, what, allowed);
-  }
-  if (!allowed) std::fprintf(stderr, "miravel: not allowed by the player: %s\n", what.c_str());
-  return allowed;
+  return e.platform.PlayerAllows(res::ResolvePath(e, "."), what, text);
 }
 
 // Splits a command line the way programs on the original platform read

@@ -24,7 +24,7 @@ namespace mrv {
 // ---------------------------------------------------------------------------
 
 // if and notif read their conditions, keeping the codes of a cached
-// statement's on it (from a).
+// statement's on it (Conditions).
 static void CmdIf(Engine& e) { RunConditions(e, true, e.cache.running); }
 
 static void CmdNotif(Engine& e) { RunConditions(e, false, e.cache.running); }
@@ -32,7 +32,8 @@ static void CmdNotif(Engine& e) { RunConditions(e, false, e.cache.running); }
 // Once the first condition's code is kept they run from their compiled form.
 template <bool wanted>
 static void CompileConditions(Engine&, CommandRef& c) {
-  if (c.a >= 0) c.Compile(wanted ? CompiledIf : CompiledNotif, wanted ? Form::If : Form::Notif);
+  if (c.operands.conditions.first >= 0)
+    c.Compile(wanted ? CompiledIf : CompiledNotif, wanted ? Form::WhenAll : Form::WhenNone);
 }
 
 
@@ -82,10 +83,10 @@ static void SkipPastNext(Engine& e) {
 // has jumped there).
 static bool LiteralLabel(Engine& e, CommandRef& c) { return Recorded(e, c).Peek() == '*'; }
 
-// goto compiled: the target position a. The label was logged by the
-// reading; the log only grows until the cache is forgotten.
+// goto compiled. The label was logged by the reading; the log only grows
+// until the cache is forgotten.
 static bool CompiledGoto(Engine& e, CommandRef& c) {
-  e.cursor = c.a;
+  e.cursor = c.operands.jump.target;
   return true;
 }
 
@@ -93,15 +94,15 @@ static void CmdGoto(Engine& e) { GotoLabel(e, ReadLabel(e)); }
 
 static void CompileGoto(Engine& e, CommandRef& c) {
   if (!LiteralLabel(e, c)) return;
-  c.a = e.cursor;
-  c.Compile(CompiledGoto, Form::Goto);
+  c.operands.jump = {e.cursor, -1};
+  c.Compile(CompiledGoto, Form::Jump);
 }
 
-// gosub compiled: the return position argsEnd, the target position a.
+// gosub compiled.
 static bool CompiledGosub(Engine& e, CommandRef& c) {
   if (e.stack.depth >= limits::kCallStack) StackError(e, "gosub文のせいでスタックが溢れました。");
-  e.stack.entries[e.stack.depth++] = c.argsEnd;
-  e.cursor = c.a;
+  e.stack.entries[e.stack.depth++] = c.operands.jump.back;
+  e.cursor = c.operands.jump.target;
   return true;
 }
 
@@ -115,9 +116,8 @@ static void CmdGosub(Engine& e) {
 // The return position is the frame the reading pushed.
 static void CompileGosub(Engine& e, CommandRef& c) {
   if (!LiteralLabel(e, c)) return;
-  c.argsEnd = e.stack.entries[e.stack.depth - 1];
-  c.a = e.cursor;
-  c.Compile(CompiledGosub, Form::Gosub);
+  c.operands.jump = {e.cursor, e.stack.entries[e.stack.depth - 1]};
+  c.Compile(CompiledGosub, Form::Subroutine);
 }
 
 // Back through the top gosub frame (checked): a right click's frame enters
@@ -167,14 +167,13 @@ static void CmdNoreturn(Engine& e) {
 static void CmdTablegoto(Engine& e);
 static void CompileTablegoto(Engine& e, CommandRef& c);
 
-// tablegoto compiled: the number's program a (its fast form in value), the
-// target positions of the entries taken so far in cache.tables[b] (-1: an
-// entry not taken yet). An entry not known is read from the text, which
-// keeps its position.
+// tablegoto compiled (the target positions of its table: -1 for an entry
+// not taken yet). An entry not known is read from the text, which keeps
+// its position.
 static bool CompiledTablegoto(Engine& e, CommandRef& c) {
   StatementCache& cache = e.cache;
-  const int32_t n = RunFastForm(e, c.value);
-  const std::vector<int32_t>& table = cache.tables[static_cast<size_t>(c.b)];
+  const int32_t n = RunFastForm(e, c.operands.table.value);
+  const std::vector<int32_t>& table = cache.tables[static_cast<size_t>(c.operands.table.table)];
   if (n >= 0 && static_cast<size_t>(n) < table.size() && table[static_cast<size_t>(n)] >= 0) {
     e.cursor = table[static_cast<size_t>(n)];
     return true;
@@ -188,8 +187,7 @@ static bool CompiledTablegoto(Engine& e, CommandRef& c) {
   return true;
 }
 
-// A cached statement keeps the entry its reading took in c (-1: the label
-// taken was not written as "*name").
+// A cached statement keeps the entry its reading took (TableJump::taken).
 static void CmdTablegoto(Engine& e) {
   int32_t n = ReadNumberExpr(e);
   std::string label;
@@ -201,24 +199,25 @@ static void CmdTablegoto(Engine& e) {
   const bool literal = e.Cur() == '*';
   label = ReadLabel(e);
   GotoLabel(e, label);
-  if (CommandRef* c = e.cache.running) c->c = literal ? n : -1;
+  if (CommandRef* c = e.cache.running) c->operands.table.taken = literal ? n : -1;
 }
 
 // Each entry taken joins the table of positions.
 static void CompileTablegoto(Engine& e, CommandRef& c) {
   StatementCache& cache = e.cache;
-  const int32_t n = c.c;
+  TableJump& t = c.operands.table;
+  const int32_t n = t.taken;
   if (n < 0) return;
   if (c.run != CompiledTablegoto) {
     Recorded r(e, c);
-    c.a = r.Expr();
-    if (c.a < 0) return;
-    c.value = FastNumber::Of(cache.programs[static_cast<size_t>(c.a)], c.a);
-    c.b = static_cast<int32_t>(cache.tables.size());
+    t.program = r.Expr();
+    if (t.program < 0) return;
+    t.value = FastNumber::Of(cache.programs[static_cast<size_t>(t.program)], t.program);
+    t.table = static_cast<int32_t>(cache.tables.size());
     cache.tables.emplace_back();
     c.Compile(CompiledTablegoto);
   }
-  std::vector<int32_t>& table = cache.tables[static_cast<size_t>(c.b)];
+  std::vector<int32_t>& table = cache.tables[static_cast<size_t>(t.table)];
   if (table.size() <= static_cast<size_t>(n)) table.resize(static_cast<size_t>(n) + 1, -1);
   table[static_cast<size_t>(n)] = e.cursor;
 }
@@ -354,17 +353,17 @@ static bool CompiledNext(Engine& e, CommandRef& c) { return RunNext(e, c); }
 
 static void CmdNext(Engine& e) { detail::NextStep(e); }
 
-static void CompileNext(Engine&, CommandRef& c) { c.Compile(CompiledNext, Form::Next); }
+static void CompileNext(Engine&, CommandRef& c) { c.Compile(CompiledNext, Form::ForStep); }
 
 [[noreturn, gnu::noinline]] static void BreakError(Engine& e) {
   StackError(e, "break文とfor文が正しく対応していません。");
 }
 
-// break compiled (without a label): the position after its `next`, a.
+// break compiled (without a label): to the position after its `next`.
 static bool CompiledBreak(Engine& e, CommandRef& c) {
   if (!ForOnTop(e)) BreakError(e);
   e.stack.depth -= 4;
-  e.cursor = c.a;
+  e.cursor = c.operands.jump.target;
   return true;
 }
 
@@ -382,7 +381,7 @@ static void CmdBreak(Engine& e) {
 
 static void CompileBreak(Engine& e, CommandRef& c) {
   if (LiteralLabel(e, c)) return;
-  c.a = e.cursor;
+  c.operands.jump = {e.cursor, -1};
   c.Compile(CompiledBreak);
 }
 
@@ -482,18 +481,18 @@ static void CallerComma(Engine& e, int32_t* caller) {
   e.cursor = here;
 }
 
-// getparam compiled: its b targets, each a kind and a literal variable
-// (cache.params from a); the arguments end at argsEnd.
+// getparam compiled.
 static bool CompiledGetparam(Engine& e, CommandRef& c) {
+  const Params& p = c.operands.params;
   const int frame = CallerFrame(e);
   int32_t caller = e.stack.entries[frame];
-  for (int32_t k = 0; k < c.b; ++k) {
+  for (int32_t k = 0; k < p.count; ++k) {
     if (k) CallerComma(e, &caller);
-    const int32_t t = e.cache.params[static_cast<size_t>(c.a + k)];
+    const int32_t t = e.cache.params[static_cast<size_t>(p.first + k)];
     TakeParam(e, static_cast<char>(t & 0xFF), t >> 8, &caller);
   }
   e.stack.entries[frame] = caller;
-  e.cursor = c.argsEnd;
+  e.cursor = p.argsEnd;
   return true;
 }
 
@@ -531,9 +530,8 @@ static void CompileGetparam(Engine& e, CommandRef& c) {
     if (!r.Comma()) break;
   }
   StatementCache& cache = e.cache;
-  c.a = static_cast<int32_t>(cache.params.size());
-  c.b = static_cast<int32_t>(targets.size());
-  c.argsEnd = r.At();
+  c.operands.params = {static_cast<int32_t>(cache.params.size()), static_cast<int32_t>(targets.size()),
+                       r.At()};
   cache.params.insert(cache.params.end(), targets.begin(), targets.end());
   c.Compile(CompiledGetparam);
 }

@@ -24,6 +24,7 @@ static void BlendMaskedRowPlain(uint8_t* d, const uint8_t* s, const uint8_t* m, 
 
 static void BlendPremultipliedRowPlain(uint8_t* d, const uint8_t* s, const uint8_t* m, int n) {
   for (int i = 0; i < n; ++i, d += 3, s += 3, m += 3) {
+    if (m[0] == 255 && !(s[0] | s[1] | s[2])) continue;  // clear: d stays
     const auto& td = MulTable[m[0]];
     d[0] = static_cast<uint8_t>(std::min(255, td[d[0]] + s[0]));
     d[1] = static_cast<uint8_t>(std::min(255, td[d[1]] + s[1]));

@@ -185,6 +185,15 @@ bool FileExists(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool FileStartsWith(const std::string& path, const std::string& bytes) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string head(bytes.size(), '\0');
+  const ssize_t got = read(fd, head.data(), head.size());
+  close(fd);
+  return got == static_cast<ssize_t>(bytes.size()) && head == bytes;
+}
+
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0 || errno == ENOENT; }
 
 bool FileModified(const std::string& path, DateTime* out) {

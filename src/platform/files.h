@@ -41,6 +41,8 @@ std::string OutputFileProblem(const std::string& path);
 std::string OutputFolderProblem(const std::string& folder);
 // Is there a file (not a folder) of this name?
 bool FileExists(const std::string& path);
+// Does the file begin with these bytes?
+bool FileStartsWith(const std::string& path, const std::string& bytes);
 // Removes a file; true when none is left.
 bool RemoveFile(const std::string& path);
 // The last modification of a file, in local time; false when there is none.

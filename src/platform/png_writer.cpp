@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 #include "platform/files.h"
@@ -57,12 +57,6 @@ constexpr uint8_t kDistanceExtra[kDistances] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3, 
                                                 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 constexpr int kRunDistanceCode = 2;  // distance 3, one pixel back
 
-int LengthCode(int length) {
-  int c = 28;
-  while (kLengthBase[c] > length) --c;
-  return c;
-}
-
 int DistanceCode(size_t distance) {
   int c = kDistances - 1;
   while (kDistanceBase[c] > distance) --c;
@@ -82,8 +76,8 @@ uint64_t Load64(const uint8_t* p) {
 }
 
 // Bits written least significant first, as deflate packs them. Put takes
-// at most 56 bits after a Flush; Flush stores 8 bytes at once, so the
-// buffer needs 8 bytes of room past the end.
+// at most 56 bits after a Flush (the bits held stay below 64); Flush stores
+// 8 bytes at once, so the buffer needs 8 bytes of room past the end.
 struct BitWriter {
   uint8_t* out;
   uint64_t bits = 0;
@@ -96,7 +90,7 @@ struct BitWriter {
   void Flush() {
     std::memcpy(out, &bits, 8);
     out += count >> 3;
-    bits = (count & ~7u) == 64 ? 0 : bits >> (count & ~7u);
+    bits >>= count & ~7u;
     count &= 7;
   }
   // Appends `n` bits kept by another writer (read 8 bytes at a time: the
@@ -246,7 +240,8 @@ void FinishCode(Code& code, size_t copyDistance) {
   for (int s = 0; s < kSymbols; ++s) code.literal[s] = lit[s] | static_cast<uint32_t>(code.literalBits[s]) << 16;
   const int copyCode = DistanceCode(copyDistance);
   for (int len = 3; len <= kMaxMatch; ++len) {
-    const int c = LengthCode(len);
+    int c = 28;
+    while (kLengthBase[c] > len) --c;
     const uint64_t lengthPart = lit[257 + c] | static_cast<uint64_t>(len - kLengthBase[c]) << code.literalBits[257 + c];
     const unsigned lengthCount = code.literalBits[257 + c] + kLengthExtra[c];
     auto whole = [&](int d, size_t distance) {
@@ -363,7 +358,7 @@ void PutBe32(uint8_t* p, uint32_t v) {
 
 // Bit i of mask: a[i] == b[i], for i below n (the bits above n are 0).
 // Reads up to 63 bytes past n.
-void EqualMask(const uint8_t* a, const uint8_t* b, size_t n, uint64_t* mask) {
+void EqualMaskSse2(const uint8_t* a, const uint8_t* b, size_t n, uint64_t* mask) {
   const size_t words = (n + 63) / 64;
   for (size_t w = 0; w < words; ++w, a += 64, b += 64) {
 #if defined(__SSE2__)
@@ -383,30 +378,37 @@ void EqualMask(const uint8_t* a, const uint8_t* b, size_t n, uint64_t* mask) {
   mask[words] = 0;
 }
 
-// Bit i of starts: bits i .. i + kMinMatch - 1 of mask are all set.
-void MatchStarts(const uint64_t* mask, size_t words, uint64_t* starts) {
+// Bit i of a word: bits i .. i + kMinMatch - 1 of the mask are all set
+// (`after` is the mask's next word).
+uint64_t Starts(uint64_t m, uint64_t after) {
+  uint64_t s = m;
+  for (int j = 1; j < kMinMatch; ++j) s &= m >> j | after << (64 - j);
+  return s;
+}
+
+// Where a match of either kind begins (copies: null for none).
+void MatchStarts(const uint64_t* runs, const uint64_t* copies, size_t words, uint64_t* starts) {
   for (size_t w = 0; w < words; ++w) {
-    const uint64_t m = mask[w], after = mask[w + 1];
-    uint64_t s = m;
-    for (int j = 1; j < kMinMatch; ++j) s &= m >> j | after << (64 - j);
-    starts[w] |= s;
+    starts[w] = Starts(runs[w], runs[w + 1]);
+    if (copies) starts[w] |= Starts(copies[w], copies[w + 1]);
   }
+  starts[words] = 0;
 }
 
 // How many bits from bit `at` on are set, counting no further than `most`.
 size_t RunLength(const uint64_t* mask, size_t at, size_t most) {
-  size_t length = 0;
   size_t w = at >> 6;
-  unsigned bit = at & 63;
-  while (length < most) {
-    const uint64_t v = ~(mask[w] >> bit);
-    const unsigned ones = v ? static_cast<unsigned>(__builtin_ctzll(v)) : 64;
-    length += std::min(ones, 64 - bit);
-    if (ones < 64 - bit) break;
-    ++w;
-    bit = 0;
+  const unsigned bit = at & 63;
+  uint64_t v = ~(mask[w] >> bit);  // the bits shifted in from above count as unset
+  if (v) {
+    const size_t ones = static_cast<size_t>(__builtin_ctzll(v));
+    if (ones < 64 - bit) return std::min(ones, most);
   }
-  return std::min(length, most);
+  for (size_t length = 64 - bit; length < most; length += 64) {
+    v = ~mask[++w];
+    if (v) return std::min(length + static_cast<size_t>(__builtin_ctzll(v)), most);
+  }
+  return most;
 }
 
 // The first set bit at or after `at`, or n.
@@ -421,62 +423,213 @@ size_t NextSet(const uint64_t* mask, size_t at, size_t n) {
   return std::min(n, w * 64 + static_cast<size_t>(__builtin_ctzll(v)));
 }
 
+uint64_t Magnitude(uint8_t v) { return v < 128 ? v : 256u - v; }
+
+// Adds what bytes [from, to) of a row cost under each filter (the filters
+// as FilterCosts counts them).
+void AddCostsPlain(const uint8_t* row, const uint8_t* above, size_t from, size_t to, uint64_t costs[3]) {
+  for (size_t i = from; i < to; ++i) {
+    costs[0] += Magnitude(row[i]);
+    costs[1] += Magnitude(static_cast<uint8_t>(row[i] - (i >= 3 ? row[i - 3] : 0)));
+    if (above) costs[2] += Magnitude(static_cast<uint8_t>(row[i] - above[i]));
+  }
+}
+
 // The sums of |residual| (residuals read as signed bytes) of a row under
 // each filter: None, Sub (pixel to the left), Up (the row above; none
 // when above is null).
-void FilterCosts(const uint8_t* row, const uint8_t* above, size_t n, uint64_t costs[3]) {
+void FilterCostsSse2(const uint8_t* row, const uint8_t* above, size_t n, uint64_t costs[3]) {
   costs[0] = costs[1] = costs[2] = 0;
-  size_t i = 0;
-  auto magnitude = [](uint8_t v) { return static_cast<uint64_t>(v < 128 ? v : 256 - v); };
+  size_t i = std::min<size_t>(3, n);
+  AddCostsPlain(row, above, 0, i, costs);  // the first pixel has nothing to its left
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   __m128i none = zero, sub = zero, up = zero;
-  auto abs8 = [&](__m128i v) { return _mm_sad_epu8(_mm_min_epu8(v, _mm_sub_epi8(zero, v)), zero); };
-  // The first block by hand: the first pixel has nothing to its left.
-  for (; i < 3 && i < n; ++i) {
-    costs[0] += magnitude(row[i]);
-    costs[1] += magnitude(row[i]);
-    if (above) costs[2] += magnitude(static_cast<uint8_t>(row[i] - above[i]));
-  }
   for (; i + 16 <= n; i += 16) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i - 3));
-    none = _mm_add_epi64(none, abs8(x));
-    sub = _mm_add_epi64(sub, abs8(_mm_sub_epi8(x, left)));
-    if (above) up = _mm_add_epi64(up, abs8(_mm_sub_epi8(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + i)))));
+    const __m128i l = _mm_sub_epi8(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i - 3)));
+    none = _mm_add_epi64(none, _mm_sad_epu8(_mm_min_epu8(x, _mm_sub_epi8(zero, x)), zero));
+    sub = _mm_add_epi64(sub, _mm_sad_epu8(_mm_min_epu8(l, _mm_sub_epi8(zero, l)), zero));
+    if (above) {
+      const __m128i u = _mm_sub_epi8(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + i)));
+      up = _mm_add_epi64(up, _mm_sad_epu8(_mm_min_epu8(u, _mm_sub_epi8(zero, u)), zero));
+    }
   }
-  auto sum = [](__m128i v) {
-    return static_cast<uint64_t>(_mm_cvtsi128_si64(v)) + static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)));
-  };
-  costs[0] += sum(none);
-  costs[1] += sum(sub);
-  costs[2] += sum(up);
+  alignas(16) uint64_t lanes[3][2];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes[0]), none);
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]), sub);
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes[2]), up);
+  for (int k = 0; k < 3; ++k) costs[k] += lanes[k][0] + lanes[k][1];
 #endif
-  for (; i < n; ++i) {
-    costs[0] += magnitude(row[i]);
-    costs[1] += magnitude(static_cast<uint8_t>(row[i] - (i >= 3 ? row[i - 3] : 0)));
-    if (above) costs[2] += magnitude(static_cast<uint8_t>(row[i] - above[i]));
-  }
+  AddCostsPlain(row, above, i, n, costs);
   if (!above) costs[2] = ~0ull;
 }
 
-void ApplyFilter(Filter f, const uint8_t* row, const uint8_t* above, size_t n, uint8_t* out) {
-  if (f == kNone) {
-    std::memcpy(out, row, n);
+// The filtered row: each byte less the byte the filter predicts it by
+// (nothing, the pixel to the left, the pixel above), with the channels
+// turned from BGR to RGB when `swap` is set.
+void FilterPlain(Filter f, const uint8_t* row, const uint8_t* above, size_t n, bool swap, uint8_t* out) {
+  for (size_t i = 0; i < n; i += 3)
+    for (size_t k = 0; k < 3; ++k) {
+      const size_t from = i + (swap ? 2 - k : k);
+      const uint8_t by = f == kNone ? 0 : f == kSub ? (from >= 3 ? row[from - 3] : 0) : above[from];
+      out[i + k] = static_cast<uint8_t>(row[from] - by);
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define MIRAVEL_PNG_X86 1
+// Five pixels at a time: 16 bytes stored, the last of them written again
+// by the next step (or the plain tail), never past the row.
+__attribute__((target("ssse3"))) void FilterSsse3(Filter f, const uint8_t* row, const uint8_t* above, size_t n,
+                                                  bool swap, uint8_t* out) {
+  const __m128i order = swap ? _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15)
+                             : _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  size_t i = 0;
+  if (f == kSub) {  // the first pixel has nothing to its left
+    FilterPlain(kNone, row, nullptr, std::min<size_t>(3, n), swap, out);
+    i = 3;
+  }
+  const uint8_t* by = f == kSub ? row - 3 : above;
+  for (; i + 16 <= n; i += 15) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    if (f != kNone) v = _mm_sub_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(by + i)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_shuffle_epi8(v, order));
+  }
+  if (i < n) {
+    if (f == kSub && i >= 3) {
+      // The plain tail reads the pixels to its left from `row` itself.
+      for (; i < n; i += 3)
+        for (size_t k = 0; k < 3; ++k) {
+          const size_t from = i + (swap ? 2 - k : k);
+          out[i + k] = static_cast<uint8_t>(row[from] - row[from - 3]);
+        }
+    } else {
+      FilterPlain(f, row + i, f == kUp ? above + i : nullptr, n - i, swap, out + i);
+    }
+  }
+}
+#endif
+
+#ifdef MIRAVEL_PNG_X86
+// The same with 32 bytes at a time.
+__attribute__((target("avx2"))) void EqualMaskAvx2(const uint8_t* a, const uint8_t* b, size_t n, uint64_t* mask) {
+  const size_t words = (n + 63) / 64;
+  for (size_t w = 0; w < words; ++w, a += 64, b += 64) {
+    const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+    const __m256i y0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+    const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 32));
+    const __m256i y1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 32));
+    const uint32_t low = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x0, y0)));
+    const uint32_t high = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x1, y1)));
+    mask[w] = low | static_cast<uint64_t>(high) << 32;
+  }
+  if (n % 64) mask[words - 1] &= ~0ull >> (64 - n % 64);
+  mask[words] = 0;
+  _mm256_zeroupper();
+}
+
+// At least 35 bytes; the cost of Up is left 0 without a row above.
+__attribute__((target("avx2"))) void FilterCostsAvx2(const uint8_t* row, const uint8_t* above, size_t n,
+                                                     uint64_t costs[3]) {
+  costs[0] = costs[1] = costs[2] = 0;
+  size_t i = 3;
+  AddCostsPlain(row, above, 0, i, costs);  // the first pixel has nothing to its left
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i none = zero, sub = zero, up = zero;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
+    const __m256i l = _mm256_sub_epi8(x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i - 3)));
+    none = _mm256_add_epi64(none, _mm256_sad_epu8(_mm256_min_epu8(x, _mm256_sub_epi8(zero, x)), zero));
+    sub = _mm256_add_epi64(sub, _mm256_sad_epu8(_mm256_min_epu8(l, _mm256_sub_epi8(zero, l)), zero));
+    if (above) {
+      const __m256i u = _mm256_sub_epi8(x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + i)));
+      up = _mm256_add_epi64(up, _mm256_sad_epu8(_mm256_min_epu8(u, _mm256_sub_epi8(zero, u)), zero));
+    }
+  }
+  if (i < n) {
+    // The last 32 bytes, those counted already masked off.
+    static const uint8_t kKeep[64] = {0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+                                      0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+                                      0,    0,    0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const __m256i keep = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kKeep + (n - i)));
+    const size_t at = n - 32;
+    const __m256i x = _mm256_and_si256(keep, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + at)));
+    const __m256i l = _mm256_and_si256(
+        keep, _mm256_sub_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + at)),
+                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + at - 3))));
+    none = _mm256_add_epi64(none, _mm256_sad_epu8(_mm256_min_epu8(x, _mm256_sub_epi8(zero, x)), zero));
+    sub = _mm256_add_epi64(sub, _mm256_sad_epu8(_mm256_min_epu8(l, _mm256_sub_epi8(zero, l)), zero));
+    if (above) {
+      const __m256i u = _mm256_and_si256(
+          keep, _mm256_sub_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + at)),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + at))));
+      up = _mm256_add_epi64(up, _mm256_sad_epu8(_mm256_min_epu8(u, _mm256_sub_epi8(zero, u)), zero));
+    }
+  }
+  alignas(32) uint64_t lanes[3][4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[0]), none);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[1]), sub);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[2]), up);
+  _mm256_zeroupper();
+  for (int k = 0; k < 3; ++k) costs[k] += lanes[k][0] + lanes[k][1] + lanes[k][2] + lanes[k][3];
+}
+
+bool HasAvx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+#endif
+
+void EqualMask(const uint8_t* a, const uint8_t* b, size_t n, uint64_t* mask) {
+#ifdef MIRAVEL_PNG_X86
+  if (HasAvx2()) return EqualMaskAvx2(a, b, n, mask);
+#endif
+  EqualMaskSse2(a, b, n, mask);
+}
+
+void FilterCosts(const uint8_t* row, const uint8_t* above, size_t n, uint64_t costs[3]) {
+#ifdef MIRAVEL_PNG_X86
+  if (HasAvx2() && n >= 35) {
+    FilterCostsAvx2(row, above, n, costs);
+    if (!above) costs[2] = ~0ull;
     return;
   }
-  size_t i = 0;
-  if (f == kSub)
-    for (; i < 3 && i < n; ++i) out[i] = row[i];
-  const uint8_t* other = f == kSub ? row - 3 : above;
-#if defined(__SSE2__)
-  for (; i + 16 <= n; i += 16)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                     _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)),
-                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(other + i))));
 #endif
-  for (; i < n; ++i) out[i] = static_cast<uint8_t>(row[i] - other[i]);
+  FilterCostsSse2(row, above, n, costs);
 }
+
+void ApplyFilter(Filter f, const uint8_t* row, const uint8_t* above, size_t n, bool swap, uint8_t* out) {
+#ifdef MIRAVEL_PNG_X86
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3) return FilterSsse3(f, row, above, n, swap, out);
+#endif
+  FilterPlain(f, row, above, n, swap, out);
+}
+
+// Brings `total` up to date for a part whose counts were `before` and are
+// `now`, and keeps them in `before`.
+void Recount(const uint32_t* __restrict now, uint32_t* __restrict before, uint32_t* __restrict total, int n) {
+  for (int i = 0; i < n; ++i) {
+    total[i] += now[i] - before[i];
+    before[i] = now[i];
+  }
+}
+
+// Length code of each match length.
+struct LengthCodes {
+  uint8_t code[kMaxMatch + 1] = {};
+  constexpr LengthCodes() {
+    for (int len = 3; len <= kMaxMatch; ++len) {
+      int c = 28;
+      while (kLengthBase[c] > len) --c;
+      code[len] = static_cast<uint8_t>(c);
+    }
+  }
+};
+constexpr LengthCodes kLengthCodes;
 
 }  // namespace
 
@@ -491,7 +644,6 @@ struct RowState {
   uint32_t adler = 1;               // of its filtered bytes alone
   size_t tokenBegin = 0, tokenEnd = 0;  // in State::tokens, when `tokenized`
   bool tokenized = false;           // this picture
-  bool dirty = false;               // its filtered bytes or tokens are new this picture
 };
 
 struct PngWriter::State {
@@ -499,9 +651,8 @@ struct PngWriter::State {
   RowOrder order = RowOrder::RgbTopDown;
   size_t data = 0;                  // bytes of pixels in a row
   size_t rowBytes = 0;              // and with its filter byte
-  bool copies = false;              // copies of the row above fit in deflate's window
-  std::vector<uint8_t> source;      // BgrBottomUp: the last picture as given, rows top-down
-  std::vector<uint8_t> rgb;         // the last picture, top-down RGB (kPad before and after)
+  bool rowCopies = false;           // copies of the row above fit in deflate's window
+  std::vector<uint8_t> pixels;      // the last picture as given, rows top-down (kPad before and after)
   std::vector<uint8_t> filtered;    // the filtered rows as the stream holds them (kPad before and after)
   std::vector<RowState> rows;
   std::vector<uint8_t> changed;     // per row: its pixels changed in this picture
@@ -509,20 +660,22 @@ struct PngWriter::State {
   std::vector<uint64_t> masks;      // runs, copies, match starts
   std::vector<uint8_t> scratch;     // one row's bits
   uint32_t counts[kSymbols] = {};   // the picture's symbols, kept up to date row by row
-  uint64_t runs = 0, copies_ = 0, extraBits = 0;
-  Code kept, made;                  // the code in use and a new one to weigh against it
+  uint64_t runs = 0, copies = 0, extraBits = 0;
+  Code kept, made, fixed;           // the code in use, a new one to weigh against it, the fixed one
   uint64_t generations = 0;
   std::unique_ptr<uint8_t[]> file;  // the last file written (not cleared between pictures)
   size_t fileRoom = 0, fileSize = 0;
 
-  uint8_t* Pixels(int y) { return rgb.data() + kPad + static_cast<size_t>(y) * data; }
+  uint8_t* Pixels(int y) { return pixels.data() + kPad + static_cast<size_t>(y) * data; }
   uint8_t* Filtered(int y) { return filtered.data() + kPad + static_cast<size_t>(y) * rowBytes; }
 
   void Reset(int w, int h, RowOrder o);
-  void TakeRows(const uint8_t* pixels, int stride);
+  bool TakeRows(const uint8_t* given, int stride);
   void FilterRow(int y);
-  void Tokenize(int y, bool count);
+  template <bool kCount, bool kCode>
+  void Tokenize(int y, const Code* code);
   void CodeRow(int y, const Code& code);
+  void KeepBits(RowState& r, BitWriter& w, uint64_t generation);
   uint64_t DataBits(const Code& code) const;
   void WriteFile(const Code* code);
 };
@@ -533,10 +686,8 @@ void PngWriter::State::Reset(int w, int h, RowOrder o) {
   order = o;
   data = static_cast<size_t>(w) * 3;
   rowBytes = data + 1;
-  copies = rowBytes <= kMaxDistance;
-  const size_t all = data * static_cast<size_t>(h);
-  source.assign(o == RowOrder::BgrBottomUp ? all : 0, 0);
-  rgb.assign(all + 2 * kPad, 0);
+  rowCopies = rowBytes <= kMaxDistance;
+  pixels.assign(data * static_cast<size_t>(h) + 2 * kPad, 0);
   filtered.assign(rowBytes * static_cast<size_t>(h) + 2 * kPad, 0);
   rows.clear();
   rows.resize(static_cast<size_t>(h));
@@ -544,34 +695,26 @@ void PngWriter::State::Reset(int w, int h, RowOrder o) {
   masks.assign(4 * ((data + 63) / 64 + 1), 0);
   scratch.assign(rowBytes * kCodeBits / 8 + 64, 0);
   std::fill(counts, counts + kSymbols, 0);
-  runs = copies_ = extraBits = 0;
+  runs = copies = extraBits = 0;
   kept.generation = 0;
+  FixedCode(fixed, rowBytes);
 }
 
-// Copies the rows that changed since the last picture, and marks them.
-void PngWriter::State::TakeRows(const uint8_t* pixels, int stride) {
-  for (int y = 0; y < height; ++y) {
-    if (order == RowOrder::RgbTopDown) {
-      const uint8_t* from = pixels + static_cast<size_t>(y) * stride;
-      uint8_t* to = Pixels(y);
-      if (changed[y] || std::memcmp(from, to, data) != 0) {
-        std::memcpy(to, from, data);
-        changed[y] = 1;
-      }
-      continue;
-    }
-    const uint8_t* from = pixels + static_cast<size_t>(height - 1 - y) * stride;
-    uint8_t* kept = source.data() + static_cast<size_t>(y) * data;
-    if (!changed[y] && std::memcmp(from, kept, data) == 0) continue;
-    std::memcpy(kept, from, data);
-    changed[y] = 1;
+// Takes the rows that changed since the last picture and marks them; false
+// when none did.
+bool PngWriter::State::TakeRows(const uint8_t* given, int stride) {
+  bool any = false;
+  for (int i = 0; i < height; ++i) {
+    const int y = order == RowOrder::BgrBottomUp ? height - 1 - i : i;
+    const uint8_t* from = given + static_cast<size_t>(i) * stride;
     uint8_t* to = Pixels(y);
-    for (size_t x = 0; x < data; x += 3) {
-      to[x] = from[x + 2];
-      to[x + 1] = from[x + 1];
-      to[x + 2] = from[x];
-    }
+    if (changed[y]) any = true;  // a new size, or taken again before it was coded
+    else if (std::memcmp(from, to, data) == 0) continue;
+    std::memcpy(to, from, data);
+    changed[y] = 1;
+    any = true;
   }
+  return any;
 }
 
 void PngWriter::State::FilterRow(int y) {
@@ -584,14 +727,54 @@ void PngWriter::State::FilterRow(int y) {
   if (costs[kUp] < costs[f]) f = kUp;
   uint8_t* out = Filtered(y);
   out[0] = f;
-  ApplyFilter(f, row, above, data, out + 1);
+  ApplyFilter(f, row, above, data, order == RowOrder::BgrBottomUp, out + 1);
   rows[y].adler = DeflateLibrary()->libdeflate_adler32(1, out, rowBytes);
 }
 
+namespace {
+
+void PutMatch(BitWriter& w, uint64_t whole) {
+  w.Flush();
+  w.Put(whole & ((1ull << 56) - 1), static_cast<unsigned>(whole >> 56));
+}
+
+// Literals three at a time, joined before they meet the writer (at most 45
+// bits), and counted in three tables in turn (a count waits for the one
+// before it in its table: equal bytes in a row would wait on each other).
+template <bool kCount, bool kCode>
+void Literals(BitWriter& w, const uint32_t* lit, const uint8_t* f, size_t n, uint32_t (*counts)[256]) {
+  for (; n >= 3; n -= 3, f += 3) {
+    if (kCount) {
+      ++counts[0][f[0]];
+      ++counts[1][f[1]];
+      ++counts[2][f[2]];
+    }
+    if (kCode) {
+      const uint32_t a = lit[f[0]], b = lit[f[1]], c = lit[f[2]];
+      const unsigned la = a >> 16, lb = b >> 16;
+      const uint64_t three = (a & 0xffff) | static_cast<uint64_t>(b & 0xffff) << la |
+                             static_cast<uint64_t>(c & 0xffff) << (la + lb);
+      w.Flush();
+      w.Put(three, la + lb + (c >> 16));
+    }
+  }
+  for (; n > 0; --n, ++f) {
+    if (kCount) ++counts[0][*f];
+    if (kCode) {
+      w.Flush();
+      w.Put(lit[*f] & 0xffff, lit[*f] >> 16);
+    }
+  }
+}
+
+}  // namespace
+
 // Splits a filtered row into literals, runs one pixel back and copies of
-// the row above, greedily (the longer match where both begin); `count`
-// brings the picture's symbol counts up to date.
-void PngWriter::State::Tokenize(int y, bool count) {
+// the row above, greedily (the longer match where both begin). kCount
+// brings the picture's symbol counts up to date; kCode codes the row on
+// the way (with the code in use, which the picture will most likely keep).
+template <bool kCount, bool kCode>
+void PngWriter::State::Tokenize(int y, const Code* code) {
   RowState& r = rows[y];
   const uint8_t* f = Filtered(y) + 1;
   const size_t n = data, words = (n + 63) / 64;
@@ -600,49 +783,62 @@ void PngWriter::State::Tokenize(int y, bool count) {
   uint64_t* starts = copyMask + words + 1;
   EqualMask(f, f - 3, n, runMask);
   runMask[0] &= ~7ull;  // the first pixel has none before it in the row
-  std::fill(starts, starts + words + 1, 0);
-  MatchStarts(runMask, words, starts);
-  const bool rowCopies = copies && y > 0;
-  if (rowCopies) {
-    EqualMask(f, f - rowBytes, n, copyMask);
-    MatchStarts(copyMask, words, starts);
-  }
-  uint32_t fresh[kSymbols] = {};
+  const bool withCopies = rowCopies && y > 0;
+  if (withCopies) EqualMask(f, f - rowBytes, n, copyMask);
+  MatchStarts(runMask, withCopies ? copyMask : nullptr, words, starts);
+  uint32_t literals[3][256];
+  if (kCount) std::memset(literals, 0, sizeof literals);
+  uint32_t lengths[29] = {};
   uint32_t runCount = 0, copyCount = 0, extra = 0;
+  const uint32_t* lit = kCode ? code->literal : nullptr;
+  BitWriter w{scratch.data()};
+  if (kCode) w.Put(lit[f[-1]] & 0xffff, lit[f[-1]] >> 16);
+  if (kCount) literals[0][f[-1]]++;  // the filter byte
   r.tokenBegin = tokens.size();
-  fresh[f[-1]]++;  // the filter byte
   for (size_t at = 0; at < n;) {
     const size_t match = NextSet(starts, at, n);
     if (match > at) {
       tokens.push_back(static_cast<uint32_t>(match - at) << 2 | kLiterals);
-      for (size_t i = at; i < match; ++i) ++fresh[f[i]];
+      Literals<kCount, kCode>(w, lit, f + at, match - at, literals);
     }
     if (match >= n) break;
     const size_t run = RunLength(runMask, match, kMaxMatch);
-    const size_t copy = rowCopies ? RunLength(copyMask, match, kMaxMatch) : 0;
+    const size_t copy = withCopies && run + 1 < kMaxMatch ? RunLength(copyMask, match, kMaxMatch) : 0;
     // A copy codes its distance with 9-12 extra bits: it must be longer to pay.
     const bool isCopy = copy > run + 1;
     const size_t length = isCopy ? copy : run;
     tokens.push_back(static_cast<uint32_t>(length) << 2 | (isCopy ? kCopy : kRun));
-    const int c = LengthCode(static_cast<int>(length));
-    ++fresh[257 + c];
-    extra += kLengthExtra[c];
-    (isCopy ? copyCount : runCount)++;
+    if (kCode) PutMatch(w, isCopy ? code->copy[length] : code->run[length]);
+    if (kCount) {
+      const int c = kLengthCodes.code[length];
+      ++lengths[c];
+      extra += kLengthExtra[c];
+      (isCopy ? copyCount : runCount)++;
+    }
     at = match + length;
   }
   r.tokenEnd = tokens.size();
   r.tokenized = true;
-  if (!count) return;
-  for (int s = 0; s < kSymbols; ++s) {
-    counts[s] += fresh[s] - r.counts[s];
-    r.counts[s] = fresh[s];
-  }
+  r.generation = 0;
+  if (kCode) KeepBits(r, w, code->generation);
+  if (!kCount) return;
+  uint32_t* now = literals[0];
+  for (int s = 0; s < 256; ++s) now[s] += literals[1][s] + literals[2][s];
+  Recount(now, r.counts, counts, 256);
+  Recount(lengths, r.counts + 257, counts + 257, 29);
   runs += runCount - static_cast<uint64_t>(r.runs);
-  copies_ += copyCount - static_cast<uint64_t>(r.copies);
+  copies += copyCount - static_cast<uint64_t>(r.copies);
   extraBits += extra - static_cast<uint64_t>(r.extraBits);
   r.runs = runCount;
   r.copies = copyCount;
   r.extraBits = extra;
+}
+
+void PngWriter::State::KeepBits(RowState& r, BitWriter& w, uint64_t generation) {
+  w.Flush();
+  r.bitCount = static_cast<size_t>(w.out - scratch.data()) * 8 + w.count;
+  r.bits.assign(scratch.data(), scratch.data() + (r.bitCount + 7) / 8 + 8);
+  r.generation = generation;
 }
 
 void PngWriter::State::CodeRow(int y, const Code& code) {
@@ -652,32 +848,12 @@ void PngWriter::State::CodeRow(int y, const Code& code) {
   w.Put(code.literal[*f] & 0xffff, code.literal[*f] >> 16);
   ++f;
   for (size_t t = r.tokenBegin; t < r.tokenEnd; ++t) {
-    const uint32_t token = tokens[t];
-    uint32_t length = token >> 2;
-    if ((token & 3) == kLiterals) {
-      for (; length >= 3; length -= 3, f += 3) {
-        const uint32_t a = code.literal[f[0]], b = code.literal[f[1]], c = code.literal[f[2]];
-        w.Put(a & 0xffff, a >> 16);
-        w.Put(b & 0xffff, b >> 16);
-        w.Put(c & 0xffff, c >> 16);
-        w.Flush();
-      }
-      for (; length > 0; --length, ++f) {
-        w.Put(code.literal[*f] & 0xffff, code.literal[*f] >> 16);
-        w.Flush();
-      }
-      continue;
-    }
-    const uint64_t whole = (token & 3) == kRun ? code.run[length] : code.copy[length];
-    w.Flush();
-    w.Put(whole & ((1ull << 56) - 1), static_cast<unsigned>(whole >> 56));
-    w.Flush();
+    const uint32_t token = tokens[t], length = token >> 2;
+    if ((token & 3) == kLiterals) Literals<false, true>(w, code.literal, f, length, nullptr);
+    else PutMatch(w, (token & 3) == kRun ? code.run[length] : code.copy[length]);
     f += length;
   }
-  w.Flush();
-  r.bitCount = static_cast<size_t>(w.out - scratch.data()) * 8 + w.count;
-  r.bits.assign(scratch.data(), scratch.data() + (r.bitCount + 7) / 8 + 8);
-  r.generation = code.generation;
+  KeepBits(r, w, code.generation);
 }
 
 // Bits of the picture's tokens coded with `code`, without the block header.
@@ -686,7 +862,7 @@ uint64_t PngWriter::State::DataBits(const Code& code) const {
   for (int s = 0; s < kSymbols; ++s) bits += static_cast<uint64_t>(counts[s]) * code.literalBits[s];
   const int copyCode = DistanceCode(rowBytes);
   bits += runs * code.distanceBits[kRunDistanceCode];
-  bits += copies_ * (code.distanceBits[copyCode] + kDistanceExtra[copyCode]);
+  bits += copies * (code.distanceBits[copyCode] + kDistanceExtra[copyCode]);
   return bits + code.literalBits[kEndOfBlock];
 }
 
@@ -755,14 +931,23 @@ void PngWriter::State::WriteFile(const Code* code) {
 PngWriter::PngWriter() : s_(std::make_unique<State>()) {}
 PngWriter::~PngWriter() = default;
 
-std::span<const uint8_t> PngWriter::Encode(const uint8_t* pixels, int width, int height, int stride,
-                                           RowOrder order) {
+bool PngWriter::Take(const uint8_t* pixels, int width, int height, int stride, RowOrder order) {
   State& s = *s_;
   // One IDAT chunk holds the stream: its length must fit 31 bits.
   const size_t raw = (static_cast<size_t>(width) * 3 + 1) * static_cast<size_t>(height);
-  if (width <= 0 || height <= 0 || raw > 0x7fff0000u || !DeflateLibrary()) return {};
+  if (width <= 0 || height <= 0 || raw > 0x7fff0000u) {
+    s.width = 0;  // nothing to write; the next picture starts afresh
+    return true;
+  }
   if (width != s.width || height != s.height || order != s.order) s.Reset(width, height, order);
-  s.TakeRows(pixels, stride);
+  return s.TakeRows(pixels, stride);
+}
+
+std::span<const uint8_t> PngWriter::Encode() {
+  State& s = *s_;
+  if (s.width == 0 || !DeflateLibrary()) return {};
+  const int height = s.height;
+  const size_t raw = s.rowBytes * static_cast<size_t>(height);
 
   // Rows whose filtered bytes or tokens may differ: a changed row and the
   // two below it (the filter reads the row above, a copy its filtered bytes).
@@ -770,11 +955,10 @@ std::span<const uint8_t> PngWriter::Encode(const uint8_t* pixels, int width, int
   for (int y = 0; y < height; ++y) {
     RowState& r = s.rows[y];
     r.tokenized = false;
-    r.dirty = s.changed[y] || (y >= 1 && s.changed[y - 1]) || (y >= 2 && s.changed[y - 2]);
-    if (r.dirty) {
+    if (s.changed[y] || (y >= 1 && s.changed[y - 1]) || (y >= 2 && s.changed[y - 2])) {
       s.FilterRow(y);
-      s.Tokenize(y, true);
-      r.generation = 0;
+      if (s.kept.generation) s.Tokenize<true, true>(y, &s.kept);
+      else s.Tokenize<true, false>(y, nullptr);
     }
   }
   std::fill(s.changed.begin(), s.changed.end(), 0);
@@ -785,22 +969,20 @@ std::span<const uint8_t> PngWriter::Encode(const uint8_t* pixels, int width, int
   uint32_t literalCounts[kSymbols], distanceCounts[kDistances] = {};
   for (int c = 0; c < kSymbols; ++c) literalCounts[c] = s.counts[c] + 1;  // every symbol gets a code
   literalCounts[kEndOfBlock] = 1;
-  distanceCounts[kRunDistanceCode] = static_cast<uint32_t>(std::min<uint64_t>(s.runs + 1, 0xffffffffu));
-  distanceCounts[s.copies ? DistanceCode(s.rowBytes) : 0] += static_cast<uint32_t>(std::min<uint64_t>(s.copies_ + 1, 0x7fffffffu));
-  // Counts may pass 32 bits only in pictures too large for one chunk.
+  // Counts pass 32 bits only in pictures too large for one chunk.
+  distanceCounts[kRunDistanceCode] = static_cast<uint32_t>(s.runs + 1);
+  distanceCounts[s.rowCopies ? DistanceCode(s.rowBytes) : 0] += static_cast<uint32_t>(s.copies + 1);
   DynamicCode(s.made, literalCounts, distanceCounts, s.rowBytes);
   const uint64_t madeBits = s.DataBits(s.made) + s.made.headerBits;
   const uint64_t keptBits = s.kept.generation ? s.DataBits(s.kept) + s.kept.headerBits : ~0ull;
+  const uint64_t fixedBits = s.DataBits(s.fixed);
   const uint64_t blocks = (raw + kStoredMax - 1) / kStoredMax;
   const uint64_t storedBits = (raw + 5 * blocks) * 8;
-  Code fixed;
-  FixedCode(fixed, s.rowBytes);
-  const uint64_t fixedBits = s.DataBits(fixed);
   const Code* use = nullptr;
   if (keptBits <= madeBits + madeBits / kKeepSlack && keptBits <= storedBits) {
     use = &s.kept;
   } else if (std::min(madeBits, fixedBits) < storedBits) {
-    std::swap(s.kept, madeBits <= fixedBits ? s.made : fixed);
+    s.kept = madeBits <= fixedBits ? s.made : s.fixed;
     s.kept.generation = ++s.generations;
     use = &s.kept;
   }
@@ -808,8 +990,8 @@ std::span<const uint8_t> PngWriter::Encode(const uint8_t* pixels, int width, int
     for (int y = 0; y < height; ++y) {
       RowState& r = s.rows[y];
       if (r.generation == use->generation) continue;
-      if (!r.tokenized) s.Tokenize(y, false);
-      s.CodeRow(y, *use);
+      if (r.tokenized) s.CodeRow(y, *use);
+      else s.Tokenize<false, true>(y, use);
     }
   }
   s.WriteFile(use);
@@ -818,7 +1000,8 @@ std::span<const uint8_t> PngWriter::Encode(const uint8_t* pixels, int width, int
 
 std::vector<uint8_t> EncodePng(const uint8_t* pixels, int width, int height, int stride, RowOrder order) {
   PngWriter writer;
-  const std::span<const uint8_t> file = writer.Encode(pixels, width, height, stride, order);
+  writer.Take(pixels, width, height, stride, order);
+  const std::span<const uint8_t> file = writer.Encode();
   return {file.begin(), file.end()};
 }
 

@@ -65,6 +65,7 @@ void StatementCache::Forget() {
 void StatementCache::ForgetCompiled() {
   commands.ForEach([](CommandRef& c) {
     c.Compile(nullptr, Form::None);
+    c.operands = {};      // (a name that changes meaning keeps no record of the other's)
     c.userVersion = ~0u;  // looked up again at its next run
     c.direct[0] = c.direct[1] = nullptr;
   });

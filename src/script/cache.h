@@ -103,7 +103,6 @@ struct NumberProgram {
     Binary,       // an operator between two constants or variables
     Element,      // one compiled simple array element
     ElementPair,  // an operator between two operands, one at least a compiled simple element
-    Pair,         // an operator between two operands of other kinds: their term codes
     Flat,         // a plain expression (every operand a constant or a variable) in postfix order
     Chain,        // a plain expression whose operators apply left to right
     Plain,        // a longer plain expression, each operand read when the walk needs it
@@ -129,10 +128,6 @@ struct NumberProgram {
   int32_t operandCount = 0;
   int32_t postfixBegin = 0;  // and its postfix order
   int32_t postfixCount = 0;
-
-  // Kinds that are an operator between two operands, which a run in full
-  // reads as a pair.
-  bool IsPair() const { return kind == Binary || kind == ElementPair || kind == Pair; }
 };
 
 // One item of a flat expression: an operator (op), or an operand: the
@@ -252,19 +247,105 @@ using CompiledRun = bool (*)(Engine& e, CommandRef& c);
 // Which compiled form a CommandRef has: the statement loop runs the
 // commonest ones in line (engine/compiled.h), the others through `run`.
 enum class Form : uint8_t {
-  None,   // no compiled form
-  Call,   // only `run`
-  MovConst, MovVar, MovFast,  // numeric stores of a constant, a variable, a fast pair
-  AddConst, AddVar, AddFast,
-  SubConst, SubVar, SubFast,
-  Store,  // mul, div, mod: op with the value's fast form (FastNumber)
-  ArrayStore,  // mov ?a[...], number
-  Next,   // next
-  Goto,   // goto to a kept position
-  Gosub,  // gosub to a kept position
-  Return, // return without a label
-  If,     // if / notif whose conditions are all numeric and compiled
-  Notif,
+  None,        // no compiled form
+  Run,         // only `run`
+  // A numeric variable set to, increased by or decreased by a constant, a
+  // variable, or a fast pair or element (NumberStore).
+  SetConstant, SetVariable, SetFast,
+  AddConstant, AddVariable, AddFast,
+  SubtractConstant, SubtractVariable, SubtractFast,
+  Combine,     // multiplied, divided or reduced modulo by a value's fast form (NumberStore::op)
+  SetElement,  // an array element set to a number (ElementStore)
+  ForStep,     // a step of the for loop on top
+  Jump,        // to a kept position (Jump)
+  Subroutine,  // a call of the subroutine at a kept position (Jump)
+  Return,      // back through the gosub frame on top
+  WhenAll,     // the line goes on when every condition holds (Conditions)
+  WhenNone,    // the line goes on when no condition holds (Conditions)
+};
+
+// The operands of the compiled forms, a record each (CommandRef's union):
+// a form reads only its own record, which its compiler fills.
+
+// A numeric variable changed by a value: mov, add, sub, mul, div, mod, inc
+// and dec on "%n".
+struct NumberStore {
+  char op;            // '=', '+', '-', '*', '/' or 'm'
+  int32_t variable;   // the variable changed
+  int32_t program;    // the value's NumberProgram (-1: inc, dec)
+  // A value of a constant: the constant (inc, dec: 1); of a variable: that
+  // variable.
+  int32_t source;
+  int32_t argsEnd;    // the cursor after the arguments
+  FastNumber value;   // the value's fast form
+};
+
+// mov $n / add $n: op '=' or '+' on string variable `variable` with the
+// string program `program`.
+struct StringStore {
+  char op;
+  int32_t variable;
+  int32_t program;
+  int32_t argsEnd;
+};
+
+// mov ?a[...], number: the reference's ArrayCode, the number's fast form.
+struct ElementStore {
+  int32_t array;
+  FastNumber value;
+};
+
+// goto and break: the position jumped to; gosub and a user command's call:
+// also the position it returns to.
+struct Jump {
+  int32_t target;
+  int32_t back;
+};
+
+// if and notif: the first condition's code, kept by the reading (-1: none
+// yet).
+struct Conditions {
+  int32_t first = -1;
+};
+
+// tablegoto: the entry the last reading took when it was written as
+// "*label" (-1: not), the number's program and its fast form, the target
+// positions of the entries taken so far in cache.tables[table].
+struct TableJump {
+  int32_t taken;
+  int32_t program;
+  int32_t table;
+  FastNumber value;
+};
+
+// len and atoi: numeric variable `variable`, the string program.
+struct StringToNumber {
+  int32_t variable;
+  int32_t program;
+};
+
+// mid: string variable `variable`, the string program, the number programs
+// of the start and the length.
+struct Mid {
+  int32_t variable;
+  int32_t string;
+  int32_t start;
+  int32_t length;
+};
+
+// cmp: numeric variable `variable`, the two string programs.
+struct CompareTwo {
+  int32_t variable;
+  int32_t left;
+  int32_t right;
+};
+
+// getparam: `count` targets, each a kind and a literal variable, in
+// cache.params from `first`; the arguments end at argsEnd.
+struct Params {
+  int32_t first;
+  int32_t count;
+  int32_t argsEnd;
 };
 
 // Where the statement loop goes after a command that left the cursor at
@@ -285,12 +366,20 @@ struct CommandRef {
   int32_t end = 0;                     // the cursor after the name and its blanks
   static constexpr int kSuccessors = 4;
   Successor next[kSuccessors];         // the statements that followed it
-  // The compiled form's operands (each form says what they hold).
-  char op = 0;
-  int32_t var = 0;
-  int32_t a = -1, b = -1, c = -1;
-  int32_t argsEnd = 0;                 // the cursor after the arguments
-  FastNumber value;                    // a number argument's fast form
+  // The compiled form's operands: the record of its command.
+  union Operands {
+    Operands() : conditions{} {}
+    Conditions conditions;
+    NumberStore store;
+    StringStore stringStore;
+    ElementStore elementStore;
+    Jump jump;
+    TableJump table;
+    StringToNumber stringToNumber;
+    Mid mid;
+    CompareTwo compare;
+    Params params;
+  } operands;
 
   int32_t start = 0;                   // where the name begins
   std::string name;                    // lower case, as the token reader gives it
@@ -303,7 +392,7 @@ struct CommandRef {
   // userVersion holds and nothing else is pending; null: the full dispatch.
   CommandHandler direct[2] = {nullptr, nullptr};
 
-  void Compile(CompiledRun r, Form f = Form::Call) {
+  void Compile(CompiledRun r, Form f = Form::Run) {
     run = r;
     form = f;
   }

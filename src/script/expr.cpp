@@ -478,7 +478,7 @@ static void SortExpr(Engine& e, NumberProgram* p, int32_t value) {
     };
     if (!side(term(0), &p->leftKind, &sides.left, &sides.leftAt) ||
         !side(term(1), &p->rightKind, &sides.right, &sides.rightAt))
-      p->kind = NumberProgram::Pair;
+      p->kind = NumberProgram::Full;
     else if (p->leftKind == Operand::Element || p->rightKind == Operand::Element)
       p->kind = NumberProgram::ElementPair;
     else
@@ -547,16 +547,6 @@ int32_t detail::RunFlatProgram(Engine& e, const NumberProgram& p) {
     }
   }
   return stack[0];
-}
-
-int32_t detail::RunPairProgram(Engine& e, int32_t program) {
-  StatementCache& cache = e.cache;
-  const size_t first = static_cast<size_t>(cache.programs[static_cast<size_t>(program)].operandBegin);
-  const int32_t a = RunTermCode(e, cache.operands[first]);
-  const int32_t b = RunTermCode(e, cache.operands[first + 1]);
-  const NumberProgram& p = cache.programs[static_cast<size_t>(program)];
-  e.cursor = p.end;
-  return Apply<true>(e, p.op, a, b);
 }
 
 int32_t detail::RunRecordedProgram(Engine& e, int32_t program) {
@@ -741,7 +731,7 @@ static int32_t LineEnd(const Engine& e, int32_t p) {
 static void Conditions(Engine& e, bool wanted, CommandRef* c, int32_t held) {
   StatementCache& cache = e.cache;
   const bool keep = c && cache.recording;
-  int32_t k = keep ? c->a : -1;  // the compiled condition at the cursor, or -1
+  int32_t k = keep ? c->operands.conditions.first : -1;  // the compiled condition at the cursor, or -1
   int32_t prev = -1;             // the compiled condition before it, or -1: the command's first
   bool linking = keep;
   for (;;) {
@@ -762,7 +752,7 @@ static void Conditions(Engine& e, bool wanted, CommandRef* c, int32_t held) {
         code.lineEnd = LineEnd(e, e.cursor);
         cache.conditions.push_back(code);
         idx = static_cast<int32_t>(cache.conditions.size()) - 1;
-        (prev >= 0 ? cache.conditions[static_cast<size_t>(prev)].next : c->a) = idx;
+        (prev >= 0 ? cache.conditions[static_cast<size_t>(prev)].next : c->operands.conditions.first) = idx;
       }
       linking = kept;
     }

@@ -19,10 +19,6 @@
 namespace mrv {
 
 namespace detail {
-// A kept expression of two operands and the operator between them, from
-// their term codes (the program is looked up again after each operand: a
-// term read afresh may keep new readings).
-int32_t RunPairProgram(Engine& e, int32_t program);
 // A kept flat expression or chain (not traced).
 int32_t RunFlatProgram(Engine& e, const NumberProgram& p);
 // A kept program from what its reading recorded: its term codes, or its
@@ -37,7 +33,6 @@ int32_t RunProgramOutOfLine(Engine& e, int32_t program);
 inline int32_t RunNumberProgram(Engine& e, int32_t program) {
   const NumberProgram& p = e.cache.programs[static_cast<size_t>(program)];
   if (detail::RunsFast(e, p)) return detail::RunFastProgram(e, p);
-  if (p.IsPair()) return detail::RunPairProgram(e, program);
   if ((p.kind == NumberProgram::Flat || p.kind == NumberProgram::Chain) && !e.trace)
     return detail::RunFlatProgram(e, p);
   return detail::RunRecordedProgram(e, program);
@@ -274,7 +269,7 @@ void ContinueConditions(Engine& e, bool wanted, CommandRef& c, int32_t k);
 template <bool wanted>
 [[gnu::always_inline]] inline void RunCompiledConditions(Engine& e, CommandRef& c) {
   const std::vector<ConditionCode>& conditions = e.cache.conditions;
-  int32_t k = c.a;
+  int32_t k = c.operands.conditions.first;
   for (;;) {
     const ConditionCode& cc = conditions[static_cast<size_t>(k)];
     bool holds;

@@ -275,6 +275,7 @@ TEST(LoadImage, ArchivedPictures) {
 TEST(LoadImage, PluginsAndExtractionFallback) {
   Folder f;
   fs::copy_file(MIRAVEL_PLUGIN_DIR "/tpic_decoder.so", f.dir.path() + "/tpic.so");
+  AllowLibraries(f.platform, f.dir.path());
   const std::string tpic = std::string("TPIC\x02\x01", 6) + "\x01\x02\x03\x04\x05\x06";
   f.Write("x.tpc", tpic);
   f.e.gfx.loader.decoders.push_back("tpic.dll|tpc");

@@ -74,6 +74,31 @@ TEST(FrameWriter, EachNewPictureGetsOneFileNamedForTheTimesItWasShown) {
   }
 }
 
+// Pictures that differ from the one before in a few rows, more of them than
+// the writer keeps waiting: each file holds exactly its picture, though
+// only the rows that changed are handed on.
+TEST(FrameWriter, PicturesThatChangeInAFewRowsAreWrittenWhole) {
+  TempDir dir;
+  Picture p(64, 48, 5);
+  std::vector<std::vector<uint8_t>> shown;
+  {
+    FrameWriter frames(dir.path());
+    for (int i = 0; i < 40; ++i) {
+      for (int k = 0; k <= i % 4; ++k) p.bytes[static_cast<size_t>((i * 7 + k * 13) % p.height) * p.stride + (i * 5) % (p.width * 3)] += 1;
+      frames.Write(static_cast<uint64_t>(i) * 10, p.bytes.data(), p.width, p.height, p.stride);
+      shown.push_back(p.Rgb());
+    }
+  }
+  std::vector<std::string> names;
+  for (const auto& f : fs::directory_iterator(dir.path())) names.push_back(f.path().filename());
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names.size(), shown.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    int w = 0, h = 0;
+    EXPECT_TRUE(DecodePng(dir.path() + "/" + names[i], &w, &h) == shown[i]) << names[i];
+  }
+}
+
 TEST(FrameWriter, FilesThatCannotBeWrittenAreCounted) {
   TempDir dir;
   Picture a(8, 8, 1), b(8, 8, 2);

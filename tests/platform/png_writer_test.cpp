@@ -190,9 +190,10 @@ TEST(PngWriter, EachRowFilterIsChosenWhereItPays) {
 }
 
 // One writer through a sequence: small edits anywhere (the first and last
-// rows, one pixel, stripes), whole new pictures, new sizes and noise that
-// turns the stream to stored blocks and back. Each file must hold exactly
-// its picture, whatever the writer kept from the pictures before.
+// rows, one pixel, stripes), the same picture again, whole new pictures,
+// new sizes and noise that turns the stream to stored blocks and back.
+// Each file must hold exactly its picture, whatever the writer kept from
+// the pictures before.
 TEST(PngWriter, ASequenceThroughOneWriterReadsBackExactly) {
   std::mt19937 rng(11);
   PngWriter writer;
@@ -207,6 +208,7 @@ TEST(PngWriter, ASequenceThroughOneWriterReadsBackExactly) {
       }
   };
   paintScene(p);
+  std::vector<uint8_t> last;
   for (int step = 0; step < 120; ++step) {
     switch (step % 10) {
       case 0: p.At(0, 0)[0] ^= 0xFF; break;                                  // first row
@@ -240,7 +242,18 @@ TEST(PngWriter, ASequenceThroughOneWriterReadsBackExactly) {
     const RowOrder order = step < 60 ? RowOrder::BgrBottomUp : RowOrder::RgbTopDown;  // the switch resets it
     const int stride = p.width * 3 + (order == RowOrder::BgrBottomUp ? 2 : 0);
     const std::vector<uint8_t> given = order == RowOrder::BgrBottomUp ? BgrBottomUp(p, stride) : p.bytes;
-    const std::span<const uint8_t> file = writer.Encode(given.data(), p.width, p.height, stride, order);
+    // Now and then another picture is taken first and never coded: what
+    // it changed must be coded with the picture after it.
+    if (step % 7 == 3) {
+      std::vector<uint8_t> other = given;
+      for (int i = 0; i < 5; ++i) other[rng() % other.size()] ^= 0x40;
+      writer.Take(other.data(), p.width, p.height, stride, order);
+    } else {
+      EXPECT_EQ(writer.Take(given.data(), p.width, p.height, stride, order), given != last) << "step " << step;
+    }
+    last = given;
+    writer.Take(given.data(), p.width, p.height, stride, order);
+    const std::span<const uint8_t> file = writer.Encode();
     ASSERT_TRUE(Decode(file) == p) << "step " << step;
   }
 }
@@ -248,10 +261,13 @@ TEST(PngWriter, ASequenceThroughOneWriterReadsBackExactly) {
 TEST(PngWriter, NothingToWriteGivesNoFile) {
   PngWriter writer;
   const uint8_t px[3] = {1, 2, 3};
-  EXPECT_TRUE(writer.Encode(px, 0, 1, 3, RowOrder::RgbTopDown).empty());
-  EXPECT_TRUE(writer.Encode(px, 1, 0, 3, RowOrder::RgbTopDown).empty());
-  EXPECT_TRUE(writer.Encode(px, 1 << 16, 1 << 15, 3, RowOrder::RgbTopDown).empty());  // beyond one chunk
-  EXPECT_EQ(Decode(writer.Encode(px, 1, 1, 3, RowOrder::RgbTopDown)).bytes, (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_TRUE(writer.Encode().empty());  // nothing taken
+  for (const auto& [w, h] : {std::pair{0, 1}, {1, 0}, {1 << 16, 1 << 15}}) {  // the last beyond one chunk
+    writer.Take(px, w, h, 3, RowOrder::RgbTopDown);
+    EXPECT_TRUE(writer.Encode().empty()) << w << "x" << h;
+  }
+  EXPECT_TRUE(writer.Take(px, 1, 1, 3, RowOrder::RgbTopDown));
+  EXPECT_EQ(Decode(writer.Encode()).bytes, (std::vector<uint8_t>{1, 2, 3}));
 }
 
 // The demo's first seconds as --frames writes them: every file read back
@@ -283,8 +299,8 @@ TEST(PngWriter, TheDemosFramesReadBackExactly) {
     const Rgb p = Decode({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
     ASSERT_EQ(p.width, 640) << name;
     const std::vector<uint8_t> bgr = BgrBottomUp(p, p.width * 3);
-    ASSERT_TRUE(Decode(writer.Encode(bgr.data(), p.width, p.height, p.width * 3, RowOrder::BgrBottomUp)) == p)
-        << name;
+    writer.Take(bgr.data(), p.width, p.height, p.width * 3, RowOrder::BgrBottomUp);
+    ASSERT_TRUE(Decode(writer.Encode()) == p) << name;
   }
 }
 

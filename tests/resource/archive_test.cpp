@@ -211,6 +211,7 @@ TEST(Archive, ArchivePluginWritesIntoTheTemporaryFolder) {
   ArcFolder f;
   f.e.res.archiveMode = false;
   fs::copy_file(MIRAVEL_PLUGIN_DIR "/text_archive.so", f.dir.path() + "/textarc.so");
+  AllowLibraries(f.platform, f.dir.path());
   f.Write("data.txa", "hello.txt:world\n");
   f.e.res.pluginArchives = {"missing.dat|nothere.dll", "noseparator", "data.txa|textarc.dll"};
   std::string name = "Hello.TXT";

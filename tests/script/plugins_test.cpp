@@ -18,6 +18,7 @@ TEST(PluginLibraryCache, LoadsOnceAndCachesFailures) {
   TempDir dir;
   fs::copy_file("/lib/x86_64-linux-gnu/libm.so.6", fs::path(dir.path()) / "mymath.so");
   HeadlessPlatform platform;
+  AllowLibraries(platform, dir.path());
   GameEngine e(platform);
   e.gameFolder = dir.path();
   PluginLibraryCache cache;
@@ -28,9 +29,40 @@ TEST(PluginLibraryCache, LoadsOnceAndCachesFailures) {
   EXPECT_EQ(cache.GetProc(e, "missing.dll", "cos"), nullptr);
   // A failed load is remembered: the library appearing later is not loaded.
   fs::copy_file("/lib/x86_64-linux-gnu/libm.so.6", fs::path(dir.path()) / "missing.so");
+  AllowLibraries(platform, dir.path());
   EXPECT_EQ(cache.GetProc(e, "missing.dll", "cos"), nullptr);
   // Names compare exactly: another spelling is another entry.
   EXPECT_NE(cache.GetProc(e, "missing.so", "cos"), nullptr);
+}
+
+// A plug-in runs its code with the player's rights: the player is asked
+// once per game and library, a refusal loads nothing, and a file that is no
+// library of this system (a Windows DLL) is not asked about.
+TEST(PluginLibraryCache, AsksThePlayerOncePerLibrary) {
+  TempDir dir;
+  for (const char* name : {"yes.so", "no.so", "win.so"})
+    fs::copy_file("/lib/x86_64-linux-gnu/libm.so.6", fs::path(dir.path()) / name);
+  dir.Write("win.dll", std::string("MZ\x90\0\x03\0\0\0", 8));
+  HeadlessPlatform platform;
+  std::vector<ScriptedEvent> events;
+  std::string error;
+  ASSERT_TRUE(ParseEventScript("0 answer yes\n0 answer no\n0 answer yes\n", &events, &error));
+  platform.AddEvents(events);
+  GameEngine e(platform);
+  e.gameFolder = dir.path();
+  PluginLibraryCache cache;
+  EXPECT_NE(cache.GetProc(e, "yes.so", "cos"), nullptr);
+  EXPECT_EQ(cache.GetProc(e, "no.so", "cos"), nullptr);
+  EXPECT_NE(cache.GetProc(e, "win.dll", "cos"), nullptr) << "the .so beside the DLL";
+  PluginLibraryCache nextRun;  // the answers are remembered: nothing more is asked
+  EXPECT_NE(nextRun.GetProc(e, "yes.so", "cos"), nullptr);
+  EXPECT_EQ(nextRun.GetProc(e, "no.so", "cos"), nullptr);
+  const auto& asked = platform.Messages();
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_NE(asked[0].text.find("プラグインを読み込もうとしています"), std::string::npos) << asked[0].text;
+  EXPECT_NE(asked[0].text.find("yes.so"), std::string::npos);
+  EXPECT_NE(asked[1].text.find("no.so"), std::string::npos);
+  EXPECT_NE(asked[2].text.find("win.so"), std::string::npos);
 }
 
 TEST(PluginLibraryCache, HoldsAtMost256Libraries) {
@@ -41,6 +73,7 @@ TEST(PluginLibraryCache, HoldsAtMost256Libraries) {
   PluginLibraryCache cache;
   for (int i = 0; i < 256; ++i) cache.GetProc(e, "none" + std::to_string(i) + ".dll", "f");
   fs::copy_file("/lib/x86_64-linux-gnu/libm.so.6", fs::path(dir.path()) / "late.so");
+  AllowLibraries(platform, dir.path());
   EXPECT_EQ(cache.GetProc(e, "late.so", "cos"), nullptr) << "a full cache loads nothing more";
 }
 
@@ -68,6 +101,7 @@ TEST(PluginLibraryCache, LoadsOnlyFromInsideTheGameFolder) {
       {"/lib/x86_64-linux-gnu/libm.so.6", false},
   };
   HeadlessPlatform platform;
+  AllowLibraries(platform, game);
   GameEngine e(platform);
   e.gameFolder = game;
   PluginLibraryCache cache;

@@ -56,6 +56,7 @@ struct SoundGame {
     options.audioOut = dir.path() + "/out.wav";
     platform = std::make_unique<HeadlessPlatform>(options);
     platform->AddEvents(events);
+    AllowLibraries(*platform, dir.path());
     engine = std::make_unique<GameEngine>(*platform);
     Current() = this;
     engine->commands.Replace("wait", Wait);

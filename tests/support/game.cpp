@@ -50,6 +50,7 @@ RunResult& Game::Run(int64_t maxMs) {
   options.maxMs = maxMs;
   platform = std::make_unique<HeadlessPlatform>(options);
   platform->AddEvents(events);
+  if (allowLibraries) AllowLibraries(*platform, dir.path());
   engine = std::make_unique<GameEngine>(*platform);
   engine->keepLines = true;  // as a dump would
   result = RunEngine(*engine, dir.path());
@@ -58,6 +59,15 @@ RunResult& Game::Run(int64_t maxMs) {
 }
 
 std::string Game::Str(int n) const { return SjisToUtf8(engine->vars.str[n]); }
+
+void AllowLibraries(HeadlessPlatform& platform, const std::string& folder) {
+  const std::string root = fs::canonical(folder).string();
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string ext = entry.path().extension().string();
+    if (entry.is_regular_file() && (ext == ".so" || ext == ".dll"))
+      platform.RememberPermission(root, fs::canonical(entry.path()).string(), true);
+  }
+}
 
 std::unique_ptr<Game> RunScript(const std::string& utf8Script, int64_t maxMs) {
   auto g = std::make_unique<Game>();

@@ -33,6 +33,9 @@ struct Game {
   std::unique_ptr<HeadlessPlatform> platform;
   std::unique_ptr<GameEngine> engine;
   RunResult result;
+  // The player allows every library in the folder when the run starts
+  // (false: the game's plug-ins are asked about as in a real run).
+  bool allowLibraries = true;
 
   // Writes the script as 0.txt. Text is UTF-8 here and stored as CP932.
   void Script(const std::string& utf8) const;
@@ -44,6 +47,10 @@ struct Game {
   int32_t Num(int n) const { return engine->vars.num[n]; }
   std::string Str(int n) const;  // UTF-8
 };
+
+// Remembers the player's consent, for the game in `folder`, to load each
+// library file (".so", ".dll") below it, as if asked and answered yes.
+void AllowLibraries(HeadlessPlatform& platform, const std::string& folder);
 
 // Runs `script` (UTF-8) as 0.txt and returns the finished game.
 std::unique_ptr<Game> RunScript(const std::string& utf8Script, int64_t maxMs = 60000);

@@ -801,11 +801,11 @@ static const CommandDoc kSceneDocs[] = {
     {"lsp",
      "n: the sprite's number, 0 to 999; a lower number is drawn in front of a higher one (and "
      "standing pictures between them, at `humanz`, 499 at first); another number is ignored\n"
-     "tag: the picture tag: `\":a;file\"` has its alpha mask as the right half, `\":l;file\"` "
-     "makes the colour of its top-left pixel transparent (the default, `transmode` changes "
-     "it), `\":r;file\"` the top-right pixel's, `\":c;file\"` is opaque, `\":#rrggbb;file\"` "
-     "makes that colour transparent; `/cells,ms,loop` before `;` makes an animation; "
-     "`\":s/...\"` draws text\n"
+     "tag: the picture tag: `\":a;file\"` has its alpha mask as the right half (black solid, "
+     "white clear, grey between), `\":l;file\"` makes the colour of its top-left pixel "
+     "transparent (the default, `transmode` changes it), `\":r;file\"` the top-right "
+     "pixel's, `\":c;file\"` is opaque, `\":#rrggbb;file\"` makes that colour transparent; "
+     "`/cells,ms,loop` before `;` makes an animation; `\":s/...\"` draws text\n"
      "x: the left edge on the screen\n"
      "y: the top edge\n"
      "alpha: its opacity, 0 (invisible) to 255 (default: as the picture is)",

@@ -221,10 +221,16 @@ bool MovieDecoder::Convert(const MovieFrame& frame, Surface* to) {
   if (!f || to->Empty() || to->BitCount() != 24) return false;
   SwsContext* scaler = toPicture_.For(*f, width_, height_, AV_PIX_FMT_BGR24);
   if (!scaler) return false;
-  // Rows written from the bottom up: the surface's first row is the last.
-  uint8_t* planes[4] = {to->Row(0), nullptr, nullptr, nullptr};
-  int strides[4] = {-to->Stride(), 0, 0, 0};
+  // The scaler's vector code writes whole groups of pixels, and converts a
+  // row's last pixels only where its stride has room for the group: its
+  // rows have a wide stride and room at the end, and are copied over.
+  const int stride = FFALIGN(width_ * 3, 32);
+  rows_.resize(static_cast<size_t>(stride) * height_ + 64);
+  uint8_t* planes[4] = {rows_.data(), nullptr, nullptr, nullptr};
+  int strides[4] = {stride, 0, 0, 0};
   Ffmpeg()->sws_scale(scaler, f->data, f->linesize, 0, f->height, planes, strides);
+  for (int y = 0; y < height_; ++y)
+    std::copy_n(rows_.data() + static_cast<size_t>(y) * stride, 3 * width_, to->Row(y));
   return true;
 }
 

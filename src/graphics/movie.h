@@ -70,7 +70,8 @@ class MovieDecoder {
   bool Convert(const MovieFrame& frame, Surface* to);
   // Converts it at its own size into the rows that target(width, height,
   // &stride) gives (top-down, four bytes a pixel: blue, green, red,
-  // unused); false when target gives none.
+  // unused; the stride must have room for a multiple of 16 pixels: the
+  // scaler's vector code writes whole groups); false when target gives none.
   using WindowRows = std::function<uint8_t*(int width, int height, int* stride)>;
   bool ConvertForWindow(const MovieFrame& frame, const WindowRows& target);
 
@@ -101,6 +102,7 @@ class MovieDecoder {
     void Free();
   };
   Scaler toPicture_, toWindow_;
+  std::vector<uint8_t> rows_;    // the last picture converted by Convert
   SwrContext* converter_ = nullptr;
   int converterRate_ = 0, converterFormat_ = -1, converterChannels_ = 0;
   int64_t lastMs_ = 0;           // of the last picture (for one without a time stamp)

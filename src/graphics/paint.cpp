@@ -349,7 +349,7 @@ static const CommandDoc kPaintDocs[] = {
     {"transmode",
      "{leftup|copy|alpha}: `leftup` (the start) makes the colour of a picture's top left pixel "
      "clear; `copy` draws pictures opaque; `alpha` takes the right half of each picture as its "
-     "mask",
+     "mask (black solid, white clear)",
      "Sets the transparency of pictures whose tag names none (`\"aoi.png\"` rather than "
      "`\":a;aoi.png\"`), for all pictures loaded after it. Another word changes nothing.",
      "none", "nothing", "transmode copy"},

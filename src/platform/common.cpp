@@ -1,14 +1,9 @@
 #include <algorithm>
 #include <cerrno>
-#include <atomic>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -58,136 +53,39 @@ std::vector<uint8_t> BgrBottomUpToRgb(const uint8_t* pixels, int width, int heig
   return rgb;
 }
 
-// Pictures waiting for the writer (about 1 MB each) before Write waits.
-constexpr size_t kFrameQueue = 16;
-
-// One picture and the span of times it was shown.
-struct FrameWriter::Job {
-  uint64_t first = 0, last = 0;   // virtual ms of its first and last presentation
-  int width = 0, height = 0;
-  std::vector<uint8_t> rows;      // bottom-up BGR rows of width * 3 bytes
-  std::vector<uint8_t> differ;    // per row: differs from the picture before (the others are stale)
-  std::string path;               // set when the span is closed
-};
-
-// The pictures go to one thread in the order they were shown: its PNG
-// writer codes each picture against the one before, so only the rows that
-// changed cost much. Jobs go back to a pool, their rows kept for the next.
-struct FrameWriter::Queue {
-  std::mutex lock;
-  std::condition_variable changed;
-  std::deque<std::unique_ptr<Job>> jobs;
-  std::vector<std::unique_ptr<Job>> spare;
-  bool closing = false;
-  bool busy = false;  // a job taken by the thread and not yet written
-  std::atomic<int> failures{0};
-  std::thread worker;
-
-  void Work() {
-    PngWriter png;
-    std::unique_lock<std::mutex> held(lock);
-    for (;;) {
-      changed.wait(held, [&] { return closing || !jobs.empty(); });
-      if (jobs.empty()) return;
-      std::unique_ptr<Job> job = std::move(jobs.front());
-      jobs.pop_front();
-      busy = true;
-      changed.notify_all();  // room in the queue
-      held.unlock();
-      const std::span<const uint8_t> file =
-          png.Encode(job->rows.data(), job->width, job->height, job->width * 3, RowOrder::BgrBottomUp,
-                     job->differ.data());
-      // The first failure is told at once, the count at the end.
-      if ((file.empty() || !WriteOutputFile(job->path, file.data(), file.size())) && failures++ == 0)
-        std::fprintf(stderr, "miravel: cannot write the frame %s: %s\n", job->path.c_str(), std::strerror(errno));
-      held.lock();
-      spare.push_back(std::move(job));
-      busy = false;
-      changed.notify_all();
-    }
-  }
-};
-
 FrameWriter::FrameWriter(std::string folder) : folder_(std::move(folder)) {
-  if (folder_.empty()) return;
-  queue_ = std::make_unique<Queue>();
-  queue_->worker = std::thread([q = queue_.get()] { q->Work(); });
+  if (!folder_.empty()) png_ = std::make_unique<PngWriter>();
 }
 
-FrameWriter::~FrameWriter() {
-  if (!queue_) return;
-  Close();
-  {
-    std::lock_guard<std::mutex> held(queue_->lock);
-    queue_->closing = true;
-  }
-  queue_->changed.notify_all();
-  queue_->worker.join();
-}
+FrameWriter::~FrameWriter() { Close(); }
 
 void FrameWriter::Close() {
   if (!open_) return;
+  open_ = false;
   char name[80];
-  const auto first = static_cast<unsigned long long>(open_->first);
-  const auto last = static_cast<unsigned long long>(open_->last);
+  const auto first = static_cast<unsigned long long>(first_);
+  const auto last = static_cast<unsigned long long>(last_);
   if (first == last) std::snprintf(name, sizeof name, "/%06d_%09llums.png", ++number_, first);
   else std::snprintf(name, sizeof name, "/%06d_%09llums-%09llums.png", ++number_, first, last);
-  open_->path = folder_ + name;
-  std::unique_lock<std::mutex> held(queue_->lock);
-  queue_->changed.wait(held, [&] { return queue_->jobs.size() < kFrameQueue; });
-  queue_->jobs.push_back(std::move(open_));
-  queue_->changed.notify_all();
+  const std::string path = folder_ + name;
+  // The first failure is told at once, the count at the end.
+  if ((file_.empty() || !WriteOutputFile(path, file_.data(), file_.size())) && failures_++ == 0)
+    std::fprintf(stderr, "miravel: cannot write the frame %s: %s\n", path.c_str(), std::strerror(errno));
 }
 
-void FrameWriter::Flush() {
-  if (!queue_) return;
-  Close();
-  std::unique_lock<std::mutex> held(queue_->lock);
-  queue_->changed.wait(held, [&] { return queue_->jobs.empty() && !queue_->busy; });
-}
-
-int FrameWriter::Failures() const { return queue_ ? queue_->failures.load() : 0; }
+void FrameWriter::Flush() { Close(); }
 
 void FrameWriter::Write(uint64_t ms, const uint8_t* pixels, int width, int height, int stride) {
-  // Each row is compared with the last picture's; only the rows that
-  // differ are copied, into the last picture and into the job (its other
-  // rows are left from whatever picture the job held before).
-  const size_t rowBytes = static_cast<size_t>(width) * 3;
-  const bool sameSize = width == lastWidth_ && height == lastHeight_;
-  if (!sameSize) {
-    last_.resize(rowBytes * static_cast<size_t>(height));
-    lastWidth_ = width;
-    lastHeight_ = height;
-  }
-  differ_.assign(static_cast<size_t>(height), sameSize ? 0 : 1);
-  bool any = !sameSize || !open_;
-  for (int y = 0; sameSize && y < height; ++y)
-    if (std::memcmp(last_.data() + y * rowBytes, pixels + static_cast<size_t>(y) * stride, rowBytes) != 0)
-      differ_[y] = 1, any = true;
-  if (!any) {
-    open_->last = ms;
+  // The picture is coded as it comes (only its changed rows cost much) and
+  // written once the next different one closes its span of times.
+  if (!png_->Take(pixels, width, height, stride, RowOrder::BgrBottomUp) && open_) {
+    last_ = ms;
     return;
   }
   Close();
-  if (queue_) {
-    std::lock_guard<std::mutex> held(queue_->lock);
-    if (!queue_->spare.empty()) {
-      open_ = std::move(queue_->spare.back());
-      queue_->spare.pop_back();
-    }
-  }
-  if (!open_) open_ = std::make_unique<Job>();
-  open_->first = open_->last = ms;
-  open_->width = width;
-  open_->height = height;
-  open_->rows.resize(rowBytes * static_cast<size_t>(height));  // no work when the spare had the size
-  open_->differ = differ_;
-  for (int y = 0; y < height; ++y) {
-    if (!differ_[y]) continue;
-    const uint8_t* from = pixels + static_cast<size_t>(y) * stride;
-    std::memcpy(last_.data() + y * rowBytes, from, rowBytes);
-    std::memcpy(open_->rows.data() + y * rowBytes, from, rowBytes);
-  }
+  file_ = png_->Encode();
+  open_ = true;
+  first_ = last_ = ms;
 }
 
 bool Platform::PlayerAllows(const std::string& game, const std::string& what,

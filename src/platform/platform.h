@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -407,13 +408,16 @@ struct RunEnd {
 // What ProgramReply gives once a started program has ended without a message.
 inline constexpr int kProgramEnded = -1;
 
+class PngWriter;
+
 // Writes the presented pictures into a folder, one file for each picture
 // that differs from the one before it: "NNNNNN_<ms>ms.png" for a picture
 // presented once, "NNNNNN_<first>ms-<last>ms.png" for one presented again
-// unchanged until <last> (NNNNNN counts the files from 1). The files are
-// encoded by a thread of their own while the game goes on; a file is written
-// once the next different picture (or Flush) closes its span. A file that
-// cannot be written is reported on stderr and counted (Failures).
+// unchanged until <last> (NNNNNN counts the files from 1). Each picture is
+// coded as it is presented, against the one before (platform/png_writer.h);
+// its file is written once the next different picture (or Flush) closes its
+// span. A file that cannot be written is reported on stderr and counted
+// (Failures).
 class FrameWriter {
  public:
   explicit FrameWriter(std::string folder);
@@ -423,22 +427,20 @@ class FrameWriter {
   bool On() const { return !folder_.empty(); }
   // A bottom-up BGR picture.
   void Write(uint64_t ms, const uint8_t* pixels, int width, int height, int stride);
-  // Writes the open span and returns when every picture given so far has its file.
+  // Writes the open span's file.
   void Flush();
   // Files that could not be written so far.
-  int Failures() const;
+  int Failures() const { return failures_; }
 
  private:
-  struct Job;
-  struct Queue;
-  void Close();                    // hands the open span to the workers
+  void Close();                      // writes the open span's file
   std::string folder_;
-  int number_ = 0;                 // files named so far
-  std::unique_ptr<Job> open_;      // the last picture, its span not yet closed
-  std::unique_ptr<Queue> queue_;
-  std::vector<uint8_t> last_;      // the last picture's rows, to compare the next with
-  int lastWidth_ = 0, lastHeight_ = 0;
-  std::vector<uint8_t> differ_;    // per row of the picture being written
+  std::unique_ptr<PngWriter> png_;
+  int number_ = 0;                   // files named so far
+  bool open_ = false;                // a picture whose span is not yet closed
+  uint64_t first_ = 0, last_ = 0;    // its first and last presentation, in ms
+  std::span<const uint8_t> file_;    // its file, held by png_
+  int failures_ = 0;
 };
 
 // Converts a bottom-up BGR picture with the given stride to top-down RGB.

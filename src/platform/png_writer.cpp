@@ -670,7 +670,7 @@ struct PngWriter::State {
   uint8_t* Filtered(int y) { return filtered.data() + kPad + static_cast<size_t>(y) * rowBytes; }
 
   void Reset(int w, int h, RowOrder o);
-  void TakeRows(const uint8_t* given, int stride, const uint8_t* differ);
+  bool TakeRows(const uint8_t* given, int stride);
   void FilterRow(int y);
   template <bool kCount, bool kCode>
   void Tokenize(int y, const Code* code);
@@ -700,16 +700,21 @@ void PngWriter::State::Reset(int w, int h, RowOrder o) {
   FixedCode(fixed, rowBytes);
 }
 
-// Takes the rows that changed since the last picture and marks them.
-void PngWriter::State::TakeRows(const uint8_t* given, int stride, const uint8_t* differ) {
+// Takes the rows that changed since the last picture and marks them; false
+// when none did.
+bool PngWriter::State::TakeRows(const uint8_t* given, int stride) {
+  bool any = false;
   for (int i = 0; i < height; ++i) {
     const int y = order == RowOrder::BgrBottomUp ? height - 1 - i : i;
     const uint8_t* from = given + static_cast<size_t>(i) * stride;
     uint8_t* to = Pixels(y);
-    if (!changed[y] && (differ ? !differ[i] : std::memcmp(from, to, data) == 0)) continue;
+    if (changed[y]) any = true;  // a new size, or taken again before it was coded
+    else if (std::memcmp(from, to, data) == 0) continue;
     std::memcpy(to, from, data);
     changed[y] = 1;
+    any = true;
   }
+  return any;
 }
 
 void PngWriter::State::FilterRow(int y) {
@@ -926,17 +931,23 @@ void PngWriter::State::WriteFile(const Code* code) {
 PngWriter::PngWriter() : s_(std::make_unique<State>()) {}
 PngWriter::~PngWriter() = default;
 
-std::span<const uint8_t> PngWriter::Encode(const uint8_t* pixels, int width, int height, int stride,
-                                           RowOrder order, const uint8_t* differ) {
+bool PngWriter::Take(const uint8_t* pixels, int width, int height, int stride, RowOrder order) {
   State& s = *s_;
   // One IDAT chunk holds the stream: its length must fit 31 bits.
   const size_t raw = (static_cast<size_t>(width) * 3 + 1) * static_cast<size_t>(height);
-  if (width <= 0 || height <= 0 || raw > 0x7fff0000u || !DeflateLibrary()) {
-    s.width = 0;  // what it kept no longer stands for the picture before the next
-    return {};
+  if (width <= 0 || height <= 0 || raw > 0x7fff0000u) {
+    s.width = 0;  // nothing to write; the next picture starts afresh
+    return true;
   }
   if (width != s.width || height != s.height || order != s.order) s.Reset(width, height, order);
-  s.TakeRows(pixels, stride, differ);
+  return s.TakeRows(pixels, stride);
+}
+
+std::span<const uint8_t> PngWriter::Encode() {
+  State& s = *s_;
+  if (s.width == 0 || !DeflateLibrary()) return {};
+  const int height = s.height;
+  const size_t raw = s.rowBytes * static_cast<size_t>(height);
 
   // Rows whose filtered bytes or tokens may differ: a changed row and the
   // two below it (the filter reads the row above, a copy its filtered bytes).
@@ -989,7 +1000,8 @@ std::span<const uint8_t> PngWriter::Encode(const uint8_t* pixels, int width, int
 
 std::vector<uint8_t> EncodePng(const uint8_t* pixels, int width, int height, int stride, RowOrder order) {
   PngWriter writer;
-  const std::span<const uint8_t> file = writer.Encode(pixels, width, height, stride, order);
+  writer.Take(pixels, width, height, stride, order);
+  const std::span<const uint8_t> file = writer.Encode();
   return {file.begin(), file.end()};
 }
 

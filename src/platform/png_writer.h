@@ -33,16 +33,15 @@ class PngWriter {
   PngWriter(const PngWriter&) = delete;
   PngWriter& operator=(const PngWriter&) = delete;
 
-  // The PNG file of a picture; `stride` is the distance between rows in
-  // bytes. The bytes belong to the writer and stay valid until the next
-  // call. Empty for a picture without pixels or too large for one PNG data
-  // chunk (2 GiB), or when libdeflate (its checksums) is missing.
-  //
-  // A caller that knows which rows changed since the picture it gave last
-  // passes `differ`, a flag for each row in the order given (0: as it was):
-  // the rows flagged 0 are then neither compared nor read.
-  std::span<const uint8_t> Encode(const uint8_t* pixels, int width, int height, int stride, RowOrder order,
-                                  const uint8_t* differ = nullptr);
+  // Takes a picture to write; `stride` is the distance between rows in
+  // bytes. Each row is compared with the last picture's and only the rows
+  // that differ are kept. False when it is the picture taken last again.
+  bool Take(const uint8_t* pixels, int width, int height, int stride, RowOrder order);
+  // The PNG file of the picture taken last. The bytes belong to the writer
+  // and stay valid until the next Encode. Empty for a picture without
+  // pixels or too large for one PNG data chunk (2 GiB), or when libdeflate
+  // (its checksums) is missing.
+  std::span<const uint8_t> Encode();
 
  private:
   struct State;

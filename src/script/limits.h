@@ -61,7 +61,7 @@ inline constexpr int kMovieSide = 4096;         // largest side a movie is scale
 inline constexpr int kMovieFramesAhead = 16;    // movie pictures decoded ahead (640 x 480 4:2:0: 7 MB)
 inline constexpr size_t kMovieBytesAhead = 64 << 20; // and at most this many bytes of them (a movie's own size is not bounded)
 inline constexpr int kMovieSoundAheadMs = 1000; // movie sound decoded ahead of the mixer
-inline constexpr int kMoviePauseMs = 20;        // longest sleep of a movie in a window between looks
+inline constexpr int kMoviePauseMs = 40;        // longest sleep of a movie in a window between looks (a frame at 25 a second)
 inline constexpr int kMovieBadPackets = 256;    // packets in a row that fail to decode end a movie
 
 // --- sound ---------------------------------------------------------------------

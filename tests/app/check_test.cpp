@@ -69,7 +69,8 @@ static const char kFaulty[] =
     "*twice\n"                                     // 17
     "*Twice\n"                                     // 18 defined twice
     "Hello world, here is some text.\n"            // 19 read as a command
-    "end\n";                                       // 20
+    "Bye.\\\n"                                     // 20 so is a word and its page wait
+    "end\n";                                       // 21
 
 TEST(Check, ReportsOneFaultOfEachKind) {
   TempDir dir;
@@ -106,6 +107,8 @@ TEST(Check, ReportsOneFaultOfEachKind) {
           "0.txt:18: error: label *twice is defined twice (first at 0.txt:17)",
           "0.txt:19: error: this line begins with an ASCII letter, so it is read as the command \"hello\", "
           "not shown as text: begin it with another character, or show it with puttext",
+          "0.txt:20: error: this line begins with an ASCII letter, so it is read as the command \"bye\", "
+          "not shown as text: begin it with another character, or show it with puttext",
           "1.txt:1: error: \"s\" pairs with the first byte of \"」\" after it (text is taken two bytes "
           "at a time), so the rest of the line is garbled: put a space after \"s\"",
           "1.txt:1: warning: no jump reaches this line: it follows `end` and no label stands between them",
@@ -117,7 +120,7 @@ TEST(Check, ReportsOneFaultOfEachKind) {
           "bytes at a time), so it is drawn instead of working: put a space after \"c\"",
           "1.txt:6: error: the script runs off its end after this line, where the engine stops with "
           "\"ファイルの終端に達しました。\": end it with end, goto or return"));
-  EXPECT_THAT(c.err, HasSubstr("18 faults, 2 warnings")) << c.out;
+  EXPECT_THAT(c.err, HasSubstr("19 faults, 2 warnings")) << c.out;
 
   // With `mra` the archive's picture is found; the rest stays.
   std::string fixed = kFaulty;
@@ -125,7 +128,7 @@ TEST(Check, ReportsOneFaultOfEachKind) {
   dir.Write("0.txt", Utf8ToSjis(fixed));
   Checked d = Check({dir.path()});
   EXPECT_EQ(d.out.find("packed.bmp"), std::string::npos) << d.out;
-  EXPECT_EQ(Lines(d.out).size(), 19u);
+  EXPECT_EQ(Lines(d.out).size(), 20u);
 }
 
 TEST(Check, CleanScriptsAndTheJsonForm) {

@@ -171,6 +171,35 @@ TEST(Movie, PicturesCoverThePictureSizeOfTheMode) {
   }
 }
 
+TEST(Movie, EveryColumnOfAPictureWhoseWidthIsNoMultipleOfEight) {
+  // 4:2:0 pictures of 100 x 60, shown at their own size and scaled to 90 x 70:
+  // the scaler's vector code converts eight pixels at a time.
+  MovieSpec spec;
+  spec.container = "mpeg";
+  spec.videoCodec = "mpeg1video";
+  spec.width = 100;
+  spec.height = 60;
+  spec.fps = 25;
+  spec.frames = 25;
+  spec.colour = [](int) { return 0xC00000u; };
+  for (auto [w, h] : {std::pair{100, 60}, {90, 70}}) {
+    MovieGame m("*define\ngame\n*start\nbg #0000ff,1\nmovie \"m.avi\",pos,0,0," + std::to_string(w) +
+                    "," + std::to_string(h) + ",async\nwait 500\nend\n",
+                spec);
+    m.Run();
+    ASSERT_EQ(m.g.result.kind, RunResult::End) << Error(m.g);
+    const std::vector<std::string> files = FrameFiles(m.frames.path());
+    ASSERT_GE(files.size(), 2u);
+    Picture p = ReadPng(files[files.size() - 2]);
+    for (int x : {0, w - 5, w - 1}) {
+      const uint32_t c = p.At(x, h / 2);
+      EXPECT_NEAR(static_cast<int>(c >> 16), 0xC0, 12) << w << " wide, column " << x;
+      EXPECT_LT(static_cast<int>(c & 0xFF), 12) << w << " wide, column " << x;
+    }
+    EXPECT_EQ(p.At(w, h / 2), 0x0000FFu) << "beside the movie";
+  }
+}
+
 TEST(Movie, FromAnArchiveThroughATemporaryCopy) {
   MovieGame m("*define\nmra\ngame\n*start\nmovie \"movies\\m.avi\",async\nwait 300\n"
               "mov $1,\"playing\"\nmovie stop\nend\n");

@@ -190,9 +190,10 @@ TEST(PngWriter, EachRowFilterIsChosenWhereItPays) {
 }
 
 // One writer through a sequence: small edits anywhere (the first and last
-// rows, one pixel, stripes), whole new pictures, new sizes and noise that
-// turns the stream to stored blocks and back. Each file must hold exactly
-// its picture, whatever the writer kept from the pictures before.
+// rows, one pixel, stripes), the same picture again, whole new pictures,
+// new sizes and noise that turns the stream to stored blocks and back.
+// Each file must hold exactly its picture, whatever the writer kept from
+// the pictures before.
 TEST(PngWriter, ASequenceThroughOneWriterReadsBackExactly) {
   std::mt19937 rng(11);
   PngWriter writer;
@@ -241,20 +242,18 @@ TEST(PngWriter, ASequenceThroughOneWriterReadsBackExactly) {
     const RowOrder order = step < 60 ? RowOrder::BgrBottomUp : RowOrder::RgbTopDown;  // the switch resets it
     const int stride = p.width * 3 + (order == RowOrder::BgrBottomUp ? 2 : 0);
     const std::vector<uint8_t> given = order == RowOrder::BgrBottomUp ? BgrBottomUp(p, stride) : p.bytes;
-    // Every other picture comes with the rows that differ from the last
-    // given (as --frames gives them); the rows said to be unchanged are
-    // spoilt, as they must not be read.
-    std::vector<uint8_t> differ(p.height, 1);
-    std::vector<uint8_t> spoilt = given;
-    const bool flagged = step % 2 == 1 && last.size() == given.size();
-    for (int y = 0; flagged && y < p.height; ++y) {
-      const size_t at = static_cast<size_t>(y) * stride;
-      differ[y] = !std::equal(given.begin() + at, given.begin() + at + p.width * 3, last.begin() + at);
-      if (!differ[y]) std::fill(spoilt.begin() + at, spoilt.begin() + at + p.width * 3, 0x5A);
+    // Now and then another picture is taken first and never coded: what
+    // it changed must be coded with the picture after it.
+    if (step % 7 == 3) {
+      std::vector<uint8_t> other = given;
+      for (int i = 0; i < 5; ++i) other[rng() % other.size()] ^= 0x40;
+      writer.Take(other.data(), p.width, p.height, stride, order);
+    } else {
+      EXPECT_EQ(writer.Take(given.data(), p.width, p.height, stride, order), given != last) << "step " << step;
     }
     last = given;
-    const std::span<const uint8_t> file = flagged ? writer.Encode(spoilt.data(), p.width, p.height, stride, order, differ.data())
-                                                  : writer.Encode(given.data(), p.width, p.height, stride, order);
+    writer.Take(given.data(), p.width, p.height, stride, order);
+    const std::span<const uint8_t> file = writer.Encode();
     ASSERT_TRUE(Decode(file) == p) << "step " << step;
   }
 }
@@ -262,10 +261,13 @@ TEST(PngWriter, ASequenceThroughOneWriterReadsBackExactly) {
 TEST(PngWriter, NothingToWriteGivesNoFile) {
   PngWriter writer;
   const uint8_t px[3] = {1, 2, 3};
-  EXPECT_TRUE(writer.Encode(px, 0, 1, 3, RowOrder::RgbTopDown).empty());
-  EXPECT_TRUE(writer.Encode(px, 1, 0, 3, RowOrder::RgbTopDown).empty());
-  EXPECT_TRUE(writer.Encode(px, 1 << 16, 1 << 15, 3, RowOrder::RgbTopDown).empty());  // beyond one chunk
-  EXPECT_EQ(Decode(writer.Encode(px, 1, 1, 3, RowOrder::RgbTopDown)).bytes, (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_TRUE(writer.Encode().empty());  // nothing taken
+  for (const auto& [w, h] : {std::pair{0, 1}, {1, 0}, {1 << 16, 1 << 15}}) {  // the last beyond one chunk
+    writer.Take(px, w, h, 3, RowOrder::RgbTopDown);
+    EXPECT_TRUE(writer.Encode().empty()) << w << "x" << h;
+  }
+  EXPECT_TRUE(writer.Take(px, 1, 1, 3, RowOrder::RgbTopDown));
+  EXPECT_EQ(Decode(writer.Encode()).bytes, (std::vector<uint8_t>{1, 2, 3}));
 }
 
 // The demo's first seconds as --frames writes them: every file read back
@@ -297,8 +299,8 @@ TEST(PngWriter, TheDemosFramesReadBackExactly) {
     const Rgb p = Decode({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
     ASSERT_EQ(p.width, 640) << name;
     const std::vector<uint8_t> bgr = BgrBottomUp(p, p.width * 3);
-    ASSERT_TRUE(Decode(writer.Encode(bgr.data(), p.width, p.height, p.width * 3, RowOrder::BgrBottomUp)) == p)
-        << name;
+    writer.Take(bgr.data(), p.width, p.height, p.width * 3, RowOrder::BgrBottomUp);
+    ASSERT_TRUE(Decode(writer.Encode()) == p) << name;
   }
 }
 

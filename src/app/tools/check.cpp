@@ -665,19 +665,24 @@ void Checker::FindArchives() {
   e_.res.archiveMode = mode;
 }
 
-// Prose rather than a command: a two-byte character, or several words with
-// sentence punctuation ("Hello, world!").
+// Prose rather than a command: a two-byte character, several words with
+// sentence punctuation ("Hello, world!"), or a click or page wait ending the
+// line outside a string ("Hello.\"), which no command takes.
 bool Checker::LooksLikeText(int32_t p) const {
   int32_t end = LineEnd(p);
   int words = 1;
-  bool punctuation = false;
+  bool punctuation = false, quoted = false;
+  int32_t last = p;
   for (int32_t q = p; q < end; ++q) {
     uint8_t c = static_cast<uint8_t>(At(q));
     if (IsSjisLead(c)) return true;
+    if (c == '"') quoted = !quoted;
+    if (c != ' ' && c != '\t') last = q;
     if (c == ' ' && IsLetter(At(q + 1))) ++words;
     if ((c == '.' || c == '!' || c == '?' || c == ',') && (q + 1 == end || At(q + 1) == ' '))
       punctuation = true;
   }
+  if (!quoted && (At(last) == '@' || At(last) == '\\')) return true;
   return words >= 3 || (words >= 2 && punctuation);
 }
 

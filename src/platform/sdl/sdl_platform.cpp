@@ -286,6 +286,7 @@ class SdlPlatform : public PosixPlatform {
 
   uint32_t Ticks() override { return SDL_GetTicks(); }
   void Sleep(uint32_t ms) override {
+    if (ms == 0) return;  // no pause (a delay of 0 still gives the processor away)
     SDL_Delay(ms);
     ForgetWork();
   }
@@ -388,8 +389,10 @@ class SdlPlatform : public PosixPlatform {
     if (!movieTexture_ || width != movieW_ || height != movieH_) {
       if (movieTexture_) SDL_DestroyTexture(movieTexture_);
       // The window's own pixel format: drawing it is a copy (or a scaling).
+      // Its width is a multiple of 16 pixels, as the rows' writer needs;
+      // the columns beyond the picture are not drawn.
       movieTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                        width, height);
+                                        (width + 15) & ~15, height);
       if (!movieTexture_) return nullptr;
       movieW_ = width;
       movieH_ = height;
@@ -923,7 +926,7 @@ class SdlPlatform : public PosixPlatform {
   void Redraw() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, movieTexture_ ? movieTexture_ : texture_, nullptr, &dest_);
+    DrawPicture();
     ui_.Draw();
     SDL_RenderPresent(renderer_);
     wholeDrawn_ = true;
@@ -935,8 +938,15 @@ class SdlPlatform : public PosixPlatform {
   // full screen), only the picture is drawn again; the rest is drawn whole.
   void RedrawPicture() {
     if (!software_ || !wholeDrawn_ || uiOverPicture_) return Redraw();
-    SDL_RenderCopy(renderer_, movieTexture_ ? movieTexture_ : texture_, nullptr, &dest_);
+    DrawPicture();
     SDL_RenderPresent(renderer_);
+  }
+
+  // The picture at its place: the window's own, or a movie's.
+  void DrawPicture() {
+    const SDL_Rect movie{0, 0, movieW_, movieH_};
+    if (movieTexture_) SDL_RenderCopy(renderer_, movieTexture_, &movie, &dest_);
+    else SDL_RenderCopy(renderer_, texture_, nullptr, &dest_);
   }
 
   void RefreshUi() {

@@ -10,10 +10,14 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <unordered_map>
 
@@ -394,18 +398,96 @@ bool RenderChar(const FontRequest& font, uint16_t code, bool doubleDraw, uint8_t
   return drawn;
 }
 
+namespace {
+
+// The 3 x 3 sum of cells [i0, cw) of one row: r0, r1, r2 the three scratch rows.
+void ReduceRowPlain(const uint8_t* r0, const uint8_t* r1, const uint8_t* r2, int i0, int cw, uint8_t* o) {
+  for (int i = i0; i < cw; ++i) {
+    int c = 3 * i;
+    int sum = r0[c] + 2 * r0[c + 1] + r0[c + 2] + 2 * r1[c] + 4 * r1[c + 1] + 2 * r1[c + 2] + r2[c] +
+              2 * r2[c + 1] + r2[c + 2];
+    o[i] = static_cast<uint8_t>(sum / 16);
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The 16-bit lanes `lanes` (-1: none) of a vector, as a byte shuffle.
+__m128i PickLanes(std::initializer_list<int> lanes) {
+  alignas(16) int8_t b[16];
+  int k = 0;
+  for (int lane : lanes) {
+    b[k++] = static_cast<int8_t>(lane < 0 ? -1 : 2 * lane);
+    b[k++] = static_cast<int8_t>(lane < 0 ? -1 : 2 * lane + 1);
+  }
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(b));
+}
+
+// One of the three columns of eight cells, out of the 16-bit column sums
+// of their 24 columns (v[0]: 0-7, v[1]: 8-15, v[2]: 16-23).
+__attribute__((target("ssse3"))) inline __m128i PickColumn(const __m128i (&lanes)[3], const __m128i v[3]) {
+  return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(v[0], lanes[0]), _mm_shuffle_epi8(v[1], lanes[1])),
+                      _mm_shuffle_epi8(v[2], lanes[2]));
+}
+
+// r0 + 2 r1 + r2 for eight columns, as 16-bit lanes.
+__attribute__((target("ssse3"))) inline __m128i SumDown(__m128i a0, __m128i a1, __m128i a2) {
+  return _mm_add_epi16(_mm_add_epi16(a0, a2), _mm_slli_epi16(a1, 1));
+}
+
+// Eight cells a step: the columns summed down (1 2 1) in 16-bit lanes, then
+// each cell's three columns picked out of the 24 and summed across.
+__attribute__((target("ssse3"))) void ReduceGlyphSsse3(const uint8_t* scratch, int stride, int cw, int ch,
+                                                       uint8_t* out) {
+  // Lanes of the first, middle and last column of each cell.
+  static const __m128i first[3] = {PickLanes({0, 3, 6, -1, -1, -1, -1, -1}),
+                                   PickLanes({-1, -1, -1, 1, 4, 7, -1, -1}),
+                                   PickLanes({-1, -1, -1, -1, -1, -1, 2, 5})};
+  static const __m128i middle[3] = {PickLanes({1, 4, 7, -1, -1, -1, -1, -1}),
+                                    PickLanes({-1, -1, -1, 2, 5, -1, -1, -1}),
+                                    PickLanes({-1, -1, -1, -1, -1, 0, 3, 6})};
+  static const __m128i last[3] = {PickLanes({2, 5, -1, -1, -1, -1, -1, -1}),
+                                  PickLanes({-1, -1, 0, 3, 6, -1, -1, -1}),
+                                  PickLanes({-1, -1, -1, -1, -1, 1, 4, 7})};
+  const __m128i zero = _mm_setzero_si128();
+  for (int j = 0; j < ch; ++j) {
+    const uint8_t* r[3];
+    r[0] = scratch + static_cast<ptrdiff_t>(3 * j) * stride;
+    r[1] = r[0] + stride;
+    r[2] = r[1] + stride;
+    uint8_t* o = out + static_cast<ptrdiff_t>(j) * cw;
+    int i = 0;
+    for (; i + 8 <= cw; i += 8) {
+      const int c = 3 * i;
+      __m128i head[3], tail[3];  // columns c .. c + 15 and c + 16 .. c + 23 of each row
+      for (int k = 0; k < 3; ++k) {
+        head[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r[k] + c));
+        tail[k] = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r[k] + c + 16)), zero);
+      }
+      const __m128i v[3] = {
+          SumDown(_mm_unpacklo_epi8(head[0], zero), _mm_unpacklo_epi8(head[1], zero),
+                  _mm_unpacklo_epi8(head[2], zero)),
+          SumDown(_mm_unpackhi_epi8(head[0], zero), _mm_unpackhi_epi8(head[1], zero),
+                  _mm_unpackhi_epi8(head[2], zero)),
+          SumDown(tail[0], tail[1], tail[2])};
+      const __m128i sum = _mm_add_epi16(_mm_add_epi16(PickColumn(first, v), PickColumn(last, v)),
+                                        _mm_slli_epi16(PickColumn(middle, v), 1));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(o + i), _mm_packus_epi16(_mm_srli_epi16(sum, 4), zero));
+    }
+    ReduceRowPlain(r[0], r[1], r[2], i, cw, o);
+  }
+}
+#endif
+
+}  // namespace
+
 void ReduceGlyph(const uint8_t* scratch, int stride, int cw, int ch, uint8_t* out) {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3) return ReduceGlyphSsse3(scratch, stride, cw, ch, out);
+#endif
   for (int j = 0; j < ch; ++j) {
     const uint8_t* r0 = scratch + static_cast<ptrdiff_t>(3 * j) * stride;
-    const uint8_t* r1 = r0 + stride;
-    const uint8_t* r2 = r1 + stride;
-    uint8_t* o = out + static_cast<ptrdiff_t>(j) * cw;
-    for (int i = 0; i < cw; ++i) {
-      int c = 3 * i;
-      int sum = r0[c] + 2 * r0[c + 1] + r0[c + 2] + 2 * r1[c] + 4 * r1[c + 1] + 2 * r1[c + 2] +
-                r2[c] + 2 * r2[c + 1] + r2[c + 2];
-      o[i] = static_cast<uint8_t>(sum / 16);
-    }
+    ReduceRowPlain(r0, r0 + stride, r0 + 2 * stride, 0, cw, out + static_cast<ptrdiff_t>(j) * cw);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 #include "script/sjis.h"
 #include "graphics/surface.h"
@@ -100,6 +101,25 @@ static std::vector<uint8_t> Reference(const std::vector<uint8_t>& s, int cw, int
       out[static_cast<size_t>(j) * cw + i] = static_cast<uint8_t>(sum / 16);
     }
   return out;
+}
+
+// Random scratch pictures of every width up to five steps of eight cells,
+// in a wider scratch (the stride) and with the bytes after the cells kept.
+TEST(Glyph, ReductionOfAnyWidthIsTheReference) {
+  std::mt19937 rng(3);
+  for (int cw = 1; cw <= 41; ++cw)
+    for (int ch : {1, 3}) {
+      const int stride = 3 * cw + static_cast<int>(rng() % 5);
+      std::vector<uint8_t> scratch(static_cast<size_t>(stride) * 3 * ch), packed(static_cast<size_t>(9) * cw * ch);
+      for (auto& b : scratch) b = static_cast<uint8_t>(rng() % 3 ? rng() : 255);
+      for (int y = 0; y < 3 * ch; ++y)
+        std::copy_n(&scratch[static_cast<size_t>(y) * stride], 3 * cw, &packed[static_cast<size_t>(y) * 3 * cw]);
+      std::vector<uint8_t> out(static_cast<size_t>(cw) * ch + 8, 7);
+      glyph::ReduceGlyph(scratch.data(), stride, cw, ch, out.data());
+      std::vector<uint8_t> want = Reference(packed, cw, ch);
+      want.resize(out.size(), 7);
+      ASSERT_EQ(out, want) << cw << " x " << ch;
+    }
 }
 
 TEST(Glyph, SmoothedCellIsTheReducedTripleRendering) {

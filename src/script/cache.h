@@ -204,8 +204,10 @@ struct VariableToLiteral {
   // A comparison that holds on equal or on unequal strings only, with a
   // literal of at most 8 bytes (shortEquality): the literal's size, and
   // the bytes that tell it from any other string of that size
-  // (ShortLiteralKey, expr.cpp).
+  // (ShortLiteralKey, script/fast_internal.h), and whether it holds on
+  // equal strings.
   uint8_t literalSize;
+  bool holdsOnEqual;
   uint32_t key[2];
 };
 

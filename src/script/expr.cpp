@@ -695,7 +695,8 @@ static bool ReadCondition(Engine& e, ConditionCode* code, bool* kept) {
         code->shortEquality = (want == kEqual || want == (kLess | kGreater)) && literal.size() <= 8;
         if (code->shortEquality) {
           sides.literalSize = static_cast<uint8_t>(literal.size());
-          detail::ShortLiteralKey(literal.data(), literal.size(), sides.key);
+          sides.holdsOnEqual = want == kEqual;
+          detail::ShortLiteralKey(literal, sides.key);
         }
       }
     }

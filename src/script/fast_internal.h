@@ -165,18 +165,24 @@ namespace detail {
 }
 
 // The bytes of a string of at most 8 bytes that tell it from any other of
-// its size: its first and last four for 4 to 8 bytes (they overlap), its
-// first, middle and last for fewer.
-[[gnu::always_inline]] inline void ShortLiteralKey(const char* s, size_t n, uint32_t key[2]) {
+// its size: its first and last four for 4 to 8 bytes (they overlap); for 3
+// bytes, the four with the terminating zero a std::string always has; for 1
+// or 2, the first two (with that zero for 1).
+[[gnu::always_inline]] inline void ShortLiteralKey(const std::string& text, uint32_t key[2]) {
+  const char* s = text.data();
+  const size_t n = text.size();
+  key[1] = 0;
   if (n >= 4) {
     std::memcpy(&key[0], s, 4);
     std::memcpy(&key[1], s + n - 4, 4);
+  } else if (n == 3) {
+    std::memcpy(&key[0], s, 4);
   } else if (n) {
-    key[0] = static_cast<uint8_t>(s[0]) | static_cast<uint8_t>(s[n / 2]) << 8 |
-             static_cast<uint32_t>(static_cast<uint8_t>(s[n - 1])) << 16;
-    key[1] = 0;
+    uint16_t two;
+    std::memcpy(&two, s, 2);
+    key[0] = two;
   } else {
-    key[0] = key[1] = 0;
+    key[0] = 0;
   }
 }
 
@@ -190,14 +196,14 @@ namespace detail {
     bool same = l.size() == sides.literalSize;
     if (same) {
       uint32_t key[2];
-      ShortLiteralKey(l.data(), l.size(), key);
+      ShortLiteralKey(l, key);
       same = ((key[0] ^ sides.key[0]) | (key[1] ^ sides.key[1])) == 0;
     } else if (l.size() > static_cast<size_t>(limits::kStringMax)) [[unlikely]] {
       e.cursor = sides.variableEnd;
       OverlongError(e, l, {});
     }
     e.cursor = c.end;
-    return same == (c.want == 2);
+    return same == sides.holdsOnEqual;
   }
   int order;
   if (c.variableToLiteral && !e.trace) {

@@ -263,7 +263,7 @@ static bool ParseSong(const Bytes& smf, Song* song) {
     };
     while (p < end && all.size() < static_cast<size_t>(limits::kMidiEvents)) {
       uint64_t delta;
-      if (!quantity(&delta)) break;
+      if (!quantity(&delta) || p >= end) break;  // the track ends within or after a delta
       tick += delta;
       uint8_t status = *p;
       if (status & 0x80) {

@@ -151,7 +151,9 @@ TEST(StatementCache, AVariableComparedWithALiteralGivesTheOrderOfTheStrings) {
   const std::pair<const char*, const char*> pairs[] = {
       {"abc", "abc"},   {"abc", "abd"},         {"abd", "abc"},           {"axc", "abc"},
       {"ab", "abc"},    {"abc", "ab"},          {"", ""},                 {"", "a"},
-      {"a", ""},        {"abcd", "abcd"},       {"abcd", "abce"},         {"abcdefgh", "abcdefgh"},
+      {"a", ""},        {"a", "a"},             {"a", "b"},               {"ab", "ab"},
+      {"ab", "ac"},     {"ba", "ab"},           {"abcd", "abcd"},         {"abcd", "abce"},
+      {"abcdefgh", "abcdefgh"},
       {"abcdefgh", "abcdefgX"}, {"Xbcdefgh", "abcdefgh"}, {"abcdXfgh", "abcdefgh"},
       {"abcdefghi", "abcdefghi"}, {"abcdefghi", "abcdefghj"}, {"abcdefg", "abcdefgh"},
   };

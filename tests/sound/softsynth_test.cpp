@@ -310,6 +310,7 @@ TEST(SoftSynth, BadInputIsRefusedOrCut) {
     bool sounds;
   } songs[] = {
       {"a track cut within an event", header + track.substr(0, track.size() - 6), true},
+      {"a track that ends after a delta", header + "MTrk" + std::string("\0\0\0\5\0\x90\x45\x7F\x10", 9), true},
       {"a data byte with no status before it", header + "MTrk" + std::string("\0\0\0\4\0\x45\x7F\0", 8), false},
       {"a delta of more than four bytes", header + "MTrk" + std::string("\0\0\0\6\xFF\xFF\xFF\xFF\xFF\x00", 10),
        false},
@@ -320,7 +321,9 @@ TEST(SoftSynth, BadInputIsRefusedOrCut) {
   for (const SongCase& c : songs) {
     Bytes smf;
     ASSERT_TRUE(StandardMidi(B(c.smf), &smf)) << c.what;
-    ASSERT_TRUE(synth.Start(smf, true)) << c.what;
+    // Of its exact size, so that the sanitizer sees a read past its end.
+    const Bytes exact(smf.begin(), smf.end());
+    ASSERT_TRUE(synth.Start(exact, true)) << c.what;
     std::vector<int16_t> out(2 * 4410);
     int n = synth.Read(out.data(), 4410);
     EXPECT_EQ(n > 0 && Rms(out, 0, 90) > 3000, c.sounds) << c.what;

@@ -27,7 +27,7 @@ namespace {
 
 // A repeat shorter than this goes as literals: a run's length and distance
 // codes cost about what three literals of a gradient do.
-constexpr int kMinMatch = 4;
+constexpr int kMinMatch = 8;
 constexpr int kMaxMatch = 258;
 constexpr size_t kMaxDistance = 32768;
 constexpr int kSymbols = 286;  // literals, end of block, lengths
@@ -41,6 +41,10 @@ constexpr size_t kStoredMax = 65535;
 constexpr size_t kPad = 64;
 // The kept code is used while it costs at most this share more than a new one.
 constexpr uint64_t kKeepSlack = 50;  // 1/50 = 2 %
+// A new code is weighed against it after this many pictures, or sooner when
+// the kept code's cost has moved by this share since it was last weighed.
+constexpr int kWeighEvery = 8;
+constexpr uint64_t kWeighDrift = 128;
 
 enum Filter : uint8_t { kNone = 0, kSub = 1, kUp = 2 };
 // A token: its kind in the low two bits, its length above them.
@@ -263,13 +267,13 @@ void FixedCode(Code& code, size_t copyDistance) {
   FinishCode(code, copyDistance);
 }
 
-// A dynamic code from the counts, with its block header coded.
-void DynamicCode(Code& code, const uint32_t* literalCounts, const uint32_t* distanceCounts, size_t copyDistance) {
+// A dynamic code's lengths from the counts, with its block header coded
+// (FinishCode makes its codes when it is to be used).
+void DynamicCode(Code& code, const uint32_t* literalCounts, const uint32_t* distanceCounts) {
   code.type = 2;
   BuildLengths(literalCounts, kSymbols, kCodeBits, code.literalBits);
   code.literalBits[286] = code.literalBits[287] = 0;
   BuildLengths(distanceCounts, kDistances, kCodeBits, code.distanceBits);
-  FinishCode(code, copyDistance);
 
   int literals = kSymbols, distances = kDistances;
   while (literals > 257 && !code.literalBits[literals - 1]) --literals;
@@ -378,21 +382,32 @@ void EqualMaskSse2(const uint8_t* a, const uint8_t* b, size_t n, uint64_t* mask)
   mask[words] = 0;
 }
 
-// Bit i of a word: bits i .. i + kMinMatch - 1 of the mask are all set
-// (`after` is the mask's next word).
-uint64_t Starts(uint64_t m, uint64_t after) {
-  uint64_t s = m;
-  for (int j = 1; j < kMinMatch; ++j) s &= m >> j | after << (64 - j);
-  return s;
-}
-
-// Where a match of either kind begins (copies: null for none).
-void MatchStarts(const uint64_t* runs, const uint64_t* copies, size_t words, uint64_t* starts) {
-  for (size_t w = 0; w < words; ++w) {
-    starts[w] = Starts(runs[w], runs[w + 1]);
-    if (copies) starts[w] |= Starts(copies[w], copies[w + 1]);
+// Bit i of starts: bits i .. i + kMinMatch - 1 of the mask are all set.
+// Each step doubles the length of the runs its bits stand for; a word's
+// step reads the word after it at the step before, so the words go from the
+// last to the first.
+void RunStarts(const uint64_t* mask, size_t words, uint64_t* starts) {
+  static_assert(kMinMatch == 8, "three doubling steps");
+  uint64_t after1 = 0, after2 = 0, after4 = 0;  // the word after, at each step
+  for (size_t w = words; w-- > 0;) {
+    const uint64_t m = mask[w];
+    const uint64_t two = m & (m >> 1 | after1 << 63);
+    const uint64_t four = two & (two >> 2 | after2 << 62);
+    starts[w] = four & (four >> 4 | after4 << 60);
+    after1 = m;
+    after2 = two;
+    after4 = four;
   }
   starts[words] = 0;
+}
+
+// Where a match of either kind begins (copies: null for none); `scratch`
+// holds words + 1 words.
+void MatchStarts(const uint64_t* runs, const uint64_t* copies, size_t words, uint64_t* starts, uint64_t* scratch) {
+  RunStarts(runs, words, starts);
+  if (!copies) return;
+  RunStarts(copies, words, scratch);
+  for (size_t w = 0; w < words; ++w) starts[w] |= scratch[w];
 }
 
 // How many bits from bit `at` on are set, counting no further than `most`.
@@ -642,7 +657,7 @@ struct RowState {
   uint32_t runs = 0, copies = 0;    // matches one pixel and one row back
   uint32_t extraBits = 0;           // of its lengths
   uint32_t adler = 1;               // of its filtered bytes alone
-  size_t tokenBegin = 0, tokenEnd = 0;  // in State::tokens, when `tokenized`
+  size_t tokenCount = 0;            // in its slot of State::tokens, when `tokenized`
   bool tokenized = false;           // this picture
 };
 
@@ -656,12 +671,15 @@ struct PngWriter::State {
   std::vector<uint8_t> filtered;    // the filtered rows as the stream holds them (kPad before and after)
   std::vector<RowState> rows;
   std::vector<uint8_t> changed;     // per row: its pixels changed in this picture
-  std::vector<uint32_t> tokens;     // of the rows tokenized in this picture
-  std::vector<uint64_t> masks;      // runs, copies, match starts
+  std::vector<uint32_t> tokens;     // a slot of rowTokens for each row tokenized in this picture
+  size_t rowTokens = 0;             // the most a row can have
+  std::vector<uint64_t> masks;      // runs, copies, match starts, scratch
   std::vector<uint8_t> scratch;     // one row's bits
   uint32_t counts[kSymbols] = {};   // the picture's symbols, kept up to date row by row
   uint64_t runs = 0, copies = 0, extraBits = 0;
   Code kept, made, fixed;           // the code in use, a new one to weigh against it, the fixed one
+  uint64_t weighedBits = 0;         // what the code in use cost when last weighed
+  int unweighed = 0;                // pictures since
   uint64_t generations = 0;
   std::unique_ptr<uint8_t[]> file;  // the last file written (not cleared between pictures)
   size_t fileRoom = 0, fileSize = 0;
@@ -692,11 +710,17 @@ void PngWriter::State::Reset(int w, int h, RowOrder o) {
   rows.clear();
   rows.resize(static_cast<size_t>(h));
   changed.assign(static_cast<size_t>(h), 1);
-  masks.assign(4 * ((data + 63) / 64 + 1), 0);
+  masks.assign(4 * ((data + 63) / 64 + 1), 0);  // runs, copies, match starts, scratch
+  // Each match is at least kMinMatch - 1 long (a copy is chosen only when
+  // longer than the run), each run of literals is followed by a match.
+  rowTokens = 2 * (data / (kMinMatch - 1) + 1) + 1;
+  tokens.assign(rowTokens * static_cast<size_t>(h), 0);
   scratch.assign(rowBytes * kCodeBits / 8 + 64, 0);
   std::fill(counts, counts + kSymbols, 0);
   runs = copies = extraBits = 0;
   kept.generation = 0;
+  weighedBits = 0;
+  unweighed = 0;
   FixedCode(fixed, rowBytes);
 }
 
@@ -738,9 +762,10 @@ void PutMatch(BitWriter& w, uint64_t whole) {
   w.Put(whole & ((1ull << 56) - 1), static_cast<unsigned>(whole >> 56));
 }
 
-// Literals three at a time, joined before they meet the writer (at most 45
-// bits), and counted in three tables in turn (a count waits for the one
-// before it in its table: equal bytes in a row would wait on each other).
+// Literals (at least one) three at a time, joined before they meet the
+// writer (at most 45 bits), and counted in three tables in turn (a count
+// waits for the one before it in its table: equal bytes in a row would
+// wait on each other).
 template <bool kCount, bool kCode>
 void Literals(BitWriter& w, const uint32_t* lit, const uint8_t* f, size_t n, uint32_t (*counts)[256]) {
   for (; n >= 3; n -= 3, f += 3) {
@@ -785,7 +810,7 @@ void PngWriter::State::Tokenize(int y, const Code* code) {
   runMask[0] &= ~7ull;  // the first pixel has none before it in the row
   const bool withCopies = rowCopies && y > 0;
   if (withCopies) EqualMask(f, f - rowBytes, n, copyMask);
-  MatchStarts(runMask, withCopies ? copyMask : nullptr, words, starts);
+  MatchStarts(runMask, withCopies ? copyMask : nullptr, words, starts, starts + words + 1);
   uint32_t literals[3][256];
   if (kCount) std::memset(literals, 0, sizeof literals);
   uint32_t lengths[29] = {};
@@ -794,11 +819,11 @@ void PngWriter::State::Tokenize(int y, const Code* code) {
   BitWriter w{scratch.data()};
   if (kCode) w.Put(lit[f[-1]] & 0xffff, lit[f[-1]] >> 16);
   if (kCount) literals[0][f[-1]]++;  // the filter byte
-  r.tokenBegin = tokens.size();
+  uint32_t* token = tokens.data() + static_cast<size_t>(y) * rowTokens;
   for (size_t at = 0; at < n;) {
     const size_t match = NextSet(starts, at, n);
     if (match > at) {
-      tokens.push_back(static_cast<uint32_t>(match - at) << 2 | kLiterals);
+      *token++ = static_cast<uint32_t>(match - at) << 2 | kLiterals;
       Literals<kCount, kCode>(w, lit, f + at, match - at, literals);
     }
     if (match >= n) break;
@@ -807,7 +832,7 @@ void PngWriter::State::Tokenize(int y, const Code* code) {
     // A copy codes its distance with 9-12 extra bits: it must be longer to pay.
     const bool isCopy = copy > run + 1;
     const size_t length = isCopy ? copy : run;
-    tokens.push_back(static_cast<uint32_t>(length) << 2 | (isCopy ? kCopy : kRun));
+    *token++ = static_cast<uint32_t>(length) << 2 | (isCopy ? kCopy : kRun);
     if (kCode) PutMatch(w, isCopy ? code->copy[length] : code->run[length]);
     if (kCount) {
       const int c = kLengthCodes.code[length];
@@ -817,7 +842,7 @@ void PngWriter::State::Tokenize(int y, const Code* code) {
     }
     at = match + length;
   }
-  r.tokenEnd = tokens.size();
+  r.tokenCount = static_cast<size_t>(token - (tokens.data() + static_cast<size_t>(y) * rowTokens));
   r.tokenized = true;
   r.generation = 0;
   if (kCode) KeepBits(r, w, code->generation);
@@ -847,8 +872,9 @@ void PngWriter::State::CodeRow(int y, const Code& code) {
   BitWriter w{scratch.data()};
   w.Put(code.literal[*f] & 0xffff, code.literal[*f] >> 16);
   ++f;
-  for (size_t t = r.tokenBegin; t < r.tokenEnd; ++t) {
-    const uint32_t token = tokens[t], length = token >> 2;
+  const uint32_t* tokenAt = tokens.data() + static_cast<size_t>(y) * rowTokens;
+  for (size_t t = 0; t < r.tokenCount; ++t) {
+    const uint32_t token = tokenAt[t], length = token >> 2;
     if ((token & 3) == kLiterals) Literals<false, true>(w, code.literal, f, length, nullptr);
     else PutMatch(w, (token & 3) == kRun ? code.run[length] : code.copy[length]);
     f += length;
@@ -951,7 +977,6 @@ std::span<const uint8_t> PngWriter::Encode() {
 
   // Rows whose filtered bytes or tokens may differ: a changed row and the
   // two below it (the filter reads the row above, a copy its filtered bytes).
-  s.tokens.clear();
   for (int y = 0; y < height; ++y) {
     RowState& r = s.rows[y];
     r.tokenized = false;
@@ -965,26 +990,36 @@ std::span<const uint8_t> PngWriter::Encode() {
 
   // The code: the kept one while it stays close to one made for this
   // picture, else the smallest of a new code, the fixed code and stored
-  // blocks.
-  uint32_t literalCounts[kSymbols], distanceCounts[kDistances] = {};
-  for (int c = 0; c < kSymbols; ++c) literalCounts[c] = s.counts[c] + 1;  // every symbol gets a code
-  literalCounts[kEndOfBlock] = 1;
-  // Counts pass 32 bits only in pictures too large for one chunk.
-  distanceCounts[kRunDistanceCode] = static_cast<uint32_t>(s.runs + 1);
-  distanceCounts[s.rowCopies ? DistanceCode(s.rowBytes) : 0] += static_cast<uint32_t>(s.copies + 1);
-  DynamicCode(s.made, literalCounts, distanceCounts, s.rowBytes);
-  const uint64_t madeBits = s.DataBits(s.made) + s.made.headerBits;
-  const uint64_t keptBits = s.kept.generation ? s.DataBits(s.kept) + s.kept.headerBits : ~0ull;
-  const uint64_t fixedBits = s.DataBits(s.fixed);
+  // blocks. A new code is weighed when the kept one's cost has moved since
+  // the last weighing, and every few pictures.
   const uint64_t blocks = (raw + kStoredMax - 1) / kStoredMax;
   const uint64_t storedBits = (raw + 5 * blocks) * 8;
-  const Code* use = nullptr;
-  if (keptBits <= madeBits + madeBits / kKeepSlack && keptBits <= storedBits) {
-    use = &s.kept;
-  } else if (std::min(madeBits, fixedBits) < storedBits) {
-    s.kept = madeBits <= fixedBits ? s.made : s.fixed;
-    s.kept.generation = ++s.generations;
-    use = &s.kept;
+  const uint64_t keptBits = s.kept.generation ? s.DataBits(s.kept) + s.kept.headerBits : ~0ull;
+  const uint64_t drift = s.weighedBits / kWeighDrift;
+  const Code* use = &s.kept;
+  if (!s.kept.generation || keptBits > storedBits || ++s.unweighed >= kWeighEvery ||
+      keptBits > s.weighedBits + drift || keptBits + drift < s.weighedBits) {
+    s.unweighed = 0;
+    uint32_t literalCounts[kSymbols], distanceCounts[kDistances] = {};
+    for (int c = 0; c < kSymbols; ++c) literalCounts[c] = s.counts[c] + 1;  // every symbol gets a code
+    literalCounts[kEndOfBlock] = 1;
+    // Counts pass 32 bits only in pictures too large for one chunk.
+    distanceCounts[kRunDistanceCode] = static_cast<uint32_t>(s.runs + 1);
+    distanceCounts[s.rowCopies ? DistanceCode(s.rowBytes) : 0] += static_cast<uint32_t>(s.copies + 1);
+    DynamicCode(s.made, literalCounts, distanceCounts);
+    const uint64_t madeBits = s.DataBits(s.made) + s.made.headerBits;
+    const uint64_t fixedBits = s.DataBits(s.fixed);
+    if (keptBits <= madeBits + madeBits / kKeepSlack && keptBits <= storedBits) {
+      s.weighedBits = keptBits;
+    } else if (std::min(madeBits, fixedBits) < storedBits) {
+      s.kept = madeBits <= fixedBits ? s.made : s.fixed;
+      if (s.kept.type == 2) FinishCode(s.kept, s.rowBytes);
+      s.kept.generation = ++s.generations;
+      s.weighedBits = std::min(madeBits, fixedBits);
+    } else {
+      use = nullptr;
+      s.weighedBits = 0;
+    }
   }
   if (use) {
     for (int y = 0; y < height; ++y) {

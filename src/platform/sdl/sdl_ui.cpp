@@ -86,7 +86,7 @@ static_assert(std::is_same_v<ImWchar, unsigned short>, "the header keeps the ran
 // Gives the atlas the menus' face at `size` pixels: fontconfig's, else Dear
 // ImGui's own Latin face. A Japanese face brings Latin letters, kana and
 // the characters of `text`, or with `all` every character of Dear ImGui's
-// Japanese set (thousands of kanji: a third of a second's drawing and
+// Japanese set (thousands of kanji: some 30 ms of drawing at every start and
 // megabytes). The file's bytes go to *data and the character ranges to
 // *ranges, which must outlive the atlas's making.
 void AddUiFont(ImFontAtlas* atlas, float size, const std::string& text, bool all,

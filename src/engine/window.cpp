@@ -285,10 +285,8 @@ namespace {
 
 // Every character is a two-byte one.
 bool AllFullWidth(const std::string& sjis) {
-  for (size_t i = 0; i < sjis.size(); ++i) {
+  for (size_t i = 0; i < sjis.size(); i += 2)
     if (!IsSjisLead(static_cast<uint8_t>(sjis[i])) || i + 1 >= sjis.size()) return false;
-    ++i;
-  }
   return true;
 }
 

@@ -360,6 +360,27 @@ TEST(Check, WarningsAndStrict) {
   EXPECT_EQ(Check({"--strict", dir.path()}).status, 1);
 }
 
+// A variable inside a quoted string is not filled in; the printer's own
+// uses of one there (timed waits, {} assignments) are no fault.
+TEST(Check, VariablesInsideStrings) {
+  TempDir dir;
+  dir.Write("0.txt", Utf8ToSjis("*define\ngame\n*start\n"
+                                "strsp 1,\"見た数：%1\",0,0,8,1,20,20,2,2,0,0\n"  // 4
+                                "select \"はい$1\",*a\n"                            // 5
+                                "*a\n"
+                                "mov $1,\"100%\"+\"%\"\n"                         // 7 clean
+                                "puttext \"あ!w%1い!d$2{%3,1,$4,う}\"\n"          // 8 clean
+                                "mov $2,\"見た数：\"+$1\n"                         // 9 clean
+                                "end\n"));
+  Checked c = Check({dir.path()});
+  EXPECT_EQ(c.status, 0);
+  EXPECT_THAT(Lines(c.out),
+              ElementsAre("0.txt:4: warning: \"%1\" inside a string is shown as it stands: only text "
+                          "lines fill in variables; join strings with + (itoa2 turns a number into one)",
+                          HasSubstr("0.txt:5: warning: \"$1\" inside a string")))
+      << c.out;
+}
+
 // --stats counts what the script holds, beside the findings.
 TEST(Check, StatsCountTheScript) {
   TempDir dir;

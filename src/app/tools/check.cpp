@@ -463,6 +463,7 @@ class Checker {
   void NoteWindow(int32_t at, const std::vector<ReadArgument>& reads);
   void CheckFlow();
   void CheckFileArgument(const ReadArgument& r, ArgKind kind);
+  void CheckStringVariables(const ReadArgument& r);
   void CheckFile(int32_t at, const std::string& sjisName, const char* what);
   void CheckPictureTag(int32_t at, const std::string& tag);
   // The names a "did you mean" looks among (none once enough were looked for).
@@ -663,6 +664,34 @@ void Checker::FindArchives() {
   e_.res.archiveMode = true;
   res::BuildArchiveIndex(e_);
   e_.res.archiveMode = mode;
+}
+
+// A variable written inside a quoted string ("見た数：%1") stays as it is:
+// only a text line has its variables filled in. The timed waits (!w%1) and
+// assignments ({%1,2}) that the printer reads from a string are left alone.
+void Checker::CheckStringVariables(const ReadArgument& r) {
+  bool quoted = false, braces = false;
+  for (int32_t q = r.at; q < r.end; ++q) {
+    const uint8_t c = static_cast<uint8_t>(At(q));
+    if (quoted && IsSjisLead(c)) {
+      ++q;
+      continue;
+    }
+    if (c == '"') quoted = !quoted;
+    if (!quoted) continue;
+    if (c == '{') braces = true;
+    if (c == '}') braces = false;
+    const bool wait = q >= r.at + 2 && At(q - 2) == '!' && (At(q - 1) == 'w' || At(q - 1) == 'd' ||
+                                                            At(q - 1) == 's');
+    if ((c == '%' || c == '$') && IsDigitChar(At(q + 1)) && !braces && !wait) {
+      int32_t e = q + 1;
+      while (IsDigitChar(At(e))) ++e;
+      Warn(q, Format("\"%s\" inside a string is shown as it stands: only text lines fill in "
+                     "variables; join strings with + (itoa2 turns a number into one)",
+                     s_.substr(static_cast<size_t>(q), static_cast<size_t>(e - q)).c_str()));
+      return;
+    }
+  }
 }
 
 // Prose rather than a command: a two-byte character, several words with
@@ -1217,6 +1246,7 @@ int32_t Checker::Command(int32_t p, bool define) {
       continue;
     }
     if (IsFileKind(r.kind)) CheckFileArgument(r, r.kind);
+    if (r.kind == ArgKind::String || r.kind == ArgKind::Value) CheckStringVariables(r);
     if (routine && i < routine->paramVariable.size() && routine->paramVariable[i] >= 0) {
       auto used = routine->fileVariables.find(routine->paramVariable[i]);
       if (used != routine->fileVariables.end()) CheckFileArgument(r, used->second);

@@ -422,7 +422,10 @@ class SdlPlatform : public PosixPlatform {
     const int before = TopRows();
     menu_ = bar;
     AddWholeFactorsItem(&menu_);
-    if (!menu_.empty()) EnsureUi();
+    if (!menu_.empty()) {
+      EnsureUi();
+      ui_.UseText(MenuText(menu_));
+    }
     if (TopRows() != before && !fullScreen_) PlaceWindow();
     Layout();
     RefreshUi();
@@ -461,6 +464,7 @@ class SdlPlatform : public PosixPlatform {
     if (field) {
       edit_ = *field;
       EnsureUi();
+      ui_.UseAllGlyphs();  // what the player types
       SDL_Rect r = ToWindow(edit_.x, edit_.y, edit_.width, edit_.height);
       SDL_SetTextInputRect(&r);
       SDL_StartTextInput();
@@ -836,6 +840,13 @@ class SdlPlatform : public PosixPlatform {
     if (!fullScreen_ && !sizeChanged_) PlaceWindow();
   }
 
+  // Every label of a menu bar, one after another.
+  static std::string MenuText(const std::vector<MenuEntry>& entries) {
+    std::string text;
+    for (const MenuEntry& m : entries) text += m.label + MenuText(m.items);
+    return text;
+  }
+
   // The player's choice of sharp whole factors, at the end of the pop-up of
   // ウィンドウ (when the game's menu bar has one).
   void AddWholeFactorsItem(std::vector<MenuEntry>* entries) const {
@@ -1061,6 +1072,7 @@ class SdlPlatform : public PosixPlatform {
         }
         ownUi = std::make_unique<SdlUi>();
         ownUi->Init(ownWindow, ownRenderer, uiScale_);
+        ownUi->UseAllGlyphs();
         if (pass) break;
         int boxW = 0, boxH = 0;
         bool closed = false;
@@ -1080,6 +1092,7 @@ class SdlPlatform : public PosixPlatform {
       ui = ownUi.get();
     } else {
       EnsureUi();
+      ui_.UseAllGlyphs();
     }
     const Uint32 ownId = ownWindow ? SDL_GetWindowID(ownWindow) : 0;
     bool closed = false, done = false, quit = false;

@@ -2,11 +2,13 @@
 
 #include <imgui.h>
 #include <imgui_impl_sdlrenderer.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/files.h"
 #include "platform/lazylibs.h"
@@ -79,22 +81,41 @@ void SayUiFont(const char* what) {
   std::fprintf(stderr, "miravel: %s (install fonts-ipafont-gothic)\n", what);
 }
 
+static_assert(std::is_same_v<ImWchar, unsigned short>, "the header keeps the ranges as unsigned short");
+
 // Gives the atlas the menus' face at `size` pixels: fontconfig's, else Dear
-// ImGui's own Latin face. The file's bytes go to *data, which must outlive
-// the atlas.
-void AddUiFont(ImFontAtlas* atlas, float size, std::vector<uint8_t>* data) {
+// ImGui's own Latin face. A Japanese face brings Latin letters, kana and
+// the characters of `text`, or with `all` every character of Dear ImGui's
+// Japanese set (thousands of kanji: a third of a second's drawing and
+// megabytes). The file's bytes go to *data and the character ranges to
+// *ranges, which must outlive the atlas's making.
+void AddUiFont(ImFontAtlas* atlas, float size, const std::string& text, bool all,
+               std::vector<uint8_t>* data, std::vector<ImWchar>* ranges) {
   const UiFace face = FindUiFace();
   if (!face.file.empty() && FaceReadable(face) && ReadWholeFile(face.file, data, kFontFileBytes)) {
     ImFontConfig config;
     config.FontDataOwnedByAtlas = false;
     config.FontNo = face.index;
     // Glyphs at whole pixels, drawn once each: a third of the atlas that
-    // three horizontal phases make (for thousands of kanji, megabytes).
+    // three horizontal phases make.
     config.OversampleH = 1;
     config.PixelSnapH = true;
     atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
-    atlas->AddFontFromMemoryTTF(data->data(), static_cast<int>(data->size()), size, &config,
-                                face.japanese ? atlas->GetGlyphRangesJapanese() : atlas->GetGlyphRangesDefault());
+    const ImWchar* glyphs = atlas->GetGlyphRangesDefault();
+    if (face.japanese && all) {
+      glyphs = atlas->GetGlyphRangesJapanese();
+    } else if (face.japanese) {
+      static const ImWchar kKana[] = {0x3000, 0x30FF, 0x31F0, 0x31FF, 0xFF00, 0xFFEF, 0};
+      ImFontGlyphRangesBuilder builder;
+      builder.AddRanges(atlas->GetGlyphRangesDefault());
+      builder.AddRanges(kKana);
+      builder.AddText(text.c_str());
+      ImVector<ImWchar> built;
+      builder.BuildRanges(&built);
+      ranges->assign(built.begin(), built.end());
+      glyphs = ranges->data();
+    }
+    atlas->AddFontFromMemoryTTF(data->data(), static_cast<int>(data->size()), size, &config, glyphs);
     if (atlas->Build()) {
       if (!face.japanese) SayUiFont("no Japanese font found: the menus and dialogs show only Latin letters");
       return;
@@ -159,8 +180,8 @@ bool SdlUi::Init(SDL_Window* window, SDL_Renderer* renderer, float scale) {
       {ImGuiKey_Y, SDL_SCANCODE_Y},             {ImGuiKey_Z, SDL_SCANCODE_Z},
   };
   for (const auto& [key, code] : keys) io.KeyMap[key] = code;
-  const float fontSize = std::round(kFontSize * scale_);
-  AddUiFont(io.Fonts, fontSize, &fontData_);
+  fontSize_ = std::round(kFontSize * scale_);
+  AddUiFont(io.Fonts, fontSize_, glyphText_, allGlyphs_, &fontData_, &glyphRanges_);
   ImGuiStyle& style = ImGui::GetStyle();
   ImGui::StyleColorsLight(&style);
   style.ScaleAllSizes(scale_);
@@ -229,10 +250,40 @@ void SdlUi::Feed(const SDL_Event& ev) {
   }
 }
 
+void SdlUi::UseText(const std::string& utf8) {
+  if (allGlyphs_) return;
+  for (const char* at = utf8.c_str(); *at;) {
+    unsigned int c = 0;
+    const int n = std::max(ImTextCharFromUtf8(&c, at, nullptr), 1);
+    const std::string one(at, static_cast<size_t>(n));
+    at += n;
+    const bool base = c <= 0xFF || (c >= 0x3000 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) ||
+                      (c >= 0xFF00 && c <= 0xFFEF);
+    if (!base && glyphText_.find(one) == std::string::npos) {
+      glyphText_ += one;
+      fontsStale_ = true;
+    }
+  }
+}
+
+void SdlUi::UseAllGlyphs() {
+  if (allGlyphs_) return;
+  allGlyphs_ = true;
+  fontsStale_ = true;
+}
+
 void SdlUi::Frame(const std::function<void()>& build) {
   if (!context_) return;
   UseContext use(context_);
   ImGuiIO& io = ImGui::GetIO();
+  if (fontsStale_) {
+    // Made again with the characters asked for since; the renderer's copy
+    // follows in this frame.
+    fontsStale_ = false;
+    ImGui_ImplSDLRenderer_DestroyFontsTexture();
+    io.Fonts->Clear();
+    AddUiFont(io.Fonts, fontSize_, glyphText_, allGlyphs_, &fontData_, &glyphRanges_);
+  }
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
   io.DisplaySize = ImVec2(static_cast<float>(std::max(w, 1)), static_cast<float>(std::max(h, 1)));

@@ -37,6 +37,13 @@ class SdlUi {
   // Draws the last frame's result (again).
   void Draw();
 
+  // The font holds Latin letters and kana; the kanji it draws are those of
+  // the texts given here (the menu bar's), or, once UseAllGlyphs was
+  // called, all of a Japanese set (for texts not known before: dialogs,
+  // the edit field). The next frame makes it again where that changed it.
+  void UseText(const std::string& utf8);
+  void UseAllGlyphs();
+
   // What the last frame knew: a pop-up is open.
   bool PopupOpen() const { return popupOpen_; }
   // The height of the menu bar (the font's line and its padding): 20 rows
@@ -52,6 +59,11 @@ class SdlUi {
   bool drawn_ = false;      // a frame was made since Init
   float scale_ = 1;         // sizes against a 96-dpi screen
   std::vector<uint8_t> fontData_;  // the font file the atlas reads (until it is made)
+  float fontSize_ = 0;             // pixels
+  std::string glyphText_;          // the kanji the font holds (UTF-8), without UseAllGlyphs
+  bool allGlyphs_ = false;         // UseAllGlyphs was called
+  bool fontsStale_ = false;        // the font is to be made again
+  std::vector<unsigned short> glyphRanges_;  // the characters it was made with (ImWchar)
 };
 
 // --- widgets (inside SdlUi::Frame) ---------------------------------------------------------

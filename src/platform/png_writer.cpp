@@ -44,7 +44,7 @@ constexpr uint64_t kKeepSlack = 50;  // 1/50 = 2 %
 // A new code is weighed against it after this many pictures, or sooner when
 // the kept code's cost has moved by this share since it was last weighed.
 constexpr int kWeighEvery = 8;
-constexpr uint64_t kWeighDrift = 128;
+constexpr uint64_t kWeighDrift = 16;  // 1/16
 
 enum Filter : uint8_t { kNone = 0, kSub = 1, kUp = 2 };
 // A token: its kind in the low two bits, its length above them.
@@ -100,13 +100,20 @@ struct BitWriter {
   // Appends `n` bits kept by another writer (read 8 bytes at a time: the
   // source needs 8 readable bytes past its bits).
   void Append(const uint8_t* from, size_t n) {
-    for (; n >= 64; n -= 64, from += 8) {
-      const uint64_t w = Load64(from);
-      bits |= w << count;
-      std::memcpy(out, &bits, 8);
-      out += 8;
-      bits = count ? w >> (64 - count) : 0;
+    const size_t words = n / 64;
+    if (count == 0) {
+      std::memcpy(out, from, words * 8);
+    } else {
+      for (size_t i = 0; i < words; ++i) {
+        const uint64_t w = Load64(from + 8 * i);
+        const uint64_t v = bits | w << count;
+        std::memcpy(out + 8 * i, &v, 8);
+        bits = w >> (64 - count);
+      }
     }
+    out += words * 8;
+    from += words * 8;
+    n -= words * 64;
     if (n == 0) return;
     uint64_t w = Load64(from) & (~0ull >> (64 - n));
     const unsigned low = n < 32 ? static_cast<unsigned>(n) : 32;
@@ -659,6 +666,7 @@ struct RowState {
   uint32_t adler = 1;               // of its filtered bytes alone
   size_t tokenCount = 0;            // in its slot of State::tokens, when `tokenized`
   bool tokenized = false;           // this picture
+  bool counted = true;              // its counts above are those of its tokens
 };
 
 struct PngWriter::State {
@@ -693,6 +701,9 @@ struct PngWriter::State {
   template <bool kCount, bool kCode>
   void Tokenize(int y, const Code* code);
   void CodeRow(int y, const Code& code);
+  void CountRow(int y);
+  void SetCounts(RowState& r, uint32_t (*literals)[256], const uint32_t* lengths, uint32_t runCount,
+                 uint32_t copyCount, uint32_t extra);
   void KeepBits(RowState& r, BitWriter& w, uint64_t generation);
   uint64_t DataBits(const Code& code) const;
   void WriteFile(const Code* code);
@@ -846,7 +857,12 @@ void PngWriter::State::Tokenize(int y, const Code* code) {
   r.tokenized = true;
   r.generation = 0;
   if (kCode) KeepBits(r, w, code->generation);
-  if (!kCount) return;
+  if (kCount) SetCounts(r, literals, lengths, runCount, copyCount, extra);
+}
+
+// Puts a row's new counts in place of its old ones in the picture's.
+void PngWriter::State::SetCounts(RowState& r, uint32_t (*literals)[256], const uint32_t* lengths,
+                                 uint32_t runCount, uint32_t copyCount, uint32_t extra) {
   uint32_t* now = literals[0];
   for (int s = 0; s < 256; ++s) now[s] += literals[1][s] + literals[2][s];
   Recount(now, r.counts, counts, 256);
@@ -857,6 +873,7 @@ void PngWriter::State::Tokenize(int y, const Code* code) {
   r.runs = runCount;
   r.copies = copyCount;
   r.extraBits = extra;
+  r.counted = true;
 }
 
 void PngWriter::State::KeepBits(RowState& r, BitWriter& w, uint64_t generation) {
@@ -880,6 +897,33 @@ void PngWriter::State::CodeRow(int y, const Code& code) {
     f += length;
   }
   KeepBits(r, w, code.generation);
+}
+
+// Counts a row's symbols from its tokens (a row tokenized without
+// counting, while the kept code went unweighed).
+void PngWriter::State::CountRow(int y) {
+  RowState& r = rows[y];
+  const uint8_t* f = Filtered(y);
+  uint32_t literals[3][256] = {};
+  uint32_t lengths[29] = {};
+  uint32_t runCount = 0, copyCount = 0, extra = 0;
+  BitWriter unused{nullptr};
+  literals[0][*f++]++;
+  const uint32_t* tokenAt = tokens.data() + static_cast<size_t>(y) * rowTokens;
+  for (size_t t = 0; t < r.tokenCount; ++t) {
+    const uint32_t token = tokenAt[t], length = token >> 2;
+    if ((token & 3) == kLiterals) {
+      Literals<true, false>(unused, nullptr, f, length, literals);
+    } else {
+      const int c = kLengthCodes.code[length];
+      ++lengths[c];
+      extra += kLengthExtra[c];
+      ((token & 3) == kCopy ? copyCount : runCount)++;
+    }
+    f += length;
+  }
+  SetCounts(r, literals, lengths, runCount, copyCount, extra);
+  r.counted = true;
 }
 
 // Bits of the picture's tokens coded with `code`, without the block header.
@@ -982,8 +1026,14 @@ std::span<const uint8_t> PngWriter::Encode() {
     r.tokenized = false;
     if (s.changed[y] || (y >= 1 && s.changed[y - 1]) || (y >= 2 && s.changed[y - 2])) {
       s.FilterRow(y);
-      if (s.kept.generation) s.Tokenize<true, true>(y, &s.kept);
-      else s.Tokenize<true, false>(y, nullptr);
+      // With a code kept the row is coded now and counted only when a new
+      // code is weighed (a row may change many times before that).
+      if (s.kept.generation) {
+        s.Tokenize<false, true>(y, &s.kept);
+        r.counted = false;
+      } else {
+        s.Tokenize<true, false>(y, nullptr);
+      }
     }
   }
   std::fill(s.changed.begin(), s.changed.end(), 0);
@@ -994,12 +1044,18 @@ std::span<const uint8_t> PngWriter::Encode() {
   // the last weighing, and every few pictures.
   const uint64_t blocks = (raw + kStoredMax - 1) / kStoredMax;
   const uint64_t storedBits = (raw + 5 * blocks) * 8;
-  const uint64_t keptBits = s.kept.generation ? s.DataBits(s.kept) + s.kept.headerBits : ~0ull;
+  // What the kept code costs: its rows' bits, when all are coded with it.
+  uint64_t keptBits = s.kept.generation ? s.kept.headerBits + s.kept.literalBits[kEndOfBlock] : ~0ull;
+  for (int y = 0; y < height && keptBits != ~0ull; ++y)
+    keptBits = s.rows[y].generation == s.kept.generation ? keptBits + s.rows[y].bitCount : ~0ull;
   const uint64_t drift = s.weighedBits / kWeighDrift;
   const Code* use = &s.kept;
-  if (!s.kept.generation || keptBits > storedBits || ++s.unweighed >= kWeighEvery ||
-      keptBits > s.weighedBits + drift || keptBits + drift < s.weighedBits) {
+  if (keptBits > storedBits || ++s.unweighed >= kWeighEvery || keptBits > s.weighedBits + drift ||
+      keptBits + drift < s.weighedBits) {
     s.unweighed = 0;
+    for (int y = 0; y < height; ++y)
+      if (!s.rows[y].counted) s.CountRow(y);
+    if (s.kept.generation) keptBits = s.DataBits(s.kept) + s.kept.headerBits;
     uint32_t literalCounts[kSymbols], distanceCounts[kDistances] = {};
     for (int c = 0; c < kSymbols; ++c) literalCounts[c] = s.counts[c] + 1;  // every symbol gets a code
     literalCounts[kEndOfBlock] = 1;

@@ -680,15 +680,10 @@ static const CommandDoc kButtonDocs[] = {
      "Makes an extended button: when the pointer comes onto it during a button wait its "
      "actions are carried out at once (the screen is redrawn), and when the pointer leaves it "
      "the actions of `exbtn_d` are. The sprite itself need not change. "
-     "The action string is a list of items carried out from left to right, blanks between them "
-     "allowed; its numbers are written as digits, not expressions. `C` hides: `C20` hides "
-     "sprite 20, `C20-29` sprites 20 to 29. `M` moves and shows: `M30,100,-20` puts sprite 30 "
-     "at x 100, y -20 and shows it. `P` shows with a cell: `P31` shows sprite 31 with its cell "
-     "0, `P31,1` with its cell 1. `S` plays a sound file once on a sound channel, 0 to 51: "
-     "`S1,(se.wav)` plays se.wav on channel 1, `S1,()` stops channel 1. All together: "
-     "`\"C20-29 M30,100,-20 P31,1 S1,(se.wav)\"`. "
+     "The action string is written as for `spstr`, whose entry lists its items (`C` hides, "
+     "`M` moves and shows, `P` shows with a cell, `S` plays or stops a sound). "
      "The string is checked when the button is made.",
-     "`拡張ボタン指定が間違っています：…` (with the string): an item is not written as above, or "
+     "`拡張ボタン指定が間違っています：…` (with the string): an item is not written as `spstr` lists, or "
      "a channel is past 51\n"
      "`ボタン定義がオーバーフローしました。btndef命令は適切に使われていますか？`: 512 buttons "
      "are defined already",

@@ -683,73 +683,37 @@ static const CommandDoc kWaitDocs[] = {
      "nothing",
      "trap *skipped\nwait 2000\n*skipped\ntrap off"},
     {"lr_trap",
-     "*label: where to jump when the trap fires (a string expression beginning with `*` may "
-     "name it); arms the trap\n"
-     "{off|stop|resume}: `off` takes the trap away; `stop` holds it: a click is remembered "
-     "but does not jump; `resume` lets it act again and, if it was clicked while held, jumps at "
-     "once",
-     "Arms the click trap: from then on, a left or a right click makes the script jump to the label, once (the "
-     "trap is then used up; arm it again for the next). The trap is looked at before each "
-     "statement, so a click during `wait` or `waittimer` jumps when that wait ends (`delay` "
-     "ends at the click, then jumps); a click a click wait (`@`, `\\`, `click`) or a button "
-     "wait takes for itself does not fire it. Arming it throws "
-     "away clicks and keys not yet taken. There is one click trap: `trap`, `lr_trap`, `r_trap`, "
-     "`trap2` and `lr_trap2` each replace it (and set which clicks it catches, also with "
-     "`off`, `stop` or `resume`).",
+     "*label: where to jump, as for `trap`\n"
+     "{off|stop|resume}: as for `trap`",
+     "As `trap`: the one click trap, armed and held in the same way, but "
+     "a left or a right click fires it.",
      "`trap命令のパラメータは、offもしくは*ラベル名もしくはstopもしくはresumeです。`: the "
      "argument is no label and no one of the three words",
      "nothing",
      "lr_trap *clicked\nwait 2000\n*clicked"},
     {"r_trap",
-     "*label: where to jump when the trap fires (a string expression beginning with `*` may "
-     "name it); arms the trap\n"
-     "{off|stop|resume}: `off` takes the trap away; `stop` holds it: a click is remembered "
-     "but does not jump; `resume` lets it act again and, if it was clicked while held, jumps at "
-     "once",
-     "Arms the click trap: from then on, a right click makes the script jump to the label, once (the "
-     "trap is then used up; arm it again for the next). The trap is looked at before each "
-     "statement, so a click during `wait` or `waittimer` jumps when that wait ends (`delay` "
-     "ends at the click, then jumps); a click a click wait (`@`, `\\`, `click`) or a button "
-     "wait takes for itself does not fire it. Arming it throws "
-     "away clicks and keys not yet taken. There is one click trap: `trap`, `lr_trap`, `r_trap`, "
-     "`trap2` and `lr_trap2` each replace it (and set which clicks it catches, also with "
-     "`off`, `stop` or `resume`).",
+     "*label: where to jump, as for `trap`\n"
+     "{off|stop|resume}: as for `trap`",
+     "As `trap`: the one click trap, armed and held in the same way, but "
+     "a right click fires it.",
      "`trap命令のパラメータは、offもしくは*ラベル名もしくはstopもしくはresumeです。`: the "
      "argument is no label and no one of the three words",
      "nothing",
      "r_trap *cancel\nwait 2000\n*cancel"},
     {"trap2",
-     "*label: where to jump when the trap fires (a string expression beginning with `*` may "
-     "name it); arms the trap\n"
-     "{off|stop|resume}: `off` takes the trap away; `stop` holds it: a click is remembered "
-     "but does not jump; `resume` lets it act again and, if it was clicked while held, jumps at "
-     "once",
-     "Arms the click trap: from then on, a left click, or skip mode being on makes the script jump to the label, once (the "
-     "trap is then used up; arm it again for the next). The trap is looked at before each "
-     "statement, so a click during `wait` or `waittimer` jumps when that wait ends (`delay` "
-     "ends at the click, then jumps); a click a click wait (`@`, `\\`, `click`) or a button "
-     "wait takes for itself does not fire it. Arming it throws "
-     "away clicks and keys not yet taken. There is one click trap: `trap`, `lr_trap`, `r_trap`, "
-     "`trap2` and `lr_trap2` each replace it (and set which clicks it catches, also with "
-     "`off`, `stop` or `resume`).",
+     "*label: where to jump, as for `trap`\n"
+     "{off|stop|resume}: as for `trap`",
+     "As `trap`: the one click trap, armed and held in the same way, but "
+     "a left click or skip mode being on fires it.",
      "`trap命令のパラメータは、offもしくは*ラベル名もしくはstopもしくはresumeです。`: the "
      "argument is no label and no one of the three words",
      "nothing",
      "trap2 *skipped\nwait 2000\n*skipped"},
     {"lr_trap2",
-     "*label: where to jump when the trap fires (a string expression beginning with `*` may "
-     "name it); arms the trap\n"
-     "{off|stop|resume}: `off` takes the trap away; `stop` holds it: a click is remembered "
-     "but does not jump; `resume` lets it act again and, if it was clicked while held, jumps at "
-     "once",
-     "Arms the click trap: from then on, a left or a right click, or skip mode being on makes the script jump to the label, once (the "
-     "trap is then used up; arm it again for the next). The trap is looked at before each "
-     "statement, so a click during `wait` or `waittimer` jumps when that wait ends (`delay` "
-     "ends at the click, then jumps); a click a click wait (`@`, `\\`, `click`) or a button "
-     "wait takes for itself does not fire it. Arming it throws "
-     "away clicks and keys not yet taken. There is one click trap: `trap`, `lr_trap`, `r_trap`, "
-     "`trap2` and `lr_trap2` each replace it (and set which clicks it catches, also with "
-     "`off`, `stop` or `resume`).",
+     "*label: where to jump, as for `trap`\n"
+     "{off|stop|resume}: as for `trap`",
+     "As `trap`: the one click trap, armed and held in the same way, but "
+     "a left or a right click or skip mode being on fires it.",
      "`trap命令のパラメータは、offもしくは*ラベル名もしくはstopもしくはresumeです。`: the "
      "argument is no label and no one of the three words",
      "nothing",

@@ -177,7 +177,7 @@ const char kStyle[] =
     "code,pre{font-family:monospace;background:#f3f3f0}pre{padding:.5em 1em;overflow:auto}"
     ".syntax{font-weight:bold}.where{color:#666}dt{font-family:monospace;font-weight:bold}"
     "dd{margin:0 0 .3em 2em}nav p{margin:.2em 0 .2em 1em}nav a{margin-right:.4em}"
-    ".part{font-weight:bold}";
+    "nav p>a:first-child{margin-right:0}.part{font-weight:bold}";
 
 std::string HtmlPage(const std::vector<Group>& groups) {
   std::ostringstream h;

@@ -220,6 +220,10 @@ static void CmdBlt(Engine& e) {
 }
 
 static void CmdOfscpy(Engine& e) {
+  // A picture the window showed by itself from a movie is put into the
+  // window's picture first, as every other movie picture is when shown.
+  const MovieState& m = e.gfx.movie;
+  if (m.playback && m.playback->unconverted) OverlayMovie(e);
   e.gfx.DestSurface.Blit(0, 0, e.screenWidth, e.screenHeight, e.gfx.effects.window, 0, 0);
 }
 

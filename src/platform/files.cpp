@@ -80,6 +80,17 @@ bool AppendWholeFile(const std::string& path, std::string* out, size_t limit) {
 // folder flushed. After a crash or a power cut the file is the old one or
 // the new one, never a torn mixture; a link at `leaf` is replaced, not
 // followed.
+bool WriteAll(int fd, const void* data, size_t size) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  for (size_t done = 0; done < size;) {
+    const ssize_t n = write(fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 static bool WriteInFolder(int dir, const std::string& leaf, const void* data, size_t size) {
   static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::string temp;
@@ -94,15 +105,7 @@ static bool WriteInFolder(int dir, const std::string& leaf, const void* data, si
   }
   if (fd < 0) return false;
   fchmod(fd, 0644);
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  bool ok = true;
-  for (size_t done = 0; ok && done < size;) {
-    ssize_t n = write(fd, bytes + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  ok = ok && fsync(fd) == 0;
+  bool ok = WriteAll(fd, data, size) && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
   AddWork(kWorkFileOpen + size * kWorkDataByte + kWorkFileSync);
   if (!ok || renameat(dir, temp.c_str(), dir, leaf.c_str()) != 0) {
@@ -138,14 +141,7 @@ bool WriteWholeFileIfChanged(const std::string& path, const void* data, size_t s
 bool WriteOutputFile(const std::string& path, const void* data, size_t size) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  bool ok = true;
-  for (size_t done = 0; ok && done < size;) {
-    ssize_t n = write(fd, bytes + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
+  const bool ok = WriteAll(fd, data, size);
   return close(fd) == 0 && ok;
 }
 

@@ -20,6 +20,9 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, size_t li
 // The same, appending the file's bytes to *out (left as it was on failure):
 // a script's files are read straight into the script's buffer.
 bool AppendWholeFile(const std::string& path, std::string* out, size_t limit);
+// Writes all `size` bytes to the open file `fd`, again after an
+// interruption; false when a write fails.
+bool WriteAll(int fd, const void* data, size_t size);
 // Writes `size` bytes as the whole file, replacing what was there, so that a
 // crash at any moment leaves the old file or the new one, whole. False on any
 // failure (the old file is then unchanged).

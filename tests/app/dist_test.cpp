@@ -16,15 +16,6 @@ namespace fs = std::filesystem;
 namespace mrv::test {
 namespace {
 
-struct Ran {
-  int status;
-  std::string out, err;
-};
-Ran Shell(const std::string& command) {
-  TempDir logs;
-  const int status = std::system((command + " >" + logs.path() + "/out 2>" + logs.path() + "/err").c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, logs.Read("out"), logs.Read("err")};
-}
 const std::string kPack = MIRAVEL_TOOL_DIR "/miravel-pack";
 
 // The value of "key": in the dump, up to the end of its line.

@@ -17,17 +17,7 @@
 namespace mrv::test {
 
 // Runs the program; its exit status, and what it wrote to stdout and stderr.
-struct Ran {
-  int status;
-  std::string out, err;
-};
-static Ran RunProgram(const std::string& args) {
-  TempDir dir;
-  std::string cmd = std::string(MIRAVEL_BINARY) + " " + args + " >" + dir.path() + "/out 2>" +
-                    dir.path() + "/err";
-  int status = std::system(cmd.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.Read("out"), dir.Read("err")};
-}
+static Ran RunProgram(const std::string& args) { return Shell(std::string(MIRAVEL_BINARY) + " " + args); }
 
 TEST(CommandLine, HelpVersionAndUnknownOptions) {
   Ran help = RunProgram("--help");

@@ -11,17 +11,6 @@
 namespace mrv::test {
 namespace {
 
-struct Ran {
-  int status;
-  std::string out, err;
-};
-Ran Shell(const std::string& command) {
-  TempDir dir;
-  const std::string full = command + " >" + dir.path() + "/out 2>" + dir.path() + "/err";
-  const int status = std::system(full.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.Read("out"), dir.Read("err")};
-}
-
 const std::string kMiravel = MIRAVEL_BINARY;
 const std::string kPack = MIRAVEL_TOOL_DIR "/miravel-pack";
 const std::string kScramble = MIRAVEL_TOOL_DIR "/miravel-scramble";

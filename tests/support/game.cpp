@@ -1,5 +1,6 @@
 #include "support/game.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -37,6 +38,12 @@ std::string TempDir::Read(const std::string& name) const {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+Ran Shell(const std::string& command) {
+  TempDir logs;
+  const int status = std::system((command + " >" + logs.path() + "/out 2>" + logs.path() + "/err").c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, logs.Read("out"), logs.Read("err")};
 }
 
 void Game::Script(const std::string& utf8) const { dir.Write("0.txt", Utf8ToSjis(utf8)); }

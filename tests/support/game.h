@@ -25,6 +25,14 @@ class TempDir {
   std::string path_;
 };
 
+// What a command run through the shell did: its exit status (-1 when it did
+// not exit) and what it wrote to standard output and standard error.
+struct Ran {
+  int status;
+  std::string out, err;
+};
+Ran Shell(const std::string& command);
+
 // A game: its folder, its platform and its engine, run in this process.
 struct Game {
   TempDir dir;

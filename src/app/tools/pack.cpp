@@ -373,6 +373,30 @@ bool TarEntry(std::vector<uint8_t>* out, const std::string& name, const std::vec
   return true;
 }
 
+// What lies below the game folder and `keep(entry, depth)` takes, in name
+// order so that what is made of it is the same each time. Links are left out,
+// each said on standard error: what they point at may lie outside the game.
+// False, said, when the folder cannot be read.
+template <class Keep>
+bool GameTree(const fs::path& game, std::vector<fs::path>* out, Keep keep) {
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(game, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (it->is_symlink(ec)) {
+      std::fprintf(stderr, "miravel-pack: %s: a link, left out\n", it->path().string().c_str());
+      if (it->is_directory(ec)) it.disable_recursion_pending();
+      continue;
+    }
+    if (keep(*it, it.depth())) out->push_back(it->path());
+  }
+  if (ec) {
+    std::fprintf(stderr, "miravel-pack: %s: %s\n", game.string().c_str(), ec.message().c_str());
+    return false;
+  }
+  std::sort(out->begin(), out->end());
+  return true;
+}
+
 // A name safe as a folder name and an IndexedDB key: letters, digits, ".-_".
 std::string WebId(const std::string& folder) {
   std::string id;
@@ -399,23 +423,13 @@ int Web(const Options& o, const char* argv0) {
       return 1;
     }
   }
-  // The game folder, in name order so that the archive is the same each time.
-  // Links are left out: what they point at may lie outside the game.
+  // The game folder: its folders and files.
   std::vector<fs::path> paths;
-  for (auto it = fs::recursive_directory_iterator(game, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    if (it->is_symlink(ec)) {
-      std::fprintf(stderr, "miravel-pack: %s: a link, left out\n", it->path().string().c_str());
-      if (it->is_directory(ec)) it.disable_recursion_pending();
-      continue;
-    }
-    if (it->is_directory(ec) || it->is_regular_file(ec)) paths.push_back(it->path());
-  }
-  if (ec) {
-    std::fprintf(stderr, "miravel-pack: %s: %s\n", game.string().c_str(), ec.message().c_str());
+  if (!GameTree(game, &paths, [](const fs::directory_entry& entry, int) {
+        std::error_code e;
+        return entry.is_directory(e) || entry.is_regular_file(e);
+      }))
     return 1;
-  }
-  std::sort(paths.begin(), paths.end());
   const bool midi = HasMidi(game, paths);
   if (midi)
     for (const char* f : kWebSoundFontFiles)
@@ -687,21 +701,11 @@ int Dist(const Options& o) {
   // what a run wrote. Loose pictures go into a new archive when the script
   // reads archives, unless an archive already holds the name.
   std::vector<fs::path> files;
-  for (auto it = fs::recursive_directory_iterator(game, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    if (it->is_symlink(ec)) {
-      std::fprintf(stderr, "miravel-pack: %s: a link, left out\n", it->path().string().c_str());
-      if (it->is_directory(ec)) it.disable_recursion_pending();
-      continue;
-    }
-    if (it->is_regular_file(ec) && !(it.depth() == 0 && PlayersFile(it->path().filename().string())))
-      files.push_back(it->path());
-  }
-  if (ec) {
-    std::fprintf(stderr, "miravel-pack: %s: %s\n", game.string().c_str(), ec.message().c_str());
+  if (!GameTree(game, &files, [](const fs::directory_entry& entry, int depth) {
+        std::error_code e;
+        return entry.is_regular_file(e) && !(depth == 0 && PlayersFile(entry.path().filename().string()));
+      }))
     return 1;
-  }
-  std::sort(files.begin(), files.end());
   std::set<std::string> archived;  // the names the game's archives hold
   int freeArchive = -1;
   for (int n = 0; n < 10; ++n) {
